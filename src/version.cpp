@@ -1,0 +1,5 @@
+#include "version.hpp"
+
+namespace velmora {
+std::string_view app_version() { return "2.6.1"; }
+}  // namespace velmora
