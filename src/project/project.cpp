@@ -4,7 +4,31 @@
 
 namespace velmora {
 
-Project Project::make_new() { return Project{}; }
+Project Project::make_new() {
+    Project project;
+    project.metadata = ProjectMetadata{};
+    project.infra = Infrastructure{};
+    project.supervisor = Supervisor::make_new();
+    project.created = std::chrono::steady_clock::now();
+    project.hardware = default_hardware_config();
+    project.simulation = true;
+    project.interaction_mode = InteractionMode::Edit;
+    project.command_station = std::make_unique<NullStation>();
+    rebuild_command_station(project);
+    return project;
+}
+
+void rebuild_command_station(Project& project) {
+    if (project.simulation) {
+        project.command_station.reset();
+        project.command_station = std::make_unique<NullStation>();
+        return;
+    }
+    const CommandStationConfig config =
+        project.hardware.command_stations.empty() ? default_station_config() : project.hardware.command_stations.front();
+    project.command_station.reset();
+    project.command_station = make_station_driver(config);
+}
 
 ProjectHandle make_shared_project(Project project) {
     auto shared = std::make_shared<SharedProject>();

@@ -1,14 +1,68 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "project/entity_manager.hpp"
+#include "project/infrastructure.hpp"
+#include "project/metadata.hpp"
+#include "project/pending_order.hpp"
+#include "project/rolling_stock.hpp"
+#include "project/scenery_types.hpp"
+#include "project/view_state.hpp"
+#include "stations/command_station.hpp"
+#include "stations/hardware_config.hpp"
+#include "supervisor/supervisor.hpp"
 
 namespace velmora {
 
+// One undo or redo step: a compact snapshot of the whole project and its label key.
+struct HistoryEntry {
+    std::string snapshot;
+    std::string label;
+};
+
+inline constexpr std::size_t history_capacity = 50;
+
 // The whole layout and everything that runs on it.
 struct Project {
+    // Saved members, in document order.
+    ProjectMetadata metadata;
+    Infrastructure infra;
+    EntityManager<Locomotive> locomotives;
+    EntityManager<Train> trains;
+    bool simulation = true;  // the execution mode: true for Simulation, false for Normal
+    InteractionMode interaction_mode = InteractionMode::Edit;
+    std::optional<CameraState> camera_state;
+    std::vector<FloatingLocomotiveState> floating_locomotives;
+    HardwareConfig hardware;
+    Scenery scenery;
+    std::optional<Baseboard> baseboard;
+
+    // Run-time members, never saved.
+    std::vector<HistoryEntry> undo_stack;
+    std::vector<HistoryEntry> redo_stack;
+    std::vector<PendingOrder> pending_orders;
+    std::optional<std::string> file_path;
+    bool dirty = false;
+    Supervisor supervisor;
+    std::chrono::steady_clock::time_point created = std::chrono::steady_clock::now();
+    std::unique_ptr<CommandStation> command_station = std::make_unique<NullStation>();
+
+    // The default project. The catalogue stays empty: whoever creates the project builds it.
     static Project make_new();
+
+    ExecutionMode execution_mode() const { return simulation ? ExecutionMode::Simulation : ExecutionMode::Normal; }
 };
+
+// Replaces the project's command station: a NullStation in Simulation, otherwise the driver for
+// the first configured station (a default Z21 when the list is empty). The old station is dropped
+// before the new one starts, so an exclusive serial port is free for its successor.
+void rebuild_command_station(Project& project);
 
 // The open project, shared by every thread behind one mutex.
 struct SharedProject {

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "project/infrastructure_types.hpp"
+#include "supervisor/travel_records.hpp"
+
+namespace velmora {
+
+// One stretch of one placed track's path covered by a train, a sensor or passed on a walk.
+struct TrackSpan {
+    TrackID track_id = 0;
+    PathID path_id = 0;
+    double from = 0.0;
+    double to = 0.0;
+    double length_factor = 1.0;
+    bool operator==(const TrackSpan&) const = default;
+};
+
+// A sensor's stored stretch: [track_id, path_id, from abscissa, to abscissa].
+struct TrackSegment {
+    TrackID track_id = 0;
+    PathID path_id = 0;
+    double from = 0.0;
+    double to = 0.0;
+    bool operator==(const TrackSegment&) const = default;
+};
+
+struct RouteStep {
+    TrackID track_id = 0;
+    PathID path_id = 0;
+    bool operator==(const RouteStep&) const = default;
+};
+
+struct Route {
+    std::uint32_t id = 0;
+    BlockEnd from;
+    BlockEnd to;
+    std::vector<RouteStep> path;
+    bool operator==(const Route&) const = default;
+};
+
+struct ConnectivityIssue {
+    std::uint32_t id = 0;
+    TrackID track_id = 0;
+    PortID port_id = 0;
+    std::optional<PortID> suggested_port_id;
+    std::string message;
+    bool operator==(const ConnectivityIssue&) const = default;
+};
+
+using PortLink = std::pair<PortReference, PortReference>;
+
+// Tables derived from the stored network after every change; never saved.
+struct NetworkTables {
+    std::unordered_map<PortReference, PortReference, PortReferenceHash> port_links;
+    std::unordered_map<std::uint32_t, Route> routes;
+    std::uint32_t next_route_id = 0;
+    std::unordered_map<SensorAddress, SensorID, SensorAddressHash> sensor_address_index;
+    std::unordered_map<SensorID, std::vector<TrackSegment>> sensor_segments;
+    std::unordered_map<TrackID, BlockID> track_to_block;
+    std::vector<ConnectivityIssue> connectivity_issues;
+    // Occupancy inputs, not emptied by a rebuild.
+    std::unordered_map<BlockID, bool> sensor_occupancy;
+    std::unordered_set<BlockID> train_occupied_blocks;
+};
+
+}  // namespace velmora

@@ -1,0 +1,202 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "catalogue/track_definition.hpp"
+#include "geometry_types.hpp"
+
+namespace velmora {
+
+using TrackID = std::uint32_t;
+using BlockID = std::uint32_t;
+using SensorID = std::uint32_t;
+using ActuatorID = std::uint32_t;
+using ConnectionID = std::uint32_t;
+using LevelID = std::uint32_t;
+
+// All 64 bits set: the placed track names no catalogue piece.
+inline constexpr DefinitionID no_definition = 0xFFFFFFFFFFFFFFFFull;
+
+struct FlexNode {
+    Point position;
+    std::optional<Point> left_handle;
+    std::optional<Point> right_handle;
+    bool operator==(const FlexNode&) const = default;
+};
+
+struct FlexibleData {
+    std::vector<FlexNode> path;
+    double length = 0.0;
+    bool operator==(const FlexibleData&) const = default;
+};
+
+struct TrackInstance {
+    TrackID id = 0;
+    TrackVendor vendor = TrackVendor::Generic;
+    std::string reference;
+    DefinitionID definition = no_definition;
+    Point position;
+    double rotation = 0.0;
+    PathID active_path_id = 0;
+    std::optional<FlexibleData> flexible_data;
+    std::unordered_map<PortID, double> port_offsets;
+    std::unordered_map<PortID, double> port_altitudes;
+    std::optional<double> real_length;
+    bool operator==(const TrackInstance&) const = default;
+};
+
+struct PortReference {
+    TrackID track = 0;
+    PortID port = 0;
+    bool operator==(const PortReference&) const = default;
+    auto operator<=>(const PortReference&) const = default;
+};
+
+struct PortReferenceHash {
+    std::size_t operator()(const PortReference& r) const noexcept {
+        return std::hash<std::uint64_t>{}(r.port ^ (static_cast<std::uint64_t>(r.track) * 0x9E3779B97F4A7C15ull));
+    }
+};
+
+struct Connectivity {
+    ConnectionID id = 0;
+    PortReference a;
+    PortReference b;
+    bool operator==(const Connectivity&) const = default;
+};
+
+struct Block {
+    BlockID id = 0;
+    std::string name;
+    PortReference from;
+    PortReference to;
+    std::optional<std::uint32_t> reserved_by;
+    bool occupied = false;
+    bool operator==(const Block&) const = default;
+};
+
+struct NetworkPosition {
+    TrackID track_id = 0;
+    PathID path_id = 0;
+    double abscissa = 0.0;
+    bool operator==(const NetworkPosition&) const = default;
+};
+
+// Occupancy detector address; every member is one byte on the wire.
+struct SensorAddress {
+    enum class Kind : std::uint8_t { Wio, RBus, S88, Rs };
+    Kind kind = Kind::Wio;
+    std::uint8_t first = 0;   // node, address or module
+    std::uint8_t second = 0;  // pin, input or port
+    bool operator==(const SensorAddress&) const = default;
+    auto operator<=>(const SensorAddress&) const = default;
+
+    static SensorAddress wio(std::uint8_t node, std::uint8_t pin) { return {Kind::Wio, node, pin}; }
+    static SensorAddress rbus(std::uint8_t address, std::uint8_t input) { return {Kind::RBus, address, input}; }
+    static SensorAddress s88(std::uint8_t module, std::uint8_t port) { return {Kind::S88, module, port}; }
+    static SensorAddress rs(std::uint8_t module, std::uint8_t input) { return {Kind::Rs, module, input}; }
+};
+
+struct SensorAddressHash {
+    std::size_t operator()(const SensorAddress& a) const noexcept {
+        return (static_cast<std::size_t>(a.kind) << 16) | (static_cast<std::size_t>(a.first) << 8) | a.second;
+    }
+};
+
+// The "type" tag of each variant, and the names of its two members.
+constexpr std::string_view sensor_address_tag(SensorAddress::Kind k) {
+    switch (k) {
+        case SensorAddress::Kind::Wio: return "Wio";
+        case SensorAddress::Kind::RBus: return "RBus";
+        case SensorAddress::Kind::S88: return "S88";
+        case SensorAddress::Kind::Rs: return "RS";
+    }
+    return "Wio";
+}
+constexpr std::string_view sensor_address_first_name(SensorAddress::Kind k) {
+    switch (k) {
+        case SensorAddress::Kind::Wio: return "node";
+        case SensorAddress::Kind::RBus: return "address";
+        case SensorAddress::Kind::S88: return "module";
+        case SensorAddress::Kind::Rs: return "module";
+    }
+    return "node";
+}
+constexpr std::string_view sensor_address_second_name(SensorAddress::Kind k) {
+    switch (k) {
+        case SensorAddress::Kind::Wio: return "pin";
+        case SensorAddress::Kind::RBus: return "input";
+        case SensorAddress::Kind::S88: return "port";
+        case SensorAddress::Kind::Rs: return "input";
+    }
+    return "pin";
+}
+
+struct Sensor {
+    SensorID id = 0;
+    SensorAddress address;
+    bool is_inverted = false;
+    NetworkPosition from;
+    NetworkPosition to;
+    std::optional<BlockID> block_id;
+    bool state = false;
+    bool operator==(const Sensor&) const = default;
+};
+
+enum class ActuatorKind : std::uint8_t { Binary, Discrete, Mapping };
+
+constexpr std::string_view actuator_kind_name(ActuatorKind k) {
+    switch (k) {
+        case ActuatorKind::Binary: return "Binary";
+        case ActuatorKind::Discrete: return "Discrete";
+        case ActuatorKind::Mapping: return "Mapping";
+    }
+    return "Binary";
+}
+
+struct Actuator {
+    ActuatorID id = 0;
+    TrackID track_id = 0;
+    std::string role;
+    ActuatorKind kind = ActuatorKind::Binary;
+    std::string label;
+    std::uint16_t address = 0;
+    bool address_chosen = false;
+    std::string state = "Straight";
+    bool is_inverted = false;
+    std::unordered_map<std::string, std::uint32_t> mapping;
+    bool operator==(const Actuator&) const = default;
+};
+
+struct SpeedLimits {
+    std::map<TrackID, double> tracks;
+    std::map<BlockID, double> blocks;
+    std::map<TrackID, double> diverging;
+    bool empty() const { return tracks.empty() && blocks.empty() && diverging.empty(); }
+    bool operator==(const SpeedLimits&) const = default;
+};
+
+struct Level {
+    LevelID id = 0;
+    std::string name;
+    double altitude = 0.0;
+    bool operator==(const Level&) const = default;
+};
+
+// A placed track whose vendor and reference name no catalogue piece, found at load.
+struct UnknownTrackReference {
+    TrackID track_id = 0;
+    TrackVendor vendor = TrackVendor::Generic;
+    std::string reference;
+    bool operator==(const UnknownTrackReference&) const = default;
+};
+
+}  // namespace velmora

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "scale.hpp"
+
+namespace velmora {
+
+enum class LengthUnit : std::uint8_t { Mm, Inch, M };
+enum class SpeedUnit : std::uint8_t { Percent, KmH, MpH, SpeedSteps };
+
+constexpr std::string_view length_unit_name(LengthUnit u) {
+    switch (u) {
+        case LengthUnit::Mm: return "Mm";
+        case LengthUnit::Inch: return "Inch";
+        case LengthUnit::M: return "M";
+    }
+    return "Mm";
+}
+
+constexpr std::string_view speed_unit_name(SpeedUnit u) {
+    switch (u) {
+        case SpeedUnit::Percent: return "Percent";
+        case SpeedUnit::KmH: return "KmH";
+        case SpeedUnit::MpH: return "MpH";
+        case SpeedUnit::SpeedSteps: return "SpeedSteps";
+    }
+    return "Percent";
+}
+
+inline constexpr std::string_view current_document_version = "1.11";
+inline constexpr std::string_view default_project_id = "default-id";
+
+struct ProjectMetadata {
+    std::string id{default_project_id};
+    std::string name = "New Project";
+    Scale scale = Scale::HO;
+    LengthUnit unit = LengthUnit::Mm;
+    SpeedUnit speed_unit = SpeedUnit::Percent;
+    std::optional<double> auto_speed;
+    std::optional<double> diverging_speed;
+    std::optional<double> max_grade;
+    std::optional<double> max_grade_change;
+    std::optional<double> min_flex_radius;
+    std::optional<std::uint64_t> last_saved;
+    std::string version{current_document_version};
+
+    bool operator==(const ProjectMetadata&) const = default;
+};
+
+}  // namespace velmora

@@ -1,0 +1,189 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "geometry_types.hpp"
+#include "project/entity_manager.hpp"
+#include "project/infrastructure_types.hpp"
+
+namespace velmora {
+
+enum class RoofShape : std::uint8_t { Flat, Gable, Hip };
+enum class TreeVariant : std::uint8_t { Conifer, Deciduous, Poplar, Bush };
+enum class CenterLine : std::uint8_t { None, Dashed, Solid };
+enum class FenceStyle : std::uint8_t { Wood, Picket, Wire, Wall, Hedge };
+enum class TrackStructure : std::uint8_t { Embankment, Piers, Viaduct, Cutting, Tunnel, None };
+
+constexpr std::string_view roof_shape_name(RoofShape v) {
+    constexpr std::string_view names[] = {"Flat", "Gable", "Hip"};
+    return names[static_cast<int>(v)];
+}
+constexpr std::string_view tree_variant_name(TreeVariant v) {
+    constexpr std::string_view names[] = {"Conifer", "Deciduous", "Poplar", "Bush"};
+    return names[static_cast<int>(v)];
+}
+constexpr std::string_view center_line_name(CenterLine v) {
+    constexpr std::string_view names[] = {"None", "Dashed", "Solid"};
+    return names[static_cast<int>(v)];
+}
+constexpr std::string_view fence_style_name(FenceStyle v) {
+    constexpr std::string_view names[] = {"Wood", "Picket", "Wire", "Wall", "Hedge"};
+    return names[static_cast<int>(v)];
+}
+constexpr std::string_view track_structure_name(TrackStructure v) {
+    constexpr std::string_view names[] = {"Embankment", "Piers", "Viaduct", "Cutting", "Tunnel", "None"};
+    return names[static_cast<int>(v)];
+}
+
+struct SceneryPoint {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    bool operator==(const SceneryPoint&) const = default;
+};
+
+struct House {
+    double width = 0.0;
+    double depth = 0.0;
+    std::uint8_t floors = 1;
+    double floor_height = 0.0;
+    RoofShape roof = RoofShape::Gable;
+    double roof_pitch = 0.0;
+    std::string wall_color;
+    std::string roof_color;
+    bool operator==(const House&) const = default;
+};
+struct Tree {
+    TreeVariant variant = TreeVariant::Deciduous;
+    double height = 0.0;
+    std::string color;
+    std::uint32_t seed = 0;
+    bool operator==(const Tree&) const = default;
+};
+struct Forest {
+    std::vector<SceneryPoint> outline;
+    double density = 0.0;
+    std::vector<TreeVariant> variants;
+    double min_height = 0.0;
+    double max_height = 0.0;
+    std::uint32_t seed = 0;
+    bool operator==(const Forest&) const = default;
+};
+struct Road {
+    std::vector<SceneryPoint> points;
+    double width = 0.0;
+    std::string color;
+    bool smooth = false;
+    CenterLine center_line = CenterLine::None;
+    bool edge_lines = false;
+    bool operator==(const Road&) const = default;
+};
+struct Fence {
+    std::vector<SceneryPoint> points;
+    FenceStyle style = FenceStyle::Wood;
+    double height = 0.0;
+    double post_spacing = 0.0;
+    bool operator==(const Fence&) const = default;
+};
+struct River {
+    std::vector<SceneryPoint> points;
+    double width = 0.0;
+    double depth = 0.0;
+    std::string color;
+    bool smooth = false;
+    bool operator==(const River&) const = default;
+};
+struct Lake {
+    std::vector<SceneryPoint> outline;
+    double depth = 0.0;
+    std::string color;
+    bool smooth = false;
+    bool operator==(const Lake&) const = default;
+};
+
+// Declared House, Tree, Forest, Road, Fence, River, Lake: the index is the variant order.
+using SceneryKind = std::variant<House, Tree, Forest, Road, Fence, River, Lake>;
+
+constexpr std::string_view scenery_kind_tag(std::size_t index) {
+    constexpr std::string_view names[] = {"House", "Tree", "Forest", "Road", "Fence", "River", "Lake"};
+    return names[index];
+}
+
+struct SceneryObject {
+    std::uint32_t id = 0;
+    std::optional<std::string> name;
+    Point position;
+    double rotation = 0.0;
+    double altitude = 0.0;
+    bool on_terrain = false;
+    SceneryKind kind;
+    bool operator==(const SceneryObject&) const = default;
+};
+
+// Height grid: cols x rows samples, row after row, each in tenths of a millimetre.
+struct Terrain {
+    Point origin;
+    double cell_size = 0.0;
+    std::uint32_t cols = 0;
+    std::uint32_t rows = 0;
+    std::vector<std::int16_t> heights;
+    std::vector<bool> free;
+    bool operator==(const Terrain&) const = default;
+};
+
+struct Scenery {
+    EntityManager<SceneryObject> objects;
+    std::optional<Terrain> terrain;
+    std::map<TrackID, TrackStructure> structures;
+    bool empty() const { return objects.empty() && !terrain && structures.empty(); }
+    bool operator==(const Scenery&) const = default;
+};
+
+struct RectangleTemplate {
+    Point origin;
+    double width = 0.0;
+    double depth = 0.0;
+    bool operator==(const RectangleTemplate&) const = default;
+};
+struct LTemplate {
+    Point origin;
+    double width = 0.0;
+    double depth = 0.0;
+    double x_arm = 0.0;
+    double y_arm = 0.0;
+    std::uint16_t orientation = 0;
+    bool operator==(const LTemplate&) const = default;
+};
+struct UTemplate {
+    Point origin;
+    double width = 0.0;
+    double depth = 0.0;
+    double arm = 0.0;
+    double base = 0.0;
+    std::uint16_t orientation = 0;
+    bool operator==(const UTemplate&) const = default;
+};
+
+// Declared Rectangle, L, U.
+using BaseboardTemplate = std::variant<RectangleTemplate, LTemplate, UTemplate>;
+
+constexpr std::string_view baseboard_template_tag(std::size_t index) {
+    constexpr std::string_view names[] = {"Rectangle", "L", "U"};
+    return names[index];
+}
+
+struct Baseboard {
+    std::vector<Point> outline;
+    std::optional<BaseboardTemplate> template_;  // "template" in the document
+    std::optional<double> margin;
+    std::vector<std::optional<double>> edge_margins;  // one per edge; none follows `margin`
+    bool operator==(const Baseboard&) const = default;
+};
+
+}  // namespace velmora
