@@ -13,83 +13,86 @@ namespace {
 constexpr char has_content = 1;
 constexpr char is_object = 2;
 
-// Longest text of a number: sign, 17 digits, point, up to five zeros after it, or an
-// exponent of "e-324"; 40 bytes leave room to spare.
-constexpr std::size_t number_buffer = 40;
-
-// Re-lays out the shortest scientific text of std::to_chars ("-1.5e-07") in the written form:
-// plain decimal when the exponent lies in [plain_min, plain_max], otherwise "d[.ddd]e±X" with
-// the sign always present and no leading zeros in the exponent. Returns the end of the text in out.
-char* lay_out_number(const char* sci, const char* sci_end, int plain_min, int plain_max, char* out) {
-    const char* p = sci;
-    if (*p == '-') {
-        *out++ = '-';
-        ++p;
-    }
-
-    // Significant digits without the point.
-    std::array<char, 24> digits{};
-    std::size_t count = 0;
-    digits[count++] = *p++;
-    if (*p == '.') {
-        ++p;
-        while (*p != 'e') digits[count++] = *p++;
-    }
-
-    // to_chars always writes an exponent in scientific form, with its sign and at least two
-    // digits.
-    ++p;  // 'e'
-    const bool negative_exponent = *p == '-';
-    ++p;
-    int exponent = 0;
-    for (; p != sci_end; ++p) exponent = exponent * 10 + (*p - '0');
-    if (negative_exponent) exponent = -exponent;
-
-    if (exponent >= plain_min && exponent <= plain_max) {
-        if (exponent >= 0) {
-            const auto integral = static_cast<std::size_t>(exponent) + 1;
-            if (count <= integral) {
-                out = std::copy_n(digits.data(), count, out);
-                out = std::fill_n(out, integral - count, '0');
-                *out++ = '.';
-                *out++ = '0';
-            } else {
-                out = std::copy_n(digits.data(), integral, out);
-                *out++ = '.';
-                out = std::copy_n(digits.data() + integral, count - integral, out);
-            }
-        } else {
-            *out++ = '0';
-            *out++ = '.';
-            out = std::fill_n(out, static_cast<std::size_t>(-exponent - 1), '0');
-            out = std::copy_n(digits.data(), count, out);
-        }
-        return out;
-    }
-
-    *out++ = digits[0];
-    if (count > 1) {
-        *out++ = '.';
-        out = std::copy_n(digits.data() + 1, count - 1, out);
-    }
-    *out++ = 'e';
-    *out++ = negative_exponent ? '-' : '+';
-    return std::to_chars(out, out + 4, negative_exponent ? -exponent : exponent).ptr;
-}
+// Room for the longest text of a number (sign, 17 digits, point, a few zeros or "e-324").
+constexpr std::size_t number_buffer = 48;
+// std::to_chars writes its scientific text this far into the buffer, so that "0.00000" can be
+// laid out in front of the digits without moving them.
+constexpr std::size_t digits_offset = 9;
 
 constexpr std::string_view null_text = "null";
 
-template <class Float>
-char* write_float(Float v, int plain_min, int plain_max, char* out) {
-    if (!std::isfinite(v)) return std::copy(null_text.begin(), null_text.end(), out);
-    char sci[number_buffer];
-    const auto result = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
-    assert(result.ec == std::errc());
-    return lay_out_number(sci, result.ptr, plain_min, plain_max, out);
+// Lays the shortest scientific text of std::to_chars ("-1.5e-07") out in the written form:
+// plain decimal when the exponent lies in [plain_min, plain_max], otherwise "d[.ddd]e±X" with
+// the sign always present and no leading zeros in the exponent. Works in place inside buf,
+// where [sci, sci_end) is the to_chars text; returns the bounds of the result.
+std::pair<char*, char*> lay_out_number(char* sci, char* sci_end, int plain_min, int plain_max) {
+    // to_chars always ends scientific text with 'e', a sign and at least two digits.
+    char* e = sci_end - 4;
+    while (*e != 'e') --e;
+    const bool negative_exponent = e[1] == '-';
+    int exponent = 0;
+    for (const char* p = e + 2; p != sci_end; ++p) exponent = exponent * 10 + (*p - '0');
+
+    const bool negative = *sci == '-';
+    char* first = sci + (negative ? 1 : 0);  // first significant digit
+    // Digits after the first one: "d.ddd" has them after the point, "d" has none.
+    const auto more = static_cast<std::size_t>(e - first > 1 ? e - first - 2 : 0);
+
+    if (negative_exponent) exponent = -exponent;
+    if (exponent < plain_min || exponent > plain_max) {
+        // The mantissa stays as it is; only the exponent loses its leading zeros.
+        char* out = e + 2;
+        const int magnitude = negative_exponent ? -exponent : exponent;
+        if (magnitude >= 100) *out++ = static_cast<char>('0' + magnitude / 100);
+        if (magnitude >= 10) *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+        *out++ = static_cast<char>('0' + magnitude % 10);
+        return {sci, out};
+    }
+
+    if (exponent >= 0) {
+        const auto integral = static_cast<std::size_t>(exponent);  // digits before the point after the first
+        if (more <= integral) {
+            // A whole number: all digits, the missing zeros, then ".0".
+            char* out = first + 1;
+            if (more > 0) out = std::copy(first + 2, first + 2 + more, out);
+            out = std::fill_n(out, integral - more, '0');
+            *out++ = '.';
+            *out++ = '0';
+            return {sci, out};
+        }
+        // Move the point right by the exponent.
+        std::copy(first + 2, first + 2 + integral, first + 1);
+        first[1 + integral] = '.';
+        return {sci, e};
+    }
+
+    // Below one: "0." and the zeros go in front of the digits, which are made contiguous by
+    // moving the first digit onto the point.
+    char* digits = first;
+    if (more > 0) {
+        first[1] = first[0];
+        digits = first + 1;
+    }
+    const auto zeros = static_cast<std::size_t>(-exponent - 1);
+    char* start = digits - zeros - 2;
+    start[0] = '0';
+    start[1] = '.';
+    std::fill_n(start + 2, zeros, '0');
+    if (negative) *--start = '-';
+    return {start, digits + 1 + more};
 }
 
-char* write_f64(double v, char* out) { return write_float(v, -5, 15, out); }
-char* write_f32(float v, char* out) { return write_float(v, -6, 12, out); }
+template <class Float>
+std::pair<char*, char*> write_float(Float v, int plain_min, int plain_max, char* buf) {
+    if (!std::isfinite(v)) return {buf, std::copy(null_text.begin(), null_text.end(), buf)};
+    char* const sci = buf + digits_offset;
+    const auto result = std::to_chars(sci, buf + number_buffer, v, std::chars_format::scientific);
+    assert(result.ec == std::errc());
+    return lay_out_number(sci, result.ptr, plain_min, plain_max);
+}
+
+std::pair<char*, char*> write_f64(double v, char* buf) { return write_float(v, -5, 15, buf); }
+std::pair<char*, char*> write_f32(float v, char* buf) { return write_float(v, -6, 12, buf); }
 
 // Escape class of every byte: 0 written as is, 'u' as \u00xx, otherwise the letter after the
 // backslash.
@@ -108,132 +111,191 @@ constexpr std::array<char, 256> escape_table = [] {
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
+// Bytes the quoted text of s takes, quotes included.
+std::size_t quoted_length(std::string_view s) {
+    std::size_t length = s.size() + 2;
+    for (const char c : s) {
+        const char escape = escape_table[static_cast<unsigned char>(c)];
+        if (escape != 0) length += escape == 'u' ? 5 : 1;
+    }
+    return length;
+}
+
+char* write_quoted(char* p, std::string_view s) {
+    *p++ = '"';
+    const char* run = s.data();
+    const char* const end = s.data() + s.size();
+    for (const char* c = run; c != end; ++c) {
+        const char escape = escape_table[static_cast<unsigned char>(*c)];
+        if (escape == 0) continue;
+        p = std::copy(run, c, p);
+        run = c + 1;
+        *p++ = '\\';
+        if (escape == 'u') {
+            const auto byte = static_cast<unsigned char>(*c);
+            *p++ = 'u';
+            *p++ = '0';
+            *p++ = '0';
+            *p++ = hex_digits[byte >> 4];
+            *p++ = hex_digits[byte & 0xf];
+        } else {
+            *p++ = escape;
+        }
+    }
+    p = std::copy(run, end, p);
+    *p++ = '"';
+    return p;
+}
+
+template <std::size_t N>
+char* write_literal(char* p, const char (&text)[N]) {
+    return std::copy(text, text + N - 1, p);
+}
+
 }  // namespace
 
 JsonWriter::JsonWriter(std::string& out, JsonStyle style) : out_(out), style_(style) {
     if (out_.capacity() < 128) out_.reserve(128);
 }
 
-void JsonWriter::newline_indent() {
-    out_ += '\n';
-    out_.append(2 * open_.size(), ' ');
+// Each call writes its separator, indentation and text with one reservation of the most it
+// can need, straight into the buffer: the writer spends its time on the text, not on many
+// small appends.
+template <class Fill>
+void JsonWriter::append(std::size_t most, Fill&& fill) {
+    const std::size_t size = out_.size();
+    out_.resize_and_overwrite(size + most, [&](char* data, std::size_t) {
+        return static_cast<std::size_t>(fill(data + size) - data);
+    });
+}
+
+std::size_t JsonWriter::slot_room() const {
+    // A comma, a newline and the indentation of the current level.
+    return style_ == JsonStyle::Pretty ? 2 + 2 * open_.size() : 1;
+}
+
+char* JsonWriter::newline_indent(char* p) const {
+    *p++ = '\n';
+    return std::fill_n(p, 2 * open_.size(), ' ');
+}
+
+char* JsonWriter::open_slot(char* p) {
+    if (after_key_) {
+        after_key_ = false;
+        return p;
+    }
+    if (open_.empty()) return p;  // the top-level value
+    char& top = open_.back();
+    if (top & has_content) *p++ = ',';
+    top |= has_content;
+    if (style_ == JsonStyle::Pretty) p = newline_indent(p);
+    return p;
 }
 
 void JsonWriter::before_value() {
-    if (after_key_) {
-        after_key_ = false;
-        return;
-    }
-    if (open_.empty()) return;  // the top-level value
-    char& top = open_.back();
-    assert(!(top & is_object) && "a member value needs its key first");
-    if (top & has_content) out_ += ',';
-    top |= has_content;
-    if (style_ == JsonStyle::Pretty) newline_indent();
+    assert((after_key_ || open_.empty() || !(open_.back() & is_object)) && "a member value needs its key first");
 }
 
 void JsonWriter::key(std::string_view name) {
     assert(!open_.empty() && (open_.back() & is_object) && !after_key_);
-    char& top = open_.back();
-    if (top & has_content) out_ += ',';
-    top |= has_content;
-    if (style_ == JsonStyle::Pretty) newline_indent();
-    write_quoted(name);
-    if (style_ == JsonStyle::Pretty) {
-        out_ += ": ";
-    } else {
-        out_ += ':';
-    }
+    append(slot_room() + quoted_length(name) + 2, [&](char* p) {
+        p = open_slot(p);
+        p = write_quoted(p, name);
+        *p++ = ':';
+        if (style_ == JsonStyle::Pretty) *p++ = ' ';
+        return p;
+    });
     after_key_ = true;
 }
 
 void JsonWriter::begin_object() {
     before_value();
-    out_ += '{';
+    append(slot_room() + 1, [&](char* p) {
+        p = open_slot(p);
+        *p++ = '{';
+        return p;
+    });
     open_ += is_object;
 }
 
 void JsonWriter::end_object() {
     assert(!open_.empty() && (open_.back() & is_object) && !after_key_);
-    const bool had_members = open_.back() & has_content;
-    open_.pop_back();
-    if (had_members && style_ == JsonStyle::Pretty) newline_indent();
-    out_ += '}';
+    close('}');
 }
 
 void JsonWriter::begin_array() {
     before_value();
-    out_ += '[';
+    append(slot_room() + 1, [&](char* p) {
+        p = open_slot(p);
+        *p++ = '[';
+        return p;
+    });
     open_ += '\0';
 }
 
 void JsonWriter::end_array() {
     assert(!open_.empty() && !(open_.back() & is_object));
-    const bool had_elements = open_.back() & has_content;
+    close(']');
+}
+
+void JsonWriter::close(char bracket) {
+    const bool had_content = open_.back() & has_content;
     open_.pop_back();
-    if (had_elements && style_ == JsonStyle::Pretty) newline_indent();
-    out_ += ']';
+    append(slot_room() + 1, [&](char* p) {
+        if (had_content && style_ == JsonStyle::Pretty) p = newline_indent(p);
+        *p++ = bracket;
+        return p;
+    });
 }
 
 void JsonWriter::null() {
     before_value();
-    out_ += null_text;
+    append(slot_room() + 4, [&](char* p) { return write_literal(open_slot(p), "null"); });
 }
 
 void JsonWriter::boolean(bool v) {
     before_value();
-    out_ += v ? std::string_view("true") : std::string_view("false");
+    append(slot_room() + 5, [&](char* p) {
+        p = open_slot(p);
+        return v ? write_literal(p, "true") : write_literal(p, "false");
+    });
 }
 
 void JsonWriter::string(std::string_view utf8) {
     before_value();
-    write_quoted(utf8);
-}
-
-void JsonWriter::write_quoted(std::string_view text) {
-    out_ += '"';
-    const char* run = text.data();
-    const char* const end = text.data() + text.size();
-    for (const char* p = run; p != end; ++p) {
-        const char escape = escape_table[static_cast<unsigned char>(*p)];
-        if (escape == 0) continue;
-        out_.append(run, static_cast<std::size_t>(p - run));
-        run = p + 1;
-        if (escape == 'u') {
-            const auto c = static_cast<unsigned char>(*p);
-            const char seq[6] = {'\\', 'u', '0', '0', hex_digits[c >> 4], hex_digits[c & 0xf]};
-            out_.append(seq, sizeof seq);
-        } else {
-            const char seq[2] = {'\\', escape};
-            out_.append(seq, sizeof seq);
-        }
-    }
-    out_.append(run, static_cast<std::size_t>(end - run));
-    out_ += '"';
+    append(slot_room() + quoted_length(utf8), [&](char* p) { return write_quoted(open_slot(p), utf8); });
 }
 
 void JsonWriter::f64(double v) {
     before_value();
-    char text[number_buffer];
-    out_.append(text, static_cast<std::size_t>(write_f64(v, text) - text));
+    char buf[number_buffer];
+    const auto [begin, end] = write_f64(v, buf);
+    append(slot_room() + static_cast<std::size_t>(end - begin),
+           [&](char* p) { return std::copy(begin, end, open_slot(p)); });
 }
 
 void JsonWriter::f32(float v) {
     before_value();
-    char text[number_buffer];
-    out_.append(text, static_cast<std::size_t>(write_f32(v, text) - text));
+    char buf[number_buffer];
+    const auto [begin, end] = write_f32(v, buf);
+    append(slot_room() + static_cast<std::size_t>(end - begin),
+           [&](char* p) { return std::copy(begin, end, open_slot(p)); });
 }
 
 void JsonWriter::u64(std::uint64_t v) {
     before_value();
-    char text[24];
-    out_.append(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, v).ptr - text));
+    append(slot_room() + 20, [&](char* p) {
+        p = open_slot(p);
+        return std::to_chars(p, p + 20, v).ptr;
+    });
 }
 
 void JsonWriter::i64(std::int64_t v) {
     before_value();
-    char text[24];
-    out_.append(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, v).ptr - text));
+    append(slot_room() + 20, [&](char* p) {
+        p = open_slot(p);
+        return std::to_chars(p, p + 20, v).ptr;
+    });
 }
 
 void JsonWriter::value(const nlohmann::json& v) {
@@ -281,13 +343,15 @@ void JsonWriter::value(const nlohmann::json& v) {
 }
 
 std::string format_f64(double v) {
-    char text[number_buffer];
-    return std::string(text, write_f64(v, text));
+    char buf[number_buffer];
+    const auto [begin, end] = write_f64(v, buf);
+    return std::string(begin, end);
 }
 
 std::string format_f32(float v) {
-    char text[number_buffer];
-    return std::string(text, write_f32(v, text));
+    char buf[number_buffer];
+    const auto [begin, end] = write_f32(v, buf);
+    return std::string(begin, end);
 }
 
 }  // namespace velmora

@@ -60,9 +60,13 @@ public:
     void text_map(const Map& entries, WriteValue&& write_value);
 
 private:
+    template <class Fill>
+    void append(std::size_t most, Fill&& fill);
+    std::size_t slot_room() const;
+    char* open_slot(char* p);
+    char* newline_indent(char* p) const;
     void before_value();
-    void newline_indent();
-    void write_quoted(std::string_view text);
+    void close(char bracket);
     template <class Id>
     void write_id_key(Id id) {
         char digits[24];

@@ -159,8 +159,8 @@ void expect_round_trip(std::uint64_t seed, int count, const std::function<std::s
 }
 
 void expect_round_trips() {
-    expect_round_trip<double, std::uint64_t>(20240611, 500000, [](double v) { return format_f64(v); });
-    expect_round_trip<float, std::uint32_t>(19700101, 500000, [](float v) { return format_f32(v); });
+    expect_round_trip<double, std::uint64_t>(20240611, 1000000, [](double v) { return format_f64(v); });
+    expect_round_trip<float, std::uint32_t>(19700101, 1000000, [](float v) { return format_f32(v); });
     // Through the writer as well, which must not pick up the process locale either.
     EXPECT_EQ(compact([](JsonWriter& w) {
                   w.begin_array();
