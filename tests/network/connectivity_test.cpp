@@ -12,7 +12,7 @@ using namespace fixture;
 
 constexpr DefinitionID odd_def = 900;
 
-// A track on a piece with the given ports (one path between the first two when there are two).
+// A track on a piece that has only the given ports.
 TrackID odd_track(NetworkBuilder& net, std::vector<PortID> ports) {
     net.define(odd_def, "ODD", TrackType::Fixed, ports, {});
     return net.place(odd_def);
@@ -59,10 +59,9 @@ TEST(ValidateConnectivity, MissingPortsBeyondTheFreeOnesGetNoSuggestion) {
     NetworkBuilder net;
     const TrackID odd = odd_track(net, {1, 8});
     const auto chain = net.chain(3);
-    const ConnectionID c1 = net.connect(at(odd, 1), at(chain[0], straight_a));  // a used port is not free
-    const ConnectionID c6 = net.connect(at(odd, 6), at(chain[1], straight_a));  // no longer needed: reconnect
+    net.connect(at(odd, 1), at(chain[0], straight_a));  // port 1 is used, so 8 is the only free port
+    const ConnectionID c6 = net.connect(at(odd, 6), at(chain[1], straight_a));
     const ConnectionID c5 = net.connect(at(odd, 5), at(chain[2], straight_b));
-    (void)c1;
     EXPECT_EQ(sorted(validate_connectivity(net.infra)),
               (std::vector<ConnectivityIssue>{
                   {c6, odd, 6, std::nullopt, "Connection: Port 6 not found on track 0 (reference ODD)"},
