@@ -45,12 +45,28 @@ void write_project(JsonWriter& w, const Project& project) {
 
 namespace {
 
+// A low estimate of the compact text's size, so that a large document is not copied a dozen
+// times while its buffer doubles. The terrain's share is known exactly; the entities' share is
+// kept below their usual size, so a snapshot never holds much unused capacity.
+std::size_t estimated_size(const Project& p, JsonStyle style) {
+    const Infrastructure& infra = p.infra;
+    std::size_t records = 160 * infra.tracks.size() + 64 * infra.connectivities.size() + 112 * infra.blocks.size() +
+                          200 * infra.sensors.size() + 160 * infra.actuators.size() + 320 * p.locomotives.size() +
+                          256 * p.trains.size() + 160 * p.scenery.objects.size();
+    if (style == JsonStyle::Pretty) records *= 2;
+    std::size_t terrain = 0;
+    if (p.scenery.terrain) {
+        const Terrain& t = *p.scenery.terrain;
+        terrain = (2 * t.heights.size() + 2) / 3 * 4 + ((t.free.size() + 7) / 8 + 2) / 3 * 4;
+    }
+    return 1024 + records + terrain;
+}
+
 std::expected<void, std::string> write_document(const Project& project, std::string& out, JsonStyle style) {
     const std::size_t start = out.size();
     try {
-        // Undo snapshots of one project are written over and over: start from a capacity that
-        // saves the first few doublings of a fresh buffer.
-        if (out.capacity() - start < 128) out.reserve(start + 128);
+        const std::size_t wanted = estimated_size(project, style);
+        if (out.capacity() - start < wanted) out.reserve(start + wanted);
         JsonWriter w(out, style);
         write_project(w, project);
     } catch (const std::bad_alloc&) {

@@ -1,43 +1,14 @@
 #include "project/document/scenery_writer.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <variant>
 
+#include "platform/base64.hpp"
 #include "project/document/entity_table_writer.hpp"
 #include "project/document/infrastructure_writer.hpp"
 
 namespace velmora {
-
-namespace {
-
-// Standard base64 (RFC 4648 alphabet, "=" padding).
-std::string base64_encode(std::span<const std::uint8_t> bytes) {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.resize((bytes.size() + 2) / 3 * 4);
-    char* p = out.data();
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t v = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-        *p++ = alphabet[(v >> 18) & 63];
-        *p++ = alphabet[(v >> 12) & 63];
-        *p++ = alphabet[(v >> 6) & 63];
-        *p++ = alphabet[v & 63];
-    }
-    if (const std::size_t rest = bytes.size() - i; rest > 0) {
-        std::uint32_t v = std::uint32_t{bytes[i]} << 16;
-        if (rest == 2) v |= std::uint32_t{bytes[i + 1]} << 8;
-        *p++ = alphabet[(v >> 18) & 63];
-        *p++ = alphabet[(v >> 12) & 63];
-        *p++ = rest == 2 ? alphabet[(v >> 6) & 63] : '=';
-        *p++ = '=';
-    }
-    return out;
-}
-
-}  // namespace
 
 void write_json(JsonWriter& w, RoofShape roof) { w.string(roof_shape_name(roof)); }
 void write_tree_variant(JsonWriter& w, TreeVariant variant) { w.string(tree_variant_name(variant)); }
@@ -233,21 +204,57 @@ void write_json(JsonWriter& w, const SceneryObject& object) {
 }
 
 std::string encode_terrain_heights(const std::vector<std::int16_t>& heights) {
-    std::vector<std::uint8_t> bytes(heights.size() * 2);
-    for (std::size_t i = 0; i < heights.size(); ++i) {
+    // The grid can hold a million samples and is written on every undo snapshot, so the bulk is
+    // encoded straight from the samples: three of them are six bytes, eight base64 symbols.
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t groups = heights.size() / 3;
+    std::string out;
+    const std::size_t length = groups * 8;
+    // The returned length, not the one handed in: libstdc++ 12 may hand in a larger one.
+    out.resize_and_overwrite(length, [&](char* p, std::size_t) {
+        const std::int16_t* s = heights.data();
+        for (std::size_t g = 0; g < groups; ++g, s += 3) {
+            const std::uint32_t a = static_cast<std::uint16_t>(s[0]);
+            const std::uint32_t b = static_cast<std::uint16_t>(s[1]);
+            const std::uint32_t c = static_cast<std::uint16_t>(s[2]);
+            // Little-endian bytes: a.lo a.hi b.lo | b.hi c.lo c.hi
+            const std::uint32_t first = ((a & 0xFFu) << 16) | ((a >> 8) << 8) | (b & 0xFFu);
+            const std::uint32_t second = ((b >> 8) << 16) | ((c & 0xFFu) << 8) | (c >> 8);
+            p[0] = alphabet[first >> 18];
+            p[1] = alphabet[(first >> 12) & 63];
+            p[2] = alphabet[(first >> 6) & 63];
+            p[3] = alphabet[first & 63];
+            p[4] = alphabet[second >> 18];
+            p[5] = alphabet[(second >> 12) & 63];
+            p[6] = alphabet[(second >> 6) & 63];
+            p[7] = alphabet[second & 63];
+            p += 8;
+        }
+        return length;
+    });
+    // One or two samples left: two or four bytes, padded as usual.
+    std::uint8_t tail[4];
+    std::size_t tail_size = 0;
+    for (std::size_t i = groups * 3; i < heights.size(); ++i) {
         const auto sample = static_cast<std::uint16_t>(heights[i]);
-        bytes[2 * i] = static_cast<std::uint8_t>(sample & 0xFFu);
-        bytes[2 * i + 1] = static_cast<std::uint8_t>(sample >> 8);
+        tail[tail_size++] = static_cast<std::uint8_t>(sample & 0xFFu);
+        tail[tail_size++] = static_cast<std::uint8_t>(sample >> 8);
     }
-    return base64_encode(bytes);
+    if (tail_size > 0) out += base64_encode(std::span<const std::uint8_t>(tail, tail_size));
+    return out;
 }
 
 std::string encode_terrain_free_mask(const std::vector<bool>& free) {
-    if (std::find(free.begin(), free.end(), true) == free.end()) return {};
-    std::vector<std::uint8_t> bytes((free.size() + 7) / 8, 0);
-    for (std::size_t i = 0; i < free.size(); ++i) {
-        if (free[i]) bytes[i / 8] = static_cast<std::uint8_t>(bytes[i / 8] | (1u << (i % 8)));
+    std::vector<std::uint8_t> bytes((free.size() + 7) / 8);
+    bool any = false;
+    std::size_t i = 0;
+    for (std::uint8_t& byte : bytes) {
+        unsigned packed = 0;
+        for (unsigned bit = 0; bit < 8 && i < free.size(); ++bit, ++i) packed |= unsigned{free[i]} << bit;
+        byte = static_cast<std::uint8_t>(packed);
+        any = any || packed != 0;
     }
+    if (!any) return {};
     return base64_encode(bytes);
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/base64.hpp"
 #include "project/document/hardware_writer.hpp"
 #include "project/document/infrastructure_writer.hpp"
 #include "project/document/rolling_stock_writer.hpp"
@@ -300,6 +301,18 @@ TEST(SceneryWriter, TerrainEncoding) {
     EXPECT_EQ(encode_terrain_heights({10, -10, 0, 32767}), "CgD2/wAA/38=");
     EXPECT_EQ(encode_terrain_heights({-32768}), "AIA=");
     EXPECT_EQ(encode_terrain_heights({}), "");
+    // Every remainder of the three-sample groups, and buffers past the small-string size,
+    // against the plain byte-wise encoding.
+    for (std::size_t n = 0; n < 40; ++n) {
+        std::vector<std::int16_t> samples(n);
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 0; i < n; ++i) {
+            samples[i] = static_cast<std::int16_t>(i * 7919 - 20000);
+            bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(samples[i]) & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(samples[i]) >> 8));
+        }
+        EXPECT_EQ(encode_terrain_heights(samples), base64_encode(bytes)) << n << " samples";
+    }
     std::vector<bool> free(10, false);
     EXPECT_EQ(encode_terrain_free_mask(free), "") << "no flag set: no mask";
     free[0] = true;
