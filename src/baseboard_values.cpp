@@ -2,6 +2,10 @@
 
 #include <array>
 #include <string_view>
+#include <type_traits>
+
+#include "event_values.hpp"
+#include "project/document/baseboard_reader.hpp"
 
 namespace velmora {
 
@@ -59,6 +63,62 @@ ReadResult<BaseboardTemplate> read_baseboard_template(const nlohmann::json& valu
 
 ReadResult<std::optional<BaseboardTemplate>> baseboard_template_from_value(const nlohmann::json& value) {
     return read_optional(value, read_baseboard_template);
+}
+
+}  // namespace velmora
+
+
+namespace velmora {
+
+ReadResult<std::optional<Baseboard>> baseboard_from_arguments(const nlohmann::json& arguments, std::string_view name) {
+    if (!arguments.is_object()) return std::nullopt;
+    const auto it = arguments.find(name);
+    if (it == arguments.end()) return std::nullopt;
+    return baseboard_from_value(*it);
+}
+
+void write_point_field(nlohmann::json& object, std::string_view name, const Point& point) {
+    object[std::string(name)] = point_value(point);
+}
+
+namespace {
+
+nlohmann::json template_value(const BaseboardTemplate& shape) {
+    using nlohmann::json;
+    return std::visit(
+        [&](const auto& t) {
+            using T = std::decay_t<decltype(t)>;
+            json value{{"type", baseboard_template_tag(shape.index())},
+                       {"width", number_value(t.width)},
+                       {"depth", number_value(t.depth)}};
+            write_point_field(value, "origin", t.origin);
+            if constexpr (std::is_same_v<T, LTemplate>) {
+                value["x_arm"] = number_value(t.x_arm);
+                value["y_arm"] = number_value(t.y_arm);
+                value["orientation"] = t.orientation;
+            } else if constexpr (std::is_same_v<T, UTemplate>) {
+                value["arm"] = number_value(t.arm);
+                value["base"] = number_value(t.base);
+                value["orientation"] = t.orientation;
+            }
+            return value;
+        },
+        shape);
+}
+
+}  // namespace
+
+nlohmann::json baseboard_value(const std::optional<Baseboard>& baseboard) {
+    using nlohmann::json;
+    if (!baseboard) return nullptr;
+    json outline = json::array();
+    for (const auto& corner : baseboard->outline) outline.push_back(point_value(corner));
+    json margins = json::array();
+    for (const auto& margin : baseboard->edge_margins) margins.push_back(margin ? number_value(*margin) : json(nullptr));
+    json value{{"outline", std::move(outline)}, {"edge_margins", std::move(margins)}};
+    if (baseboard->template_) value["template"] = template_value(*baseboard->template_);
+    if (baseboard->margin) value["margin"] = number_value(*baseboard->margin);
+    return value;
 }
 
 }  // namespace velmora

@@ -28,3 +28,17 @@ ReadResult<BaseboardTemplate> read_l_template(const Members& members);  // + x_a
 ReadResult<BaseboardTemplate> read_u_template(const Members& members);  // + arm, base, orientation
 
 }  // namespace velmora
+
+namespace velmora {
+
+// The optional baseboard argument of a command: absent or null is no proposal. Shape only; the
+// geometry is checked by the baseboard validation.
+ReadResult<std::optional<Baseboard>> baseboard_from_arguments(const nlohmann::json& arguments, std::string_view name);
+
+// Adds the member `name` with the point object {"x", "y"} (null for a coordinate that is not finite).
+void write_point_field(nlohmann::json& object, std::string_view name, const Point& point);
+
+// The published value of the baseboard ("baseboard"): null when there is none.
+nlohmann::json baseboard_value(const std::optional<Baseboard>& baseboard);
+
+}  // namespace velmora
