@@ -186,6 +186,7 @@ void compute_blocks(Infrastructure& infra) {
 void rebuild_track_to_block(Infrastructure& infra) {
     auto& map = infra.network.track_to_block;
     map.clear();
+    map.reserve(infra.tracks.size());
     // Ascending block ids, a later block taking over a track listed by an earlier one, so the
     // map is the same on every run.
     for (BlockID block : infra.blocks.sorted_ids()) {

@@ -319,7 +319,7 @@ TEST(SetSensorState, PointModeByRoleDirectionAndState) {
     for (const Case& c : cases) {
         for (const bool was_occupied : {false, true}) {
             SCOPED_TRACE(std::string(c.role == Start ? "start" : "end") + " dir " +
-                         (c.direction ? std::to_string(*c.direction) : "none") + (c.active ? " active" : " inactive") +
+                         (!c.direction ? "none" : *c.direction > 0 ? "+" : *c.direction < 0 ? "-" : "0") + (c.active ? " active" : " inactive") +
                          (was_occupied ? " from occupied" : " from free"));
             PointBlock pb;
             auto& infra = pb.infra();
