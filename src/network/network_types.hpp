@@ -77,6 +77,22 @@ struct BlockSpan {
 using PortRemap = std::unordered_map<PortID, PortID>;
 using PortRemapTable = std::unordered_map<TrackID, PortRemap>;
 
+// The sensors that bound a block in point mode: exactly two sensors, ordered along the block.
+// A block not in point mode has {none, none, false}.
+struct BlockPointSensors {
+    std::optional<SensorID> start;
+    std::optional<SensorID> end;
+    bool point_mode = false;
+    bool operator==(const BlockPointSensors&) const = default;
+};
+
+// One point-mode block that a sensor bounds, and whether it is that block's end sensor.
+struct PointSensorRole {
+    BlockID block = 0;
+    bool is_end = false;
+    bool operator==(const PointSensorRole&) const = default;
+};
+
 using PortLink = std::pair<PortReference, PortReference>;
 using PortLinks = std::unordered_map<PortReference, PortReference, PortReferenceHash>;
 
@@ -87,6 +103,8 @@ struct NetworkTables {
     std::uint32_t next_route_id = 0;
     std::unordered_map<SensorAddress, SensorID, SensorAddressHash> sensor_address_index;
     std::unordered_map<SensorID, std::vector<TrackSegment>> sensor_segments;
+    std::unordered_map<BlockID, BlockPointSensors> block_point_sensors;
+    std::unordered_map<SensorID, std::vector<PointSensorRole>> point_sensor_roles;
     std::unordered_map<TrackID, BlockID> track_to_block;
     std::vector<ConnectivityIssue> connectivity_issues;
     // Occupancy inputs, not emptied by a rebuild.

@@ -1,13 +1,297 @@
 #include "network/sensors.hpp"
 
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "network/blocks.hpp"
+#include "network/decimal_text.hpp"
+#include "network/network_log.hpp"
+#include "network/spans_between.hpp"
+#include "network/tracks.hpp"
+#include "network/train_extent.hpp"
+
 namespace velmora {
+namespace {
 
-// Sensors, point-mode blocks and the track-to-block map are not derived yet. Until the sensor and
-// occupancy module is in place these steps leave their tables and the listener untouched.
-void assign_sensors(Infrastructure&) {}
+// Keys of point-mode sensors: a track's place in the block dominates any abscissa on it.
+constexpr double track_rank_weight = 1'000'000.0;
 
-void compute_blocks(Infrastructure&) {}
+constexpr std::string_view address_kind_text(SensorAddress::Kind kind) {
+    switch (kind) {
+        case SensorAddress::Kind::Wio: return "Wio";
+        case SensorAddress::Kind::RBus: return "RBus";
+        case SensorAddress::Kind::S88: return "S88";
+        case SensorAddress::Kind::Rs: return "Rs";
+    }
+    return "Wio";
+}
 
-void rebuild_track_to_block(Infrastructure&) {}
+std::optional<std::vector<TrackID>> tracks_of_block(const Infrastructure& infra, BlockID block) {
+    auto tracks = block_tracks(infra, block);
+    if (!tracks) return std::nullopt;
+    return std::move(*tracks);
+}
+
+// The sensors of each block, in sensor table order.
+std::unordered_map<BlockID, std::vector<SensorID>> sensors_by_block(const Infrastructure& infra) {
+    std::unordered_map<BlockID, std::vector<SensorID>> result;
+    for (const auto& [id, sensor] : infra.sensors.entities) {
+        if (sensor.block_id) result[*sensor.block_id].push_back(id);
+    }
+    return result;
+}
+
+// Where a sensor's from position lies along its block; nothing when the block does not run
+// through that track path.
+std::optional<double> point_key(const Infrastructure& infra, BlockID block, const std::vector<TrackID>& tracks,
+                                const NetworkPosition& at) {
+    const auto direction = direction_in_block(infra, block, at.track_id, at.path_id);
+    if (!direction) return std::nullopt;
+    auto it = std::find(tracks.begin(), tracks.end(), at.track_id);
+    if (it == tracks.end()) return std::nullopt;
+    const double rank = static_cast<double>(it - tracks.begin()) * track_rank_weight;
+    return *direction > 0.0 ? rank + at.abscissa : rank - at.abscissa;
+}
+
+void warn_overlaps(const NetworkTables& tables) {
+    // Ordered, so that the warnings come out the same on every run.
+    std::map<std::pair<TrackID, PathID>, std::vector<SensorID>> covering;
+    for (const auto& [sensor, segments] : tables.sensor_segments) {
+        for (const TrackSegment& segment : segments) covering[{segment.track_id, segment.path_id}].push_back(sensor);
+    }
+    for (auto& [key, sensors] : covering) {
+        if (sensors.size() < 2) continue;
+        std::sort(sensors.begin(), sensors.end());
+        network_log_warning("log.infrastructure.multiple_sensors", {{"sensors", sensor_id_list_text(sensors)},
+                                                                    {"track", track_id_text(key.first)},
+                                                                    {"path", path_id_text(key.second)}});
+    }
+}
+
+enum class SensorRole : std::uint8_t { Start, End, Plain };
+
+// The occupancy a point-mode block takes from one of its bounding sensors; nothing when the
+// report leaves the block as it is.
+std::optional<bool> point_mode_occupancy(SensorRole role, bool active, std::optional<double> direction) {
+    if (role == SensorRole::Plain) return std::nullopt;
+    if (!direction) return active ? std::optional<bool>(true) : std::nullopt;
+    const bool entering = (role == SensorRole::Start && *direction > 0.0) || (role == SensorRole::End && *direction < 0.0);
+    if (active) return entering ? std::optional<bool>(true) : std::nullopt;
+    return entering ? std::nullopt : std::optional<bool>(false);
+}
+
+bool any_sensor_active(const Infrastructure& infra, BlockID block) {
+    return std::any_of(infra.sensors.entities.begin(), infra.sensors.entities.end(), [block](const auto& entry) {
+        return entry.second.block_id == block && entry.second.state;
+    });
+}
+
+}  // namespace
+
+std::string sensor_id_text(SensorID id) { return "SensorID(" + decimal_text(id) + ")"; }
+
+std::string sensor_id_list_text(std::span<const SensorID> ids) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += sensor_id_text(ids[i]);
+    }
+    text += "]";
+    return text;
+}
+
+std::string optional_sensor_id_text(std::optional<SensorID> id) {
+    return id ? "Some(" + sensor_id_text(*id) + ")" : std::string("None");
+}
+
+std::string track_id_text(TrackID id) { return "TrackID(" + decimal_text(id) + ")"; }
+
+std::string path_id_text(PathID id) { return "PathID(" + decimal_text(id) + ")"; }
+
+std::string sensor_address_text(const SensorAddress& address) {
+    std::string text(address_kind_text(address.kind));
+    text += " { ";
+    text += sensor_address_first_name(address.kind);
+    text += ": " + decimal_text(address.first) + ", ";
+    text += sensor_address_second_name(address.kind);
+    text += ": " + decimal_text(address.second) + " }";
+    return text;
+}
+
+void assign_sensors(Infrastructure& infra) {
+    NetworkTables& tables = infra.network;
+    tables.sensor_address_index.clear();
+    tables.sensor_segments.clear();
+
+    // Several sensors usually share a block; its track list is searched once.
+    std::unordered_map<BlockID, std::optional<std::vector<TrackID>>> block_track_lists;
+    for (const auto& [id, sensor] : infra.sensors.entities) {
+        tables.sensor_address_index.insert_or_assign(sensor.address, id);
+
+        std::optional<std::span<const TrackID>> allowed;
+        if (sensor.block_id) {
+            auto [it, inserted] = block_track_lists.try_emplace(*sensor.block_id);
+            if (inserted) it->second = tracks_of_block(infra, *sensor.block_id);
+            if (it->second) allowed = std::span<const TrackID>(*it->second);
+        }
+        if (auto segments = spans_between(infra, sensor.from, sensor.to, allowed)) {
+            tables.sensor_segments.insert_or_assign(id, std::move(*segments));
+        }
+    }
+    warn_overlaps(tables);
+}
+
+std::optional<BlockPointSensors> insert_block_point_sensors(NetworkTables& tables, BlockID block,
+                                                            BlockPointSensors record) {
+    auto [it, inserted] = tables.block_point_sensors.try_emplace(block, record);
+    if (inserted) return std::nullopt;
+    return std::exchange(it->second, record);
+}
+
+void compute_blocks(Infrastructure& infra) {
+    NetworkTables& tables = infra.network;
+    tables.block_point_sensors.clear();
+    tables.point_sensor_roles.clear();
+
+    const auto sensors_of = sensors_by_block(infra);
+    for (const auto& [block_id, block] : infra.blocks.entities) {
+        insert_block_point_sensors(tables, block_id, BlockPointSensors{});
+        auto listed = sensors_of.find(block_id);
+        if (listed == sensors_of.end() || listed->second.size() != 2) continue;
+        const auto tracks = tracks_of_block(infra, block_id);
+        if (!tracks || tracks->empty()) continue;
+
+        SensorID first = listed->second[0];
+        SensorID second = listed->second[1];
+        const auto first_key = point_key(infra, block_id, *tracks, infra.sensors.find(first)->from);
+        const auto second_key = point_key(infra, block_id, *tracks, infra.sensors.find(second)->from);
+        if (!first_key || !second_key) continue;
+        // Equal keys keep the sensor table order.
+        if (*second_key < *first_key) std::swap(first, second);
+
+        network_log_info("log.infrastructure.block_point_mode", {{"block", decimal_text(block_id)},
+                                                                 {"start", optional_sensor_id_text(first)},
+                                                                 {"end", optional_sensor_id_text(second)}});
+        insert_block_point_sensors(tables, block_id, BlockPointSensors{first, second, true});
+        tables.point_sensor_roles[first].push_back(PointSensorRole{block_id, false});
+        tables.point_sensor_roles[second].push_back(PointSensorRole{block_id, true});
+    }
+}
+
+void rebuild_track_to_block(Infrastructure& infra) {
+    auto& map = infra.network.track_to_block;
+    map.clear();
+    map.reserve(infra.tracks.size());
+    // Ascending block ids, a later block taking over a track listed by an earlier one, so the
+    // map is the same on every run.
+    for (BlockID block : infra.blocks.sorted_ids()) {
+        auto tracks = block_tracks(infra, block);
+        if (!tracks) continue;
+        for (TrackID track : *tracks) map.insert_or_assign(track, block);
+    }
+
+    nlohmann::json object = nlohmann::json::object();
+    for (const auto& [track, block] : map) object[decimal_text(track)] = block;
+    infra.notify().value_changed("infra.trackToBlock", std::move(object));
+}
+
+std::vector<TrackSpan> sensor_spans(const Infrastructure& infra, SensorID sensor) {
+    std::vector<TrackSpan> spans;
+    auto it = infra.network.sensor_segments.find(sensor);
+    if (it == infra.network.sensor_segments.end()) return spans;
+    spans.reserve(it->second.size());
+    for (const TrackSegment& s : it->second) {
+        spans.push_back(TrackSpan{s.track_id, s.path_id, s.from, s.to, real_length_factor(infra, s.track_id, s.path_id)});
+    }
+    return spans;
+}
+
+void set_block_occupied(Infrastructure& infra, BlockID block_id, bool occupied) {
+    Block* block = infra.blocks.find(block_id);
+    if (block == nullptr || block->occupied == occupied) return;
+    block->occupied = occupied;
+    network_log_info("log.infrastructure.block_occupancy",
+                     {{"id", decimal_text(block_id)},
+                      {"name", block->name},
+                      {"state", occupied ? "block.state.occupied" : "block.state.free"}});
+    infra.notify().block_changed(*block);
+}
+
+void set_sensor_state(Infrastructure& infra, SensorID sensor_id, bool raw_active, std::optional<double> direction) {
+    Sensor* sensor = infra.sensors.find(sensor_id);
+    if (sensor == nullptr) return;
+    const bool active = sensor->is_inverted ? !raw_active : raw_active;
+    const bool changed = sensor->state != active;
+    sensor->state = active;
+    if (changed) {
+        network_log_info("log.infrastructure.sensor_state",
+                         {{"id", decimal_text(sensor_id)},
+                          {"address", sensor_address_text(sensor->address)},
+                          {"state", active ? "sensor.state.active" : "sensor.state.inactive"}});
+    }
+
+    // A repeated report is published as well: the interface may have missed the last one.
+    std::optional<std::vector<TrackSegment>> segments;
+    if (auto it = infra.network.sensor_segments.find(sensor_id); it != infra.network.sensor_segments.end()) {
+        segments = it->second;
+    }
+    infra.notify().sensor_changed(*sensor, std::move(segments));
+
+    std::vector<std::pair<BlockID, SensorRole>> affected;
+    if (auto it = infra.network.point_sensor_roles.find(sensor_id); it != infra.network.point_sensor_roles.end()) {
+        for (const PointSensorRole& role : it->second) {
+            affected.emplace_back(role.block, role.is_end ? SensorRole::End : SensorRole::Start);
+        }
+    }
+    if (sensor->block_id &&
+        std::none_of(affected.begin(), affected.end(), [&](const auto& a) { return a.first == *sensor->block_id; })) {
+        affected.emplace_back(*sensor->block_id, SensorRole::Plain);
+    }
+
+    for (const auto& [block, role] : affected) {
+        std::optional<bool> occupancy;
+        auto record = infra.network.block_point_sensors.find(block);
+        if (record != infra.network.block_point_sensors.end() && record->second.point_mode) {
+            occupancy = point_mode_occupancy(role, active, direction);
+        } else {
+            occupancy = any_sensor_active(infra, block);
+        }
+        if (!occupancy) continue;
+        infra.network.sensor_occupancy.insert_or_assign(block, *occupancy);
+        set_block_occupied(infra, block, infra.network.train_occupied_blocks.contains(block) || *occupancy);
+    }
+}
+
+bool block_occupancy(const Infrastructure& infra, BlockID block) {
+    if (infra.network.train_occupied_blocks.contains(block)) return true;
+    auto it = infra.network.sensor_occupancy.find(block);
+    return it != infra.network.sensor_occupancy.end() && it->second;
+}
+
+void update_train_occupied_blocks(Infrastructure& infra, const EntityManager<Train>& trains) {
+    std::unordered_set<BlockID> covered;
+    for (const auto& [_, train] : trains.entities) {
+        for (const TrackSpan& span : extent_or_position(train)) {
+            auto it = infra.network.track_to_block.find(span.track_id);
+            if (it != infra.network.track_to_block.end()) covered.insert(it->second);
+        }
+    }
+
+    std::vector<BlockID> changed;
+    for (BlockID block : covered) {
+        if (!infra.network.train_occupied_blocks.contains(block)) changed.push_back(block);
+    }
+    for (BlockID block : infra.network.train_occupied_blocks) {
+        if (!covered.contains(block)) changed.push_back(block);
+    }
+    infra.network.train_occupied_blocks = std::move(covered);
+    std::sort(changed.begin(), changed.end());
+    for (BlockID block : changed) set_block_occupied(infra, block, block_occupancy(infra, block));
+}
 
 }  // namespace velmora

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "network/network_types.hpp"
+#include "project/entity_manager.hpp"
 #include "project/infrastructure.hpp"
+#include "project/rolling_stock.hpp"
 
 namespace velmora {
 
-// Rebuilds the sensor address index and each sensor's track segments.
+// Rebuilds the sensor address index and each sensor's track segments, and warns about track
+// paths that more than one sensor segment covers.
 void assign_sensors(Infrastructure& infra);
 
 // Rebuilds the point-mode records of the blocks and the roles of their sensors.
@@ -12,5 +21,37 @@ void compute_blocks(Infrastructure& infra);
 
 // Rebuilds the map from each track to its block and publishes it as "infra.trackToBlock".
 void rebuild_track_to_block(Infrastructure& infra);
+
+// Puts a block's point-mode record in place, returning the one it replaced.
+std::optional<BlockPointSensors> insert_block_point_sensors(NetworkTables& tables, BlockID block,
+                                                            BlockPointSensors record);
+
+// The sensor's stretches with the real-length factor of each; empty without segments.
+std::vector<TrackSpan> sensor_spans(const Infrastructure& infra, SensorID sensor);
+
+// Stores a sensor's reported state (inverted for an inverted sensor), logs a change, publishes
+// the sensor on every report and re-derives the occupancy of the blocks it belongs to. Only the
+// sign of `direction` counts: positive from the block's start end towards its end end.
+void set_sensor_state(Infrastructure& infra, SensorID sensor, bool raw_active, std::optional<double> direction);
+
+// Sets a block's occupied flag; when it changed, logs and publishes the block.
+void set_block_occupied(Infrastructure& infra, BlockID block, bool occupied);
+
+// Whether a block is occupied by what its sensors last said or by a train covering it.
+bool block_occupancy(const Infrastructure& infra, BlockID block);
+
+// Recomputes the blocks covered by trains from each train's covered spans (its cached extent, or
+// its front position when none is cached) and sets the occupied flag of every block that enters
+// or leaves the set to the union of both sides.
+void update_train_occupied_blocks(Infrastructure& infra, const EntityManager<Train>& trains);
+
+// Debug forms of identifiers in log parameters: "SensorID(7)", "[SensorID(3), SensorID(7)]",
+// "Some(SensorID(7))", "TrackID(12)", "PathID(5)", "Wio { node: 3, pin: 5 }".
+std::string sensor_id_text(SensorID id);
+std::string sensor_id_list_text(std::span<const SensorID> ids);
+std::string optional_sensor_id_text(std::optional<SensorID> id);
+std::string track_id_text(TrackID id);
+std::string path_id_text(PathID id);
+std::string sensor_address_text(const SensorAddress& address);
 
 }  // namespace velmora
