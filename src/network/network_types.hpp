@@ -46,6 +46,9 @@ struct Route {
     bool operator==(const Route&) const = default;
 };
 
+// The issue id of a block boundary, which is no connection.
+inline constexpr std::uint32_t block_boundary_issue_id = 0xFFFFFFFFu;
+
 struct ConnectivityIssue {
     std::uint32_t id = 0;
     TrackID track_id = 0;
@@ -55,11 +58,31 @@ struct ConnectivityIssue {
     bool operator==(const ConnectivityIssue&) const = default;
 };
 
+// One placed track and the catalogue path of its piece that is run through on it.
+using PathStep = RouteStep;
+
+// One element of a block's span list. The direction is carried by `forward`, not by the order of
+// `start` and `end`.
+struct BlockSpan {
+    TrackID track_id = 0;
+    PathID path_id = 0;
+    double start = 0.0;  // usable start abscissa of the path, mm
+    double end = 0.0;    // usable end abscissa of the path, mm
+    bool forward = true;  // the block runs along the path from its from port to its to port
+    double length_factor = 1.0;
+    bool operator==(const BlockSpan&) const = default;
+};
+
+// For one placed track: a port its piece lacks -> the port suggested in its place.
+using PortRemap = std::unordered_map<PortID, PortID>;
+using PortRemapTable = std::unordered_map<TrackID, PortRemap>;
+
 using PortLink = std::pair<PortReference, PortReference>;
+using PortLinks = std::unordered_map<PortReference, PortReference, PortReferenceHash>;
 
 // Tables derived from the stored network after every change; never saved.
 struct NetworkTables {
-    std::unordered_map<PortReference, PortReference, PortReferenceHash> port_links;
+    PortLinks port_links;
     std::unordered_map<std::uint32_t, Route> routes;
     std::uint32_t next_route_id = 0;
     std::unordered_map<SensorAddress, SensorID, SensorAddressHash> sensor_address_index;

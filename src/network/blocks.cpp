@@ -1,0 +1,178 @@
+#include "network/blocks.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <unordered_set>
+
+#include "network/decimal_text.hpp"
+#include "network/tracks.hpp"
+
+namespace velmora {
+namespace {
+
+struct SearchItem {
+    PortReference entry;
+    std::vector<PathStep> steps;
+};
+
+std::expected<std::vector<PathStep>, std::string> same_track_path(const Infrastructure& infra, PortReference from,
+                                                                  PortReference to, const TrackFilter& filter) {
+    if (filter && !filter(from.track)) return std::unexpected("No path found (track disallowed by validator)");
+    const TrackInstance* track = infra.tracks.find(from.track);
+    if (track == nullptr) return std::unexpected("Track not found");
+    auto def_it = infra.catalogue.definitions.find(track->definition);
+    if (def_it == infra.catalogue.definitions.end()) return std::unexpected("Definition not found");
+    for (PathID id : def_it->second.paths) {
+        auto path_it = infra.catalogue.paths.find(id);
+        if (path_it == infra.catalogue.paths.end()) return std::unexpected("Path not found");
+        const TrackPath& path = path_it->second;
+        if ((path.from_port == from.port && path.to_port == to.port) ||
+            (path.from_port == to.port && path.to_port == from.port)) {
+            return std::vector<PathStep>{PathStep{from.track, id}};
+        }
+    }
+    return std::unexpected("No path found within single track");
+}
+
+const TrackPath* find_path(const Infrastructure& infra, PathID id) {
+    auto it = infra.catalogue.paths.find(id);
+    return it == infra.catalogue.paths.end() ? nullptr : &it->second;
+}
+
+const PortReference* linked_port(const Infrastructure& infra, PortReference port) {
+    auto it = infra.network.port_links.find(port);
+    return it == infra.network.port_links.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastructure& infra, PortReference from,
+                                                                 PortReference to, const TrackFilter& filter) {
+    if (from.track == to.track) return same_track_path(infra, from, to, filter);
+
+    std::deque<SearchItem> queue;
+    std::unordered_set<PortReference, PortReferenceHash> visited;
+    queue.push_back(SearchItem{from, {}});
+    visited.insert(from);
+
+    while (!queue.empty()) {
+        SearchItem item = std::move(queue.front());
+        queue.pop_front();
+        const TrackID track_id = item.entry.track;
+        // A rejected track is dropped as it is met; it neither expands nor counts towards the bound.
+        if (filter && !filter(track_id)) continue;
+
+        const TrackInstance* track = infra.tracks.find(track_id);
+        if (track == nullptr) return std::unexpected("Track not found");
+        auto def_it = infra.catalogue.definitions.find(track->definition);
+        if (def_it == infra.catalogue.definitions.end()) return std::unexpected("Definition not found");
+
+        for (PathID path_id : def_it->second.paths) {
+            const TrackPath* path = find_path(infra, path_id);
+            if (path == nullptr) return std::unexpected("Path not found");
+            PortID exit = 0;
+            if (path->from_port == item.entry.port) {
+                exit = path->to_port;
+            } else if (path->to_port == item.entry.port) {
+                exit = path->from_port;
+            } else {
+                continue;
+            }
+            std::vector<PathStep> steps = item.steps;
+            steps.push_back(PathStep{track_id, path_id});
+
+            const PortReference exit_port{track_id, exit};
+            if (exit_port == to) return steps;
+            const PortReference* next = linked_port(infra, exit_port);
+            if (next == nullptr) continue;  // dead end
+            if (*next == to) return steps;
+            if (!visited.insert(*next).second) continue;
+            queue.push_back(SearchItem{*next, std::move(steps)});
+        }
+        if (queue.size() > search_queue_limit) return std::unexpected("Search space too large");
+    }
+    return std::unexpected("No path found");
+}
+
+std::expected<std::vector<TrackID>, std::string> block_tracks(const Infrastructure& infra, BlockID block_id) {
+    const Block* block = infra.blocks.find(block_id);
+    if (block == nullptr) return std::unexpected("Block not found");
+    auto steps = find_port_path(infra, block->from, block->to);
+    if (!steps) return std::unexpected(std::move(steps.error()));
+
+    std::vector<TrackID> tracks;
+    auto append_once = [&tracks](TrackID id) {
+        if (std::find(tracks.begin(), tracks.end(), id) == tracks.end()) tracks.push_back(id);
+    };
+    for (const PathStep& step : *steps) {
+        const TrackInstance* track = infra.tracks.find(step.track_id);
+        if (track == nullptr) return std::unexpected("Track not found");
+        auto def_it = infra.catalogue.definitions.find(track->definition);
+        if (def_it == infra.catalogue.definitions.end()) return std::unexpected("Definition not found");
+        if (def_it->second.track_type == TrackType::Turnout) {
+            return std::unexpected("Block contains a turnout: TrackID(" + decimal_text(step.track_id) + ")");
+        }
+        append_once(step.track_id);
+    }
+    // With a `to` that faces the exit, the facing track is listed too.
+    append_once(block->to.track);
+    return tracks;
+}
+
+std::optional<std::vector<BlockSpan>> spans_along_steps(const Infrastructure& infra, PortReference entry,
+                                                        const std::vector<PathStep>& steps) {
+    std::vector<BlockSpan> spans;
+    spans.reserve(steps.size());
+    for (const PathStep& step : steps) {
+        const TrackPath* path = find_path(infra, step.path_id);
+        if (path == nullptr) return std::nullopt;
+        const auto extent = path_extent(infra, step.track_id, step.path_id);
+        if (!extent) return std::nullopt;
+        const bool forward = entry.port == path->from_port;
+        spans.push_back(BlockSpan{step.track_id, step.path_id, extent->first, extent->second, forward,
+                                  real_length_factor(infra, step.track_id, step.path_id)});
+        const PortReference* next =
+            linked_port(infra, PortReference{step.track_id, forward ? path->to_port : path->from_port});
+        if (next == nullptr) break;
+        entry = *next;
+    }
+    return spans;
+}
+
+std::optional<std::vector<BlockSpan>> block_spans(const Infrastructure& infra, BlockID block_id) {
+    const Block* block = infra.blocks.find(block_id);
+    if (block == nullptr) return std::nullopt;
+    auto steps = find_port_path(infra, block->from, block->to);
+    if (!steps) return std::nullopt;
+    return spans_along_steps(infra, block->from, *steps);
+}
+
+std::optional<double> direction_in_block(const Infrastructure& infra, BlockID block_id, TrackID track_id,
+                                         PathID path_id) {
+    const Block* block = infra.blocks.find(block_id);
+    if (block == nullptr) return std::nullopt;
+    auto steps = find_port_path(infra, block->from, block->to);
+    if (!steps) return std::nullopt;
+    PortReference entry = block->from;
+    for (const PathStep& step : *steps) {
+        const TrackPath* path = find_path(infra, step.path_id);
+        if (path == nullptr) return std::nullopt;
+        const bool forward = entry.port == path->from_port;
+        if (step.track_id == track_id && step.path_id == path_id) return forward ? 1.0 : -1.0;
+        const PortReference* next =
+            linked_port(infra, PortReference{step.track_id, forward ? path->to_port : path->from_port});
+        if (next == nullptr) return std::nullopt;
+        entry = *next;
+    }
+    return std::nullopt;
+}
+
+std::optional<BlockID> block_of_track(const Infrastructure& infra, TrackID track_id) {
+    for (const auto& [id, _] : infra.blocks.entities) {
+        auto tracks = block_tracks(infra, id);
+        if (tracks && std::find(tracks->begin(), tracks->end(), track_id) != tracks->end()) return id;
+    }
+    return std::nullopt;
+}
+
+}  // namespace velmora

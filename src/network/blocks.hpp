@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "network/network_types.hpp"
+#include "project/infrastructure.hpp"
+
+namespace velmora {
+
+// Accepts or rejects a placed track for a path search. An empty filter accepts every track.
+using TrackFilter = std::function<bool(TrackID)>;
+
+// A breadth-first search gives up when more than this many items wait in its queue.
+inline constexpr std::size_t search_queue_limit = 10'000;
+
+// The chain of track paths from the port `from` (entered on its track) to `to`, which is either
+// the port through which the last track is left or the port of the next track facing it. The
+// first chain found in breadth-first order: fewest steps, then the earliest path in the pieces'
+// path order. Errors are plain English texts.
+std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastructure& infra, PortReference from,
+                                                                 PortReference to, const TrackFilter& filter = {});
+
+// Each track of a block once, in the order its path first reaches it, followed by the track of
+// its `to` boundary. Fails on a block that runs through a turnout.
+std::expected<std::vector<TrackID>, std::string> block_tracks(const Infrastructure& infra, BlockID block);
+
+// The stretches a block covers, with their direction and length factor.
+std::optional<std::vector<BlockSpan>> block_spans(const Infrastructure& infra, BlockID block);
+
+// Walks `steps` from the port `entry` and lays a span on each, following the port links between
+// them. The walk ends early at a missing link, and what was laid until then is the result.
+// Nothing when a path of a step is unknown or has no usable extent.
+std::optional<std::vector<BlockSpan>> spans_along_steps(const Infrastructure& infra, PortReference entry,
+                                                        const std::vector<PathStep>& steps);
+
+// +1.0 when the block runs along `path` of `track` from the path's from port, -1.0 against it;
+// nothing when the block does not run through that track path.
+std::optional<double> direction_in_block(const Infrastructure& infra, BlockID block, TrackID track, PathID path);
+
+// A block whose track list holds the track; which one when several do is not defined.
+std::optional<BlockID> block_of_track(const Infrastructure& infra, TrackID track);
+
+}  // namespace velmora

@@ -1,0 +1,178 @@
+#include "network/connectivity.hpp"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "network/decimal_text.hpp"
+#include "network/routing.hpp"
+#include "network/sensors.hpp"
+#include "network/tracks.hpp"
+
+namespace velmora {
+namespace {
+
+// Tells whether a port reference names a port of its track's piece. Only a placed track whose
+// stored definition is in the catalogue can be checked at all.
+struct PortCheck {
+    const TrackInstance* track = nullptr;
+    const TrackDefinition* definition = nullptr;
+
+    bool checkable() const { return definition != nullptr; }
+    bool has_port(PortID port) const {
+        return std::find(definition->ports.begin(), definition->ports.end(), port) != definition->ports.end();
+    }
+};
+
+PortCheck port_check(const Infrastructure& infra, TrackID track_id) {
+    const TrackInstance* track = infra.tracks.find(track_id);
+    if (track == nullptr) return {};
+    auto it = infra.catalogue.definitions.find(track->definition);
+    if (it == infra.catalogue.definitions.end()) return {};
+    return {track, &it->second};
+}
+
+std::optional<PortID> suggestion(const PortRemapTable& remaps, PortReference ref) {
+    auto track_it = remaps.find(ref.track);
+    if (track_it == remaps.end()) return std::nullopt;
+    auto it = track_it->second.find(ref.port);
+    if (it == track_it->second.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string port_not_found_text(PortReference ref, const TrackInstance& track) {
+    return "Port " + decimal_text(ref.port) + " not found on track " + decimal_text(ref.track) + " (reference " +
+           track.reference + ")";
+}
+
+// Sorted and without repeats.
+void make_set(std::vector<PortID>& ports) {
+    std::sort(ports.begin(), ports.end());
+    ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
+}
+
+}  // namespace
+
+std::optional<PortReference> insert_port_link(PortLinks& links, PortReference from, PortReference to) {
+    auto [it, inserted] = links.try_emplace(from, to);
+    if (inserted) return std::nullopt;
+    return std::exchange(it->second, to);
+}
+
+std::vector<TrackID> collect_track_ids(const Infrastructure& infra) {
+    std::vector<TrackID> ids;
+    ids.reserve(infra.tracks.size());
+    for (const auto& [id, _] : infra.tracks.entities) ids.push_back(id);
+    return ids;
+}
+
+void rebuild_port_links(Infrastructure& infra) {
+    PortLinks& links = infra.network.port_links;
+    links.clear();
+    links.reserve(infra.connectivities.size() * 2);
+    for (const auto& [_, connection] : infra.connectivities.entities) {
+        insert_port_link(links, connection.a, connection.b);
+        insert_port_link(links, connection.b, connection.a);
+    }
+}
+
+void publish_connections(Infrastructure& infra) {
+    std::vector<PortLink> pairs(infra.network.port_links.begin(), infra.network.port_links.end());
+    infra.notify().connections_changed(std::move(pairs));
+}
+
+void rebuild_infrastructure(Infrastructure& infra) {
+    // The later steps read the port links, directly or through the path searches.
+    rebuild_port_links(infra);
+    sync_all_active_paths(infra);
+    compute_routes(infra);
+    assign_sensors(infra);
+    compute_blocks(infra);
+    rebuild_track_to_block(infra);
+    publish_connections(infra);
+}
+
+std::optional<PortRemap> insert_port_remap(PortRemapTable& table, TrackID track, PortRemap remap) {
+    auto [it, inserted] = table.try_emplace(track, std::move(remap));
+    if (inserted) return std::nullopt;
+    PortRemap previous = std::move(it->second);
+    it->second = std::move(remap);
+    return previous;
+}
+
+PortRemapTable suggest_port_remaps(const Infrastructure& infra) {
+    std::unordered_map<TrackID, std::vector<PortID>> used;
+    auto note = [&used](PortReference ref) { used[ref.track].push_back(ref.port); };
+    for (const auto& [_, connection] : infra.connectivities.entities) {
+        note(connection.a);
+        note(connection.b);
+    }
+    for (const auto& [_, block] : infra.blocks.entities) {
+        note(block.from);
+        note(block.to);
+    }
+
+    PortRemapTable remaps;
+    for (auto& [track_id, ports] : used) {
+        const PortCheck check = port_check(infra, track_id);
+        if (!check.checkable()) continue;
+        make_set(ports);
+        std::vector<PortID> missing;
+        for (PortID port : ports) {
+            if (!check.has_port(port)) missing.push_back(port);
+        }
+        std::vector<PortID> free = check.definition->ports;
+        make_set(free);
+        std::erase_if(free, [&ports](PortID port) { return std::binary_search(ports.begin(), ports.end(), port); });
+
+        PortRemap remap;
+        for (std::size_t k = 0; k < missing.size() && k < free.size(); ++k) remap.emplace(missing[k], free[k]);
+        if (!remap.empty()) insert_port_remap(remaps, track_id, std::move(remap));
+    }
+    return remaps;
+}
+
+std::vector<ConnectivityIssue> validate_connectivity(Infrastructure& infra) {
+    const PortRemapTable remaps = suggest_port_remaps(infra);
+    std::vector<ConnectivityIssue> issues;
+
+    for (const auto& [id, connection] : infra.connectivities.entities) {
+        for (const PortReference& end : {connection.a, connection.b}) {
+            const PortCheck check = port_check(infra, end.track);
+            if (!check.checkable() || check.has_port(end.port)) continue;
+            issues.push_back(ConnectivityIssue{id, end.track, end.port, suggestion(remaps, end),
+                                               "Connection: " + port_not_found_text(end, *check.track)});
+        }
+    }
+    for (const auto& [_, block] : infra.blocks.entities) {
+        for (const PortReference& boundary : {block.from, block.to}) {
+            const PortCheck check = port_check(infra, boundary.track);
+            if (!check.checkable() || check.has_port(boundary.port)) continue;
+            issues.push_back(ConnectivityIssue{
+                block_boundary_issue_id, boundary.track, boundary.port, suggestion(remaps, boundary),
+                "Block '" + block.name + "' boundary: " + port_not_found_text(boundary, *check.track)});
+        }
+    }
+
+    infra.network.connectivity_issues = issues;
+    infra.notify().connectivity_issues_changed(issues);
+    return issues;
+}
+
+nlohmann::json connectivity_issue_json(const ConnectivityIssue& issue) {
+    nlohmann::json object = nlohmann::json::object();
+    object["id"] = issue.id;
+    object["track_id"] = issue.track_id;
+    object["port_id"] = issue.port_id;
+    object["suggested_port_id"] = issue.suggested_port_id ? nlohmann::json(*issue.suggested_port_id) : nlohmann::json();
+    object["message"] = issue.message;
+    return object;
+}
+
+nlohmann::json connectivity_issues_json(const std::vector<ConnectivityIssue>& issues) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const ConnectivityIssue& issue : issues) list.push_back(connectivity_issue_json(issue));
+    return list;
+}
+
+}  // namespace velmora

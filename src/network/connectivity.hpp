@@ -1,0 +1,53 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "network/network_types.hpp"
+#include "project/infrastructure.hpp"
+
+namespace velmora {
+
+// Sets the partner of `from` to `to`, one direction only, and returns the partner it replaced.
+std::optional<PortReference> insert_port_link(PortLinks& links, PortReference from, PortReference to);
+
+// The ids of every placed track, in the track table's (undefined) order.
+std::vector<TrackID> collect_track_ids(const Infrastructure& infra);
+
+// Rebuilds the port links from the stored connections, each connection in both directions.
+void rebuild_port_links(Infrastructure& infra);
+
+// Publishes every port link as a (port, partner) pair, so each connection appears twice.
+void publish_connections(Infrastructure& infra);
+
+// Recomputes every derived table of the network from the stored members and publishes them.
+void rebuild_infrastructure(Infrastructure& infra);
+
+// Inserts the remap of one track, replacing and returning any earlier one.
+std::optional<PortRemap> insert_port_remap(PortRemapTable& table, TrackID track, PortRemap remap);
+
+// For every placed track with a catalogue piece: the ports its references name that the piece
+// lacks, ascending, paired by position with the piece's ports that no reference names, ascending.
+// A port is therefore never suggested onto one that another reference of the track already uses.
+PortRemapTable suggest_port_remaps(const Infrastructure& infra);
+
+// Finds every connection end and block boundary naming a port its track's piece lacks, with the
+// suggested replacement; stores the list and publishes it, also when it is empty.
+std::vector<ConnectivityIssue> validate_connectivity(Infrastructure& infra);
+
+// {"id", "track_id", "port_id", "suggested_port_id" (null without a suggestion), "message"}.
+nlohmann::json connectivity_issue_json(const ConnectivityIssue& issue);
+nlohmann::json connectivity_issues_json(const std::vector<ConnectivityIssue>& issues);
+
+// A command result that is a list of issues, as its JSON array; an error passes through.
+template <class Error>
+std::expected<nlohmann::json, Error> write_json_list(std::expected<std::vector<ConnectivityIssue>, Error> result) {
+    if (!result) return std::unexpected(std::move(result.error()));
+    return connectivity_issues_json(*result);
+}
+
+}  // namespace velmora

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+#include "network/network_types.hpp"
+#include "project/rolling_stock.hpp"
+
+namespace velmora {
+
+// The track spans a train covers: nothing when it is off the network, its cached extent when
+// there is one, else one zero-length span at its front position.
+//
+// Until train operation traces and caches extents itself, the cache is whatever was stored on the
+// train, so a train that has not been traced is seen only at its front position.
+std::vector<TrackSpan> extent_or_position(const Train& train);
+
+}  // namespace velmora
