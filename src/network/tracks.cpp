@@ -128,7 +128,9 @@ std::optional<std::string> train_blocking_actuator(const Infrastructure& infra, 
             auto role_it = required.find(actuator->role);
             if (role_it == required.end() || role_it->second == requested) continue;
             if (!train.name.empty()) return train.name;
-            return "#" + decimal_text(train.id);
+            std::string label = "#";
+            label += decimal_text(train.id);
+            return label;
         }
     }
     return std::nullopt;

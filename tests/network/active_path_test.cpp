@@ -9,7 +9,7 @@ namespace {
 
 using namespace fixture;
 
-struct ActuatorSpec {
+struct ActuatorSetting {
     std::string role;
     std::string state;
 };
@@ -18,7 +18,7 @@ struct ActivePathCase {
     const char* name;
     DefinitionID definition;
     PathID stored;
-    std::vector<ActuatorSpec> actuators;
+    std::vector<ActuatorSetting> actuators;
     PathID expected;
 };
 
@@ -58,7 +58,7 @@ TEST(SyncActivePath, DerivesThePathFromTheActuators) {
         for (bool whole_rebuild : {true, false}) {
             NetworkBuilder net;
             const TrackID track = net.place(test.definition, test.stored);
-            for (const ActuatorSpec& a : test.actuators) net.actuator(track, a.role, a.state);
+            for (const ActuatorSetting& a : test.actuators) net.actuator(track, a.role, a.state);
             auto rec = record(net.infra);
             if (whole_rebuild) {
                 rebuild_infrastructure(net.infra);

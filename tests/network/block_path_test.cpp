@@ -167,7 +167,7 @@ TEST(FindPortPath, TenThousandWaitingItemsAreStillAccepted) {
         NetworkBuilder net;
         const PortID common = 1'000'000;
         std::vector<PortID> ports{common};
-        std::vector<NetworkBuilder::PathSpec> paths;
+        std::vector<NetworkBuilder::PathEntry> paths;
         for (int i = 1; i <= legs; ++i) {
             ports.push_back(common + static_cast<PortID>(i));
             paths.push_back({2'000'000 + static_cast<PathID>(i), common, common + static_cast<PortID>(i), 100.0, {}});
