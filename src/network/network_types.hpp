@@ -77,6 +77,9 @@ struct BlockSpan {
 using PortRemap = std::unordered_map<PortID, PortID>;
 using PortRemapTable = std::unordered_map<TrackID, PortRemap>;
 
+// The route table: routes keyed by their id.
+using RouteTable = std::unordered_map<std::uint32_t, Route>;
+
 using PortLink = std::pair<PortReference, PortReference>;
 using PortLinks = std::unordered_map<PortReference, PortReference, PortReferenceHash>;
 
