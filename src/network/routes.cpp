@@ -74,8 +74,6 @@ struct Network {
     std::size_t end_count() const { return boundary.size(); }
 };
 
-enum class Outcome : std::uint8_t { Ignored, Open, Found, Failed };
-
 // The path so far of a queued state is a chain of parent links: node i is its parent's path
 // followed by one step.
 struct PathNode {
@@ -89,33 +87,36 @@ struct QueuedState {
     std::uint32_t block;  // block whose track list holds the entry's track, or no_block
 };
 
-// The working tables of a search, kept between searches so their storage is reused.
+// The working tables of a search, kept between searches so their storage is reused. A target is
+// settled, found or failed, once its stamp holds the search's serial number; the few found ones
+// are listed, so that no step of a search costs time in proportion to the number of block ends.
 struct Search {
-    std::vector<Outcome> outcome;  // per block end
-    std::vector<std::size_t> found;  // per block end: the path node of its route (no_node: empty)
+    std::uint32_t source = 0;
+    bool own_other_end = false;
+    std::uint32_t serial = 0;
+    std::vector<std::uint32_t> settled;  // per block end: serial of the search that settled it
+    std::vector<std::pair<std::uint32_t, std::size_t>> found;  // (block end, path node or no_node)
+    std::size_t open = 0;
     std::vector<PathNode> nodes;
     std::vector<QueuedState> queue;  // first in, first out from `head`
     std::unordered_set<PortReference, PortReferenceHash> visited;
     std::vector<std::size_t> pending;  // per block: queued states on its tracks, start state aside
-    std::size_t open = 0;
+    std::vector<std::uint32_t> pending_blocks;  // the blocks whose count was raised in this search
 
-    void resolve(std::uint32_t end, Outcome result, std::size_t node = no_node) {
-        outcome[end] = result;
-        found[end] = node;
+    bool target(std::uint32_t end) const { return own_other_end ? end == (source ^ 1u) : end / 2 != source / 2; }
+    bool is_open(std::uint32_t end) const { return open > 0 && settled[end] != serial && target(end); }
+    void settle(std::uint32_t end) {
+        settled[end] = serial;
         --open;
-    }
-    void fail_open() {
-        for (Outcome& o : outcome) {
-            if (o == Outcome::Open) o = Outcome::Failed;
-        }
-        open = 0;
     }
     // Resolves every open end bounded at `port` with the route whose steps end at `node`.
     void found_at(const Network& net, PortReference port, std::size_t node) {
         const std::vector<std::uint32_t>* ends = net.ends_bounded_at(port);
         if (ends == nullptr) return;
         for (std::uint32_t end : *ends) {
-            if (outcome[end] == Outcome::Open) resolve(end, Outcome::Found, node);
+            if (!is_open(end)) continue;
+            settle(end);
+            found.emplace_back(end, node);
         }
     }
 
@@ -129,27 +130,21 @@ struct Search {
 
 // Runs the search from block end `source`. With `own_other_end`, its only target is the other end
 // of the same block and the source block's tracks are never entered; otherwise every end of
-// every other block is a target. The outcome of each target is left in `search.outcome`.
+// every other block is a target. Leaves the targets found, with their paths, in `search.found`;
+// every other target failed.
 void search_from(const Network& net, std::uint32_t source, bool own_other_end, Search& search) {
     const std::uint32_t source_block = source / 2;
     const std::size_t ends = net.end_count();
-    search.outcome.assign(ends, Outcome::Ignored);
-    search.found.assign(ends, no_node);
-    search.open = 0;
-    for (std::uint32_t end = 0; end < ends; ++end) {
-        const bool target = own_other_end ? end == (source ^ 1u) : end / 2 != source_block;
-        if (target) {
-            search.outcome[end] = Outcome::Open;
-            ++search.open;
-        }
-    }
+    search.source = source;
+    search.own_other_end = own_other_end;
+    ++search.serial;
+    search.settled.resize(ends, 0);
+    search.found.clear();
+    search.open = own_other_end ? 1 : ends - 2;
     if (search.open == 0) return;
 
     const PortReference* start = net.partner(net.boundary[source]);
-    if (start == nullptr) {
-        search.fail_open();
-        return;
-    }
+    if (start == nullptr) return;
     // Directly linked ends.
     search.found_at(net, *start, no_node);
     if (search.open == 0) return;
@@ -158,7 +153,9 @@ void search_from(const Network& net, std::uint32_t source, bool own_other_end, S
     search.nodes.clear();
     search.queue.clear();
     search.visited.clear();
-    search.pending.assign(net.block_ids.size(), 0);
+    for (std::uint32_t block : search.pending_blocks) search.pending[block] = 0;
+    search.pending_blocks.clear();
+    search.pending.resize(net.block_ids.size(), 0);
     std::size_t head = 0;
     search.queue.push_back(QueuedState{*start, no_node, net.block_of(start->track)});
     search.visited.insert(*start);
@@ -171,15 +168,16 @@ void search_from(const Network& net, std::uint32_t source, bool own_other_end, S
         // Tracks of another block are not passed through.
         if (state.block != no_block && state.block != source_block) continue;
 
+        // A missing track, piece or path ends every search that meets it.
         const TrackID track_id = state.entry.track;
         const TrackInstance* track = infra.tracks.find(track_id);
-        if (track == nullptr) return search.fail_open();
+        if (track == nullptr) return;
         auto def_it = infra.catalogue.definitions.find(track->definition);
-        if (def_it == infra.catalogue.definitions.end()) return search.fail_open();
+        if (def_it == infra.catalogue.definitions.end()) return;
 
         for (PathID path_id : def_it->second.paths) {
             auto path_it = infra.catalogue.paths.find(path_id);
-            if (path_it == infra.catalogue.paths.end()) return search.fail_open();
+            if (path_it == infra.catalogue.paths.end()) return;
             const TrackPath& path = path_it->second;
             PortID exit = 0;
             if (path.from_port == state.entry.port) {
@@ -204,20 +202,18 @@ void search_from(const Network& net, std::uint32_t source, bool own_other_end, S
             if (own_other_end && next_block == source_block) continue;
             search.visited.insert(*next);
             search.queue.push_back(QueuedState{*next, node, next_block});
-            if (next_block != no_block) ++search.pending[next_block];
+            if (next_block != no_block && search.pending[next_block]++ == 0) search.pending_blocks.push_back(next_block);
         }
 
         const std::size_t waiting = search.queue.size() - head;
         if (waiting > search_queue_limit) {
             // A target's own search would not hold the states on the target's tracks.
             for (std::uint32_t end = 0; end < ends; ++end) {
-                if (search.outcome[end] != Outcome::Open) continue;
-                if (waiting - search.pending[end / 2] > search_queue_limit) search.resolve(end, Outcome::Failed);
+                if (search.is_open(end) && waiting - search.pending[end / 2] > search_queue_limit) search.settle(end);
             }
             if (search.open == 0) return;
         }
     }
-    search.fail_open();
 }
 
 }  // namespace
@@ -230,6 +226,12 @@ void compute_routes(Infrastructure& infra) {
         const Network net(infra);
         Search shared;
         Search own;
+        struct Found {
+            std::uint32_t target;
+            std::size_t node;
+            const Search* search;
+        };
+        std::vector<Found> found;
         const auto ends = static_cast<std::uint32_t>(net.end_count());
         auto block_end = [&net](std::uint32_t end) {
             return BlockEnd{net.block_ids[end / 2], (end & 1u) != 0 ? BlockSide::End : BlockSide::Start};
@@ -237,13 +239,15 @@ void compute_routes(Infrastructure& infra) {
         for (std::uint32_t source = 0; source < ends; ++source) {
             search_from(net, source, false, shared);
             search_from(net, source, true, own);
-            for (std::uint32_t target = 0; target < ends; ++target) {
-                if (target == source) continue;
-                const Search& search = target / 2 == source / 2 ? own : shared;
-                if (search.outcome[target] != Outcome::Found) continue;
+            // Numbered in target order: ascending block, Start before End.
+            found.clear();
+            for (const Search* search : {&shared, &own}) {
+                for (const auto& [target, node] : search->found) found.push_back(Found{target, node, search});
+            }
+            std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.target < b.target; });
+            for (const Found& f : found) {
                 const std::uint32_t id = tables.next_route_id++;
-                tables.routes.emplace(id, Route{id, block_end(source), block_end(target),
-                                                search.steps_of(search.found[target])});
+                tables.routes.emplace(id, Route{id, block_end(source), block_end(f.target), f.search->steps_of(f.node)});
             }
         }
     }
