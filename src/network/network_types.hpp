@@ -93,6 +93,9 @@ struct PointSensorRole {
     bool operator==(const PointSensorRole&) const = default;
 };
 
+// The route table: routes keyed by their id.
+using RouteTable = std::unordered_map<std::uint32_t, Route>;
+
 using PortLink = std::pair<PortReference, PortReference>;
 using PortLinks = std::unordered_map<PortReference, PortReference, PortReferenceHash>;
 

@@ -1,10 +1,4 @@
 #pragma once
 
-#include "project/infrastructure.hpp"
-
-namespace velmora {
-
-// Rebuilds the route table between block ends and publishes it.
-void compute_routes(Infrastructure& infra);
-
-}  // namespace velmora
+// The route table lives in its own module; this header stays for the rebuild sequence's include.
+#include "network/routes.hpp"

@@ -91,7 +91,8 @@ TEST(RebuildInfrastructure, RepeatsTheSameLinksAndPublishesActivePathsBeforeLink
     rebuild_infrastructure(net.infra);
     EXPECT_EQ(table_pairs(net.infra), first);
     EXPECT_EQ(rec->events,
-              (std::vector<std::string>{"tracks_changed", "value_changed", "connections_changed", "value_changed",
+              (std::vector<std::string>{"tracks_changed", "routes_changed", "value_changed", "connections_changed",
+                                        "routes_changed", "value_changed",
                                         "connections_changed"}));
     EXPECT_EQ(as_set(rec->connections[0]), as_set(rec->connections[1]));
 }
