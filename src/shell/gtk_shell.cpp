@@ -110,6 +110,10 @@ private:
         }
     }
     static gboolean drain_posted(gpointer self);
+    bool main_queue_empty() {
+        std::lock_guard lock(post_mutex_);
+        return posted_.empty() && !draining_;
+    }
     void flush_events();
 
     void build_window();
@@ -137,6 +141,7 @@ private:
     std::mutex post_mutex_;
     std::deque<std::function<void()>> posted_;
     bool drain_scheduled_ = false;
+    bool draining_ = false;  // tasks taken from the queue are still running
     bool loop_ended_ = false;
 
     std::mutex event_mutex_;
@@ -176,8 +181,13 @@ gboolean GtkShell::drain_posted(gpointer data) {
         std::lock_guard lock(self->post_mutex_);
         batch.swap(self->posted_);
         self->drain_scheduled_ = false;
+        self->draining_ = true;
     }
     for (auto& task : batch) task();
+    {
+        std::lock_guard lock(self->post_mutex_);
+        self->draining_ = false;
+    }
     return G_SOURCE_REMOVE;
 }
 
@@ -500,13 +510,19 @@ void GtkShell::on_script_message(JSCValue* message, WebKitScriptMessageReply* re
     invocation.payload = args_json ? parse_bridge_payload(args_json.get()) : nlohmann::json(nullptr);
     invocation.app = handle_;
     invocation.reply = Reply([this, reply, js](bool ok, std::string text) {
-        // Replies go through the main queue, behind every event emitted before them. After
-        // the loop has ended nobody is waiting, and the objects die with the process.
-        (void)post_to_main([this, reply, js, ok, text = std::move(text)] {
-            answer(reply, js, ok, text);
+        auto finish = [this, reply, js, ok](const std::string& value) {
+            answer(reply, js, ok, value);
             webkit_script_message_reply_unref(reply);
             g_object_unref(js);
-        });
+        };
+        // A reply never overtakes what was queued for the page before it: it goes straight
+        // out only from the main thread with nothing waiting in the queue. After the loop
+        // has ended nobody is waiting, and the objects die with the process.
+        if (on_main_thread() && main_queue_empty()) {
+            finish(text);
+            return;
+        }
+        (void)post_to_main([finish, text = std::move(text)] { finish(text); });
     });
     handlers_.message(std::move(invocation));
 }
@@ -540,7 +556,12 @@ void GtkShell::serve_request(WebKitURISchemeRequest* request) {
     GBytes* bytes = g_bytes_new_static(cached->second.data(), cached->second.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(cached->second.size()));
-    webkit_uri_scheme_response_set_content_type(response, std::string(content_type_for_path(file->path)).c_str());
+    std::string type(content_type_for_path(file->path));
+    webkit_uri_scheme_response_set_content_type(response, type.c_str());
+    // The same type as a header, so that the page's own requests see it too.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
