@@ -580,17 +580,17 @@ gboolean GtkShell::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDec
 
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         // No second window: a link meant for a new one opens in the desktop's handler.
-        if (opener_allows(uri)) (void)open_external(handle_, uri);
+        if (link && opener_allows(uri)) (void)open_external(handle_, uri);
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    guint modifiers = webkit_navigation_action_get_modifiers(action);
-    bool outside_modifier = (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0;
-    if (own && !(link && outside_modifier)) {
+    if (own) {
         webkit_policy_decision_use(decision);
         return TRUE;
     }
-    // The view shows our own pages only; links to the web, mail and telephone go to the desktop.
+    // The view shows our own pages only. Links to the web, mail and telephone go to the
+    // desktop's handler (a plain click as well as one with Ctrl or Shift); everything else
+    // is refused.
     if (link && opener_allows(uri)) (void)open_external(handle_, uri);
     webkit_policy_decision_ignore(decision);
     return TRUE;

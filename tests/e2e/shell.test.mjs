@@ -133,17 +133,23 @@ describe('desktop shell', { timeout: 120000 }, () => {
     // (the log, under automation), and its decision comes after the script's.
     const elsewhere = `http://127.0.0.1:${await freePort()}`;
     await session.execute(`location.href = arguments[0] + '/script';`, [elsewhere]);
-    const link = await session.execute(`
-      const a = document.createElement('a');
-      a.href = arguments[0] + '/link';
-      a.textContent = 'out';
-      a.id = 'out-link';
-      document.body.appendChild(a);
-      return a;`, [elsewhere]);
-    const elementId = Object.values(link)[0];
-    await session.request('POST', `/element/${elementId}/click`, {});
-    await waitFor('the link in the log', async () =>
-      (await eventsOf(session, 'log-message')).some((e) => e.message === `open_url ${elsewhere}/link`));
+    for (const [path, target] of [['/link', ''], ['/new-window', '_blank']]) {
+      const link = await session.execute(`
+        const a = document.createElement('a');
+        a.href = arguments[0];
+        a.target = arguments[1];
+        a.textContent = 'out';
+        a.style = 'display: block; font-size: 40px';
+        document.body.prepend(a);
+        return a;`, [elsewhere + path, target]);
+      const elementId = Object.values(link)[0];
+      await session.request('POST', `/element/${elementId}/click`, {});
+      await waitFor(`the link ${path} in the log`, async () =>
+        (await eventsOf(session, 'log-message')).some((e) => e.message === `open_url ${elsewhere}${path}`));
+      await session.execute(`document.body.firstChild.remove();`);
+    }
+    const logged = (await eventsOf(session, 'log-message')).filter((e) => e.message?.startsWith('open_url http://127'));
+    assert.equal(logged.length, 2, 'the script navigation opened nothing');
     assert.equal(await session.execute('return window.__marker'), 'still here');
     assert.equal(await session.url(), `${ORIGIN}/`);
   });
