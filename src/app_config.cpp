@@ -101,10 +101,24 @@ bool opener_allows(std::string_view url) {
     return false;
 }
 
-bool is_app_origin_url(std::string_view url) {
-    if (!url.starts_with(app_origin)) return false;
-    auto rest = url.substr(app_origin.size());
+bool uses_dev_server() {
+#ifdef VELMORA_DEV_SERVER
+    return true;
+#else
+    return false;
+#endif
+}
+
+namespace {
+bool has_origin(std::string_view url, std::string_view origin) {
+    if (!url.starts_with(origin)) return false;
+    auto rest = url.substr(origin.size());
     return rest.empty() || rest.front() == '/';
+}
+}  // namespace
+
+bool is_app_origin_url(std::string_view url) {
+    return has_origin(url, app_origin) || (uses_dev_server() && has_origin(url, dev_server_origin));
 }
 
 AppContext build_app_context(const EmbeddedFileTable& files, bool automation) {
@@ -115,7 +129,7 @@ AppContext build_app_context(const EmbeddedFileTable& files, bool automation) {
     context.window.label = std::string(main_window_label);
     context.window.title = std::string(product_name);
     context.window.size = {1600.0, 1000.0};
-    context.window.url = std::string(app_origin) + "/";
+    context.window.url = std::string(uses_dev_server() ? dev_server_origin : app_origin) + "/";
     context.origin = std::string(app_origin);
     context.scheme = std::string(app_scheme);
     context.files = &files;

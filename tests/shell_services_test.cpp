@@ -172,5 +172,6 @@ TEST(AppConfig, OriginsAndIcon) {
     EXPECT_FALSE(is_app_origin_url("velmora://localhost.evil/"));
     EXPECT_FALSE(is_app_origin_url("velmora://other/"));
     EXPECT_FALSE(is_app_origin_url("http://localhost/"));
+    EXPECT_FALSE(is_app_origin_url("http://localhost:1420/"));  // the development server, in a release build
     EXPECT_EQ(window_icon_rgba().size(), 4096u);
 }

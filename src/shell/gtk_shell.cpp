@@ -16,6 +16,7 @@
 
 #include "app_config.hpp"
 #include "lib.hpp"
+#include "platform/accelerator.hpp"
 #include "platform/embedded_files.hpp"
 #include "platform/event_subscriptions.hpp"
 #include "shell_services.hpp"
@@ -39,32 +40,6 @@ struct GFree {
     void operator()(gchar* p) const { g_free(p); }
 };
 using GString_ = std::unique_ptr<gchar, GFree>;
-
-// "CmdOrCtrl+Shift+S" in GTK's accelerator syntax, "<Control><Shift>s".
-std::string gtk_accelerator(std::string_view spec) {
-    std::string out;
-    while (!spec.empty()) {
-        auto plus = spec.find('+');
-        std::string_view part = spec.substr(0, plus);
-        spec = plus == std::string_view::npos ? std::string_view{} : spec.substr(plus + 1);
-        if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" || part == "Control") {
-            out += "<Control>";
-        } else if (part == "Shift") {
-            out += "<Shift>";
-        } else if (part == "Alt" || part == "Option") {
-            out += "<Alt>";
-        } else if (part == "Super" || part == "Meta") {
-            out += "<Super>";
-        } else if (part.size() == 1) {
-            char c = part[0];
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-            out += c;
-        } else {
-            out += std::string(part);
-        }
-    }
-    return out;
-}
 
 class GtkShell final : public Shell, public std::enable_shared_from_this<GtkShell> {
 public:
@@ -265,7 +240,7 @@ void GtkShell::add_accelerator(GtkWidget* item, const std::string& spec) {
     if (spec.empty()) return;
     guint key = 0;
     GdkModifierType mods = GdkModifierType(0);
-    gtk_accelerator_parse(gtk_accelerator(spec).c_str(), &key, &mods);
+    gtk_accelerator_parse(gtk_accelerator_text(spec).c_str(), &key, &mods);
     if (key == 0) return;
     gtk_widget_add_accelerator(item, "activate", accel_group_, key, mods, GTK_ACCEL_VISIBLE);
 }

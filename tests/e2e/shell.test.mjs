@@ -179,16 +179,23 @@ describe('desktop shell', { timeout: 120000 }, () => {
   });
 
   it('answers 1,000 sequential bridge calls (benchmark)', async () => {
-    const ms = await session.execute(`
+    // Five rounds of 1,000 calls, one after the other as the catalogue loads at start.
+    const rounds = await session.execute(`
       const post = (m) => window.webkit.messageHandlers.velmora.postMessage(m);
       await post({ cmd: 'plugin:app|version', args: {} });
-      const start = performance.now();
-      for (let i = 0; i < 1000; i++) {
-        const r = await post({ cmd: 'plugin:app|version', args: {} });
-        if (r.value !== '2.6.1') throw new Error('wrong answer');
+      const rounds = [];
+      for (let round = 0; round < 5; round++) {
+        const start = performance.now();
+        for (let i = 0; i < 1000; i++) {
+          const r = await post({ cmd: 'plugin:app|version', args: {} });
+          if (r.value !== '2.6.1') throw new Error('wrong answer');
+        }
+        rounds.push((performance.now() - start) / 1000);
       }
-      return performance.now() - start;`);
-    bench.bridge_round_trip_ms_per_call = ms / 1000;
+      return rounds;`);
+    rounds.sort((a, b) => a - b);
+    bench.bridge_round_trip_ms_per_call_best = rounds[0];
+    bench.bridge_round_trip_ms_per_call_median = rounds[2];
   });
 
   it('keeps localStorage across a restart', async () => {
