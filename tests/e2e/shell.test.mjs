@@ -167,8 +167,10 @@ describe('desktop shell', { timeout: 120000 }, () => {
     seen.forEach((payload, i) => assert.equal(payload.seq, i));
   });
 
-  it('delivers an event that the page emits to its listeners', async () => {
+  it('delivers an event that the page emits to its listeners, also after in-page navigation', async () => {
     await listenInPage(session, 'page-said');
+    // Moving within the page is no new document: the subscriptions stay.
+    await session.execute(`history.pushState({}, '', '/layout/view'); location.hash = 'top';`);
     const reply = await session.invoke('plugin:event|emit', { event: 'page-said', payload: { hello: 'world' } });
     assert.deepEqual(reply, { ok: true, value: null });
     const seen = await waitFor('the event', async () => {
@@ -176,6 +178,9 @@ describe('desktop shell', { timeout: 120000 }, () => {
       return all.length ? all : null;
     });
     assert.deepEqual(seen, [{ hello: 'world' }]);
+    assert.equal(await session.url(), `${ORIGIN}/layout/view#top`);
+    await session.navigate(`${ORIGIN}/`);
+    await appRendered(session);
   });
 
   it('answers 1,000 sequential bridge calls (benchmark)', async () => {
