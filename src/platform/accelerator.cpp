@@ -2,12 +2,12 @@
 
 namespace velmora {
 
-std::string gtk_accelerator_text(std::string_view spec) {
+std::string gtk_accelerator_text(std::string_view text) {
     std::string out;
-    while (!spec.empty()) {
-        auto plus = spec.find('+', 1);  // a lone "+" is the key itself
-        std::string_view part = spec.substr(0, plus);
-        spec = plus == std::string_view::npos ? std::string_view{} : spec.substr(plus + 1);
+    while (!text.empty()) {
+        auto plus = text.find('+', 1);  // a lone "+" is the key itself
+        std::string_view part = text.substr(0, plus);
+        text = plus == std::string_view::npos ? std::string_view{} : text.substr(plus + 1);
         if (part == "CmdOrCtrl" || part == "CommandOrControl" || part == "Ctrl" || part == "Control") {
             out += "<Control>";
         } else if (part == "Shift") {

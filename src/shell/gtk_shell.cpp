@@ -97,7 +97,7 @@ private:
     gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     void answer(WebKitScriptMessageReply* reply, JSCContext* js, bool ok, const std::string& text);
     void build_menu_level(GtkWidget* shell, const std::vector<MenuEntry>& entries);
-    void add_accelerator(GtkWidget* item, const std::string& spec);
+    void add_accelerator(GtkWidget* item, const std::string& accelerator);
     void apply_file_dialog(GtkFileChooser* chooser, const FileDialog& dialog, bool save);
 
     AppContext context_;
@@ -236,11 +236,11 @@ void GtkShell::set_size(LogicalSize size) {
     });
 }
 
-void GtkShell::add_accelerator(GtkWidget* item, const std::string& spec) {
-    if (spec.empty()) return;
+void GtkShell::add_accelerator(GtkWidget* item, const std::string& accelerator) {
+    if (accelerator.empty()) return;
     guint key = 0;
     GdkModifierType mods = GdkModifierType(0);
-    gtk_accelerator_parse(gtk_accelerator_text(spec).c_str(), &key, &mods);
+    gtk_accelerator_parse(gtk_accelerator_text(accelerator).c_str(), &key, &mods);
     if (key == 0) return;
     gtk_widget_add_accelerator(item, "activate", accel_group_, key, mods, GTK_ACCEL_VISIBLE);
 }

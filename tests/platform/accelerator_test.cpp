@@ -4,7 +4,7 @@
 
 TEST(Accelerator, MenuTextsInGtkSyntax) {
     struct Case {
-        const char* spec;
+        const char* text;
         const char* gtk;
     };
     const Case cases[] = {
@@ -18,5 +18,5 @@ TEST(Accelerator, MenuTextsInGtkSyntax) {
         {"F11", "F11"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(velmora::gtk_accelerator_text(c.spec), c.gtk) << c.spec;
+    for (const auto& c : cases) EXPECT_EQ(velmora::gtk_accelerator_text(c.text), c.gtk) << c.text;
 }
