@@ -1,18 +1,34 @@
 JOBS ?= $(shell nproc)
+E2E_SCREEN := -screen 0 1920x1080x24
 
-.PHONY: deps test bench release fuzz clean
+.PHONY: deps test e2e bench release run fuzz clean
 
 deps:
 	./scripts/install-deps
 
+# The back end's tests (sanitizers on), the front end's unit tests, then the end-to-end suite
+# on the release build (the sanitizers and the web engine's libraries do not mix).
 test: deps
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 	ctest --preset test -j $(JOBS)
+	cd ui && npm test
+	$(MAKE) --no-print-directory e2e
+
+# One virtual display for the driver and every application it starts, with data and cache
+# directories of the run's own.
+e2e: release
+	tmp=$$(mktemp -d) && mkdir -p "$$tmp/data" "$$tmp/cache" && \
+	XDG_DATA_HOME="$$tmp/data" XDG_CACHE_HOME="$$tmp/cache" VELMORA_BINARY="$(CURDIR)/build/release/velmora" \
+	xvfb-run -a -s "$(E2E_SCREEN)" sh -c 'node --test --test-reporter=spec tests/e2e/*.test.mjs'; \
+	rc=$$?; rm -rf "$$tmp"; exit $$rc
 
 release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
+
+run: release
+	./build/release/velmora
 
 bench: release
 	./build/release/velmora_bench

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "platform/channel.hpp"
+#include "sensor_address.hpp"
+
+namespace velmora {
+
+enum class EventOrigin : std::uint8_t { Hardware, Simulated };
+
+// One sensor report, whatever its source; `active` is the raw state before inversion.
+struct HardwareEvent {
+    SensorAddress address;
+    bool active = false;
+    EventOrigin origin = EventOrigin::Hardware;
+    bool operator==(const HardwareEvent&) const = default;
+};
+
+using HardwareEventSender = Sender<HardwareEvent>;
+using HardwareEventReceiver = Receiver<HardwareEvent>;
+
+// The application's own sender, for the simulated sensor toggle.
+struct SharedEventTx {
+    std::mutex mutex;
+    HardwareEventSender tx;
+};
+
+// Fills the process-wide sender slot; a later call keeps the first sender. True when filled.
+bool init_hardware_event_sender(HardwareEventSender sender);
+
+// The slot's sender, or null before start-up filled it. Station drivers take copies.
+const HardwareEventSender* hardware_event_sender();
+
+}  // namespace velmora

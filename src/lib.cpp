@@ -1,0 +1,89 @@
+#include "lib.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app_config.hpp"
+#include "app_setup.hpp"
+#include "close_request.hpp"
+#include "shell_services.hpp"
+
+namespace velmora {
+
+bool invoke_handler(Invocation& invocation) {
+    (void)invocation;
+    return false;
+}
+
+bool on_window_event(const AppHandle& app, const WindowEvent& event) {
+    (void)app;
+    (void)event;
+    return false;
+}
+
+void register_run_state(StateRegistry& state, ProjectHandle project, HardwareEventSender sender) {
+    state.manage<SharedProject>(std::move(project));
+    auto tx = std::make_shared<SharedEventTx>();
+    tx->tx = std::move(sender);
+    state.manage<SharedEventTx>(std::move(tx));
+    state.manage<CloseRequests>(std::make_shared<CloseRequests>());
+}
+
+[[noreturn]] void fatal_error(std::string_view message) {
+    std::string line = "fatal error: " + std::string(message) + "\n";
+    (void)::write(2, line.data(), line.size());
+    std::abort();
+}
+
+void run_on_large_stack(const std::function<void()>& task) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) fatal_error("failed to create a thread with an 8 MiB stack");
+    pthread_attr_setstacksize(&attr, std::size_t(8) << 20);
+    pthread_t thread;
+    auto body = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    int rc = pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&task));
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        fatal_error("failed to create a thread with an 8 MiB stack: " + std::string(std::strerror(rc)));
+    }
+    pthread_join(thread, nullptr);
+}
+
+RunPlan prepare_run(ProjectHandle project, HardwareEventSender sender, std::span<const std::string> args,
+                    const EmbeddedFileTable& files, const char* automation_env) {
+    RunPlan plan;
+    plan.window_size = parse_window_size_args(args);
+    bool automation = automation_requested(args, automation_env);
+
+    // The window-state, opener and dialog services are the shell's own; the registry holds
+    // the shared state.
+    plan.state = std::make_shared<StateRegistry>();
+    register_run_state(*plan.state, std::move(project), std::move(sender));
+
+    auto size = plan.window_size;
+    plan.handlers.setup = [size](const AppHandle& app) { setup_app(app, size.width, size.height); };
+    plan.handlers.message = [](Invocation invocation) {
+        route_invocation(std::move(invocation), [](Invocation& inv) { return invoke_handler(inv); });
+    };
+    plan.handlers.window_event = [](const AppHandle& app, const WindowEvent& event) {
+        return on_window_event(app, event);
+    };
+
+    run_on_large_stack([&] { plan.context = build_app_context(files, automation); });
+    return plan;
+}
+
+void run(ShellRuntime& runtime, ProjectHandle project, HardwareEventSender sender, std::span<const std::string> args,
+         const EmbeddedFileTable& files) {
+    auto plan = prepare_run(std::move(project), std::move(sender), args, files, std::getenv("VELMORA_AUTOMATION"));
+    runtime.run(std::move(plan.context), std::move(plan.handlers), std::move(plan.state));
+    fatal_error("the shell's main loop returned");
+}
+
+}  // namespace velmora

@@ -1,0 +1,252 @@
+#include "shell_services.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app_config.hpp"
+#include "logger.hpp"
+#include "platform/event_subscriptions.hpp"
+#include "version.hpp"
+
+namespace velmora {
+
+std::string unknown_command_error(std::string_view command) {
+    return "Command " + std::string(command) + " not found";
+}
+
+std::string command_not_allowed_error(std::string_view command) {
+    return "Command " + std::string(command) + " not allowed";
+}
+
+std::string invalid_args_error(std::string_view command, std::string_view key, std::string_view reason) {
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
+           std::string(reason);
+}
+
+nlohmann::json parse_bridge_payload(std::string_view json_text) {
+    // The text is what the page's own JSON.stringify made of the arguments.
+    auto value = nlohmann::json::parse(json_text, nullptr, false);
+    if (value.is_discarded()) return nullptr;
+    return value;
+}
+
+namespace {
+
+using nlohmann::json;
+
+// Reads one argument; an error has been sent when the result is empty.
+std::optional<std::string> string_arg(Invocation& inv, const char* key, bool required) {
+    const json* value = nullptr;
+    if (inv.payload.is_object()) {
+        auto it = inv.payload.find(key);
+        if (it != inv.payload.end() && !it->is_null()) value = &*it;
+    }
+    if (!value) {
+        if (required) inv.reply.reject(invalid_args_error(inv.command, key, "missing required key " + std::string(key)));
+        return std::nullopt;
+    }
+    if (!value->is_string()) {
+        inv.reply.reject(invalid_args_error(inv.command, key, "expected a string"));
+        return std::nullopt;
+    }
+    return value->get<std::string>();
+}
+
+std::expected<FileDialog, std::string> read_file_dialog(const json& payload) {
+    FileDialog dialog;
+    if (!payload.is_object()) return dialog;
+    auto it = payload.find("options");
+    if (it == payload.end() || it->is_null()) return dialog;
+    const json& o = *it;
+    if (!o.is_object()) return std::unexpected("expected an object");
+    auto text = [&](const char* key) -> std::optional<std::string> {
+        auto m = o.find(key);
+        if (m == o.end() || !m->is_string()) return std::nullopt;
+        return m->get<std::string>();
+    };
+    auto flag = [&](const char* key) {
+        auto m = o.find(key);
+        return m != o.end() && m->is_boolean() && m->get<bool>();
+    };
+    dialog.title = text("title").value_or("");
+    dialog.default_path = text("defaultPath");
+    dialog.multiple = flag("multiple");
+    dialog.directory = flag("directory");
+    if (auto f = o.find("filters"); f != o.end() && !f->is_null()) {
+        if (!f->is_array()) return std::unexpected("filters must be a list");
+        for (auto& entry : *f) {
+            if (!entry.is_object()) return std::unexpected("a filter must be an object");
+            FileFilter filter;
+            if (auto n = entry.find("name"); n != entry.end() && n->is_string()) filter.name = n->get<std::string>();
+            if (auto e = entry.find("extensions"); e != entry.end() && e->is_array()) {
+                for (auto& ext : *e) {
+                    if (ext.is_string()) filter.extensions.push_back(ext.get<std::string>());
+                }
+            }
+            dialog.filters.push_back(std::move(filter));
+        }
+    }
+    return dialog;
+}
+
+void serve_event(Invocation& inv, std::string_view action) {
+    auto& shell = inv.app.shell();
+    if (action == "listen") {
+        auto event = string_arg(inv, "event", true);
+        if (!event) return;
+        if (!is_valid_event_name(*event)) {
+            inv.reply.reject(invalid_args_error(inv.command, "event", "invalid event name " + *event));
+            return;
+        }
+        inv.reply.resolve(shell.listen_event(*event));
+        return;
+    }
+    if (action == "unlisten") {
+        auto it = inv.payload.is_object() ? inv.payload.find("eventId") : inv.payload.end();
+        if (!inv.payload.is_object() || it == inv.payload.end() || !it->is_number_unsigned()) {
+            inv.reply.reject(invalid_args_error(inv.command, "eventId", "expected an event id"));
+            return;
+        }
+        shell.unlisten_event(it->get<std::uint64_t>());
+        inv.reply.resolve(nullptr);
+        return;
+    }
+    // emit and emit_to: the window "main" is the only target there is.
+    auto event = string_arg(inv, "event", true);
+    if (!event) return;
+    if (!is_valid_event_name(*event)) {
+        inv.reply.reject(invalid_args_error(inv.command, "event", "invalid event name " + *event));
+        return;
+    }
+    json payload = nullptr;
+    if (inv.payload.is_object()) {
+        if (auto it = inv.payload.find("payload"); it != inv.payload.end()) payload = *it;
+    }
+    auto sent = shell.emit(*event, payload.dump(-1, ' ', false, json::error_handler_t::replace));
+    if (!sent) {
+        inv.reply.reject(sent.error());
+        return;
+    }
+    inv.reply.resolve(nullptr);
+}
+
+void serve_dialog(Invocation& inv, std::string_view action) {
+    auto& shell = inv.app.shell();
+    if (action == "message") {
+        auto message = string_arg(inv, "message", true);
+        if (!message) return;
+        MessageDialog dialog;
+        dialog.message = *message;
+        if (inv.payload.contains("title") && inv.payload["title"].is_string()) dialog.title = inv.payload["title"];
+        if (inv.payload.contains("kind") && inv.payload["kind"].is_string()) {
+            auto kind = inv.payload["kind"].get<std::string>();
+            dialog.kind = kind == "warning" ? MessageKind::Warning : kind == "error" ? MessageKind::Error : MessageKind::Info;
+        }
+        auto reply = std::make_shared<Reply>(std::move(inv.reply));
+        shell.show_message(std::move(dialog), [reply](bool ok) { reply->resolve(ok); });
+        return;
+    }
+    auto dialog = read_file_dialog(inv.payload);
+    if (!dialog) {
+        inv.reply.reject(invalid_args_error(inv.command, "options", dialog.error()));
+        return;
+    }
+    auto reply = std::make_shared<Reply>(std::move(inv.reply));
+    if (action == "open") {
+        bool multiple = dialog->multiple;
+        shell.open_file(std::move(*dialog), [reply, multiple](std::vector<std::string> paths) {
+            if (paths.empty()) {
+                reply->resolve(nullptr);
+            } else if (multiple) {
+                reply->resolve(paths);
+            } else {
+                reply->resolve(paths.front());
+            }
+        });
+    } else {
+        shell.save_file(std::move(*dialog), [reply](std::optional<std::string> path) {
+            if (path) {
+                reply->resolve(*path);
+            } else {
+                reply->resolve(nullptr);
+            }
+        });
+    }
+}
+
+// Under automation only: emits `count` events from a thread of their own, so that the
+// end-to-end suite can watch events cross from a background thread into the page.
+void serve_automation_emit(Invocation& inv) {
+    auto event = string_arg(inv, "event", true);
+    if (!event) return;
+    std::uint64_t count = 0;
+    if (auto it = inv.payload.find("count"); it != inv.payload.end() && it->is_number_unsigned()) {
+        count = std::min<std::uint64_t>(it->get<std::uint64_t>(), 100000);
+    }
+    std::thread([app = inv.app, name = *event, count] {
+        for (std::uint64_t i = 0; i < count; ++i) (void)app.emit(name, json{{"seq", i}}.dump());
+    }).detach();
+    inv.reply.resolve(nullptr);
+}
+
+void serve_shell_command(Invocation& inv) {
+    const std::string& cmd = inv.command;
+    if (cmd == "plugin:automation|emit_from_thread" && inv.app.shell().automation()) {
+        serve_automation_emit(inv);
+        return;
+    }
+    if (!shell_command_granted(cmd)) {
+        inv.reply.reject(command_not_allowed_error(cmd));
+        return;
+    }
+    auto bar = cmd.find('|');
+    std::string_view service = std::string_view(cmd).substr(7, bar - 7);
+    std::string_view action = std::string_view(cmd).substr(bar + 1);
+    if (service == "event" && (action == "listen" || action == "unlisten" || action == "emit" || action == "emit_to")) {
+        serve_event(inv, action);
+    } else if (service == "dialog") {
+        serve_dialog(inv, action);
+    } else if (cmd == "plugin:opener|open_url") {
+        auto url = string_arg(inv, "url", true);
+        if (!url) return;
+        auto opened = open_external(inv.app, *url);
+        if (opened) {
+            inv.reply.resolve(nullptr);
+        } else {
+            inv.reply.reject(opened.error());
+        }
+    } else if (cmd == "plugin:app|version") {
+        inv.reply.resolve(std::string(app_version()));
+    } else if (cmd == "plugin:app|name") {
+        inv.reply.resolve(std::string(product_name));
+    } else if (cmd == "plugin:app|identifier") {
+        inv.reply.resolve(std::string(app_identifier));
+    } else {
+        inv.reply.reject("Command " + cmd + " is not available in this shell");
+    }
+}
+
+}  // namespace
+
+std::expected<void, std::string> open_external(const AppHandle& app, const std::string& url) {
+    if (!opener_allows(url)) return std::unexpected("Not allowed to open url " + url);
+    if (app.shell().automation()) {
+        write_log_entry(make_message_entry(Severity::Info, "open_url " + url, "Opener"));
+        return {};
+    }
+    return app.shell().open_url(url);
+}
+
+void route_invocation(Invocation invocation, const std::function<bool(Invocation&)>& command_handler) {
+    if (invocation.command.starts_with("plugin:") && invocation.command.find('|') != std::string::npos) {
+        serve_shell_command(invocation);
+        return;
+    }
+    if (command_handler && command_handler(invocation)) return;
+    if (!invocation.reply.answered()) invocation.reply.reject(unknown_command_error(invocation.command));
+}
+
+}  // namespace velmora

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/shell.hpp"
+
+namespace velmora {
+
+// The shell's own error texts.
+std::string unknown_command_error(std::string_view command);
+std::string command_not_allowed_error(std::string_view command);
+std::string invalid_args_error(std::string_view command, std::string_view key, std::string_view reason);
+
+// The page's payload text as a JSON value; null when it is not JSON.
+nlohmann::json parse_bridge_payload(std::string_view json_text);
+
+// Serves one call from the page: shell services under "plugin:" (those of the grant set only),
+// the application's commands otherwise. A command that the handler does not take is rejected
+// with the shell's error naming it.
+void route_invocation(Invocation invocation, const std::function<bool(Invocation&)>& command_handler);
+
+// Opens an address in the desktop's handler when the opener rule allows it. Under automation
+// the address is written to the log instead, so no browser starts during the tests.
+std::expected<void, std::string> open_external(const AppHandle& app, const std::string& url);
+
+}  // namespace velmora

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app_config.hpp"
+#include "app_main.hpp"
+#include "app_setup.hpp"
+#include "close_request.hpp"
+#include "lib.hpp"
+#include "shell_fake/recording_shell.hpp"
+
+using namespace velmora;
+
+TEST(StartUp, StartLineComesFirstAndSeamsRunInOrder) {
+    Log log([](std::string_view) {});
+    std::vector<std::string> order;
+    StartupSeams seams;
+    seams.build_track_catalogue = [&](Project&) { order.push_back("catalogue"); };
+    seams.start_wio_listener = [&](HardwareEventSender) { order.push_back("wio"); };
+    seams.start_execution_thread = [&](ProjectHandle) { order.push_back("execution"); };
+    HardwareEventReceiver* received = nullptr;
+    std::optional<HardwareEventReceiver> kept;
+    seams.start_hardware_event_thread = [&](HardwareEventReceiver rx, ProjectHandle) {
+        order.push_back("hardware");
+        kept.emplace(std::move(rx));
+        received = &*kept;
+    };
+    seams.start_console_thread = [&](ProjectHandle) { order.push_back("console"); };
+
+    auto started = start_up(seams, log);
+
+    auto history = log.history_snapshot();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].id, 1u);
+    EXPECT_EQ(history[0].severity, Severity::Info);
+    EXPECT_EQ(history[0].key, "");
+    EXPECT_TRUE(history[0].params.empty());
+    EXPECT_EQ(history[0].message, "Application starting...");
+    EXPECT_EQ(history[0].source, "Main");
+    EXPECT_EQ(order, (std::vector<std::string>{"catalogue", "wio", "execution", "hardware", "console"}));
+    ASSERT_NE(started.project, nullptr);
+
+    // The sender kept for `run` reaches the hardware-event thread's receiver.
+    ASSERT_NE(received, nullptr);
+    HardwareEvent event{WioAddress{1, 2}, true, EventOrigin::Simulated};
+    ASSERT_TRUE(started.run_sender.send(event).has_value());
+    EXPECT_EQ(received->try_recv(), event);
+}
+
+TEST(StartUp, TheSenderSlotKeepsTheFirstSender) {
+    Log log([](std::string_view) {});
+    start_up({}, log);
+    const HardwareEventSender* first = hardware_event_sender();
+    ASSERT_NE(first, nullptr);
+    auto [other, rx] = make_channel<HardwareEvent>();
+    EXPECT_FALSE(init_hardware_event_sender(other));
+    EXPECT_EQ(hardware_event_sender(), first);
+    // Without the hardware-event thread the receiving end is kept, so sending still works.
+    EXPECT_TRUE(first->send(HardwareEvent{}).has_value());
+}
+
+TEST(Run, PreparesStateHandlersAndContext) {
+    auto project = make_shared_project(Project::make_new());
+    auto [tx, rx] = make_channel<HardwareEvent>();
+    std::vector<std::string> args{"velmora", "-w", "1200", "--automation", "-h", "x"};
+    auto plan = prepare_run(project, tx, args, embedded_ui_files(), nullptr);
+
+    EXPECT_EQ(plan.window_size, (WindowSizeOptions{1200.0, std::nullopt}));
+    EXPECT_EQ(plan.state->get<SharedProject>(), project);
+    ASSERT_NE(plan.state->get<SharedEventTx>(), nullptr);
+    ASSERT_NE(plan.state->get<CloseRequests>(), nullptr);
+    EXPECT_EQ(plan.state->get<CloseRequests>()->next_id.load(), 0u);
+    EXPECT_FALSE(plan.state->manage<CloseRequests>(std::make_shared<CloseRequests>()));
+
+    EXPECT_EQ(plan.context.product_name, "Velmora");
+    EXPECT_EQ(plan.context.identifier, "com.velmora.main");
+    EXPECT_EQ(plan.context.version, "2.6.1");
+    EXPECT_EQ(plan.context.window.label, "main");
+    EXPECT_EQ(plan.context.window.title, "Velmora");
+    EXPECT_EQ(plan.context.window.size, (LogicalSize{1600, 1000}));
+    EXPECT_EQ(plan.context.window.url, "velmora://localhost/");
+    EXPECT_TRUE(plan.context.automation);
+    EXPECT_EQ(plan.context.files, &embedded_ui_files());
+
+    // Every application command is left to the shell's error until the dispatcher exists.
+    auto [shell, app] = fake::make_recording_app();
+    fake::CapturedReply captured;
+    plan.handlers.message(Invocation{"get_tracks", nlohmann::json::object(), app, captured.make()});
+    ASSERT_EQ(captured.answers->size(), 1u);
+    EXPECT_EQ(captured.answers->front().text, R"("Command get_tracks not found")");
+    EXPECT_FALSE(plan.handlers.window_event(app, WindowEvent{}));
+}
+
+TEST(Run, ContextIsBuiltOnALargeStack) {
+    std::size_t size = 0;
+    run_on_large_stack([&] {
+        pthread_attr_t attr;
+        pthread_getattr_np(pthread_self(), &attr);
+        pthread_attr_getstacksize(&attr, &size);
+        pthread_attr_destroy(&attr);
+    });
+    EXPECT_GE(size, std::size_t(8) << 20);
+}
+
+TEST(SetupApp, ConnectsTheLogThenLogsTheStart) {
+    auto [shell, app] = fake::make_recording_app();
+    shell->listen_event("log-message");
+    setup_app(app, std::nullopt, std::nullopt);
+    auto emitted = shell->emitted_snapshot();
+    ASSERT_FALSE(emitted.empty());
+    EXPECT_EQ(emitted.back().event, "log-message");
+    auto entry = nlohmann::json::parse(emitted.back().payload);
+    EXPECT_EQ(entry["key"], "log.system.started");
+    EXPECT_EQ(entry["source"], "System");
+}

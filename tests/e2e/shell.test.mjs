@@ -1,0 +1,217 @@
+// End-to-end tests of the desktop shell: the real binary in the real web engine, driven by
+// WebKitWebDriver under a virtual display.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { Driver, binary, freePort, waitFor } from './webdriver.mjs';
+
+const ORIGIN = 'velmora://localhost';
+const bench = {};
+
+// Captures every event batch the back end delivers, then hands it on to the page's bridge.
+const CAPTURE_EVENTS = `
+  if (!window.__e2eEvents) {
+    window.__e2eEvents = [];
+    const deliver = window.__velmoraEvents;
+    window.__velmoraEvents = (batch) => {
+      for (const entry of JSON.parse(batch)) window.__e2eEvents.push(entry);
+      if (deliver) deliver(batch);
+    };
+  }`;
+
+async function appRendered(session) {
+  return waitFor('the page', async () => {
+    const text = await session.execute(`const h = document.querySelector('.app-name'); return h ? h.textContent : null;`);
+    return text === 'Velmora';
+  });
+}
+
+async function listenInPage(session, event) {
+  await session.execute(CAPTURE_EVENTS);
+  const reply = await session.invoke('plugin:event|listen', { event });
+  assert.equal(reply.ok, true, JSON.stringify(reply));
+  return reply.value;
+}
+
+// As JSON text, so that the members keep the order in which the back end wrote them.
+async function eventsOf(session, event) {
+  const text = await session.execute(
+    `return JSON.stringify(window.__e2eEvents.filter(([e]) => e === arguments[0]).map(([, p]) => p));`,
+    [event],
+  );
+  return JSON.parse(text);
+}
+
+describe('desktop shell', { timeout: 120000 }, () => {
+  let driver;
+  let session;
+
+  before(async () => {
+    assert.ok(binary, 'VELMORA_BINARY names the program under test');
+    driver = await Driver.start();
+    const started = performance.now();
+    session = await driver.newSession();
+    bench.session_created_ms = performance.now() - started;
+    await appRendered(session);
+    bench.start_to_page_loaded_ms = performance.now() - started;
+  });
+
+  after(async () => {
+    if (session) await session.close().catch(() => {});
+    if (driver) await driver.stop();
+    for (const [name, value] of Object.entries(bench)) console.log(`BENCH ${name} ${value.toFixed(3)}`);
+  });
+
+  it('serves the page at the root path', async () => {
+    await session.navigate(`${ORIGIN}/`);
+    await appRendered(session);
+    assert.equal(await session.url(), `${ORIGIN}/`);
+    assert.equal(await session.execute('return document.title'), 'Velmora');
+  });
+
+  it('serves the page for a path that is not in the table', async () => {
+    await session.navigate(`${ORIGIN}/no/such/page`);
+    await appRendered(session);
+    await session.navigate(`${ORIGIN}/`);
+    await appRendered(session);
+  });
+
+  it('serves the style sheet with a query part, and the script as JavaScript', async () => {
+    const result = await session.execute(`
+      const css = document.querySelector('link[rel="stylesheet"]').getAttribute('href');
+      const js = document.querySelector('script[type="module"]').getAttribute('src');
+      const sheet = await fetch(css + '?v=1#top');
+      const script = await fetch(js);
+      const text = await sheet.text();
+      return { css, sheet: sheet.status, sheetType: sheet.headers.get('content-type'), sheetHasRules: text.includes('.app'),
+               script: script.status, scriptType: script.headers.get('content-type') };`);
+    assert.equal(result.sheet, 200);
+    assert.match(result.sheetType, /^text\/css/);
+    assert.equal(result.sheetHasRules, true);
+    assert.equal(result.script, 200);
+    assert.match(result.scriptType, /^text\/javascript/);
+  });
+
+  it('answers plugin:app|version with the application version', async () => {
+    assert.deepEqual(await session.invoke('plugin:app|version'), { ok: true, value: '2.6.1' });
+  });
+
+  it('refuses the window setters that the page is not granted', async () => {
+    for (const cmd of ['plugin:window|set_title', 'plugin:window|close']) {
+      const reply = await session.invoke(cmd, { value: 'x' });
+      assert.deepEqual(reply, { ok: false, error: `Command ${cmd} not allowed` });
+    }
+    assert.equal(await session.execute('return document.title'), 'Velmora');
+  });
+
+  it('rejects an unknown application command with its name', async () => {
+    const reply = await session.invoke('no_such_command', {});
+    assert.deepEqual(reply, { ok: false, error: 'Command no_such_command not found' });
+  });
+
+  it('refuses to open a file address and opens an https one (recorded under automation)', async () => {
+    await listenInPage(session, 'log-message');
+    const refused = await session.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' });
+    assert.equal(refused.ok, false);
+    assert.match(refused.error, /file:\/\/\/etc\/passwd/);
+    const opened = await session.invoke('plugin:opener|open_url', { url: 'https://velmora.invalid/guide' });
+    assert.deepEqual(opened, { ok: true, value: null });
+    const entries = await waitFor('the opener log entry', async () => {
+      const all = await eventsOf(session, 'log-message');
+      return all.some((e) => e.message === 'open_url https://velmora.invalid/guide') ? all : null;
+    });
+    assert.equal(entries.some((e) => e.message?.includes('/etc/passwd')), false);
+    const entry = entries.find((e) => e.message === 'open_url https://velmora.invalid/guide');
+    assert.deepEqual(Object.keys(entry), ['id', 'timestamp', 'severity', 'key', 'params', 'message', 'source']);
+  });
+
+  it('keeps the view on its own origin', async () => {
+    await session.execute(`window.__marker = 'still here';`);
+    await listenInPage(session, 'log-message');
+    // Loopback addresses: should a refusal fail, nothing leaves the machine. A script's
+    // navigation is refused outright; the link clicked after it goes to the desktop's handler
+    // (the log, under automation), and its decision comes after the script's.
+    const elsewhere = `http://127.0.0.1:${await freePort()}`;
+    await session.execute(`location.href = arguments[0] + '/script';`, [elsewhere]);
+    for (const [path, target] of [['/link', ''], ['/new-window', '_blank']]) {
+      const link = await session.execute(`
+        const a = document.createElement('a');
+        a.href = arguments[0];
+        a.target = arguments[1];
+        a.textContent = 'out';
+        a.style = 'display: block; font-size: 40px';
+        document.body.prepend(a);
+        return a;`, [elsewhere + path, target]);
+      const elementId = Object.values(link)[0];
+      await session.request('POST', `/element/${elementId}/click`, {});
+      await waitFor(`the link ${path} in the log`, async () =>
+        (await eventsOf(session, 'log-message')).some((e) => e.message === `open_url ${elsewhere}${path}`));
+      await session.execute(`document.body.firstChild.remove();`);
+    }
+    const logged = (await eventsOf(session, 'log-message')).filter((e) => e.message?.startsWith('open_url http://127'));
+    assert.equal(logged.length, 2, 'the script navigation opened nothing');
+    assert.equal(await session.execute('return window.__marker'), 'still here');
+    assert.equal(await session.url(), `${ORIGIN}/`);
+  });
+
+  it('delivers events emitted on a back-end thread to the page, in order', async () => {
+    await listenInPage(session, 'e2e-sequence');
+    const count = 2000;
+    const reply = await session.invoke('plugin:automation|emit_from_thread', { event: 'e2e-sequence', count });
+    assert.equal(reply.ok, true, JSON.stringify(reply));
+    const seen = await waitFor('every event', async () => {
+      const all = await eventsOf(session, 'e2e-sequence');
+      return all.length >= count ? all : null;
+    });
+    assert.equal(seen.length, count);
+    seen.forEach((payload, i) => assert.equal(payload.seq, i));
+  });
+
+  it('delivers an event that the page emits to its listeners, also after in-page navigation', async () => {
+    await listenInPage(session, 'page-said');
+    // Moving within the page is no new document: the subscriptions stay.
+    await session.execute(`history.pushState({}, '', '/layout/view'); location.hash = 'top';`);
+    const reply = await session.invoke('plugin:event|emit', { event: 'page-said', payload: { hello: 'world' } });
+    assert.deepEqual(reply, { ok: true, value: null });
+    const seen = await waitFor('the event', async () => {
+      const all = await eventsOf(session, 'page-said');
+      return all.length ? all : null;
+    });
+    assert.deepEqual(seen, [{ hello: 'world' }]);
+    assert.equal(await session.url(), `${ORIGIN}/layout/view#top`);
+    await session.navigate(`${ORIGIN}/`);
+    await appRendered(session);
+  });
+
+  it('answers 1,000 sequential bridge calls (benchmark)', async () => {
+    // Five rounds of 1,000 calls, one after the other as the catalogue loads at start.
+    const rounds = await session.execute(`
+      const post = (m) => window.webkit.messageHandlers.velmora.postMessage(m);
+      await post({ cmd: 'plugin:app|version', args: {} });
+      const rounds = [];
+      for (let round = 0; round < 5; round++) {
+        const start = performance.now();
+        for (let i = 0; i < 1000; i++) {
+          const r = await post({ cmd: 'plugin:app|version', args: {} });
+          if (r.value !== '2.6.1') throw new Error('wrong answer');
+        }
+        rounds.push((performance.now() - start) / 1000);
+      }
+      return rounds;`);
+    rounds.sort((a, b) => a - b);
+    bench.bridge_round_trip_ms_per_call_best = rounds[0];
+    bench.bridge_round_trip_ms_per_call_median = rounds[2];
+  });
+
+  it('keeps localStorage across a restart', async () => {
+    const value = `kept-${Date.now()}`;
+    await session.execute(`localStorage.setItem('velmora-e2e', arguments[0]);`, [value]);
+    await session.close();
+    session = undefined;
+    const started = performance.now();
+    session = await driver.newSession();
+    await appRendered(session);
+    bench.restart_to_page_loaded_ms = performance.now() - started;
+    assert.equal(await session.execute(`return localStorage.getItem('velmora-e2e');`), value);
+  });
+});

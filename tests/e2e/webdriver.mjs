@@ -1,0 +1,119 @@
+// A small W3C WebDriver client over HTTP for WebKitWebDriver, and the harness that starts the
+// driver on a free loopback port. The driver starts the real binary for each session.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+import { setTimeout as delay } from 'node:timers/promises';
+
+export const binary = process.env.VELMORA_BINARY;
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+/** Waits for a condition with a deadline instead of sleeping a fixed time. */
+export async function waitFor(what, check, { timeoutMs = 10000, intervalMs = 20 } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await delay(intervalMs);
+  }
+}
+
+export class Driver {
+  constructor(process, base) {
+    this.process = process;
+    this.base = base;
+  }
+
+  static async start() {
+    const port = await freePort();
+    const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'] });
+    const driver = new Driver(child, `http://127.0.0.1:${port}`);
+    await waitFor('WebKitWebDriver', async () => {
+      try {
+        const res = await fetch(`${driver.base}/status`);
+        return res.ok;
+      } catch {
+        return false;
+      }
+    });
+    return driver;
+  }
+
+  async request(method, path, body) {
+    const res = await fetch(`${this.base}${path}`, {
+      method,
+      headers: body === undefined ? {} : { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await res.json();
+    if (!res.ok) {
+      const error = new Error(`${method} ${path}: ${res.status} ${json.value?.error}: ${json.value?.message}`);
+      error.webdriver = json.value;
+      throw error;
+    }
+    return json.value;
+  }
+
+  async newSession(args = ['--automation']) {
+    const value = await this.request('POST', '/session', {
+      capabilities: {
+        alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } },
+      },
+    });
+    return new Session(this, value.sessionId);
+  }
+
+  async stop() {
+    if (this.process.exitCode !== null) return;
+    const exited = new Promise((resolve) => this.process.once('exit', resolve));
+    this.process.kill('SIGTERM');
+    await exited;
+  }
+}
+
+export class Session {
+  constructor(driver, id) {
+    this.driver = driver;
+    this.id = id;
+  }
+
+  request(method, path, body) {
+    return this.driver.request(method, `/session/${this.id}${path}`, body);
+  }
+
+  navigate(url) {
+    return this.request('POST', '/url', { url });
+  }
+
+  url() {
+    return this.request('GET', '/url');
+  }
+
+  /** Runs a function body in the page; a returned promise is awaited. */
+  execute(script, args = []) {
+    return this.request('POST', '/execute/sync', { script, args });
+  }
+
+  /** Calls `bridge.invoke` in the page and returns {ok, value|error}. */
+  invoke(cmd, args = {}) {
+    return this.execute(
+      `const [cmd, args] = arguments;
+       return window.webkit.messageHandlers.velmora.postMessage({ cmd, args });`,
+      [cmd, args],
+    );
+  }
+
+  async close() {
+    await this.request('DELETE', '');
+  }
+}
