@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "platform/channel.hpp"
-#include "sensor_address.hpp"
+#include "project/infrastructure_types.hpp"
 
 namespace velmora {
 

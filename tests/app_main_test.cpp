@@ -43,7 +43,7 @@ TEST(StartUp, StartLineComesFirstAndSeamsRunInOrder) {
 
     // The sender kept for `run` reaches the hardware-event thread's receiver.
     ASSERT_NE(received, nullptr);
-    HardwareEvent event{WioAddress{1, 2}, true, EventOrigin::Simulated};
+    HardwareEvent event{SensorAddress::wio(1, 2), true, EventOrigin::Simulated};
     ASSERT_TRUE(started.run_sender.send(event).has_value());
     EXPECT_EQ(received->try_recv(), event);
 }

@@ -41,7 +41,7 @@ TEST(Channel, SendingFailsOnlyOnceTheReceiverIsGone) {
 
 TEST(Channel, ReceiverWaitsForALateValue) {
     auto [tx, rx] = make_channel<HardwareEvent>();
-    HardwareEvent event{RBusAddress{3, 4}, true, EventOrigin::Simulated};
+    HardwareEvent event{SensorAddress::rbus(3, 4), true, EventOrigin::Simulated};
     std::thread late([tx = tx, event] { ASSERT_TRUE(tx.send(event).has_value()); });
     auto got = rx.recv();
     late.join();
