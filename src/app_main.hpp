@@ -9,13 +9,14 @@
 #include "platform/embedded_files.hpp"
 #include "platform/shell.hpp"
 #include "project/project.hpp"
+#include "project/project_catalogue.hpp"
 
 namespace velmora {
 
 // What start-up starts besides the application. Each is filled by the part that owns it;
 // an empty one is skipped, so no thread is started that has nothing to do.
 struct StartupSeams {
-    std::function<void(Project&)> build_track_catalogue;
+    std::function<void(Project&)> build_track_catalogue = [](Project& project) { velmora::build_track_catalogue(project); };
     std::function<void(HardwareEventSender)> start_wio_listener;
     std::function<void(ProjectHandle)> start_execution_thread;
     std::function<void(HardwareEventReceiver, ProjectHandle)> start_hardware_event_thread;

@@ -1,14 +1,35 @@
 #include "app_setup.hpp"
 
+#include <memory>
+#include <mutex>
+
+#include "event_listener.hpp"
 #include "logger.hpp"
+#include "project/project.hpp"
 
 namespace velmora {
+
+std::shared_ptr<ProjectListener> make_ui_project_listener(const AppHandle& app) {
+    // Only the shell is held: the project (and so its listener) lives in the registry, and holding
+    // the registry here would make the two keep each other alive.
+    return std::make_shared<UiProjectListener>([shell = app.shell_handle()](std::string_view event, std::string payload) {
+        (void)shell->emit(event, std::move(payload));
+    });
+}
+
+void install_ui_listener(const AppHandle& app) {
+    auto shared = app.state().get<SharedProject>();
+    if (!shared) return;
+    std::lock_guard lock(shared->mutex);
+    shared->project.infra.listener = make_ui_project_listener(app);
+}
 
 void setup_app(const AppHandle& app, std::optional<double> width, std::optional<double> height) {
     // 1. From here on every log entry also reaches the interface.
     set_log_app_handle(app);
     // 2.
     log_info("log.system.started", {}, "System");
+    install_ui_listener(app);
     // The window size options are applied by the window-size thread, which is not built yet.
     (void)width;
     (void)height;

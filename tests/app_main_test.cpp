@@ -114,3 +114,18 @@ TEST(SetupApp, ConnectsTheLogThenLogsTheStart) {
     EXPECT_EQ(entry["key"], "log.system.started");
     EXPECT_EQ(entry["source"], "System");
 }
+
+TEST(SetupApp, InstallsTheInterfaceListenerOnTheOpenProject) {
+    auto [shell, app] = fake::make_recording_app();
+    auto project = make_shared_project(Project::make_new());
+    app.state().manage<SharedProject>(project);
+    setup_app(app, std::nullopt, std::nullopt);
+    {
+        std::lock_guard lock(project->mutex);
+        project->project.infra.notify().execution_mode_changed(false);
+    }
+    auto emitted = shell->emitted_snapshot();
+    ASSERT_FALSE(emitted.empty());
+    EXPECT_EQ(emitted.back().event, "project-update");
+    EXPECT_EQ(emitted.back().payload, R"({"path":"mode","value":"Normal"})");
+}

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "logger.hpp"
+
 namespace velmora {
 namespace {
 
@@ -19,7 +21,15 @@ void emit(NetworkLogLevel level, std::string key, std::map<std::string, std::str
         sink = installed_sink();
     }
     // Called outside the lock so a sink may itself log or replace the sink.
-    if (sink) sink(NetworkLogRecord{level, std::move(key), std::move(params), std::string(network_log_source)});
+    if (sink) {
+        sink(NetworkLogRecord{level, std::move(key), std::move(params), std::string(network_log_source)});
+        return;
+    }
+    if (level == NetworkLogLevel::Warning) {
+        log_warning(std::move(key), std::move(params), std::string(network_log_source));
+    } else {
+        log_info(std::move(key), std::move(params), std::string(network_log_source));
+    }
 }
 
 }  // namespace

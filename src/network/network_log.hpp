@@ -25,9 +25,8 @@ struct NetworkLogRecord {
 
 using NetworkLogSink = std::function<void(NetworkLogRecord)>;
 
-// Where the network analysis's entries go. The application points this at its log once at
-// start-up; tests record through it. Without a sink the entries are dropped. Returns the sink
-// that was installed before.
+// Where the network analysis's entries go: the application log, unless a sink is installed
+// (tests record through one). Returns the sink that was installed before.
 NetworkLogSink set_network_log_sink(NetworkLogSink sink);
 
 void network_log_info(std::string key, std::map<std::string, std::string> params);

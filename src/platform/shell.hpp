@@ -118,6 +118,7 @@ public:
         : shell_(std::move(shell)), state_(std::move(state)) {}
 
     Shell& shell() const { return *shell_; }
+    const std::shared_ptr<Shell>& shell_handle() const { return shell_; }
     StateRegistry& state() const { return *state_; }
     explicit operator bool() const { return shell_ != nullptr; }
 
