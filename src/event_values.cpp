@@ -175,11 +175,7 @@ json port_links_value(const std::vector<PortLink>& links) {
 
 json block_end_value(const BlockEnd& end) { return json{{"block_id", end.block_id}, {"side", block_side_value(end.side)}}; }
 
-json i18n_message_value(const I18nMessage& message) {
-    json params = json::object();
-    for (const auto& [name, value] : message.params) params[name] = value;
-    return json{{"key", message.key}, {"params", std::move(params)}};
-}
+json i18n_message_value(const I18nMessage& message) { return I18nMessage::to_json(message); }
 
 json travel_request_value(const TravelRequest& request) {
     return json{{"id", request.id},
