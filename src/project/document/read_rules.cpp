@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/json_reader.hpp"
+
 namespace velmora {
 
 namespace {
@@ -182,9 +184,11 @@ ReadResult<U> read_numeric_key(std::string_view key, std::string_view width) {
         }
     }
     if (as_float) {
-        double v = 0.0;
-        if (std::from_chars(first, last, v).ec != std::errc{}) return read_error("number out of range");
-        result = read_error(invalid_type_error(describe_float(v), width));
+        // The number as the tokenizer reads it: one too small for a double is a signed zero, and
+        // only one too large is out of range.
+        auto v = parse_json(number);
+        if (!v) return read_error(std::move(v.error().message));
+        result = read_error(invalid_type_error(describe_float(v->get<double>()), width));
     }
     if (!result) return result;
     if (i != key.size()) return read_error(std::string(not_a_numeric_key));

@@ -172,6 +172,10 @@ TEST(IdKey, ReadsDecimalTextsAndRefusesTheRest) {
         {"07", std::nullopt, "invalid number"},
         {"-", std::nullopt, "invalid number"},
         {"1.", std::nullopt, "invalid number"},
+        // Beyond a double: too small reads as zero, as any JSON number does; only too large is out of range.
+        {"1e-400", std::nullopt, "invalid type: floating point `0.0`, expected u32"},
+        {"-1e-400", std::nullopt, "invalid type: floating point `-0.0`, expected u32"},
+        {"1e400", std::nullopt, "number out of range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
