@@ -107,8 +107,9 @@ int utf8_sequence(const unsigned char* p, const unsigned char* end) noexcept {
     return length;
 }
 
-// Decimal exponent of the leading significant digit of a JSON number that from_chars found out
-// of range: at 0 or above the value overflowed, below 0 it underflowed.
+// Whether a JSON number that from_chars found out of range is too large (rather than too
+// small, which reads as a signed zero): its leading significant digit stands at a decimal
+// exponent of 0 or above.
 bool overflows(std::string_view text) noexcept {
     std::size_t i = text.front() == '-' ? 1 : 0;
     std::int64_t magnitude = 0;

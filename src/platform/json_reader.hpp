@@ -92,14 +92,16 @@ enum class JsonNext : std::uint8_t {
 //
 // Typical object-form record:
 //     JsonTokenizer t(text);
-//     auto kind = t.peek();                 // Object? Array? something to refuse?
-//     t.begin_object();
-//     while (auto name = t.next_name(); name && *name) {
-//         if (**name == "id") { auto n = t.read_number(); ... }
-//         else t.skip_value();
+//     if (auto r = t.begin_object(); !r) return std::unexpected(r.error());
+//     for (;;) {
+//         auto name = t.next_name();
+//         if (!name) return std::unexpected(name.error());
+//         if (!*name) break;                               // the closing brace is next
+//         if (**name == "id") { auto id = t.read_number(); ... }
+//         else if (auto r = t.skip_value(); !r) return std::unexpected(r.error());
 //     }
-//     t.end_object();
-//     t.finish();                           // whole-text rule: only whitespace may follow
+//     if (auto r = t.end_object(); !r) return std::unexpected(r.error());
+//     if (auto r = t.finish(); !r) return std::unexpected(r.error());  // whole-text rule
 class JsonTokenizer {
 public:
     template <class T>

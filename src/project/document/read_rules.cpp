@@ -1,5 +1,6 @@
 #include "project/document/read_rules.hpp"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -331,7 +332,8 @@ Members Members::without(std::string_view name) const {
             return m;
         }
     }
-    // Callers hold back at most a parent's member and a tag.
+    // Readers hold back a parent's member and a tag at most; more is a fault of the reader itself.
+    assert(false && "too many members held back");
     m.held_back_.back() = name;
     return m;
 }

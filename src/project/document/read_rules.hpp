@@ -203,7 +203,7 @@ public:
         return m;
     }
 
-    // The same object with member `name` held back as well (at most two names are held back).
+    // The same object with member `name` held back as well (at most four names are held back).
     Members without(std::string_view name) const;
 
     bool is_object() const { return object_ != nullptr; }
@@ -231,7 +231,7 @@ private:
     const nlohmann::json::object_t* object_ = nullptr;
     const nlohmann::json::array_t* array_ = nullptr;
     std::size_t first_ = 0;
-    std::array<std::string_view, 2> held_back_{};
+    std::array<std::string_view, 4> held_back_{};
 };
 
 struct RecordShape {

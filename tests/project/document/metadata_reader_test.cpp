@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_reader.hpp"
 #include "project/document/metadata_reader.hpp"
 
 namespace velmora {
@@ -123,6 +124,21 @@ TEST(MetadataReader, ArrayFormNeedsLastSavedButNotTheDefaultedOptionals) {
     EXPECT_EQ(r->min_flex_radius, 5.0);
     EXPECT_EQ(r->last_saved, std::nullopt);
     EXPECT_EQ(r->version, "1.11");
+}
+
+TEST(MetadataReader, OnTheTreeOfOurOwnTokenizer) {
+    // A repeated name keeps its last value; "1.0" stays a float and is no u64.
+    auto tree = parse_json(R"({"id": "a", "name": "b", "scale": "N", "scale": "Z", "unit": "Mm", "last_saved": 1.0})");
+    ASSERT_TRUE(tree);
+    auto r = project_metadata_from_value(*tree);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "invalid type: floating point `1.0`, expected u64");
+    tree = parse_json(R"({"id": "a", "name": "b", "scale": "N", "scale": "Z", "unit": "Mm", "last_saved": 18446744073709551615})");
+    ASSERT_TRUE(tree);
+    r = project_metadata_from_value(*tree);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->scale, Scale::Z);
+    EXPECT_EQ(r->last_saved, 18446744073709551615u);
 }
 
 }  // namespace

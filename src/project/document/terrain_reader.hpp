@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "project/document/read_rules.hpp"
+#include "project/scenery_types.hpp"
+
+namespace velmora {
+
+// The largest grid a document may hold, in samples.
+inline constexpr std::uint64_t max_terrain_samples = 1'000'000;
+
+// "terrain": null gives no terrain; otherwise {"origin", "cell_size", "cols", "rows", "heights",
+// "free"} or the array of these six, "free" alone optional (no flags). A grid that every later
+// operation could not rely on is refused: cols or rows below 2 ("terrain.error.invalid_size"),
+// more than 1,000,000 samples ("terrain.error.too_large"), a cell size that is not finite and
+// positive ("terrain.error.invalid_cell_size"), or a sample count other than cols x rows
+// ("terrain.error.invalid_heights"). The free flags may be fewer or up to seven more than the
+// samples, as their packing gives.
+ReadResult<std::optional<Terrain>> terrain_from_value(const nlohmann::json& value);
+
+}  // namespace velmora

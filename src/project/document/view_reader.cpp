@@ -1,0 +1,46 @@
+#include "project/document/view_reader.hpp"
+
+#include "baseboard_values.hpp"
+
+namespace velmora {
+
+ReadResult<std::array<float, 3>> read_camera_vector(const nlohmann::json& value) {
+    constexpr std::string_view expected = "an array of length 3";
+    if (!value.is_array()) return wrong_type(value, expected);
+    std::array<float, 3> vector{};
+    for (std::size_t i = 0; i < vector.size(); ++i) {
+        if (i == value.size()) return read_error(invalid_length_error(i, expected));
+        auto number = read_f32(value[i]);
+        if (!number) return std::unexpected(std::move(number.error()));
+        vector[i] = *number;
+    }
+    if (value.size() > vector.size()) return read_error(invalid_length_error(value.size(), "fewer elements in array"));
+    return vector;
+}
+
+ReadResult<std::optional<CameraState>> camera_state_from_value(const nlohmann::json& value) {
+    if (value.is_null()) return std::nullopt;
+    using namespace fields;
+    using C = CameraState;
+    auto camera = read_record(value, RecordShape{"struct CameraState"}, C{},     //
+                              required("is_3d", &C::is_3d),                      //
+                              required("position", &C::position, read_camera_vector),
+                              required("target", &C::target, read_camera_vector),  //
+                              required("zoom", &C::zoom));
+    if (!camera) return std::unexpected(std::move(camera.error()));
+    return std::optional(*camera);
+}
+
+ReadResult<FloatingLocomotiveState> floating_locomotive_from_value(const nlohmann::json& value) {
+    using namespace fields;
+    using F = FloatingLocomotiveState;
+    return read_record(value, RecordShape{"struct FloatingLocomotiveState"}, F{},  //
+                       required("id", &F::id),                                     //
+                       required("position", &F::position, point_from_value));
+}
+
+ReadResult<std::vector<FloatingLocomotiveState>> read_floating_locomotives(const nlohmann::json& value) {
+    return read_sequence(value, floating_locomotive_from_value);
+}
+
+}  // namespace velmora

@@ -1,0 +1,42 @@
+#pragma once
+
+// Readers of the scenery's value types, shared by the project document and the scenery
+// commands: the seven object kinds, their points and enumerations, and the structures under
+// tracks.
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "project/document/read_rules.hpp"
+#include "project/scenery_types.hpp"
+
+namespace velmora {
+
+// {"x", "y", "z"} with "z" 0 when absent, or [x, y] / [x, y, z]; expected "struct SceneryPoint".
+ReadResult<SceneryPoint> scenery_point_from_value(const nlohmann::json& value);
+
+ReadResult<RoofShape> roof_shape_from_value(const nlohmann::json& value);
+ReadResult<TreeVariant> tree_variant_from_value(const nlohmann::json& value);
+ReadResult<FenceStyle> fence_style_from_value(const nlohmann::json& value);
+ReadResult<CenterLine> road_line_from_value(const nlohmann::json& value);
+
+// A kind tagged by "type" ("House", "Tree", "Forest", "Road", "Fence", "River", "Lake") in object
+// or array form; expected "internally tagged enum SceneryKind".
+ReadResult<SceneryKind> scenery_kind_from_value(const nlohmann::json& value);
+
+// The variant readers, on the members kept by the tag reader.
+ReadResult<SceneryKind> read_house(const Members& members);
+ReadResult<SceneryKind> read_tree(const Members& members);
+ReadResult<SceneryKind> read_forest(const Members& members);
+ReadResult<SceneryKind> read_road(const Members& members);
+ReadResult<SceneryKind> read_fence(const Members& members);
+ReadResult<SceneryKind> read_river(const Members& members);
+ReadResult<SceneryKind> read_lake(const Members& members);
+
+// "Embankment", "Piers", "Viaduct", "Cutting", "Tunnel" or "None", exact case.
+ReadResult<TrackStructure> deserialize_track_structure(std::string_view name);
+// One structure value: its name, or {"Name": null}.
+ReadResult<TrackStructure> track_structure_from_value(const nlohmann::json& value);
+
+}  // namespace velmora
