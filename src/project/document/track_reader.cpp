@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "baseboard_values.hpp"
 #include "project/document/rolling_stock_reader.hpp"
 
 namespace velmora {
@@ -20,12 +21,6 @@ constexpr std::array<TrackVendor, 7> vendor_values{TrackVendor::Fleischmann, Tra
 
 constexpr std::array<std::string_view, 4> sensor_address_names{"Wio", "RBus", "S88", "RS"};
 
-ReadResult<Point> plan_point(const json& value) {
-    return read_record(value, RecordShape{"struct Point"}, Point{},  //
-                       required("x", &Point::x),                     //
-                       required("y", &Point::y));
-}
-
 struct AddressPair {
     std::uint8_t first = 0;
     std::uint8_t second = 0;
@@ -42,9 +37,9 @@ ReadResult<SensorAddress> address_body(const Members& members, SensorAddress::Ki
 
 ReadResult<FlexNode> flex_node_from_value(const json& value) {
     return read_record(value, RecordShape{"struct FlexNode"}, FlexNode{},  //
-                       required("position", &FlexNode::position, plan_point),
-                       optional("left_handle", &FlexNode::left_handle, plan_point),
-                       optional("right_handle", &FlexNode::right_handle, plan_point));
+                       required("position", &FlexNode::position, point_from_value),
+                       optional("left_handle", &FlexNode::left_handle, point_from_value),
+                       optional("right_handle", &FlexNode::right_handle, point_from_value));
 }
 
 ReadResult<FlexibleData> flexible_record(const json& value) {
@@ -117,7 +112,7 @@ ReadResult<TrackInstance> track_instance_from_value(const json& value) {
                        required("vendor", &T::vendor, track_vendor_from_value),         //
                        required("reference", &T::reference),                            //
                        defaulted("definition", &T::definition),                         //
-                       required("position", &T::position, plan_point),                  //
+                       required("position", &T::position, point_from_value),                  //
                        required("rotation", &T::rotation),                              //
                        required("active_path_id", &T::active_path_id),                  //
                        optional("flexible_data", &T::flexible_data, flexible_record),   //
