@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ struct ProjectMetadata {
     std::optional<double> min_flex_radius;
     std::optional<std::uint64_t> last_saved;
     std::string version{current_document_version};
+
+    // Appends the compact text of the metadata object alone (a reply and event payload as well
+    // as a part of the document). On failure nothing is appended.
+    std::expected<void, std::string> write_json(std::string& out) const;
 
     bool operator==(const ProjectMetadata&) const = default;
 };

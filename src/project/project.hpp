@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,11 @@ struct Project {
 
     // The default project. The catalogue stays empty: whoever creates the project builds it.
     static Project make_new();
+
+    // Append the whole document: compact for undo snapshots, pretty (two-space indentation) for
+    // files. On failure nothing is appended. They read the project and never change it.
+    std::expected<void, std::string> write_json(std::string& out) const;
+    std::expected<void, std::string> write_pretty_json(std::string& out) const;
 
     ExecutionMode execution_mode() const { return simulation ? ExecutionMode::Simulation : ExecutionMode::Normal; }
 };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/json_writer.hpp"
+#include "stations/hardware_config.hpp"
+
+namespace velmora {
+
+// A member whose value is one byte ("xpressnet_address", "interface_address"); left out when
+// unset.
+void write_address_byte_field(JsonWriter& w, std::string_view name, const std::optional<std::uint8_t>& value);
+// {"id", "kind", then the kind's own members}.
+void write_json(JsonWriter& w, const CommandStationConfig& station);
+// {"command_stations": [...]}, in list order.
+void write_json(JsonWriter& w, const HardwareConfig& hardware);
+
+}  // namespace velmora

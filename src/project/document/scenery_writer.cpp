@@ -1,0 +1,336 @@
+#include "project/document/scenery_writer.hpp"
+
+#include <cstdint>
+#include <span>
+#include <variant>
+
+#include "platform/base64.hpp"
+#include "project/document/entity_table_writer.hpp"
+#include "project/document/infrastructure_writer.hpp"
+
+namespace velmora {
+
+void write_json(JsonWriter& w, RoofShape roof) { w.string(roof_shape_name(roof)); }
+void write_tree_variant(JsonWriter& w, TreeVariant variant) { w.string(tree_variant_name(variant)); }
+void write_json(JsonWriter& w, CenterLine line) { w.string(center_line_name(line)); }
+void write_json(JsonWriter& w, FenceStyle style) { w.string(fence_style_name(style)); }
+void write_json(JsonWriter& w, TrackStructure structure) { w.string(track_structure_name(structure)); }
+
+void write_json(JsonWriter& w, const SceneryPoint& point) {
+    w.begin_object();
+    w.key("x");
+    w.f64(point.x);
+    w.key("y");
+    w.f64(point.y);
+    w.key("z");
+    w.f64(point.z);
+    w.end_object();
+}
+
+void write_scenery_points_field(JsonWriter& w, std::string_view name, const std::vector<SceneryPoint>& points) {
+    w.key(name);
+    w.begin_array();
+    for (const SceneryPoint& point : points) write_json(w, point);
+    w.end_array();
+}
+
+namespace {
+
+void write_kind_members(JsonWriter& w, const House& h) {
+    w.key("width");
+    w.f64(h.width);
+    w.key("depth");
+    w.f64(h.depth);
+    w.key("floors");
+    w.u64(h.floors);
+    w.key("floor_height");
+    w.f64(h.floor_height);
+    w.key("roof");
+    write_json(w, h.roof);
+    w.key("roof_pitch");
+    w.f64(h.roof_pitch);
+    w.key("wall_color");
+    w.string(h.wall_color);
+    w.key("roof_color");
+    w.string(h.roof_color);
+}
+
+void write_kind_members(JsonWriter& w, const Tree& t) {
+    w.key("variant");
+    write_tree_variant(w, t.variant);
+    w.key("height");
+    w.f64(t.height);
+    w.key("color");
+    w.string(t.color);
+    w.key("seed");
+    w.u64(t.seed);
+}
+
+void write_kind_members(JsonWriter& w, const Forest& f) {
+    write_scenery_points_field(w, "outline", f.outline);
+    w.key("density");
+    w.f64(f.density);
+    w.key("variants");
+    w.begin_array();
+    for (TreeVariant v : f.variants) write_tree_variant(w, v);
+    w.end_array();
+    w.key("min_height");
+    w.f64(f.min_height);
+    w.key("max_height");
+    w.f64(f.max_height);
+    w.key("seed");
+    w.u64(f.seed);
+}
+
+void write_kind_members(JsonWriter& w, const Road& r) {
+    write_scenery_points_field(w, "points", r.points);
+    w.key("width");
+    w.f64(r.width);
+    w.key("color");
+    w.string(r.color);
+    w.key("smooth");
+    w.boolean(r.smooth);
+    w.key("center_line");
+    write_json(w, r.center_line);
+    w.key("edge_lines");
+    w.boolean(r.edge_lines);
+}
+
+void write_kind_members(JsonWriter& w, const Fence& f) {
+    write_scenery_points_field(w, "points", f.points);
+    w.key("style");
+    write_json(w, f.style);
+    w.key("height");
+    w.f64(f.height);
+    w.key("post_spacing");
+    w.f64(f.post_spacing);
+}
+
+void write_kind_members(JsonWriter& w, const River& r) {
+    write_scenery_points_field(w, "points", r.points);
+    w.key("width");
+    w.f64(r.width);
+    w.key("depth");
+    w.f64(r.depth);
+    w.key("color");
+    w.string(r.color);
+    w.key("smooth");
+    w.boolean(r.smooth);
+}
+
+void write_kind_members(JsonWriter& w, const Lake& l) {
+    write_scenery_points_field(w, "outline", l.outline);
+    w.key("depth");
+    w.f64(l.depth);
+    w.key("color");
+    w.string(l.color);
+    w.key("smooth");
+    w.boolean(l.smooth);
+}
+
+void write_template_members(JsonWriter& w, const RectangleTemplate& t) {
+    w.key("origin");
+    write_json(w, t.origin);
+    w.key("width");
+    w.f64(t.width);
+    w.key("depth");
+    w.f64(t.depth);
+}
+
+void write_template_members(JsonWriter& w, const LTemplate& t) {
+    w.key("origin");
+    write_json(w, t.origin);
+    w.key("width");
+    w.f64(t.width);
+    w.key("depth");
+    w.f64(t.depth);
+    w.key("x_arm");
+    w.f64(t.x_arm);
+    w.key("y_arm");
+    w.f64(t.y_arm);
+    w.key("orientation");
+    w.u64(t.orientation);
+}
+
+void write_template_members(JsonWriter& w, const UTemplate& t) {
+    w.key("origin");
+    write_json(w, t.origin);
+    w.key("width");
+    w.f64(t.width);
+    w.key("depth");
+    w.f64(t.depth);
+    w.key("arm");
+    w.f64(t.arm);
+    w.key("base");
+    w.f64(t.base);
+    w.key("orientation");
+    w.u64(t.orientation);
+}
+
+}  // namespace
+
+void write_json(JsonWriter& w, const SceneryKind& kind) {
+    w.begin_object();
+    w.key("type");
+    w.string(scenery_kind_tag(kind.index()));
+    std::visit([&w](const auto& k) { write_kind_members(w, k); }, kind);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const SceneryObject& object) {
+    w.begin_object();
+    w.key("id");
+    w.u64(object.id);
+    if (object.name) {
+        w.key("name");
+        w.string(*object.name);
+    }
+    w.key("position");
+    write_json(w, object.position);
+    w.key("rotation");
+    w.f64(object.rotation);
+    // -0.0 compares equal to 0.0 and is left out too; a NaN compares unequal and is written.
+    if (object.altitude != 0.0) {
+        w.key("altitude");
+        w.f64(object.altitude);
+    }
+    if (object.on_terrain) {
+        w.key("on_terrain");
+        w.boolean(true);
+    }
+    w.key("kind");
+    write_json(w, object.kind);
+    w.end_object();
+}
+
+std::string encode_terrain_heights(const std::vector<std::int16_t>& heights) {
+    // The grid can hold a million samples and is written on every undo snapshot, so the bulk is
+    // encoded straight from the samples: three of them are six bytes, eight base64 symbols.
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t groups = heights.size() / 3;
+    std::string out;
+    const std::size_t length = groups * 8;
+    // The returned length, not the one handed in: libstdc++ 12 may hand in a larger one.
+    out.resize_and_overwrite(length, [&](char* p, std::size_t) {
+        const std::int16_t* s = heights.data();
+        for (std::size_t g = 0; g < groups; ++g, s += 3) {
+            const std::uint32_t a = static_cast<std::uint16_t>(s[0]);
+            const std::uint32_t b = static_cast<std::uint16_t>(s[1]);
+            const std::uint32_t c = static_cast<std::uint16_t>(s[2]);
+            // Little-endian bytes: a.lo a.hi b.lo | b.hi c.lo c.hi
+            const std::uint32_t first = ((a & 0xFFu) << 16) | ((a >> 8) << 8) | (b & 0xFFu);
+            const std::uint32_t second = ((b >> 8) << 16) | ((c & 0xFFu) << 8) | (c >> 8);
+            p[0] = alphabet[first >> 18];
+            p[1] = alphabet[(first >> 12) & 63];
+            p[2] = alphabet[(first >> 6) & 63];
+            p[3] = alphabet[first & 63];
+            p[4] = alphabet[second >> 18];
+            p[5] = alphabet[(second >> 12) & 63];
+            p[6] = alphabet[(second >> 6) & 63];
+            p[7] = alphabet[second & 63];
+            p += 8;
+        }
+        return length;
+    });
+    // One or two samples left: two or four bytes, padded as usual.
+    std::uint8_t tail[4];
+    std::size_t tail_size = 0;
+    for (std::size_t i = groups * 3; i < heights.size(); ++i) {
+        const auto sample = static_cast<std::uint16_t>(heights[i]);
+        tail[tail_size++] = static_cast<std::uint8_t>(sample & 0xFFu);
+        tail[tail_size++] = static_cast<std::uint8_t>(sample >> 8);
+    }
+    if (tail_size > 0) out += base64_encode(std::span<const std::uint8_t>(tail, tail_size));
+    return out;
+}
+
+std::string encode_terrain_free_mask(const std::vector<bool>& free) {
+    std::vector<std::uint8_t> bytes((free.size() + 7) / 8);
+    bool any = false;
+    std::size_t i = 0;
+    for (std::uint8_t& byte : bytes) {
+        unsigned packed = 0;
+        for (unsigned bit = 0; bit < 8 && i < free.size(); ++bit, ++i) packed |= unsigned{free[i]} << bit;
+        byte = static_cast<std::uint8_t>(packed);
+        any = any || packed != 0;
+    }
+    if (!any) return {};
+    return base64_encode(bytes);
+}
+
+void write_terrain_free_mask(JsonWriter& w, const std::vector<bool>& free) {
+    const std::string text = encode_terrain_free_mask(free);
+    if (text.empty()) return;
+    w.key("free");
+    w.string(text);
+}
+
+void write_json(JsonWriter& w, const Terrain& terrain) {
+    w.begin_object();
+    w.key("origin");
+    write_json(w, terrain.origin);
+    w.key("cell_size");
+    w.f64(terrain.cell_size);
+    w.key("cols");
+    w.u64(terrain.cols);
+    w.key("rows");
+    w.u64(terrain.rows);
+    // The samples as held: a grid is kept consistent with cols x rows when it is read or edited,
+    // and encoding what is there can never read past the end.
+    w.key("heights");
+    w.string(encode_terrain_heights(terrain.heights));
+    write_terrain_free_mask(w, terrain.free);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const Scenery& scenery) {
+    w.begin_object();
+    w.key("objects");
+    write_entity_table(w, scenery.objects, [](JsonWriter& out, const SceneryObject& o) { write_json(out, o); });
+    if (scenery.terrain) {
+        w.key("terrain");
+        write_json(w, *scenery.terrain);
+    }
+    if (!scenery.structures.empty()) {
+        w.key("structures");
+        w.id_map(scenery.structures, [](JsonWriter& out, TrackStructure s) { write_json(out, s); });
+    }
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const BaseboardTemplate& tmpl) {
+    w.begin_object();
+    w.key("type");
+    w.string(baseboard_template_tag(tmpl.index()));
+    std::visit([&w](const auto& t) { write_template_members(w, t); }, tmpl);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const Baseboard& baseboard) {
+    w.begin_object();
+    w.key("outline");
+    w.begin_array();
+    for (const Point& corner : baseboard.outline) write_json(w, corner);
+    w.end_array();
+    if (baseboard.template_) {
+        w.key("template");
+        write_json(w, *baseboard.template_);
+    }
+    if (baseboard.margin) {
+        w.key("margin");
+        w.f64(*baseboard.margin);
+    }
+    w.key("edge_margins");
+    w.begin_array();
+    for (const std::optional<double>& margin : baseboard.edge_margins) {
+        if (margin) {
+            w.f64(*margin);
+        } else {
+            w.null();
+        }
+    }
+    w.end_array();
+    w.end_object();
+}
+
+}  // namespace velmora
