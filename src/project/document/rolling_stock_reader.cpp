@@ -137,7 +137,10 @@ ReadResult<std::unordered_map<TrainID, Train>> read_train_entities(const json& v
 }
 
 ReadResult<EntityManager<Train>> read_train_table(const json& value) {
-    return read_entity_table<Train>(value, train_from_value);
+    using E = EntityManager<Train>;
+    return read_record(value, RecordShape{"struct EntityManager"}, E{},  //
+                       required("next_id", &E::next_id),                 //
+                       required("entities", &E::entities, read_train_entities));
 }
 
 // ----- locomotives ----------------------------------------------------------------------------
@@ -200,7 +203,10 @@ ReadResult<std::unordered_map<LocomotiveID, Locomotive>> read_locomotive_entitie
 }
 
 ReadResult<EntityManager<Locomotive>> read_locomotive_table(const json& value) {
-    return read_entity_table<Locomotive>(value, locomotive_from_value);
+    using E = EntityManager<Locomotive>;
+    return read_record(value, RecordShape{"struct EntityManager"}, E{},  //
+                       required("next_id", &E::next_id),                 //
+                       required("entities", &E::entities, read_locomotive_entities));
 }
 
 }  // namespace velmora
