@@ -1,0 +1,212 @@
+#include "project/document/rolling_stock_reader.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "project/document/metadata_reader.hpp"
+
+namespace velmora {
+
+namespace {
+
+using nlohmann::json;
+using namespace fields;
+
+constexpr std::array<std::string_view, 2> vehicle_names{"Locomotive", "Wagon"};
+constexpr std::array<std::string_view, 2> representation_names{"Default", "Glb"};
+constexpr std::array<std::string_view, 4> train_status_names{"Running", "Stopped", "Derailed", "OffNetwork"};
+constexpr std::array<std::string_view, 2> function_type_names{"Toggle", "Momentary"};
+
+struct ColorBody {
+    std::string color;
+};
+struct ModelBody {
+    std::string model;
+};
+
+ReadResult<VehicleRepresentation> representation_body(const TaggedMembers& tagged) {
+    if (tagged.variant == 0) {
+        ColorBody body;
+        auto status = read_members(body, tagged.body,
+                                   RecordShape{"struct variant VehicleRepresentation::Default", true},
+                                   required("color", &ColorBody::color));
+        if (!status) return std::unexpected(std::move(status.error()));
+        return VehicleRepresentation::with_color(std::move(body.color));
+    }
+    ModelBody body;
+    auto status = read_members(body, tagged.body, RecordShape{"struct variant VehicleRepresentation::Glb", true},
+                               required("model", &ModelBody::model));
+    if (!status) return std::unexpected(std::move(status.error()));
+    return VehicleRepresentation::with_model(std::move(body.model));
+}
+
+ReadResult<VehicleRepresentation> read_representation(const json& value, bool accepts_index) {
+    const TagRule rule{"internally tagged enum VehicleRepresentation", representation_names, "type", accepts_index};
+    auto tagged = split_tagged(value, rule);
+    if (!tagged) return std::unexpected(std::move(tagged.error()));
+    return representation_body(*tagged);
+}
+
+}  // namespace
+
+// ----- trains ---------------------------------------------------------------------------------
+
+ReadResult<NetworkPosition> network_position_from_value(const json& value) {
+    using P = NetworkPosition;
+    return read_record(value, RecordShape{"struct NetworkPosition"}, P{},  //
+                       required("track_id", &P::track_id),                 //
+                       required("path_id", &P::path_id),                   //
+                       required("abscissa", &P::abscissa));
+}
+
+ReadResult<TrainStatus> train_status_from_value(const json& value) {
+    std::string_view name;
+    const json* content = nullptr;
+    if (value.is_string()) {
+        name = value.get_ref<const std::string&>();
+    } else if (value.is_object()) {
+        const auto& object = value.get_ref<const json::object_t&>();
+        if (object.size() != 1) return read_error(invalid_value_error("map", "map with a single key"));
+        name = object.begin()->first;
+        content = &object.begin()->second;
+    } else {
+        return wrong_type(value, "string or map");
+    }
+    auto index = match_variant(name, train_status_names);
+    if (!index) return std::unexpected(std::move(index.error()));
+    const auto kind = static_cast<TrainStatus::Kind>(*index);
+    if (kind == TrainStatus::Kind::Derailed) {
+        if (content == nullptr) return read_error(invalid_type_error("unit variant", "newtype variant"));
+        auto reason = read_string(*content);
+        if (!reason) return std::unexpected(std::move(reason.error()));
+        return TrainStatus::derailed(std::move(*reason));
+    }
+    if (content != nullptr && !content->is_null()) return wrong_type(*content, "unit");
+    return TrainStatus{kind, {}};
+}
+
+ReadResult<VehicleRepresentation> vehicle_representation_from_content(const json& value) {
+    return read_representation(value, true);
+}
+
+ReadResult<VehicleRepresentation> vehicle_representation_from_value(const json& value) {
+    return read_representation(value, false);
+}
+
+ReadResult<Vehicle> locomotive_vehicle_from_content(const Members& members) {
+    using L = LocomotiveVehicle;
+    return read_variant_body<Vehicle>(members, "struct variant Vehicle::Locomotive", L{},  //
+                                      required("id", &L::id),                              //
+                                      defaulted("reversed", &L::reversed));
+}
+
+ReadResult<Vehicle> wagon_from_content(const Members& members) {
+    return read_variant_body<Vehicle>(members, "struct Wagon", Wagon{},
+                                      required("representation", &Wagon::representation,
+                                               vehicle_representation_from_content),
+                                      required("length_mm", &Wagon::length_mm),
+                                      required("triggers_sensors", &Wagon::triggers_sensors));
+}
+
+ReadResult<Vehicle> vehicle_from_value(const json& value) {
+    static constexpr std::array<ReadResult<Vehicle> (*)(const Members&), 2> bodies{locomotive_vehicle_from_content,
+                                                                                  wagon_from_content};
+    return read_tagged<Vehicle>(value, TagRule{"internally tagged enum Vehicle", vehicle_names}, bodies);
+}
+
+ReadResult<std::vector<Vehicle>> read_composition(const json& value) { return read_sequence(value, vehicle_from_value); }
+
+ReadResult<Train> train_from_value(const json& value) {
+    using T = Train;
+    return read_record(value, RecordShape{"struct Train"}, T{},                      //
+                       required("id", &T::id),                                       //
+                       defaulted("name", &T::name),                                  //
+                       defaulted("composition", &T::composition, read_composition),  //
+                       defaulted("speed", &T::speed),                                //
+                       defaulted("target_speed", &T::target_speed),                  //
+                       defaulted("acceleration", &T::acceleration),                  //
+                       defaulted("position", &T::position, network_position_from_value),
+                       defaulted("forward_direction", &T::forward_direction),
+                       defaulted("status", &T::status, train_status_from_value),  //
+                       defaulted("position_lost", &T::position_lost),             //
+                       optional_defaulted("cruise_speed", &T::cruise_speed));
+}
+
+ReadResult<std::unordered_map<TrainID, Train>> read_train_entities(const json& value) {
+    return read_id_map<std::unordered_map<TrainID, Train>>(value, train_from_value);
+}
+
+ReadResult<EntityManager<Train>> read_train_table(const json& value) {
+    using E = EntityManager<Train>;
+    return read_record(value, RecordShape{"struct EntityManager"}, E{},  //
+                       required("next_id", &E::next_id),                 //
+                       required("entities", &E::entities, read_train_entities));
+}
+
+// ----- locomotives ----------------------------------------------------------------------------
+
+ReadResult<FunctionType> function_type_from_value(const json& value) {
+    return read_unit_enum<FunctionType>(value, function_type_names);
+}
+
+ReadResult<LocoFunction> loco_function_from_value(const json& value) {
+    using F = LocoFunction;
+    return read_record(value, RecordShape{"struct LocoFunction"}, F{},             //
+                       required("f_num", &F::f_num),                               //
+                       required("label", &F::label),                               //
+                       required("func_type", &F::func_type, function_type_from_value),  //
+                       optional("icon", &F::icon),                                 //
+                       defaulted("show_number", &F::show_number));
+}
+
+ReadResult<std::vector<LocoFunction>> read_loco_functions(const json& value) {
+    return read_sequence(value, loco_function_from_value);
+}
+
+ReadResult<std::unordered_set<std::uint8_t>> read_active_functions(const json& value) {
+    auto numbers = read_sequence(value, read_u8);
+    if (!numbers) return std::unexpected(std::move(numbers.error()));
+    return std::unordered_set<std::uint8_t>(numbers->begin(), numbers->end());
+}
+
+ReadResult<CalibrationEntry> calibration_entry_from_value(const json& value) {
+    using C = CalibrationEntry;
+    return read_record(value, RecordShape{"struct CalibrationEntry"}, C{},  //
+                       required("dcc_step", &C::dcc_step),                  //
+                       required("mm_s", &C::mm_s));
+}
+
+ReadResult<std::vector<CalibrationEntry>> read_calibration_table(const json& value) {
+    return read_sequence(value, calibration_entry_from_value);
+}
+
+ReadResult<Locomotive> locomotive_from_value(const json& value) {
+    using L = Locomotive;
+    return read_record(value, RecordShape{"struct Locomotive"}, L{},                                 //
+                       required("id", &L::id),                                                       //
+                       required("name", &L::name),                                                   //
+                       required("address", &L::address),                                             //
+                       defaulted("functions", &L::functions, read_loco_functions),                   //
+                       defaulted("active_functions", &L::active_functions, read_active_functions),   //
+                       required("max_speed", &L::max_speed),                                         //
+                       defaulted("scale", &L::scale, scale_from_value),                              //
+                       defaulted("speed_steps", &L::speed_steps),                                    //
+                       defaulted("calibration_table", &L::calibration_table, read_calibration_table),  //
+                       defaulted("representation", &L::representation, vehicle_representation_from_value),
+                       defaulted("length_mm", &L::length_mm),                //
+                       defaulted("decoder_reversed", &L::decoder_reversed),  //
+                       defaulted("grade_sensitivity", &L::grade_sensitivity));
+}
+
+ReadResult<std::unordered_map<LocomotiveID, Locomotive>> read_locomotive_entities(const json& value) {
+    return read_id_map<std::unordered_map<LocomotiveID, Locomotive>>(value, locomotive_from_value);
+}
+
+ReadResult<EntityManager<Locomotive>> read_locomotive_table(const json& value) {
+    using E = EntityManager<Locomotive>;
+    return read_record(value, RecordShape{"struct EntityManager"}, E{},  //
+                       required("next_id", &E::next_id),                 //
+                       required("entities", &E::entities, read_locomotive_entities));
+}
+
+}  // namespace velmora

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.hpp"
+#include "platform/json_reader.hpp"
+#include "project/loading.hpp"
+#include "project/project_catalogue.hpp"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fixture(const std::string& name) { return std::string(VELMORA_FIXTURES_DIR) + "/documents/" + name; }
+
+// Pieces of the built-in catalogue that the fixture documents place.
+const PathID straight_50_path = path_id(TrackVendor::Generic, "001", 0);
+const PathID straight_100_path = path_id(TrackVendor::Generic, "002", 0);
+
+class StationRecorder : public CommandStation {
+public:
+    void set_track_power(bool) override {}
+    void set_loco_drive(std::uint16_t, std::uint8_t, bool, std::uint16_t) override {}
+    void set_loco_function(std::uint16_t, std::uint8_t, LocoFunctionAction) override {}
+    void set_turnout(std::uint16_t, std::uint8_t, bool) override {}
+    std::map<std::string, ConnectionState> station_statuses() const override { return {}; }
+    std::map<std::string, TrackPower> track_powers() const override { return {}; }
+    std::map<std::string, StationDetails> station_details() const override { return {}; }
+    std::optional<std::set<std::uint16_t>> known_locomotive_addresses() const override { return std::nullopt; }
+    std::uint16_t max_accessory_address() const override { return 2048; }
+};
+
+// No test starts a driver: the station factory records what it was asked for.
+class Loading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        set_station_driver_maker([this](const CommandStationConfig& config) -> std::unique_ptr<CommandStation> {
+            built.push_back(config.id);
+            return std::make_unique<StationRecorder>();
+        });
+    }
+    void TearDown() override {
+        set_station_driver_maker(nullptr);
+        set_load_detection_refresh(nullptr);
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+    Project load(const std::string& name) {
+        auto project = project_from_json(fixture(name));
+        EXPECT_TRUE(project) << (project ? "" : project.error());
+        return project ? std::move(*project) : Project::make_new();
+    }
+    fs::path write_temp(const std::string& name, const std::string& text) {
+        if (dir.empty()) {
+            dir = fs::temp_directory_path() /
+                  ("velmora-loading-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            fs::create_directories(dir);
+        }
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::vector<std::string> built;
+    fs::path dir;
+};
+
+TEST_F(Loading, AnOlderDocumentIsReadFromWorldAndItsRootMetadataWins) {
+    Project p = load("world_wrapper.vlm");
+    EXPECT_EQ(p.metadata.id, "old-layout");
+    EXPECT_EQ(p.metadata.name, "Outer metadata");
+    EXPECT_EQ(p.metadata.scale, Scale::N);
+    EXPECT_EQ(p.metadata.unit, LengthUnit::Inch);
+    EXPECT_EQ(p.metadata.version, "1.11");
+    EXPECT_EQ(p.file_path, fixture("world_wrapper.vlm"));
+    EXPECT_FALSE(p.dirty);
+}
+
+TEST_F(Loading, ABrokenRootMetadataFailsTheLoad) {
+    auto path = write_temp("bad.vlm", R"({"metadata": {"id": "x"}, "world": {"infra": {}, "locomotives": [0, {}], "mode": "Normal"}})");
+    auto result = project_from_json(path);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "missing field `name`");
+    EXPECT_TRUE(built.empty());
+}
+
+TEST_F(Loading, LocomotiveTablesOfOlderDocumentsBecomeTrains) {
+    Project p = load("locomotives_only.vlm");
+    EXPECT_EQ(p.trains.next_id, 9u);
+    ASSERT_EQ(p.trains.size(), 2u);
+
+    const Train* mikado = p.trains.find(3);
+    ASSERT_TRUE(mikado);
+    EXPECT_EQ(mikado->id, 3u);
+    EXPECT_EQ(mikado->name, "Mikado");
+    ASSERT_EQ(mikado->composition.size(), 1u);
+    EXPECT_EQ(std::get<LocomotiveVehicle>(mikado->composition[0]), (LocomotiveVehicle{3, false}));
+    EXPECT_EQ(mikado->acceleration, 30.0);
+    EXPECT_EQ(mikado->position, (NetworkPosition{0, straight_100_path, 20.0}));
+    EXPECT_FALSE(mikado->forward_direction);
+    // Saved Running on a valid position: loads Stopped with both speeds 0.
+    EXPECT_EQ(mikado->status, TrainStatus::stopped());
+    EXPECT_EQ(mikado->speed, 0.0);
+    EXPECT_EQ(mikado->target_speed, 0.0);
+
+    const Train* plain = p.trains.find(5);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->name, "Plain");
+    EXPECT_EQ(plain->acceleration, 60.0);
+    // No position saved: the default (track 0, path 0) names no path of the piece.
+    EXPECT_EQ(plain->status, TrainStatus::off_network());
+
+    EXPECT_EQ(p.locomotives.find(3)->length_mm, 150.8125);
+    EXPECT_EQ(p.locomotives.find(5)->length_mm, 20000.0 / 87.0);
+    EXPECT_TRUE(p.locomotives.find(3)->active_functions.empty());
+}
+
+TEST_F(Loading, MigrationOnTheValueTree) {
+    struct Case {
+        const char* text;
+        bool migrated;
+    };
+    const std::vector<Case> cases = {
+        {R"({"locomotives": {"next_id": 1, "entities": {}}, "trains": {"next_id": 0, "entities": {}}})", false},
+        {R"({"infra": {}})", false},
+        {R"({"locomotives": 5})", true},
+        {R"({"locomotives": {"entities": []}})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto value = *parse_json(c.text);
+        const auto before = value;
+        migrate_locomotive_tables(value);
+        if (!c.migrated) {
+            EXPECT_EQ(value, before);
+        } else {
+            EXPECT_EQ(value["trains"], (nlohmann::json{{"next_id", 0u}, {"entities", nlohmann::json::object()}}));
+        }
+    }
+
+    auto value = *parse_json(R"({"locomotives": {"next_id": "x", "entities": {
+        "4": {"name": "No id", "representation": {"type": "Glb", "model": "BB67000"}, "scale": "Z", "speed": 1},
+        "5": {"id": 5, "representation": {"type": "Glb", "model": "EAD-X"}, "scale": "bad"},
+        "6": {"id": 6, "representation": "broken", "scale": "N"},
+        "7": "not an entry"}}})");
+    migrate_locomotive_tables(value);
+    const auto& trains = value["trains"];
+    EXPECT_EQ(trains["next_id"], "x");  // copied as it stands; the reader refuses it later
+    const auto& no_id = trains["entities"]["4"];
+    EXPECT_TRUE(no_id["id"].is_null());
+    EXPECT_TRUE(no_id["composition"][0]["id"].is_null());
+    EXPECT_EQ(no_id["speed"], 1);
+    EXPECT_EQ(trains["entities"]["5"]["name"], "");
+    const auto& locos = value["locomotives"]["entities"];
+    EXPECT_FALSE(locos["4"].contains("speed"));
+    EXPECT_EQ(locos["4"]["length_mm"].get<double>(), 17090.0 / 220.0);
+    EXPECT_EQ(locos["5"]["length_mm"].get<double>(), 21200.0 / 87.0);
+    EXPECT_EQ(locos["6"]["length_mm"].get<double>(), 20000.0 / 160.0);
+    EXPECT_TRUE(locos["6"]["length_mm"].is_number_float());
+    // An entry that is not an object is passed over and left as it is.
+    EXPECT_FALSE(trains["entities"].contains("7"));
+    EXPECT_EQ(locos["7"], "not an entry");
+}
+
+TEST_F(Loading, VersionIsForcedAndMixedIsNormal) {
+    Project p = load("version_1_0.vlm");
+    EXPECT_EQ(p.metadata.version, "1.11");
+    EXPECT_FALSE(p.simulation);
+    // Normal mode: the station of the first configuration is asked for, through the factory.
+    EXPECT_EQ(built, (std::vector<std::string>{"z21"}));
+    // Without any placed track every train is off the network.
+    EXPECT_EQ(p.trains.find(0)->status, TrainStatus::off_network());
+    EXPECT_EQ(p.trains.find(0)->speed, 0.0);
+    EXPECT_EQ(p.trains.find(1)->status, TrainStatus::off_network());
+}
+
+TEST_F(Loading, UnknownPiecesAreDroppedWithTheirConnectionsAndActuators) {
+    Project p = load("unknown_piece.vlm");
+    EXPECT_TRUE(p.dirty);
+    const auto& infra = p.infra;
+    EXPECT_EQ(infra.unknown_track_references,
+              (std::vector<UnknownTrackReference>{{1, TrackVendor::Generic, "999"}, {3, TrackVendor::Peco, "NOPE"}}));
+    EXPECT_EQ(infra.tracks.sorted_ids(), (std::vector<std::uint32_t>{0, 2}));
+    EXPECT_EQ(infra.tracks.next_id, 4u);
+    // Known pieces are linked whatever the document said.
+    EXPECT_EQ(infra.tracks.find(0)->definition, definition_id(TrackVendor::Generic, "001"));
+    EXPECT_EQ(infra.tracks.find(2)->definition, definition_id(TrackVendor::Generic, "002"));
+    EXPECT_EQ(infra.connectivities.sorted_ids(), (std::vector<std::uint32_t>{0}));
+    EXPECT_EQ(infra.actuators.sorted_ids(), (std::vector<std::uint32_t>{1}));
+    // Blocks, sensors, limits, levels and structures stay as they were.
+    ASSERT_TRUE(infra.blocks.find(0));
+    EXPECT_EQ(infra.blocks.find(0)->from, (PortReference{1, 11}));
+    EXPECT_TRUE(infra.sensors.find(0));
+    EXPECT_EQ(infra.speed_limits.tracks.at(1), 30.0);
+    EXPECT_EQ(infra.levels.size(), 1u);
+    EXPECT_EQ(p.scenery.structures.at(1), TrackStructure::Tunnel);
+    // The network was derived from what remains.
+    EXPECT_FALSE(infra.network.port_links.empty());
+
+    EXPECT_TRUE(p.locomotives.find(0)->active_functions.empty());
+    struct Expect {
+        TrainID id;
+        TrainStatus status;
+    };
+    for (const auto& e : std::vector<Expect>{{0, TrainStatus::stopped()},
+                                             {1, TrainStatus::stopped()},
+                                             {2, TrainStatus::off_network()},
+                                             {3, TrainStatus::off_network()},
+                                             {4, TrainStatus::off_network()}}) {
+        SCOPED_TRACE(e.id);
+        const Train* train = p.trains.find(e.id);
+        ASSERT_TRUE(train);
+        EXPECT_EQ(train->status, e.status);
+        EXPECT_EQ(train->speed, 0.0);
+        EXPECT_EQ(train->target_speed, 0.0);
+    }
+    EXPECT_EQ(p.interaction_mode, InteractionMode::Manual);
+    EXPECT_TRUE(built.empty());
+    EXPECT_NE(dynamic_cast<NullStation*>(p.command_station.get()), nullptr);
+}
+
+TEST_F(Loading, ABaseboardIsDerivedFromTheTerrain) {
+    Project p = load("terrain_11x6.vlm");
+    ASSERT_TRUE(p.baseboard);
+    EXPECT_EQ(p.baseboard->outline, (std::vector<Point>{{0, 0}, {1000, 0}, {1000, 500}, {0, 500}}));
+    ASSERT_TRUE(p.baseboard->template_);
+    EXPECT_EQ(std::get<RectangleTemplate>(*p.baseboard->template_), (RectangleTemplate{{0, 0}, 1000.0, 500.0}));
+    EXPECT_EQ(p.baseboard->margin, 0.0);
+    EXPECT_EQ(p.baseboard->edge_margins, (std::vector<std::optional<double>>(4)));
+    EXPECT_FALSE(p.dirty);
+}
+
+TEST_F(Loading, ASavedBaseboardIsKeptBesideATerrain) {
+    std::string text;
+    {
+        std::ifstream in(fixture("terrain_11x6.vlm"));
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    text.insert(text.rfind('}'), R"(, "baseboard": {"outline": [[1, 1], [2, 1], [2, 2]]})");
+    Project p = *project_from_json(write_temp("board.vlm", text));
+    ASSERT_TRUE(p.baseboard);
+    EXPECT_EQ(p.baseboard->outline.size(), 3u);
+    EXPECT_FALSE(p.baseboard->template_);
+}
+
+TEST_F(Loading, TheDetectionStepRunsThroughItsSeamAfterTheTrainsAreSettled) {
+    std::vector<TrainStatus> seen;
+    set_load_detection_refresh([&](Project& p) {
+        seen.push_back(p.trains.find(0)->status);
+        EXPECT_FALSE(p.infra.network.port_links.empty());
+    });
+    load("unknown_piece.vlm");
+    EXPECT_EQ(seen, (std::vector<TrainStatus>{TrainStatus::stopped()}));
+}
+
+TEST_F(Loading, FailuresAreOneErrorText) {
+    auto missing = project_from_json(fixture("no_such_file.vlm"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+
+    auto directory = project_from_json(VELMORA_FIXTURES_DIR);
+    ASSERT_FALSE(directory);
+    EXPECT_EQ(directory.error(), "Is a directory (os error 21)");
+
+    auto broken = project_from_json(fixture("broken.vlm"));
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error(), "key must be a string at line 3 column 13");
+
+    auto not_utf8 = project_from_json(fixture("not_utf8.vlm"));
+    ASSERT_FALSE(not_utf8);
+    EXPECT_EQ(not_utf8.error(), "stream did not contain valid UTF-8");
+
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"", "EOF while parsing a value at line 1 column 0"},
+             {"{}", "missing field `infra`"},
+             {"[]", "invalid length 1, expected struct Project with 11 elements"},
+             {"\"text\"", "invalid type: string \"text\", expected struct Project"},
+             {R"({"world": 5})", "invalid type: integer `5`, expected struct Project"},
+         }) {
+        SCOPED_TRACE(c.text);
+        auto result = project_from_json(write_temp("case.vlm", c.text));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.error);
+    }
+    EXPECT_TRUE(built.empty());
+}
+
+TEST(TrackResolution, LinkingKeepsUnknownTracksAndDroppingRemovesThem) {
+    Infrastructure infra;
+    build_track_catalogue(infra);
+    TrackInstance known;
+    known.vendor = TrackVendor::Generic;
+    known.reference = "001";
+    known.definition = 5;
+    TrackInstance unknown = known;
+    unknown.reference = "nope";
+    infra.tracks.entities.emplace(7, unknown);
+    infra.tracks.entities.emplace(2, unknown);
+    infra.tracks.entities.emplace(4, known);
+    infra.unknown_track_references = {{99, TrackVendor::Peco, "old"}};
+
+    auto found = link_track_definitions(infra);
+    EXPECT_EQ(found, (std::vector<UnknownTrackReference>{{2, TrackVendor::Generic, "nope"}, {7, TrackVendor::Generic, "nope"}}));
+    EXPECT_EQ(infra.tracks.size(), 3u);
+    EXPECT_EQ(infra.tracks.find(4)->definition, definition_id(TrackVendor::Generic, "001"));
+    EXPECT_EQ(infra.tracks.find(7)->definition, 5u);  // an unknown track keeps what it had
+    EXPECT_EQ(infra.unknown_track_references.size(), 1u);
+
+    auto resolved = resolve_track_definitions(infra);
+    EXPECT_EQ(resolved, found);
+    EXPECT_EQ(infra.unknown_track_references, found);
+    EXPECT_EQ(infra.tracks.sorted_ids(), (std::vector<std::uint32_t>{4}));
+
+    EXPECT_TRUE(resolve_track_definitions(infra).empty());
+    EXPECT_TRUE(infra.unknown_track_references.empty());
+}
+
+TEST(TrackResolution, RemoveActuatorEntry) {
+    EntityManager<Actuator> actuators;
+    Actuator a;
+    a.label = "x";
+    actuators.entities.emplace(3, a);
+    actuators.next_id = 4;
+    auto removed = remove_actuator_entry(actuators, 3);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->label, "x");
+    EXPECT_TRUE(actuators.empty());
+    EXPECT_EQ(actuators.next_id, 4u);
+    EXPECT_FALSE(remove_actuator_entry(actuators, 3));
+}
+
+}  // namespace
+}  // namespace velmora
