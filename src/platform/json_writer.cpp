@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 namespace velmora {
@@ -111,11 +112,28 @@ constexpr std::array<char, 256> escape_table = [] {
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
+// Long texts without anything to escape (the terrain's base64 heights run to megabytes) are
+// checked eight bytes at a time: a chunk passes when none of its bytes is below 0x20, '"' or '\\'.
+const char* skip_plain(const char* p, const char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    auto has_zero_byte = [](std::uint64_t x) { return ((x - ones) & ~x & highs) != 0; };
+    while (end - p >= 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p, sizeof chunk);
+        const bool below_space = ((chunk - ones * 0x20) & ~chunk & highs) != 0;
+        if (below_space || has_zero_byte(chunk ^ (ones * '"')) || has_zero_byte(chunk ^ (ones * '\\'))) break;
+        p += 8;
+    }
+    return p;
+}
+
 // Bytes the quoted text of s takes, quotes included.
 std::size_t quoted_length(std::string_view s) {
     std::size_t length = s.size() + 2;
-    for (const char c : s) {
-        const char escape = escape_table[static_cast<unsigned char>(c)];
+    const char* const end = s.data() + s.size();
+    for (const char* c = skip_plain(s.data(), end); c != end; ++c) {
+        const char escape = escape_table[static_cast<unsigned char>(*c)];
         if (escape != 0) length += escape == 'u' ? 5 : 1;
     }
     return length;
@@ -125,7 +143,7 @@ char* write_quoted(char* p, std::string_view s) {
     *p++ = '"';
     const char* run = s.data();
     const char* const end = s.data() + s.size();
-    for (const char* c = run; c != end; ++c) {
+    for (const char* c = skip_plain(run, end); c != end; ++c) {
         const char escape = escape_table[static_cast<unsigned char>(*c)];
         if (escape == 0) continue;
         p = std::copy(run, c, p);

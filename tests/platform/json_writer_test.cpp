@@ -321,6 +321,23 @@ TEST(JsonWriterStrings, MemberNamesAreEscapedLikeValues) {
     EXPECT_EQ(compact([](JsonWriter& w) { w.string(""); }), "\"\"");
 }
 
+// Long plain runs are skipped in chunks; an escape must be found wherever it stands in a chunk.
+TEST(JsonWriterStrings, EscapesAtEveryPositionOfALongText) {
+    const std::vector<std::pair<char, std::string>> specials{
+        {'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\x01', "\\u0001"}, {'\x1f', "\\u001f"}, {'\0', "\\u0000"}};
+    for (const std::string& filler : {std::string("a"), std::string("\xc3\xa9"), std::string("\x7f ")}) {
+        for (const auto& [special, escaped] : specials) {
+            for (std::size_t at = 0; at < 40; ++at) {
+                std::string raw;
+                while (raw.size() < 40) raw += filler;
+                std::string expected = "\"" + raw.substr(0, at) + escaped + raw.substr(at) + "\"";
+                raw.insert(at, 1, special);
+                EXPECT_EQ(compact([&](JsonWriter& w) { w.string(raw); }), expected) << "at " << at;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Maps
 
