@@ -9,42 +9,15 @@
 #include "network/routes.hpp"
 #include "network/travel_route.hpp"
 #include "project/infrastructure.hpp"
+#include "generated_layouts.hpp"
 
 namespace velmora {
 namespace {
 
-// Catalogue entries of the generated layouts: a straight and a turnout driven by one motor.
-constexpr DefinitionID straight_def = 1, turnout_def = 3;
-constexpr PortID straight_a = 11, straight_b = 12;
-constexpr PortID turnout_common = 31, turnout_straight = 32, turnout_diverging = 33;
-constexpr PathID straight_path = 13, turnout_straight_path = 34, turnout_diverging_path = 35;
+using namespace bench;
 
 constexpr int lines = 5;
 constexpr int block_straights = 16;
-
-void define(Infrastructure& infra, DefinitionID id, TrackType type, std::vector<PortID> ports,
-            std::vector<TrackPath> paths) {
-    TrackDefinition definition;
-    definition.id = id;
-    definition.reference = "P";
-    definition.reference += std::to_string(id);
-    definition.track_type = type;
-    definition.ports = std::move(ports);
-    for (TrackPath& path : paths) {
-        definition.paths.push_back(path.id);
-        infra.catalogue.paths.emplace(path.id, std::move(path));
-    }
-    infra.catalogue.definitions.emplace(id, std::move(definition));
-}
-
-TrackID place(Infrastructure& infra, DefinitionID definition, PathID active) {
-    TrackInstance track;
-    track.definition = definition;
-    track.active_path_id = active;
-    return infra.tracks.add(std::move(track));
-}
-
-void connect(Infrastructure& infra, PortReference a, PortReference b) { infra.connectivities.add({0, a, b}); }
 
 struct Junction {
     TrackID facing;    // points towards the block behind it
@@ -56,11 +29,8 @@ struct Junction {
 // every block a train goes on along its ring or over to the next ring, 20 tracks per block.
 Infrastructure generated_layout(int blocks) {
     Infrastructure infra;
-    define(infra, straight_def, TrackType::Fixed, {straight_a, straight_b},
-           {{straight_path, straight_a, straight_b, 100.0, {}}});
-    define(infra, turnout_def, TrackType::Turnout, {turnout_common, turnout_straight, turnout_diverging},
-           {{turnout_straight_path, turnout_common, turnout_straight, 100.0, {{"Motor", "Straight"}}},
-            {turnout_diverging_path, turnout_common, turnout_diverging, 104.0, {{"Motor", "Thrown"}}}});
+    define_straight(infra);
+    define_turnout(infra);
     const int per_line = blocks / lines;
     std::vector<std::vector<TrackID>> first(lines), last(lines);
     std::vector<std::vector<Junction>> junctions(lines);

@@ -9,38 +9,12 @@
 #include "network/geometry_queries.hpp"
 #include "network/sensors.hpp"
 #include "project/infrastructure.hpp"
+#include "generated_layouts.hpp"
 
 namespace velmora {
 namespace {
 
-constexpr DefinitionID straight_def = 1, curve_def = 2, turnout_def = 3;
-constexpr PortID straight_a = 11, straight_b = 12, curve_a = 21, curve_b = 22;
-constexpr PortID turnout_common = 31, turnout_straight = 32, turnout_diverging = 33;
-constexpr PathID straight_path = 13, curve_path = 23, turnout_straight_path = 34, turnout_diverging_path = 35;
-
-void define(Infrastructure& infra, DefinitionID id, TrackType type, std::vector<PortID> ports,
-            std::vector<TrackPath> paths) {
-    TrackDefinition definition;
-    definition.id = id;
-    definition.reference = "P";
-    definition.reference += decimal_text(id);
-    definition.track_type = type;
-    definition.ports = std::move(ports);
-    for (TrackPath& path : paths) {
-        definition.paths.push_back(path.id);
-        infra.catalogue.paths.emplace(path.id, std::move(path));
-    }
-    infra.catalogue.definitions.emplace(id, std::move(definition));
-}
-
-TrackID place(Infrastructure& infra, DefinitionID definition, PathID active) {
-    TrackInstance track;
-    track.definition = definition;
-    track.active_path_id = active;
-    return infra.tracks.add(std::move(track));
-}
-
-void connect(Infrastructure& infra, PortReference a, PortReference b) { infra.connectivities.add({0, a, b}); }
+using namespace bench;
 
 struct Layout {
     Infrastructure infra;
@@ -54,12 +28,9 @@ struct Layout {
 Layout generated_layout(int tracks) {
     Layout layout;
     Infrastructure& infra = layout.infra;
-    define(infra, straight_def, TrackType::Fixed, {straight_a, straight_b},
-           {{straight_path, straight_a, straight_b, 100.0, {}}});
-    define(infra, curve_def, TrackType::Fixed, {curve_a, curve_b}, {{curve_path, curve_a, curve_b, 157.0, {}}});
-    define(infra, turnout_def, TrackType::Turnout, {turnout_common, turnout_straight, turnout_diverging},
-           {{turnout_straight_path, turnout_common, turnout_straight, 100.0, {{"Motor", "Straight"}}},
-            {turnout_diverging_path, turnout_common, turnout_diverging, 104.0, {{"Motor", "Thrown"}}}});
+    define_straight(infra);
+    define_curve(infra);
+    define_turnout(infra);
     const int units = tracks / 5;
     std::optional<PortReference> previous_exit, first_entry;
     for (int u = 0; u < units; ++u) {

@@ -2,11 +2,10 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <ctime>
 
-#include "platform/json_escape.hpp"
+#include "platform/json_writer.hpp"
 
 namespace velmora {
 
@@ -21,35 +20,32 @@ std::string_view severity_name(Severity s) {
 }
 
 void LogEntry::serialize(const LogEntry& entry, std::string& out) {
-    out += "{\"id\":";
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, entry.id);
-    (void)ec;
-    out.append(buf, end);
-    out += ",\"timestamp\":";
-    append_json_escaped(out, entry.timestamp);
-    out += ",\"severity\":";
-    append_json_escaped(out, severity_name(entry.severity));
-    out += ",\"key\":";
-    append_json_escaped(out, entry.key);
-    out += ",\"params\":{";
-    bool first = true;
+    JsonWriter w(out);
+    w.begin_object();
+    w.key("id");
+    w.u64(entry.id);
+    w.key("timestamp");
+    w.string(entry.timestamp);
+    w.key("severity");
+    w.string(severity_name(entry.severity));
+    w.key("key");
+    w.string(entry.key);
+    w.key("params");
+    w.begin_object();
     for (auto& [name, value] : entry.params) {
-        if (!first) out += ',';
-        first = false;
-        append_json_escaped(out, name);
-        out += ':';
-        append_json_escaped(out, value);
+        w.key(name);
+        w.string(value);
     }
-    out += "},\"message\":";
+    w.end_object();
+    w.key("message");
     if (entry.message) {
-        append_json_escaped(out, *entry.message);
+        w.string(*entry.message);
     } else {
-        out += "null";
+        w.null();
     }
-    out += ",\"source\":";
-    append_json_escaped(out, entry.source);
-    out += '}';
+    w.key("source");
+    w.string(entry.source);
+    w.end_object();
 }
 
 std::string log_display_text(const LogEntry& entry) {

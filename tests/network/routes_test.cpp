@@ -22,34 +22,6 @@ using namespace fixture;
 constexpr BlockSide Start = BlockSide::Start;
 constexpr BlockSide End = BlockSide::End;
 
-// Keeps what the route table publishes.
-class RouteListener final : public ProjectListener {
-public:
-    std::vector<std::vector<Route>> published;
-
-    void routes_changed(std::vector<Route> routes) override { published.push_back(std::move(routes)); }
-    void tracks_changed(std::vector<TrackInstance>, std::vector<TrackID>) override {}
-    void locomotive_changed(LocomotiveView) override {}
-    void locomotive_removed(LocomotiveID) override {}
-    void sensor_changed(const Sensor&, std::optional<std::vector<TrackSegment>>) override {}
-    void sensor_removed(SensorID) override {}
-    void block_changed(Block) override {}
-    void block_removed(BlockID) override {}
-    void actuator_changed(Actuator) override {}
-    void actuator_removed(ActuatorID) override {}
-    void connections_changed(std::vector<PortLink>) override {}
-    void travel_queue_changed(std::vector<TravelRequest>) override {}
-    void active_travels_changed(std::map<TrainID, Travel>) override {}
-    void active_travel_changed(TrainID, Travel) override {}
-    void active_travel_removed(TrainID) override {}
-    void travel_finished(Travel) override {}
-    void finished_travels_changed(std::vector<Travel>) override {}
-    void connectivity_issues_changed(std::vector<ConnectivityIssue>) override {}
-    void execution_mode_changed(bool) override {}
-    void interaction_mode_changed(InteractionMode) override {}
-    void value_changed(std::string, nlohmann::json) override {}
-};
-
 std::vector<Route> by_id(std::vector<Route> routes) {
     std::sort(routes.begin(), routes.end(), [](const Route& a, const Route& b) { return a.id < b.id; });
     return routes;
@@ -166,15 +138,14 @@ TEST(ComputeRoutes, WithoutBlocksEmptiesTheTableAndKeepsTheCounter) {
     rebuild_port_links(net.infra);
     net.infra.network.routes.emplace(4, route(4, {0, Start}, {1, End}));
     net.infra.network.next_route_id = 7;
-    auto listener = std::make_shared<RouteListener>();
-    net.infra.listener = listener;
+    auto listener = record(net.infra);
 
     compute_routes(net.infra);
 
     EXPECT_TRUE(net.infra.network.routes.empty());
     EXPECT_EQ(net.infra.network.next_route_id, 7u);
-    ASSERT_EQ(listener->published.size(), 1u);
-    EXPECT_TRUE(listener->published[0].empty());
+    ASSERT_EQ(listener->routes.size(), 1u);
+    EXPECT_TRUE(listener->routes[0].empty());
 }
 
 // Each case builds a small layout; the table, sorted by id, must be exactly the expected one.
@@ -271,8 +242,7 @@ TEST(ComputeRoutes, IdsKeepCountingAcrossComputationsAndThePublishedListIsTheTab
     net.block("A", at(0, straight_a), at(0, straight_b));
     net.block("B", at(2, straight_a), at(2, straight_b));
     net.block("C", at(4, straight_a), at(4, straight_b));
-    auto listener = std::make_shared<RouteListener>();
-    net.infra.listener = listener;
+    auto listener = record(net.infra);
 
     rebuild_infrastructure(net.infra);
     const std::vector<Route> first = table(net.infra);
@@ -289,9 +259,9 @@ TEST(ComputeRoutes, IdsKeepCountingAcrossComputationsAndThePublishedListIsTheTab
         EXPECT_EQ(second[i], renumbered);
     }
     EXPECT_EQ(net.infra.network.next_route_id, 8u);
-    ASSERT_EQ(listener->published.size(), 2u);
-    EXPECT_EQ(by_id(listener->published[0]), first);
-    EXPECT_EQ(by_id(listener->published[1]), second);
+    ASSERT_EQ(listener->routes.size(), 2u);
+    EXPECT_EQ(by_id(listener->routes[0]), first);
+    EXPECT_EQ(by_id(listener->routes[1]), second);
 }
 
 TEST(ComputeRoutes, GivesUpWhereTooManyStatesWait) {

@@ -445,43 +445,13 @@ TEST(SetSensorState, PublishesEveryReportButLogsOnlyChanges) {
 }
 
 // The sensor's segments travel with its publication.
-class SensorPayloads final : public ProjectListener {
-public:
-    std::vector<std::pair<Sensor, std::optional<std::vector<TrackSegment>>>> sensors;
-    std::vector<Block> blocks;
-    void sensor_changed(const Sensor& s, std::optional<std::vector<TrackSegment>> segments) override {
-        sensors.emplace_back(s, std::move(segments));
-    }
-    void block_changed(Block b) override { blocks.push_back(std::move(b)); }
-    void tracks_changed(std::vector<TrackInstance>, std::vector<TrackID>) override {}
-    void locomotive_changed(LocomotiveView) override {}
-    void locomotive_removed(LocomotiveID) override {}
-    void sensor_removed(SensorID) override {}
-    void block_removed(BlockID) override {}
-    void actuator_changed(Actuator) override {}
-    void actuator_removed(ActuatorID) override {}
-    void connections_changed(std::vector<PortLink>) override {}
-    void travel_queue_changed(std::vector<TravelRequest>) override {}
-    void active_travels_changed(std::map<TrainID, Travel>) override {}
-    void active_travel_changed(TrainID, Travel) override {}
-    void active_travel_removed(TrainID) override {}
-    void travel_finished(Travel) override {}
-    void finished_travels_changed(std::vector<Travel>) override {}
-    void routes_changed(std::vector<Route>) override {}
-    void connectivity_issues_changed(std::vector<ConnectivityIssue>) override {}
-    void execution_mode_changed(bool) override {}
-    void interaction_mode_changed(InteractionMode) override {}
-    void value_changed(std::string, nlohmann::json) override {}
-};
-
 TEST(SetSensorState, PublishesTheSensorWithItsSegmentsAndTheBlockWithItsFlag) {
     Line line;
     auto& infra = line.infra();
     const SensorID s = add_sensor(infra, SensorAddress::wio(3, 5), on_straight(0, 20), on_straight(0, 40), line.block);
     const SensorID off = add_sensor(infra, SensorAddress::wio(3, 6), on_straight(0, 20), on_straight(99, 40), {});
     rebuild_infrastructure(infra);
-    auto payloads = std::make_shared<SensorPayloads>();
-    infra.listener = payloads;
+    auto payloads = record(infra);
     set_sensor_state(infra, s, true, std::nullopt);
     set_sensor_state(infra, off, true, std::nullopt);
     ASSERT_EQ(payloads->sensors.size(), 2u);

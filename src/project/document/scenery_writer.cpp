@@ -128,7 +128,9 @@ void write_kind_members(JsonWriter& w, const Lake& l) {
     w.boolean(l.smooth);
 }
 
-void write_template_members(JsonWriter& w, const RectangleTemplate& t) {
+// Every template starts with its origin and its overall width and depth.
+template <class Template>
+void write_outline_members(JsonWriter& w, const Template& t) {
     w.key("origin");
     write_json(w, t.origin);
     w.key("width");
@@ -137,13 +139,10 @@ void write_template_members(JsonWriter& w, const RectangleTemplate& t) {
     w.f64(t.depth);
 }
 
+void write_template_members(JsonWriter& w, const RectangleTemplate& t) { write_outline_members(w, t); }
+
 void write_template_members(JsonWriter& w, const LTemplate& t) {
-    w.key("origin");
-    write_json(w, t.origin);
-    w.key("width");
-    w.f64(t.width);
-    w.key("depth");
-    w.f64(t.depth);
+    write_outline_members(w, t);
     w.key("x_arm");
     w.f64(t.x_arm);
     w.key("y_arm");
@@ -153,12 +152,7 @@ void write_template_members(JsonWriter& w, const LTemplate& t) {
 }
 
 void write_template_members(JsonWriter& w, const UTemplate& t) {
-    w.key("origin");
-    write_json(w, t.origin);
-    w.key("width");
-    w.f64(t.width);
-    w.key("depth");
-    w.f64(t.depth);
+    write_outline_members(w, t);
     w.key("arm");
     w.f64(t.arm);
     w.key("base");

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "project/infrastructure.hpp"
+
+// Catalogue and building blocks of the layouts the network benchmarks generate: a straight, a
+// curve and a turnout with one motor, and the calls that place and join them.
+namespace velmora::bench {
+
+inline constexpr DefinitionID straight_def = 1, curve_def = 2, turnout_def = 3;
+inline constexpr PortID straight_a = 11, straight_b = 12, curve_a = 21, curve_b = 22;
+inline constexpr PortID turnout_common = 31, turnout_straight = 32, turnout_diverging = 33;
+inline constexpr PathID straight_path = 13, curve_path = 23, turnout_straight_path = 34, turnout_diverging_path = 35;
+
+// The catalogue entries; a layout adds those it uses.
+void define_straight(Infrastructure& infra);
+void define_curve(Infrastructure& infra);
+void define_turnout(Infrastructure& infra);
+
+TrackID place(Infrastructure& infra, DefinitionID definition, PathID active);
+void connect(Infrastructure& infra, PortReference a, PortReference b);
+
+}  // namespace velmora::bench
