@@ -174,6 +174,10 @@ void settle_trains(Project& project) {
 // ---------------------------------------------------------------------------------------------
 
 std::expected<std::string, std::string> read_project_text(const std::filesystem::path& path) {
+    // The system would stop the name at the first NUL and open a file other than the one named.
+    if (path.native().find('\0') != std::string::npos) {
+        return std::unexpected("file name contained an unexpected NUL byte");
+    }
     FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) return std::unexpected(os_error_text(errno));
     std::string text;

@@ -21,7 +21,8 @@ namespace velmora {
 using LoadResult = std::expected<Project, std::string>;
 
 // The whole load. Errors: the operating system's text for a file that cannot be read
-// ("No such file or directory (os error 2)"), "stream did not contain valid UTF-8", the parser's
+// ("No such file or directory (os error 2)"), "file name contained an unexpected NUL byte" for a
+// path the system cannot name, "stream did not contain valid UTF-8", the parser's
 // message with " at line L column C", or a reader's plain message ("missing field `infra`").
 LoadResult project_from_json(const std::filesystem::path& path);
 

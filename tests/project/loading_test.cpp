@@ -275,6 +275,13 @@ TEST_F(Loading, FailuresAreOneErrorText) {
     ASSERT_FALSE(not_utf8);
     EXPECT_EQ(not_utf8.error(), "stream did not contain valid UTF-8");
 
+    // A name cut short at a NUL would open the file before it.
+    const fs::path readable = write_temp("named.vlm", R"({"infra": {}, "locomotives": [0, {}], "mode": "Simulation"})");
+    ASSERT_TRUE(project_from_json(readable));
+    auto with_nul = project_from_json(readable.native() + std::string("\0.bak", 5));
+    ASSERT_FALSE(with_nul);
+    EXPECT_EQ(with_nul.error(), "file name contained an unexpected NUL byte");
+
     struct Case {
         std::string text;
         std::string error;
