@@ -106,7 +106,9 @@ std::optional<double> parse_decimal_float(std::string_view text) {
         }
         std::size_t exp_digits = 0;
         while (i < body.size() && is_digit(body[i])) {
-            if (exponent < 100000) exponent = exponent * 10 + (body[i] - '0');
+            // Capped far above any digit count an argument can hold, so the sign of the
+            // magnitude below stays right.
+            if (exponent < 1'000'000'000) exponent = exponent * 10 + (body[i] - '0');
             ++i;
             ++exp_digits;
         }

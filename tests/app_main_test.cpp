@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,13 @@ TEST(StartUp, StartLineComesFirstAndSeamsRunInOrder) {
     seams.start_wio_listener = [&](HardwareEventSender) { order.push_back("wio"); };
     seams.start_execution_thread = [&](ProjectHandle) { order.push_back("execution"); };
     HardwareEventReceiver* received = nullptr;
-    std::optional<HardwareEventReceiver> kept;
+    // Kept for the life of the process, as the hardware-event thread keeps it: the sender
+    // slot is process-wide, and a later test in the same process may send through it.
+    static std::deque<HardwareEventReceiver> kept;
     seams.start_hardware_event_thread = [&](HardwareEventReceiver rx, ProjectHandle) {
         order.push_back("hardware");
-        kept.emplace(std::move(rx));
-        received = &*kept;
+        kept.push_back(std::move(rx));
+        received = &kept.back();
     };
     seams.start_console_thread = [&](ProjectHandle) { order.push_back("console"); };
 
@@ -103,8 +106,17 @@ TEST(Run, ContextIsBuiltOnALargeStack) {
     EXPECT_GE(size, std::size_t(8) << 20);
 }
 
+namespace {
+// The log takes the first application handle of the process and keeps it, so every set-up of
+// these tests goes through one application, whichever test runs first.
+const std::pair<std::shared_ptr<fake::RecordingShell>, AppHandle>& process_app() {
+    static const auto app = fake::make_recording_app();
+    return app;
+}
+}  // namespace
+
 TEST(SetupApp, ConnectsTheLogThenLogsTheStart) {
-    auto [shell, app] = fake::make_recording_app();
+    auto& [shell, app] = process_app();
     shell->listen_event("log-message");
     setup_app(app, std::nullopt, std::nullopt);
     auto emitted = shell->emitted_snapshot();
@@ -116,9 +128,9 @@ TEST(SetupApp, ConnectsTheLogThenLogsTheStart) {
 }
 
 TEST(SetupApp, InstallsTheInterfaceListenerOnTheOpenProject) {
-    auto [shell, app] = fake::make_recording_app();
-    auto project = make_shared_project(Project::make_new());
-    app.state().manage<SharedProject>(project);
+    auto& [shell, app] = process_app();
+    app.state().manage<SharedProject>(make_shared_project(Project::make_new()));
+    auto project = app.state().get<SharedProject>();
     setup_app(app, std::nullopt, std::nullopt);
     {
         std::lock_guard lock(project->mutex);

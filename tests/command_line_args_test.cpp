@@ -40,6 +40,9 @@ TEST(CommandLineArgs, WindowSizeTable) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::string latin1 = "\xe9t\xe9";  // not UTF-8
+    // More digits than the exponent's size: the exponent still decides over- or underflow.
+    const std::string many_ones_tiny = std::string(110000, '1') + "e-1000000";
+    const std::string tiny_fraction_huge = "0." + std::string(110000, '0') + "1e1000000";
     const std::vector<Case> cases = {
         {"no arguments", {}, {}, {}},
         {"both", {"-w", "1200", "-h", "800"}, 1200, 800},
@@ -59,6 +62,7 @@ TEST(CommandLineArgs, WindowSizeTable) {
         {"inf passes", {"-w", "inf", "-h", "-Infinity"}, inf, -inf},
         {"nan passes", {"-w", "nan", "-h", "NaN"}, nan, nan},
         {"huge becomes inf", {"-w", "1e400", "-h", "1e-400"}, inf, 0},
+        {"long mantissa, large exponent", {"-w", many_ones_tiny, "-h", tiny_fraction_huge}, 0, inf},
         {"trailing junk", {"-w", "1200x"}, {}, {}},
         {"leading space", {"-w", " 5"}, {}, {}},
         {"inner space", {"-w", "12 00"}, {}, {}},

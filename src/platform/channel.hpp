@@ -81,13 +81,15 @@ public:
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
     Receiver(Receiver&&) noexcept = default;
-    Receiver& operator=(Receiver&&) noexcept = default;
-    ~Receiver() {
-        if (!state_) return;
-        std::lock_guard lock(state_->mutex);
-        state_->receiver_alive = false;
-        state_->queue.clear();
+    // The receiving end that is replaced goes away like a destroyed one: its senders fail.
+    Receiver& operator=(Receiver&& other) noexcept {
+        if (this != &other) {
+            close();
+            state_ = std::move(other.state_);
+        }
+        return *this;
     }
+    ~Receiver() { close(); }
 
     // The next value, or nothing once every sender is gone and the queue is drained.
     std::optional<T> recv() {
@@ -108,6 +110,13 @@ public:
     }
 
 private:
+    void close() {
+        if (!state_) return;
+        std::lock_guard lock(state_->mutex);
+        state_->receiver_alive = false;
+        state_->queue.clear();
+    }
+
     std::shared_ptr<channel_detail::State<T>> state_;
 };
 

@@ -119,7 +119,7 @@ private:
     bool draining_ = false;  // tasks taken from the queue are still running
     bool loop_ended_ = false;
 
-    std::mutex event_mutex_;
+    std::mutex event_mutex_;  // taken before post_mutex_, never while holding it
     std::string event_batch_;  // "[name",payload],["name",payload]... without the outer brackets
     bool flush_queued_ = false;
     EventSubscriptions subscriptions_;
@@ -169,21 +169,21 @@ gboolean GtkShell::drain_posted(gpointer data) {
 std::expected<void, std::string> GtkShell::emit(std::string_view event, std::string payload_json) {
     if (!is_valid_event_name(event)) return std::unexpected("invalid event name " + std::string(event));
     if (!subscriptions_.has_listener(event)) return {};
-    bool queue_flush = false;
-    {
-        std::lock_guard lock(event_mutex_);
-        if (!event_batch_.empty()) event_batch_ += ',';
-        event_batch_ += "[\"";
-        event_batch_ += event;
-        event_batch_ += "\",";
-        event_batch_ += payload_json.empty() ? std::string("null") : payload_json;
-        event_batch_ += ']';
-        if (!flush_queued_) queue_flush = flush_queued_ = true;
-    }
+    std::lock_guard lock(event_mutex_);
+    if (!event_batch_.empty()) event_batch_ += ',';
+    event_batch_ += "[\"";
+    event_batch_ += event;
+    event_batch_ += "\",";
+    event_batch_ += payload_json.empty() ? std::string("null") : payload_json;
+    event_batch_ += ']';
+    if (flush_queued_) return {};
     // The flush goes through the same queue as the replies, so a reply sent after an event
-    // never overtakes it.
-    if (queue_flush) return post_to_main([this] { flush_events(); });
-    return {};
+    // never overtakes it. It is queued before the lock is released: otherwise an event that
+    // joins this batch from the main thread could see no flush queued yet, and the reply of
+    // the command that emitted it would go straight out ahead of it.
+    auto queued = post_to_main([this] { flush_events(); });
+    flush_queued_ = queued.has_value();
+    return queued;
 }
 
 void GtkShell::flush_events() {

@@ -35,25 +35,45 @@ export class Driver {
   }
 
   static async start() {
-    const port = await freePort();
-    const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'] });
-    const driver = new Driver(child, `http://127.0.0.1:${port}`);
-    await waitFor('WebKitWebDriver', async () => {
-      try {
-        const res = await fetch(`${driver.base}/status`);
-        return res.ok;
-      } catch {
-        return false;
-      }
-    });
-    return driver;
+    // The port is free when chosen but may be taken before the driver binds it (other test
+    // runs share the machine): a driver that exits before it answers is started again.
+    for (let attempt = 1; ; attempt++) {
+      const port = await freePort();
+      const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'] });
+      const driver = new Driver(child, `http://127.0.0.1:${port}`);
+      let failure;
+      child.once('error', (error) => (failure = error));
+      const ready = await waitFor('WebKitWebDriver', async () => {
+        if (failure || driver.exited()) return 'gone';
+        try {
+          const res = await fetch(`${driver.base}/status`, { signal: AbortSignal.timeout(2000) });
+          return res.ok ? 'ready' : false;
+        } catch {
+          return false;
+        }
+      }).catch(async (error) => {
+        await driver.stop();
+        throw error;
+      });
+      if (ready === 'ready') return driver;
+      if (failure) throw failure;
+      if (attempt === 3) throw new Error(`WebKitWebDriver ended at start (${child.exitCode ?? child.signalCode})`);
+    }
+  }
+
+  exited() {
+    return this.process.exitCode !== null || this.process.signalCode !== null;
   }
 
   async request(method, path, body) {
+    // A driver or browser that stops answering fails the test instead of hanging it; a new
+    // session includes starting the program.
+    const timeoutMs = method === 'POST' && path === '/session' ? 60000 : 30000;
     const res = await fetch(`${this.base}${path}`, {
       method,
       headers: body === undefined ? {} : { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(timeoutMs),
     });
     const json = await res.json();
     if (!res.ok) {
@@ -74,7 +94,8 @@ export class Driver {
   }
 
   async stop() {
-    if (this.process.exitCode !== null) return;
+    // A driver that ended on a signal has a null exit code: waiting for its exit would hang.
+    if (this.exited() || this.process.pid === undefined) return;
     const exited = new Promise((resolve) => this.process.once('exit', resolve));
     this.process.kill('SIGTERM');
     await exited;

@@ -39,6 +39,16 @@ TEST(Channel, SendingFailsOnlyOnceTheReceiverIsGone) {
     EXPECT_EQ(sent.error(), "sending on a closed channel");
 }
 
+TEST(Channel, AReplacedReceiverClosesItsChannel) {
+    auto [old_tx, rx] = make_channel<int>();
+    auto [new_tx, other_rx] = make_channel<int>();
+    ASSERT_TRUE(old_tx.send(1).has_value());
+    rx = std::move(other_rx);
+    EXPECT_FALSE(old_tx.send(2).has_value());  // nobody reads the old queue any more
+    ASSERT_TRUE(new_tx.send(3).has_value());
+    EXPECT_EQ(rx.try_recv(), 3);
+}
+
 TEST(Channel, ReceiverWaitsForALateValue) {
     auto [tx, rx] = make_channel<HardwareEvent>();
     HardwareEvent event{SensorAddress::rbus(3, 4), true, EventOrigin::Simulated};

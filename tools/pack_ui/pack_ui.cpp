@@ -60,6 +60,27 @@ std::string c_literal(std::string_view s) {
     return out + "\"";
 }
 
+// A string for the assembler. Its "\x" escape takes every hex digit that follows, and a C
+// literal's trick of closing the string does not exist there, so other bytes are written as
+// three octal digits.
+std::string asm_literal(std::string_view s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            out += '\\';
+            out += char('0' + (c >> 6));
+            out += char('0' + ((c >> 3) & 7));
+            out += char('0' + (c & 7));
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
 bool read_file(const fs::path& p, std::string& out) {
     std::ifstream in(p, std::ios::binary);
     if (!in) return false;
@@ -138,7 +159,7 @@ int main(int argc, char** argv) {
     index += "#include <cstdint>\n\n#include \"platform/embedded_files.hpp\"\n\n";
     index += "__asm__(\".section .rodata\\n\"\n        \".balign 16\\n\"\n";
     index += "        \".global velmora_ui_blob\\n\"\n        \"velmora_ui_blob:\\n\"\n";
-    std::string incbin = ".incbin " + c_literal(blob_path.string());
+    std::string incbin = ".incbin " + asm_literal(blob_path.string());
     index += "        " + c_literal(incbin + "\n") + "\n";
     index += "        \".byte 0\\n\"\n        \".previous\\n\");\n\n";
     index += "extern \"C\" const std::uint8_t velmora_ui_blob[];\n\n";
