@@ -9,6 +9,7 @@
 #include "app_config.hpp"
 #include "logger.hpp"
 #include "platform/event_subscriptions.hpp"
+#include "platform/json_reader.hpp"
 #include "version.hpp"
 
 namespace velmora {
@@ -27,10 +28,11 @@ std::string invalid_args_error(std::string_view command, std::string_view key, s
 }
 
 nlohmann::json parse_bridge_payload(std::string_view json_text) {
-    // The text is what the page's own JSON.stringify made of the arguments.
-    auto value = nlohmann::json::parse(json_text, nullptr, false);
-    if (value.is_discarded()) return nullptr;
-    return value;
+    // The text is what the page's own JSON.stringify made of the arguments; it is read like
+    // any other outside text, with our own reader.
+    auto value = parse_json(json_text);
+    if (!value) return nullptr;
+    return std::move(*value);
 }
 
 namespace {

@@ -175,3 +175,11 @@ TEST(AppConfig, OriginsAndIcon) {
     EXPECT_FALSE(is_app_origin_url("http://localhost:1420/"));  // the development server, in a release build
     EXPECT_EQ(window_icon_rgba().size(), 4096u);
 }
+
+TEST(BridgePayload, ArgumentsAreReadWithTheProjectReaderRules) {
+    EXPECT_EQ(parse_bridge_payload(R"({"b":1,"a":[1.0,-2,"x"],"b":3})"), json::parse(R"({"a":[1.0,-2,"x"],"b":3})"));
+    EXPECT_TRUE(parse_bridge_payload(R"({"id":1.0})")["id"].is_number_float());
+    for (const char* broken : {"", "{", "{\"a\":}", "[1,]", "nul", "{\"a\":1} x"}) {
+        EXPECT_TRUE(parse_bridge_payload(broken).is_null()) << broken;
+    }
+}
