@@ -67,6 +67,32 @@ TEST(UiProjectListener, SendsOnePayloadPerEventInOrder) {
     view.locomotive.id = 2;
     view.speed = std::numeric_limits<double>::quiet_NaN();
 
+    // Every member of the view: the locomotive's settings, then the run-time state of its train.
+    LocomotiveView full;
+    full.locomotive.id = 8;
+    full.locomotive.name = "BB 9004";
+    full.locomotive.address = 65535;
+    full.locomotive.functions = {LocoFunction{0, "Feux", FunctionType::Toggle, "light", false},
+                                 LocoFunction{2, "Sifflet", FunctionType::Momentary, std::nullopt, true}};
+    full.locomotive.active_functions = {2};
+    full.locomotive.max_speed = 160.0;
+    full.locomotive.scale = Scale::N;
+    full.locomotive.speed_steps = 28;
+    full.locomotive.calibration_table = {CalibrationEntry{10, 25.5}};
+    full.locomotive.representation = VehicleRepresentation::with_model("bb9004.glb");
+    full.locomotive.length_mm = 110.0;
+    full.locomotive.decoder_reversed = true;
+    full.locomotive.grade_sensitivity = 2.5;
+    full.speed = -12.5;
+    full.target_speed = -20.0;
+    full.acceleration = 60.0;
+    full.position = {4, 9, 33.25};
+    full.forward_direction = false;
+    full.status = TrainStatus::derailed("trop vite");
+    full.reversed_in_train = true;
+    full.position_lost = true;
+    full.grade_factor = 0.75;
+
     const std::vector<Case> cases{
         {"two updated tracks then a removed one",
          [](ProjectListener& l) { l.tracks_changed({plain_track(1), plain_track(2)}, {7}); },
@@ -121,6 +147,12 @@ TEST(UiProjectListener, SendsOnePayloadPerEventInOrder) {
          {R"({"path":"interaction_mode","value":"Manual"})"}},
         {"value passed through", [](ProjectListener& l) { l.value_changed("trackPower", json{{"z21", "on"}}); },
          {R"({"path":"trackPower","value":{"z21":"on"}})"}},
+        {"locomotive view with every member",
+         [&](ProjectListener& l) { l.locomotive_changed(full); },
+         {R"({"path":"locomotives.entities.8","value":{"acceleration":60.0,"active_functions":[2],"address":65535,"calibration_table":[{"dcc_step":10,"mm_s":25.5}],"decoder_reversed":true,"forward_direction":false,"functions":[{"f_num":0,"func_type":"Toggle","icon":"light","label":"Feux","show_number":false},{"f_num":2,"func_type":"Momentary","icon":null,"label":"Sifflet","show_number":true}],"grade_factor":0.75,"grade_sensitivity":2.5,"id":8,"length_mm":110.0,"max_speed":160.0,"name":"BB 9004","position":{"abscissa":33.25,"path_id":9,"track_id":4},"position_lost":true,"representation":{"model":"bb9004.glb","type":"Glb"},"reversed_in_train":true,"scale":"N","speed":-12.5,"speed_steps":28,"status":{"Derailed":"trop vite"},"target_speed":-20.0}})"}},
+        {"active travels as one table keyed by train id",
+         [&](ProjectListener& l) { l.active_travels_changed({{6, travel}, {12, travel}}); },
+         {R"({"path":"travels.active.entities","value":{"12":{"current_route_index":0,"end_time":null,"from":{"block_id":1,"side":"End"},"id":9,"original_request":null,"paused":false,"routes":[5],"start_time":"2026-03-01T14:05:09.250Z","to":{"block_id":2,"side":"Start"}},"6":{"current_route_index":0,"end_time":null,"from":{"block_id":1,"side":"End"},"id":9,"original_request":null,"paused":false,"routes":[5],"start_time":"2026-03-01T14:05:09.250Z","to":{"block_id":2,"side":"Start"}}}})"}},
         {"locomotive removed", [](ProjectListener& l) { l.locomotive_removed(2); }, {R"({"path":"locomotives.entities.2","value":null})"}},
     };
     for (const auto& c : cases) {

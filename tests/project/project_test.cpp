@@ -89,6 +89,8 @@ TEST_F(StationFactory, NormalModeDrivesOnlyTheFirstStationAndSimulationDropsIt) 
     p.simulation = true;
     rebuild_command_station(p);
     EXPECT_EQ(dropped, (std::vector<std::string>{"z21"}));
+    EXPECT_EQ(built.size(), 1u) << "Simulation builds no driver";
+    EXPECT_NE(dynamic_cast<NullStation*>(p.command_station.get()), nullptr);
     EXPECT_TRUE(p.command_station->station_statuses().empty());
 }
 
@@ -96,8 +98,18 @@ TEST_F(StationFactory, EmptyListFallsBackToTheDefaultZ21) {
     Project p = Project::make_new();
     p.hardware.command_stations.clear();
     p.simulation = false;
+    std::optional<CommandStationConfig> used;
+    set_station_driver_maker([&](const CommandStationConfig& config) -> std::unique_ptr<CommandStation> {
+        used = config;
+        return std::make_unique<RecordingStation>(config.id, &dropped);
+    });
     rebuild_command_station(p);
-    EXPECT_EQ(built, (std::vector<std::string>{"z21"}));
+    ASSERT_TRUE(used);
+    EXPECT_EQ(used->id, "z21");
+    ASSERT_TRUE(std::holds_alternative<Z21Endpoint>(used->kind));
+    EXPECT_EQ(std::get<Z21Endpoint>(used->kind).port, 21105);
+    EXPECT_EQ(std::get<Z21Endpoint>(used->kind).host, default_station_host());
+    EXPECT_TRUE(p.hardware.command_stations.empty()) << "the built-in station is not written into the configuration";
 }
 
 TEST_F(StationFactory, OldStationIsDroppedBeforeTheNewOneIsBuilt) {
