@@ -17,7 +17,7 @@ enum class ConnectionState : std::uint8_t { Connecting, Online, Offline };
 enum class TrackPower : std::uint8_t { On, Off, ShortCircuit, EmergencyStop };
 enum class LocoFunctionAction : std::uint8_t { On, Off, Toggle };
 
-constexpr std::string_view connection_state_text(ConnectionState s) {
+constexpr std::string_view connection_state_name(ConnectionState s) {
     switch (s) {
         case ConnectionState::Connecting: return "connecting";
         case ConnectionState::Online: return "online";
@@ -25,7 +25,7 @@ constexpr std::string_view connection_state_text(ConnectionState s) {
     }
     return "offline";
 }
-constexpr std::string_view track_power_text(TrackPower p) {
+constexpr std::string_view track_power_name(TrackPower p) {
     switch (p) {
         case TrackPower::On: return "on";
         case TrackPower::Off: return "off";
