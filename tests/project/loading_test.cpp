@@ -22,26 +22,13 @@ std::string fixture(const std::string& name) { return std::string(VELMORA_FIXTUR
 const PathID straight_50_path = path_id(TrackVendor::Generic, "001", 0);
 const PathID straight_100_path = path_id(TrackVendor::Generic, "002", 0);
 
-class StationRecorder : public CommandStation {
-public:
-    void set_track_power(bool) override {}
-    void set_loco_drive(std::uint16_t, std::uint8_t, bool, std::uint16_t) override {}
-    void set_loco_function(std::uint16_t, std::uint8_t, LocoFunctionAction) override {}
-    void set_turnout(std::uint16_t, std::uint8_t, bool) override {}
-    std::map<std::string, ConnectionState> station_statuses() const override { return {}; }
-    std::map<std::string, TrackPower> track_powers() const override { return {}; }
-    std::map<std::string, StationDetails> station_details() const override { return {}; }
-    std::optional<std::set<std::uint16_t>> known_locomotive_addresses() const override { return std::nullopt; }
-    std::uint16_t max_accessory_address() const override { return 2048; }
-};
-
 // No test starts a driver: the station factory records what it was asked for.
 class Loading : public ::testing::Test {
 protected:
     void SetUp() override {
         set_station_driver_maker([this](const CommandStationConfig& config) -> std::unique_ptr<CommandStation> {
             built.push_back(config.id);
-            return std::make_unique<StationRecorder>();
+            return std::make_unique<NullStation>();
         });
     }
     void TearDown() override {
