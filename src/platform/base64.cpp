@@ -28,29 +28,31 @@ std::string invalid_symbol(unsigned char byte, std::size_t offset) {
 }  // namespace
 
 std::string base64_encode(std::span<const std::uint8_t> bytes) {
+    // Terrain grids of megabytes go through here on every undo snapshot: one allocation, no
+    // per-symbol appends.
     std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-        out.push_back(kAlphabet[(n >> 18) & 63]);
-        out.push_back(kAlphabet[(n >> 12) & 63]);
-        out.push_back(kAlphabet[(n >> 6) & 63]);
-        out.push_back(kAlphabet[n & 63]);
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        const std::uint32_t n = std::uint32_t{bytes[i]} << 16;
-        out.push_back(kAlphabet[(n >> 18) & 63]);
-        out.push_back(kAlphabet[(n >> 12) & 63]);
-        out.append("==");
-    } else if (rest == 2) {
-        const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8);
-        out.push_back(kAlphabet[(n >> 18) & 63]);
-        out.push_back(kAlphabet[(n >> 12) & 63]);
-        out.push_back(kAlphabet[(n >> 6) & 63]);
-        out.push_back(kPad);
-    }
+    const std::size_t length = (bytes.size() + 2) / 3 * 4;
+    // The returned length, not the one handed in: libstdc++ 12 may hand in a larger one.
+    out.resize_and_overwrite(length, [&](char* p, std::size_t) {
+        const std::uint8_t* in = bytes.data();
+        const std::uint8_t* const whole_end = in + bytes.size() / 3 * 3;
+        for (; in != whole_end; in += 3, p += 4) {
+            const std::uint32_t n = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+            p[0] = kAlphabet[(n >> 18) & 63];
+            p[1] = kAlphabet[(n >> 12) & 63];
+            p[2] = kAlphabet[(n >> 6) & 63];
+            p[3] = kAlphabet[n & 63];
+        }
+        const std::size_t rest = bytes.size() % 3;
+        if (rest > 0) {
+            const std::uint32_t n = (std::uint32_t{in[0]} << 16) | (rest == 2 ? std::uint32_t{in[1]} << 8 : 0u);
+            p[0] = kAlphabet[(n >> 18) & 63];
+            p[1] = kAlphabet[(n >> 12) & 63];
+            p[2] = rest == 2 ? kAlphabet[(n >> 6) & 63] : kPad;
+            p[3] = kPad;
+        }
+        return length;
+    });
     return out;
 }
 

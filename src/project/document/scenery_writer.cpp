@@ -198,44 +198,14 @@ void write_json(JsonWriter& w, const SceneryObject& object) {
 }
 
 std::string encode_terrain_heights(const std::vector<std::int16_t>& heights) {
-    // The grid can hold a million samples and is written on every undo snapshot, so the bulk is
-    // encoded straight from the samples: three of them are six bytes, eight base64 symbols.
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const std::size_t groups = heights.size() / 3;
-    std::string out;
-    const std::size_t length = groups * 8;
-    // The returned length, not the one handed in: libstdc++ 12 may hand in a larger one.
-    out.resize_and_overwrite(length, [&](char* p, std::size_t) {
-        const std::int16_t* s = heights.data();
-        for (std::size_t g = 0; g < groups; ++g, s += 3) {
-            const std::uint32_t a = static_cast<std::uint16_t>(s[0]);
-            const std::uint32_t b = static_cast<std::uint16_t>(s[1]);
-            const std::uint32_t c = static_cast<std::uint16_t>(s[2]);
-            // Little-endian bytes: a.lo a.hi b.lo | b.hi c.lo c.hi
-            const std::uint32_t first = ((a & 0xFFu) << 16) | ((a >> 8) << 8) | (b & 0xFFu);
-            const std::uint32_t second = ((b >> 8) << 16) | ((c & 0xFFu) << 8) | (c >> 8);
-            p[0] = alphabet[first >> 18];
-            p[1] = alphabet[(first >> 12) & 63];
-            p[2] = alphabet[(first >> 6) & 63];
-            p[3] = alphabet[first & 63];
-            p[4] = alphabet[second >> 18];
-            p[5] = alphabet[(second >> 12) & 63];
-            p[6] = alphabet[(second >> 6) & 63];
-            p[7] = alphabet[second & 63];
-            p += 8;
-        }
-        return length;
-    });
-    // One or two samples left: two or four bytes, padded as usual.
-    std::uint8_t tail[4];
-    std::size_t tail_size = 0;
-    for (std::size_t i = groups * 3; i < heights.size(); ++i) {
-        const auto sample = static_cast<std::uint16_t>(heights[i]);
-        tail[tail_size++] = static_cast<std::uint8_t>(sample & 0xFFu);
-        tail[tail_size++] = static_cast<std::uint8_t>(sample >> 8);
+    std::vector<std::uint8_t> bytes(heights.size() * 2);
+    std::uint8_t* p = bytes.data();
+    for (const std::int16_t height : heights) {
+        const auto sample = static_cast<std::uint16_t>(height);
+        *p++ = static_cast<std::uint8_t>(sample & 0xFFu);
+        *p++ = static_cast<std::uint8_t>(sample >> 8);
     }
-    if (tail_size > 0) out += base64_encode(std::span<const std::uint8_t>(tail, tail_size));
-    return out;
+    return base64_encode(bytes);
 }
 
 std::string encode_terrain_free_mask(const std::vector<bool>& free) {
