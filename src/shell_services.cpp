@@ -57,6 +57,16 @@ std::optional<std::string> string_arg(Invocation& inv, const char* key, bool req
     return value->get<std::string>();
 }
 
+// The "event" argument, checked to be an event name; an error has been sent when it is empty.
+std::optional<std::string> event_arg(Invocation& inv) {
+    auto event = string_arg(inv, "event", true);
+    if (event && !is_valid_event_name(*event)) {
+        inv.reply.reject(invalid_args_error(inv.command, "event", "invalid event name " + *event));
+        return std::nullopt;
+    }
+    return event;
+}
+
 std::expected<FileDialog, std::string> read_file_dialog(const json& payload) {
     FileDialog dialog;
     if (!payload.is_object()) return dialog;
@@ -97,12 +107,8 @@ std::expected<FileDialog, std::string> read_file_dialog(const json& payload) {
 void serve_event(Invocation& inv, std::string_view action) {
     auto& shell = inv.app.shell();
     if (action == "listen") {
-        auto event = string_arg(inv, "event", true);
+        auto event = event_arg(inv);
         if (!event) return;
-        if (!is_valid_event_name(*event)) {
-            inv.reply.reject(invalid_args_error(inv.command, "event", "invalid event name " + *event));
-            return;
-        }
         inv.reply.resolve(shell.listen_event(*event));
         return;
     }
@@ -117,12 +123,8 @@ void serve_event(Invocation& inv, std::string_view action) {
         return;
     }
     // emit and emit_to: the window "main" is the only target there is.
-    auto event = string_arg(inv, "event", true);
+    auto event = event_arg(inv);
     if (!event) return;
-    if (!is_valid_event_name(*event)) {
-        inv.reply.reject(invalid_args_error(inv.command, "event", "invalid event name " + *event));
-        return;
-    }
     json payload = nullptr;
     if (inv.payload.is_object()) {
         if (auto it = inv.payload.find("payload"); it != inv.payload.end()) payload = *it;
