@@ -93,16 +93,18 @@ Log::Log(std::function<void(std::string_view)> error_sink)
 
 void Log::write(LogEntry entry) {
     if (entry.severity == Severity::Error) error_sink_(log_error_line(entry));
+    // The event's text is made before the entry moves into the history, so the entry is
+    // never copied; it still goes out only after the history holds it.
+    auto* app = app_.get();
+    const bool to_interface = app && *app;
+    std::string payload;
+    if (to_interface) LogEntry::serialize(entry, payload);
     {
         std::lock_guard lock(history_mutex_);
-        history_.push_back(entry);
+        history_.push_back(std::move(entry));
         if (history_.size() > history_limit) history_.pop_front();
     }
-    if (auto* app = app_.get(); app && *app) {
-        std::string payload;
-        LogEntry::serialize(entry, payload);
-        (void)app->emit("log-message", std::move(payload));
-    }
+    if (to_interface) (void)app->emit("log-message", std::move(payload));
 }
 
 std::vector<LogEntry> Log::history_snapshot() const {

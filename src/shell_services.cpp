@@ -10,6 +10,7 @@
 #include "logger.hpp"
 #include "platform/event_subscriptions.hpp"
 #include "platform/json_reader.hpp"
+#include "platform/json_writer.hpp"
 #include "version.hpp"
 
 namespace velmora {
@@ -57,6 +58,16 @@ std::optional<std::string> string_arg(Invocation& inv, const char* key, bool req
     return value->get<std::string>();
 }
 
+// The "event" argument, checked to be an event name; an error has been sent when it is empty.
+std::optional<std::string> event_arg(Invocation& inv) {
+    auto event = string_arg(inv, "event", true);
+    if (event && !is_valid_event_name(*event)) {
+        inv.reply.reject(invalid_args_error(inv.command, "event", "invalid event name " + *event));
+        return std::nullopt;
+    }
+    return event;
+}
+
 std::expected<FileDialog, std::string> read_file_dialog(const json& payload) {
     FileDialog dialog;
     if (!payload.is_object()) return dialog;
@@ -97,12 +108,8 @@ std::expected<FileDialog, std::string> read_file_dialog(const json& payload) {
 void serve_event(Invocation& inv, std::string_view action) {
     auto& shell = inv.app.shell();
     if (action == "listen") {
-        auto event = string_arg(inv, "event", true);
+        auto event = event_arg(inv);
         if (!event) return;
-        if (!is_valid_event_name(*event)) {
-            inv.reply.reject(invalid_args_error(inv.command, "event", "invalid event name " + *event));
-            return;
-        }
         inv.reply.resolve(shell.listen_event(*event));
         return;
     }
@@ -117,17 +124,22 @@ void serve_event(Invocation& inv, std::string_view action) {
         return;
     }
     // emit and emit_to: the window "main" is the only target there is.
-    auto event = string_arg(inv, "event", true);
+    auto event = event_arg(inv);
     if (!event) return;
-    if (!is_valid_event_name(*event)) {
-        inv.reply.reject(invalid_args_error(inv.command, "event", "invalid event name " + *event));
-        return;
-    }
-    json payload = nullptr;
+    // The page's own value, written straight from the arguments; they came through our reader,
+    // so the text is valid UTF-8 already.
+    std::string payload;
+    JsonWriter writer(payload);
+    const json* value = nullptr;
     if (inv.payload.is_object()) {
-        if (auto it = inv.payload.find("payload"); it != inv.payload.end()) payload = *it;
+        if (auto it = inv.payload.find("payload"); it != inv.payload.end()) value = &*it;
     }
-    auto sent = shell.emit(*event, payload.dump(-1, ' ', false, json::error_handler_t::replace));
+    if (value) {
+        writer.value(*value);
+    } else {
+        writer.null();
+    }
+    auto sent = shell.emit(*event, std::move(payload));
     if (!sent) {
         inv.reply.reject(sent.error());
         return;
@@ -189,7 +201,15 @@ void serve_automation_emit(Invocation& inv) {
         count = std::min<std::uint64_t>(it->get<std::uint64_t>(), 100000);
     }
     std::thread([app = inv.app, name = *event, count] {
-        for (std::uint64_t i = 0; i < count; ++i) (void)app.emit(name, json{{"seq", i}}.dump());
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::string payload;
+            JsonWriter writer(payload);
+            writer.begin_object();
+            writer.key("seq");
+            writer.u64(i);
+            writer.end_object();
+            (void)app.emit(name, std::move(payload));
+        }
     }).detach();
     inv.reply.resolve(nullptr);
 }

@@ -2,16 +2,21 @@
 
 namespace velmora {
 
+namespace {
+// The error of a call whose reply was dropped, as JSON text.
+constexpr std::string_view dropped_without_answer = R"("the command was dropped without an answer")";
+}  // namespace
+
 Reply& Reply::operator=(Reply&& other) noexcept {
     if (this != &other) {
-        if (sink_) send(false, nlohmann::json("the command was dropped without an answer").dump());
+        if (sink_) send(false, std::string(dropped_without_answer));
         sink_ = std::exchange(other.sink_, nullptr);
     }
     return *this;
 }
 
 Reply::~Reply() {
-    if (sink_) send(false, nlohmann::json("the command was dropped without an answer").dump());
+    if (sink_) send(false, std::string(dropped_without_answer));
 }
 
 void Reply::resolve(const nlohmann::json& value) {

@@ -120,7 +120,7 @@ private:
     bool loop_ended_ = false;
 
     std::mutex event_mutex_;  // taken before post_mutex_, never while holding it
-    std::string event_batch_;  // "[name",payload],["name",payload]... without the outer brackets
+    std::string event_batch_;  // [["name",payload],["name",payload]... without the closing bracket
     bool flush_queued_ = false;
     EventSubscriptions subscriptions_;
 
@@ -170,11 +170,11 @@ std::expected<void, std::string> GtkShell::emit(std::string_view event, std::str
     if (!is_valid_event_name(event)) return std::unexpected("invalid event name " + std::string(event));
     if (!subscriptions_.has_listener(event)) return {};
     std::lock_guard lock(event_mutex_);
-    if (!event_batch_.empty()) event_batch_ += ',';
+    event_batch_ += event_batch_.empty() ? '[' : ',';
     event_batch_ += "[\"";
     event_batch_ += event;
     event_batch_ += "\",";
-    event_batch_ += payload_json.empty() ? std::string("null") : payload_json;
+    event_batch_ += payload_json.empty() ? std::string_view("null") : std::string_view(payload_json);
     event_batch_ += ']';
     if (flush_queued_) return {};
     // The flush goes through the same queue as the replies, so a reply sent after an event
@@ -187,14 +187,14 @@ std::expected<void, std::string> GtkShell::emit(std::string_view event, std::str
 }
 
 void GtkShell::flush_events() {
-    std::string batch;
+    std::string text;
     {
         std::lock_guard lock(event_mutex_);
-        batch.swap(event_batch_);
+        text.swap(event_batch_);
         flush_queued_ = false;
     }
-    if (batch.empty() || !view_) return;
-    std::string text = "[" + batch + "]";
+    if (text.empty() || !view_) return;
+    text += ']';
     if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
         GString_ valid(g_utf8_make_valid(text.data(), gssize(text.size())));
         text = valid.get();
