@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/utf8.hpp"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -24,7 +26,6 @@ WindowSizeOptions parse_window_size_args(std::span<const std::string> args);
 // optional exponent, or inf, infinity or nan in any case; nothing else, no spaces.
 std::optional<double> parse_decimal_float(std::string_view text);
 
-bool is_valid_utf8(std::string_view text);
 
 // The harness asks for WebKit automation with "--automation" or VELMORA_AUTOMATION=1.
 bool automation_requested(std::span<const std::string> args, const char* env_value);
