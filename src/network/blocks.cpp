@@ -20,23 +20,17 @@ std::expected<std::vector<PathStep>, std::string> same_track_path(const Infrastr
     if (filter && !filter(from.track)) return std::unexpected("No path found (track disallowed by validator)");
     const TrackInstance* track = infra.tracks.find(from.track);
     if (track == nullptr) return std::unexpected("Track not found");
-    auto def_it = infra.catalogue.definitions.find(track->definition);
-    if (def_it == infra.catalogue.definitions.end()) return std::unexpected("Definition not found");
-    for (PathID id : def_it->second.paths) {
-        auto path_it = infra.catalogue.paths.find(id);
-        if (path_it == infra.catalogue.paths.end()) return std::unexpected("Path not found");
-        const TrackPath& path = path_it->second;
-        if ((path.from_port == from.port && path.to_port == to.port) ||
-            (path.from_port == to.port && path.to_port == from.port)) {
+    const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
+    if (definition == nullptr) return std::unexpected("Definition not found");
+    for (PathID id : definition->paths) {
+        const TrackPath* path = find_path(infra.catalogue, id);
+        if (path == nullptr) return std::unexpected("Path not found");
+        if ((path->from_port == from.port && path->to_port == to.port) ||
+            (path->from_port == to.port && path->to_port == from.port)) {
             return std::vector<PathStep>{PathStep{from.track, id}};
         }
     }
     return std::unexpected("No path found within single track");
-}
-
-const TrackPath* find_path(const Infrastructure& infra, PathID id) {
-    auto it = infra.catalogue.paths.find(id);
-    return it == infra.catalogue.paths.end() ? nullptr : &it->second;
 }
 
 const PortReference* linked_port(const Infrastructure& infra, PortReference port) {
@@ -64,11 +58,11 @@ std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastru
 
         const TrackInstance* track = infra.tracks.find(track_id);
         if (track == nullptr) return std::unexpected("Track not found");
-        auto def_it = infra.catalogue.definitions.find(track->definition);
-        if (def_it == infra.catalogue.definitions.end()) return std::unexpected("Definition not found");
+        const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
+        if (definition == nullptr) return std::unexpected("Definition not found");
 
-        for (PathID path_id : def_it->second.paths) {
-            const TrackPath* path = find_path(infra, path_id);
+        for (PathID path_id : definition->paths) {
+            const TrackPath* path = find_path(infra.catalogue, path_id);
             if (path == nullptr) return std::unexpected("Path not found");
             PortID exit = 0;
             if (path->from_port == item.entry.port) {
@@ -107,9 +101,9 @@ std::expected<std::vector<TrackID>, std::string> block_tracks(const Infrastructu
     for (const PathStep& step : *steps) {
         const TrackInstance* track = infra.tracks.find(step.track_id);
         if (track == nullptr) return std::unexpected("Track not found");
-        auto def_it = infra.catalogue.definitions.find(track->definition);
-        if (def_it == infra.catalogue.definitions.end()) return std::unexpected("Definition not found");
-        if (def_it->second.track_type == TrackType::Turnout) {
+        const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
+        if (definition == nullptr) return std::unexpected("Definition not found");
+        if (definition->track_type == TrackType::Turnout) {
             return std::unexpected("Block contains a turnout: TrackID(" + decimal_text(step.track_id) + ")");
         }
         append_once(step.track_id);
@@ -124,7 +118,7 @@ std::optional<std::vector<BlockSpan>> spans_along_steps(const Infrastructure& in
     std::vector<BlockSpan> spans;
     spans.reserve(steps.size());
     for (const PathStep& step : steps) {
-        const TrackPath* path = find_path(infra, step.path_id);
+        const TrackPath* path = find_path(infra.catalogue, step.path_id);
         if (path == nullptr) return std::nullopt;
         const auto extent = path_extent(infra, step.track_id, step.path_id);
         if (!extent) return std::nullopt;
@@ -155,7 +149,7 @@ std::optional<double> direction_in_block(const Infrastructure& infra, BlockID bl
     if (!steps) return std::nullopt;
     PortReference entry = block->from;
     for (const PathStep& step : *steps) {
-        const TrackPath* path = find_path(infra, step.path_id);
+        const TrackPath* path = find_path(infra.catalogue, step.path_id);
         if (path == nullptr) return std::nullopt;
         const bool forward = entry.port == path->from_port;
         if (step.track_id == track_id && step.path_id == path_id) return forward ? 1.0 : -1.0;
