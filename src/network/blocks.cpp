@@ -38,6 +38,24 @@ const PortReference* linked_port(const Infrastructure& infra, PortReference port
     return it == infra.network.port_links.end() ? nullptr : &it->second;
 }
 
+// Follows `steps` from the port `entry`, handing `visit` each step and whether it runs along its
+// path from the path's from port, until `visit` returns false or a step's exit has no link.
+// False when the path of a step is unknown.
+template <class Visit>
+bool walk_steps(const Infrastructure& infra, PortReference entry, const std::vector<PathStep>& steps, Visit&& visit) {
+    for (const PathStep& step : steps) {
+        const TrackPath* path = find_path(infra.catalogue, step.path_id);
+        if (path == nullptr) return false;
+        const bool forward = entry.port == path->from_port;
+        if (!visit(step, forward)) return true;
+        const PortReference* next =
+            linked_port(infra, PortReference{step.track_id, forward ? path->to_port : path->from_port});
+        if (next == nullptr) return true;
+        entry = *next;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastructure& infra, PortReference from,
@@ -117,19 +135,18 @@ std::optional<std::vector<BlockSpan>> spans_along_steps(const Infrastructure& in
                                                         const std::vector<PathStep>& steps) {
     std::vector<BlockSpan> spans;
     spans.reserve(steps.size());
-    for (const PathStep& step : steps) {
-        const TrackPath* path = find_path(infra.catalogue, step.path_id);
-        if (path == nullptr) return std::nullopt;
+    bool laid = true;
+    const bool known = walk_steps(infra, entry, steps, [&](const PathStep& step, bool forward) {
         const auto extent = path_extent(infra, step.track_id, step.path_id);
-        if (!extent) return std::nullopt;
-        const bool forward = entry.port == path->from_port;
+        if (!extent) {
+            laid = false;
+            return false;
+        }
         spans.push_back(BlockSpan{step.track_id, step.path_id, extent->first, extent->second, forward,
                                   real_length_factor(infra, step.track_id, step.path_id)});
-        const PortReference* next =
-            linked_port(infra, PortReference{step.track_id, forward ? path->to_port : path->from_port});
-        if (next == nullptr) break;
-        entry = *next;
-    }
+        return true;
+    });
+    if (!known || !laid) return std::nullopt;
     return spans;
 }
 
@@ -147,18 +164,14 @@ std::optional<double> direction_in_block(const Infrastructure& infra, BlockID bl
     if (block == nullptr) return std::nullopt;
     auto steps = find_port_path(infra, block->from, block->to);
     if (!steps) return std::nullopt;
-    PortReference entry = block->from;
-    for (const PathStep& step : *steps) {
-        const TrackPath* path = find_path(infra.catalogue, step.path_id);
-        if (path == nullptr) return std::nullopt;
-        const bool forward = entry.port == path->from_port;
-        if (step.track_id == track_id && step.path_id == path_id) return forward ? 1.0 : -1.0;
-        const PortReference* next =
-            linked_port(infra, PortReference{step.track_id, forward ? path->to_port : path->from_port});
-        if (next == nullptr) return std::nullopt;
-        entry = *next;
-    }
-    return std::nullopt;
+    std::optional<double> direction;
+    const bool known = walk_steps(infra, block->from, *steps, [&](const PathStep& step, bool forward) {
+        if (step.track_id != track_id || step.path_id != path_id) return true;
+        direction = forward ? 1.0 : -1.0;
+        return false;
+    });
+    if (!known) return std::nullopt;
+    return direction;
 }
 
 std::optional<BlockID> block_of_track(const Infrastructure& infra, TrackID track_id) {
