@@ -57,8 +57,9 @@ std::vector<TrackSpan> trace_spans(const Infrastructure& infra, const NetworkPos
     PathID path_id = start.path_id;
     double m = start.abscissa;
     double remaining = distance;
+    // A step's extent is the one found when the walk entered its track.
+    auto extent = path_extent(infra, track, path_id);
     for (std::size_t step = 0; step < trace_step_limit && spans.size() < trace_span_limit; ++step) {
-        const auto extent = path_extent(infra, track, path_id);
         if (!extent) break;
         const double f = real_length_factor(infra, track, path_id);
         const double w = std::max(forward ? extent->second - m : m - extent->first, 0.0);
@@ -76,13 +77,13 @@ std::vector<TrackSpan> trace_spans(const Infrastructure& infra, const NetworkPos
         const PortReference entry = link->second;
         const TrackPath* next = next_path(infra, entry, preferred);
         if (next == nullptr) break;
-        const auto next_extent = path_extent(infra, entry.track, next->id);
-        if (!next_extent) break;
+        extent = path_extent(infra, entry.track, next->id);
+        if (!extent) break;
 
         track = entry.track;
         path_id = next->id;
         forward = entry.port == next->from_port;
-        m = forward ? next_extent->first : next_extent->second;
+        m = forward ? extent->first : extent->second;
         if (!(remaining > 0.0)) break;
     }
     return spans;
