@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "network/decimal_text.hpp"
-#include "network/routing.hpp"
+#include "network/routes.hpp"
 #include "network/sensors.hpp"
 #include "network/tracks.hpp"
 
