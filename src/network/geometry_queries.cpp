@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "catalogue/geometry.hpp"
 #include "network/tracks.hpp"
 
 namespace velmora {
 namespace {
 
-constexpr double radians_per_degree = 0.017453292519943295;
 // Below this turn a path counts as straight or as a reverse curve.
 constexpr double straight_turn_degrees = 0.5;
 // Below this lateral shift a path counts as straight.
@@ -123,10 +123,10 @@ std::optional<double> path_radius(const CatalogueTables& catalogue, PathID path_
     const double turn = std::isnan(other_way) ? u : std::min(u, other_way);
 
     if (turn > straight_turn_degrees) {
-        return std::hypot(dx, dy) / (2.0 * std::sin(turn / 2.0 * radians_per_degree));
+        return std::hypot(dx, dy) / (2.0 * std::sin(turn / 2.0 * degrees_to_radians));
     }
     // Nearly no turn: a reverse curve shifting the track sideways, or a straight.
-    const double h = heading * radians_per_degree;
+    const double h = heading * degrees_to_radians;
     const double e = std::cos(h) * dy - std::sin(h) * dx;
     const double l = std::cos(h) * dx + std::sin(h) * dy;
     if (std::abs(e) > straight_offset_mm) return (e * e + l * l) / (4.0 * std::abs(e));
