@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "network/connectivity.hpp"
 #include "project/document/time_format.hpp"
 
 namespace velmora {
@@ -217,12 +218,6 @@ json route_table_value(const std::vector<Route>& routes) {
     return table;
 }
 
-json connectivity_issue_value(const ConnectivityIssue& issue) {
-    return json{{"id", issue.id},
-                {"track_id", issue.track_id},
-                {"port_id", issue.port_id},
-                {"suggested_port_id", issue.suggested_port_id ? json(*issue.suggested_port_id) : json(nullptr)},
-                {"message", issue.message}};
-}
+json connectivity_issue_value(const ConnectivityIssue& issue) { return connectivity_issue_json(issue); }
 
 }  // namespace velmora

@@ -86,4 +86,18 @@ struct CatalogueTables {
     bool operator==(const CatalogueTables&) const = default;
 };
 
+// The catalogue record with that id, or null when the tables hold none.
+inline const TrackDefinition* find_definition(const CatalogueTables& tables, DefinitionID id) {
+    auto it = tables.definitions.find(id);
+    return it == tables.definitions.end() ? nullptr : &it->second;
+}
+inline const TrackPath* find_path(const CatalogueTables& tables, PathID id) {
+    auto it = tables.paths.find(id);
+    return it == tables.paths.end() ? nullptr : &it->second;
+}
+inline const TrackPort* find_port(const CatalogueTables& tables, PortID id) {
+    auto it = tables.ports.find(id);
+    return it == tables.ports.end() ? nullptr : &it->second;
+}
+
 }  // namespace velmora

@@ -20,28 +20,40 @@ std::expected<std::vector<PathStep>, std::string> same_track_path(const Infrastr
     if (filter && !filter(from.track)) return std::unexpected("No path found (track disallowed by validator)");
     const TrackInstance* track = infra.tracks.find(from.track);
     if (track == nullptr) return std::unexpected("Track not found");
-    auto def_it = infra.catalogue.definitions.find(track->definition);
-    if (def_it == infra.catalogue.definitions.end()) return std::unexpected("Definition not found");
-    for (PathID id : def_it->second.paths) {
-        auto path_it = infra.catalogue.paths.find(id);
-        if (path_it == infra.catalogue.paths.end()) return std::unexpected("Path not found");
-        const TrackPath& path = path_it->second;
-        if ((path.from_port == from.port && path.to_port == to.port) ||
-            (path.from_port == to.port && path.to_port == from.port)) {
+    const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
+    if (definition == nullptr) return std::unexpected("Definition not found");
+    for (PathID id : definition->paths) {
+        const TrackPath* path = find_path(infra.catalogue, id);
+        if (path == nullptr) return std::unexpected("Path not found");
+        if ((path->from_port == from.port && path->to_port == to.port) ||
+            (path->from_port == to.port && path->to_port == from.port)) {
             return std::vector<PathStep>{PathStep{from.track, id}};
         }
     }
     return std::unexpected("No path found within single track");
 }
 
-const TrackPath* find_path(const Infrastructure& infra, PathID id) {
-    auto it = infra.catalogue.paths.find(id);
-    return it == infra.catalogue.paths.end() ? nullptr : &it->second;
-}
-
 const PortReference* linked_port(const Infrastructure& infra, PortReference port) {
     auto it = infra.network.port_links.find(port);
     return it == infra.network.port_links.end() ? nullptr : &it->second;
+}
+
+// Follows `steps` from the port `entry`, handing `visit` each step and whether it runs along its
+// path from the path's from port, until `visit` returns false or a step's exit has no link.
+// False when the path of a step is unknown.
+template <class Visit>
+bool walk_steps(const Infrastructure& infra, PortReference entry, const std::vector<PathStep>& steps, Visit&& visit) {
+    for (const PathStep& step : steps) {
+        const TrackPath* path = find_path(infra.catalogue, step.path_id);
+        if (path == nullptr) return false;
+        const bool forward = entry.port == path->from_port;
+        if (!visit(step, forward)) return true;
+        const PortReference* next =
+            linked_port(infra, PortReference{step.track_id, forward ? path->to_port : path->from_port});
+        if (next == nullptr) return true;
+        entry = *next;
+    }
+    return true;
 }
 
 }  // namespace
@@ -64,11 +76,11 @@ std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastru
 
         const TrackInstance* track = infra.tracks.find(track_id);
         if (track == nullptr) return std::unexpected("Track not found");
-        auto def_it = infra.catalogue.definitions.find(track->definition);
-        if (def_it == infra.catalogue.definitions.end()) return std::unexpected("Definition not found");
+        const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
+        if (definition == nullptr) return std::unexpected("Definition not found");
 
-        for (PathID path_id : def_it->second.paths) {
-            const TrackPath* path = find_path(infra, path_id);
+        for (PathID path_id : definition->paths) {
+            const TrackPath* path = find_path(infra.catalogue, path_id);
             if (path == nullptr) return std::unexpected("Path not found");
             PortID exit = 0;
             if (path->from_port == item.entry.port) {
@@ -107,9 +119,9 @@ std::expected<std::vector<TrackID>, std::string> block_tracks(const Infrastructu
     for (const PathStep& step : *steps) {
         const TrackInstance* track = infra.tracks.find(step.track_id);
         if (track == nullptr) return std::unexpected("Track not found");
-        auto def_it = infra.catalogue.definitions.find(track->definition);
-        if (def_it == infra.catalogue.definitions.end()) return std::unexpected("Definition not found");
-        if (def_it->second.track_type == TrackType::Turnout) {
+        const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
+        if (definition == nullptr) return std::unexpected("Definition not found");
+        if (definition->track_type == TrackType::Turnout) {
             return std::unexpected("Block contains a turnout: TrackID(" + decimal_text(step.track_id) + ")");
         }
         append_once(step.track_id);
@@ -123,19 +135,18 @@ std::optional<std::vector<BlockSpan>> spans_along_steps(const Infrastructure& in
                                                         const std::vector<PathStep>& steps) {
     std::vector<BlockSpan> spans;
     spans.reserve(steps.size());
-    for (const PathStep& step : steps) {
-        const TrackPath* path = find_path(infra, step.path_id);
-        if (path == nullptr) return std::nullopt;
+    bool laid = true;
+    const bool known = walk_steps(infra, entry, steps, [&](const PathStep& step, bool forward) {
         const auto extent = path_extent(infra, step.track_id, step.path_id);
-        if (!extent) return std::nullopt;
-        const bool forward = entry.port == path->from_port;
+        if (!extent) {
+            laid = false;
+            return false;
+        }
         spans.push_back(BlockSpan{step.track_id, step.path_id, extent->first, extent->second, forward,
                                   real_length_factor(infra, step.track_id, step.path_id)});
-        const PortReference* next =
-            linked_port(infra, PortReference{step.track_id, forward ? path->to_port : path->from_port});
-        if (next == nullptr) break;
-        entry = *next;
-    }
+        return true;
+    });
+    if (!known || !laid) return std::nullopt;
     return spans;
 }
 
@@ -153,18 +164,14 @@ std::optional<double> direction_in_block(const Infrastructure& infra, BlockID bl
     if (block == nullptr) return std::nullopt;
     auto steps = find_port_path(infra, block->from, block->to);
     if (!steps) return std::nullopt;
-    PortReference entry = block->from;
-    for (const PathStep& step : *steps) {
-        const TrackPath* path = find_path(infra, step.path_id);
-        if (path == nullptr) return std::nullopt;
-        const bool forward = entry.port == path->from_port;
-        if (step.track_id == track_id && step.path_id == path_id) return forward ? 1.0 : -1.0;
-        const PortReference* next =
-            linked_port(infra, PortReference{step.track_id, forward ? path->to_port : path->from_port});
-        if (next == nullptr) return std::nullopt;
-        entry = *next;
-    }
-    return std::nullopt;
+    std::optional<double> direction;
+    const bool known = walk_steps(infra, block->from, *steps, [&](const PathStep& step, bool forward) {
+        if (step.track_id != track_id || step.path_id != path_id) return true;
+        direction = forward ? 1.0 : -1.0;
+        return false;
+    });
+    if (!known) return std::nullopt;
+    return direction;
 }
 
 std::optional<BlockID> block_of_track(const Infrastructure& infra, TrackID track_id) {

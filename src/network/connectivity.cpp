@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "network/decimal_text.hpp"
-#include "network/routing.hpp"
+#include "network/routes.hpp"
 #include "network/sensors.hpp"
 #include "network/tracks.hpp"
 
@@ -27,9 +27,9 @@ struct PortCheck {
 PortCheck port_check(const Infrastructure& infra, TrackID track_id) {
     const TrackInstance* track = infra.tracks.find(track_id);
     if (track == nullptr) return {};
-    auto it = infra.catalogue.definitions.find(track->definition);
-    if (it == infra.catalogue.definitions.end()) return {};
-    return {track, &it->second};
+    const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
+    if (definition == nullptr) return {};
+    return {track, definition};
 }
 
 std::optional<PortID> suggestion(const PortRemapTable& remaps, PortReference ref) {

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "catalogue/geometry.hpp"
 #include "network/tracks.hpp"
 
 namespace velmora {
 namespace {
 
-constexpr double radians_per_degree = 0.017453292519943295;
 // Below this turn a path counts as straight or as a reverse curve.
 constexpr double straight_turn_degrees = 0.5;
 // Below this lateral shift a path counts as straight.
@@ -17,22 +17,12 @@ constexpr double straight_offset_mm = 0.01;
 // A path less than half a percent tighter than the piece's straightest is not diverging.
 constexpr double diverging_ratio = 0.995;
 
-const TrackPath* catalogue_path(const CatalogueTables& catalogue, PathID id) {
-    auto it = catalogue.paths.find(id);
-    return it == catalogue.paths.end() ? nullptr : &it->second;
-}
-
-const TrackDefinition* definition_of(const Infrastructure& infra, const TrackInstance& track) {
-    auto it = infra.catalogue.definitions.find(track.definition);
-    return it == infra.catalogue.definitions.end() ? nullptr : &it->second;
-}
-
 bool touches(const TrackPath& path, PortID port) { return path.from_port == port || path.to_port == port; }
 
 // The walk's next path on the track entered through `entry`.
 const TrackPath* next_path(const Infrastructure& infra, PortReference entry, const PreferredPaths& preferred) {
     if (auto it = preferred.find(entry.track); it != preferred.end()) {
-        const TrackPath* path = catalogue_path(infra.catalogue, it->second);
+        const TrackPath* path = find_path(infra.catalogue, it->second);
         if (path != nullptr && touches(*path, entry.port)) return path;
     }
     return path_at_port(infra, entry.port, entry.track);
@@ -67,8 +57,9 @@ std::vector<TrackSpan> trace_spans(const Infrastructure& infra, const NetworkPos
     PathID path_id = start.path_id;
     double m = start.abscissa;
     double remaining = distance;
+    // A step's extent is the one found when the walk entered its track.
+    auto extent = path_extent(infra, track, path_id);
     for (std::size_t step = 0; step < trace_step_limit && spans.size() < trace_span_limit; ++step) {
-        const auto extent = path_extent(infra, track, path_id);
         if (!extent) break;
         const double f = real_length_factor(infra, track, path_id);
         const double w = std::max(forward ? extent->second - m : m - extent->first, 0.0);
@@ -79,20 +70,20 @@ std::vector<TrackSpan> trace_spans(const Infrastructure& infra, const NetworkPos
         if (w > 0.0) spans.push_back(TrackSpan{track, path_id, m, forward ? extent->second : extent->first, f});
         remaining -= f * w;
 
-        const TrackPath* path = catalogue_path(infra.catalogue, path_id);
+        const TrackPath* path = find_path(infra.catalogue, path_id);
         if (path == nullptr) break;
         auto link = infra.network.port_links.find(PortReference{track, forward ? path->to_port : path->from_port});
         if (link == infra.network.port_links.end()) break;
         const PortReference entry = link->second;
         const TrackPath* next = next_path(infra, entry, preferred);
         if (next == nullptr) break;
-        const auto next_extent = path_extent(infra, entry.track, next->id);
-        if (!next_extent) break;
+        extent = path_extent(infra, entry.track, next->id);
+        if (!extent) break;
 
         track = entry.track;
         path_id = next->id;
         forward = entry.port == next->from_port;
-        m = forward ? next_extent->first : next_extent->second;
+        m = forward ? extent->first : extent->second;
         if (!(remaining > 0.0)) break;
     }
     return spans;
@@ -101,27 +92,27 @@ std::vector<TrackSpan> trace_spans(const Infrastructure& infra, const NetworkPos
 const TrackPath* path_at_port(const Infrastructure& infra, PortID port, TrackID track_id) {
     const TrackInstance* track = infra.tracks.find(track_id);
     if (track == nullptr) return nullptr;
-    const TrackDefinition* definition = definition_of(infra, *track);
+    const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
     if (definition == nullptr) return nullptr;
     if (definition->track_type == TrackType::Turnout) {
-        const TrackPath* active = catalogue_path(infra.catalogue, track->active_path_id);
+        const TrackPath* active = find_path(infra.catalogue, track->active_path_id);
         if (active != nullptr && touches(*active, port)) return active;
     }
     for (PathID id : definition->paths) {
-        const TrackPath* path = catalogue_path(infra.catalogue, id);
+        const TrackPath* path = find_path(infra.catalogue, id);
         if (path != nullptr && touches(*path, port)) return path;
     }
     return nullptr;
 }
 
 std::optional<double> path_radius(const CatalogueTables& catalogue, PathID path_id) {
-    const TrackPath* path = catalogue_path(catalogue, path_id);
+    const TrackPath* path = find_path(catalogue, path_id);
     if (path == nullptr) return std::nullopt;
-    auto a_it = catalogue.ports.find(path->from_port);
-    auto b_it = catalogue.ports.find(path->to_port);
-    if (a_it == catalogue.ports.end() || b_it == catalogue.ports.end()) return std::nullopt;
-    const TrackPort& a = a_it->second;
-    const TrackPort& b = b_it->second;
+    const TrackPort* a_port = find_port(catalogue, path->from_port);
+    const TrackPort* b_port = find_port(catalogue, path->to_port);
+    if (a_port == nullptr || b_port == nullptr) return std::nullopt;
+    const TrackPort& a = *a_port;
+    const TrackPort& b = *b_port;
 
     const double dx = b.position.x - a.position.x;
     const double dy = b.position.y - a.position.y;
@@ -132,10 +123,10 @@ std::optional<double> path_radius(const CatalogueTables& catalogue, PathID path_
     const double turn = std::isnan(other_way) ? u : std::min(u, other_way);
 
     if (turn > straight_turn_degrees) {
-        return std::hypot(dx, dy) / (2.0 * std::sin(turn / 2.0 * radians_per_degree));
+        return std::hypot(dx, dy) / (2.0 * std::sin(turn / 2.0 * degrees_to_radians));
     }
     // Nearly no turn: a reverse curve shifting the track sideways, or a straight.
-    const double h = heading * radians_per_degree;
+    const double h = heading * degrees_to_radians;
     const double e = std::cos(h) * dy - std::sin(h) * dx;
     const double l = std::cos(h) * dx + std::sin(h) * dy;
     if (std::abs(e) > straight_offset_mm) return (e * e + l * l) / (4.0 * std::abs(e));
@@ -147,7 +138,7 @@ std::optional<TrackSpeedLimit> track_speed_limit(const Infrastructure& infra, Tr
     const SpeedLimits& limits = infra.speed_limits;
     bool diverging = false;
     if (const TrackInstance* track = infra.tracks.find(track_id)) {
-        if (const TrackDefinition* definition = definition_of(infra, *track)) {
+        if (const TrackDefinition* definition = find_definition(infra.catalogue, track->definition)) {
             diverging = is_diverging(infra, *definition, path);
         }
     }
@@ -181,7 +172,7 @@ double port_altitude(const Infrastructure& infra, TrackID track_id, PortID port)
 std::expected<void, std::string> set_active_path_index(Infrastructure& infra, TrackID track_id, std::size_t index) {
     TrackInstance* track = infra.tracks.find(track_id);
     if (track == nullptr) return std::unexpected("Track not found");
-    const TrackDefinition* definition = definition_of(infra, *track);
+    const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
     if (definition == nullptr) return std::unexpected("Track definition not found");
     if (definition->paths.empty()) return std::unexpected("Track has no paths");
     if (index >= definition->paths.size()) return std::unexpected("Path index out of bounds");

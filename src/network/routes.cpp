@@ -172,13 +172,13 @@ void search_from(const Network& net, std::uint32_t source, bool own_other_end, S
         const TrackID track_id = state.entry.track;
         const TrackInstance* track = infra.tracks.find(track_id);
         if (track == nullptr) return;
-        auto def_it = infra.catalogue.definitions.find(track->definition);
-        if (def_it == infra.catalogue.definitions.end()) return;
+        const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
+        if (definition == nullptr) return;
 
-        for (PathID path_id : def_it->second.paths) {
-            auto path_it = infra.catalogue.paths.find(path_id);
-            if (path_it == infra.catalogue.paths.end()) return;
-            const TrackPath& path = path_it->second;
+        for (PathID path_id : definition->paths) {
+            const TrackPath* found = find_path(infra.catalogue, path_id);
+            if (found == nullptr) return;
+            const TrackPath& path = *found;
             PortID exit = 0;
             if (path.from_port == state.entry.port) {
                 exit = path.to_port;

@@ -31,12 +31,6 @@ constexpr std::string_view address_kind_text(SensorAddress::Kind kind) {
     return "Wio";
 }
 
-std::optional<std::vector<TrackID>> tracks_of_block(const Infrastructure& infra, BlockID block) {
-    auto tracks = block_tracks(infra, block);
-    if (!tracks) return std::nullopt;
-    return std::move(*tracks);
-}
-
 // The sensors of each block, in sensor table order.
 std::unordered_map<BlockID, std::vector<SensorID>> sensors_by_block(const Infrastructure& infra) {
     std::unordered_map<BlockID, std::vector<SensorID>> result;
@@ -129,14 +123,14 @@ void assign_sensors(Infrastructure& infra) {
     tables.sensor_segments.clear();
 
     // Several sensors usually share a block; its track list is searched once.
-    std::unordered_map<BlockID, std::optional<std::vector<TrackID>>> block_track_lists;
+    std::unordered_map<BlockID, std::expected<std::vector<TrackID>, std::string>> block_track_lists;
     for (const auto& [id, sensor] : infra.sensors.entities) {
         tables.sensor_address_index.insert_or_assign(sensor.address, id);
 
         std::optional<std::span<const TrackID>> allowed;
         if (sensor.block_id) {
             auto [it, inserted] = block_track_lists.try_emplace(*sensor.block_id);
-            if (inserted) it->second = tracks_of_block(infra, *sensor.block_id);
+            if (inserted) it->second = block_tracks(infra, *sensor.block_id);
             if (it->second) allowed = std::span<const TrackID>(*it->second);
         }
         if (auto segments = spans_between(infra, sensor.from, sensor.to, allowed)) {
@@ -163,7 +157,7 @@ void compute_blocks(Infrastructure& infra) {
         insert_block_point_sensors(tables, block_id, BlockPointSensors{});
         auto listed = sensors_of.find(block_id);
         if (listed == sensors_of.end() || listed->second.size() != 2) continue;
-        const auto tracks = tracks_of_block(infra, block_id);
+        const auto tracks = block_tracks(infra, block_id);
         if (!tracks || tracks->empty()) continue;
 
         SensorID first = listed->second[0];

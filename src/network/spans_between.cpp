@@ -13,16 +13,6 @@ namespace {
 // Totals and end stretches closer than this count as equal.
 constexpr double tie_tolerance = 1e-6;
 
-const TrackDefinition* definition_of(const Infrastructure& infra, const TrackInstance& track) {
-    auto it = infra.catalogue.definitions.find(track.definition);
-    return it == infra.catalogue.definitions.end() ? nullptr : &it->second;
-}
-
-const TrackPath* catalogue_path(const Infrastructure& infra, PathID id) {
-    auto it = infra.catalogue.paths.find(id);
-    return it == infra.catalogue.paths.end() ? nullptr : &it->second;
-}
-
 // The usable extent, or the whole drawn path when the extent cannot be had.
 std::pair<double, double> extent_or_whole(const Infrastructure& infra, TrackID track, const TrackPath& path) {
     if (auto extent = path_extent(infra, track, path.id)) return *extent;
@@ -62,9 +52,9 @@ std::optional<std::vector<TrackSegment>> walk(const Infrastructure& infra, const
 
         const TrackInstance* track = infra.tracks.find(entry.track);
         if (track == nullptr) return std::nullopt;
-        const TrackDefinition* definition = definition_of(infra, *track);
+        const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
         if (definition == nullptr || definition->paths.size() != 1) return std::nullopt;
-        const TrackPath* path = catalogue_path(infra, definition->paths.front());
+        const TrackPath* path = find_path(infra.catalogue, definition->paths.front());
         if (path == nullptr) return std::nullopt;
         const bool enters_at_from = path->from_port == entry.port;
         if (!enters_at_from && path->to_port != entry.port) return std::nullopt;
@@ -95,8 +85,8 @@ std::optional<std::vector<TrackSegment>> spans_between(const Infrastructure& inf
     const TrackInstance* from_track = infra.tracks.find(from.track_id);
     const TrackInstance* to_track = infra.tracks.find(to.track_id);
     if (from_track == nullptr || to_track == nullptr) return std::nullopt;
-    const TrackDefinition* from_definition = definition_of(infra, *from_track);
-    const TrackDefinition* to_definition = definition_of(infra, *to_track);
+    const TrackDefinition* from_definition = find_definition(infra.catalogue, from_track->definition);
+    const TrackDefinition* to_definition = find_definition(infra.catalogue, to_track->definition);
     if (from_definition == nullptr || to_definition == nullptr) return std::nullopt;
     // Turnouts, slips and crossings are refused at either end.
     if (from_definition->paths.size() > 1 || to_definition->paths.size() > 1) return std::nullopt;
@@ -106,7 +96,7 @@ std::optional<std::vector<TrackSegment>> spans_between(const Infrastructure& inf
         return std::vector<TrackSegment>{TrackSegment{from.track_id, from.path_id, from.abscissa, to.abscissa}};
     }
 
-    const TrackPath* start_path = catalogue_path(infra, from.path_id);
+    const TrackPath* start_path = find_path(infra.catalogue, from.path_id);
     if (start_path == nullptr) return std::nullopt;
 
     std::vector<std::vector<TrackSegment>> candidates;

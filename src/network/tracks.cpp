@@ -29,20 +29,20 @@ double port_offset(const TrackInstance& track, PortID port) {
 
 void apply_settings(Infrastructure& infra, TrackInstance& track, const Settings& settings) {
     const auto& catalogue = infra.catalogue;
-    auto def_it = catalogue.definitions.find(track.definition);
-    if (def_it == catalogue.definitions.end() || def_it->second.paths.empty()) return;
-    const TrackDefinition& definition = def_it->second;
+    const TrackDefinition* found = find_definition(catalogue, track.definition);
+    if (found == nullptr || found->paths.empty()) return;
+    const TrackDefinition& definition = *found;
 
     // A path that still fits the settings stays, even when an earlier path would fit as well.
     if (!settings.empty()) {
-        auto current = catalogue.paths.find(track.active_path_id);
-        if (current != catalogue.paths.end() && path_matches(current->second, settings)) return;
+        const TrackPath* current = find_path(catalogue, track.active_path_id);
+        if (current != nullptr && path_matches(*current, settings)) return;
     }
 
     std::optional<PathID> chosen;
     for (PathID id : definition.paths) {
-        auto it = catalogue.paths.find(id);
-        if (it != catalogue.paths.end() && path_matches(it->second, settings)) {
+        const TrackPath* path = find_path(catalogue, id);
+        if (path != nullptr && path_matches(*path, settings)) {
             chosen = id;
             break;
         }
@@ -50,8 +50,8 @@ void apply_settings(Infrastructure& infra, TrackInstance& track, const Settings&
     if (!chosen) {
         // Only a piece that can be run without any setting falls back to its first path; a
         // turnout whose motor reports nothing usable keeps the path it had.
-        auto first = catalogue.paths.find(definition.paths.front());
-        if (first == catalogue.paths.end() || !first->second.required_settings.empty()) return;
+        const TrackPath* first = find_path(catalogue, definition.paths.front());
+        if (first == nullptr || !first->required_settings.empty()) return;
         chosen = definition.paths.front();
     }
     if (*chosen == track.active_path_id) return;
@@ -64,12 +64,11 @@ void apply_settings(Infrastructure& infra, TrackInstance& track, const Settings&
 std::optional<std::pair<double, double>> path_extent(const Infrastructure& infra, TrackID track_id, PathID path_id) {
     const TrackInstance* track = infra.tracks.find(track_id);
     if (track == nullptr) return std::nullopt;
-    auto path_it = infra.catalogue.paths.find(path_id);
-    if (path_it == infra.catalogue.paths.end()) return std::nullopt;
-    const TrackPath& path = path_it->second;
-    const double start = port_offset(*track, path.from_port);
-    const double end_offset = port_offset(*track, path.to_port);
-    const double length = track->flexible_data ? track->flexible_data->length : path.length;
+    const TrackPath* path = find_path(infra.catalogue, path_id);
+    if (path == nullptr) return std::nullopt;
+    const double start = port_offset(*track, path->from_port);
+    const double end_offset = port_offset(*track, path->to_port);
+    const double length = track->flexible_data ? track->flexible_data->length : path->length;
     return std::pair{start, length - end_offset};
 }
 
@@ -122,9 +121,9 @@ std::optional<std::string> train_blocking_actuator(const Infrastructure& infra, 
     for (const auto& [_, train] : trains.entities) {
         for (const TrackSpan& span : extent_or_position(train)) {
             if (span.track_id != actuator->track_id) continue;
-            auto path_it = infra.catalogue.paths.find(span.path_id);
-            if (path_it == infra.catalogue.paths.end()) continue;
-            const auto& required = path_it->second.required_settings;
+            const TrackPath* path = find_path(infra.catalogue, span.path_id);
+            if (path == nullptr) continue;
+            const auto& required = path->required_settings;
             auto role_it = required.find(actuator->role);
             if (role_it == required.end() || role_it->second == requested) continue;
             if (!train.name.empty()) return train.name;

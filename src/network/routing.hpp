@@ -1,4 +1,0 @@
-#pragma once
-
-// The route table lives in its own module; this header stays for the rebuild sequence's include.
-#include "network/routes.hpp"
