@@ -3,6 +3,7 @@
 #include <string>
 
 #include "event_values.hpp"
+#include "network/connectivity.hpp"
 #include "platform/json_writer.hpp"
 
 namespace velmora {
@@ -88,9 +89,7 @@ void UiProjectListener::finished_travels_changed(std::vector<Travel> travels) {
 void UiProjectListener::routes_changed(std::vector<Route> routes) { send("infra.routes.entities", route_table_value(routes)); }
 
 void UiProjectListener::connectivity_issues_changed(std::vector<ConnectivityIssue> issues) {
-    json list = json::array();
-    for (const auto& issue : issues) list.push_back(connectivity_issue_value(issue));
-    send("infra.connectivityIssues", list);
+    send("infra.connectivityIssues", connectivity_issues_json(issues));
 }
 
 void UiProjectListener::execution_mode_changed(bool simulation) { send("mode", simulation ? "Simulation" : "Normal"); }
