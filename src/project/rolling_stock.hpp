@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,8 +21,11 @@ using TrainID = std::uint32_t;
 
 enum class FunctionType : std::uint8_t { Toggle, Momentary };
 
+// In declaration order: written as they stand and matched by the readers.
+inline constexpr std::array<std::string_view, 2> function_type_names{"Toggle", "Momentary"};
+
 constexpr std::string_view function_type_name(FunctionType t) {
-    return t == FunctionType::Toggle ? "Toggle" : "Momentary";
+    return function_type_names[t == FunctionType::Toggle ? 0 : 1];
 }
 
 struct LocoFunction {

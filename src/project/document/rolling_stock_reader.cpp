@@ -15,7 +15,6 @@ using namespace fields;
 constexpr std::array<std::string_view, 2> vehicle_names{"Locomotive", "Wagon"};
 constexpr std::array<std::string_view, 2> representation_names{"Default", "Glb"};
 constexpr std::array<std::string_view, 4> train_status_names{"Running", "Stopped", "Derailed", "OffNetwork"};
-constexpr std::array<std::string_view, 2> function_type_names{"Toggle", "Momentary"};
 
 struct ColorBody {
     std::string color;

@@ -19,8 +19,6 @@ constexpr std::array<TrackVendor, 7> vendor_values{TrackVendor::Fleischmann, Tra
                                                    TrackVendor::Jouef,       TrackVendor::Peco,     TrackVendor::Rokuhan,
                                                    TrackVendor::Generic};
 
-constexpr std::array<std::string_view, 4> sensor_address_names{"Wio", "RBus", "S88", "RS"};
-
 struct AddressPair {
     std::uint8_t first = 0;
     std::uint8_t second = 0;
@@ -79,7 +77,7 @@ ReadResult<PortReference> port_reference_from_value(const json& value) {
 }
 
 ReadResult<SensorAddress::Kind> sensor_address_variant_from_name(std::string_view name) {
-    auto index = match_variant(name, sensor_address_names);
+    auto index = match_variant(name, sensor_address_tags);
     if (!index) return std::unexpected(std::move(index.error()));
     return static_cast<SensorAddress::Kind>(*index);
 }
@@ -101,7 +99,7 @@ ReadResult<SensorAddress> sensor_address_from_value(const json& value) {
     static constexpr std::array<ReadResult<SensorAddress> (*)(const Members&), 4> bodies{
         sensor_address_wio_from_content, sensor_address_rbus_from_content, sensor_address_s88_from_content,
         sensor_address_rs_from_content};
-    return read_tagged<SensorAddress>(value, TagRule{"internally tagged enum SensorAddress", sensor_address_names},
+    return read_tagged<SensorAddress>(value, TagRule{"internally tagged enum SensorAddress", sensor_address_tags},
                                       bodies);
 }
 
