@@ -62,10 +62,6 @@ ReadResult<std::vector<FlexNode>> read_flex_node_list(const json& value) {
     return read_sequence(value, flex_node_from_value);
 }
 
-ReadResult<std::optional<FlexibleData>> flexible_data_from_value(const json& value) {
-    return read_optional(value, flexible_record);
-}
-
 ReadResult<std::unordered_map<PortID, double>> read_port_value_map(const json& value) {
     return read_id_map<std::unordered_map<PortID, double>>(value, read_f64);
 }
@@ -74,12 +70,6 @@ ReadResult<PortReference> port_reference_from_value(const json& value) {
     return read_record(value, RecordShape{"struct PortReference"}, PortReference{},  //
                        required("track", &PortReference::track),                     //
                        required("port", &PortReference::port));
-}
-
-ReadResult<SensorAddress::Kind> sensor_address_variant_from_name(std::string_view name) {
-    auto index = match_variant(name, sensor_address_tags);
-    if (!index) return std::unexpected(std::move(index.error()));
-    return static_cast<SensorAddress::Kind>(*index);
 }
 
 ReadResult<SensorAddress> sensor_address_wio_from_content(const Members& members) {
