@@ -21,7 +21,7 @@ json optional_point_value(const std::optional<Point>& p) { return p ? point_valu
 
 json optional_time_value(const std::optional<UtcTime>& t) { return t ? json(format_rfc3339(*t)) : json(nullptr); }
 
-json block_side_value(BlockSide side) { return side == BlockSide::Start ? "Start" : "End"; }
+json block_side_value(BlockSide side) { return block_side_name(side); }
 
 json optional_side_value(const std::optional<BlockSide>& side) { return side ? block_side_value(*side) : json(nullptr); }
 
