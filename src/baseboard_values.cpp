@@ -9,12 +9,6 @@
 
 namespace velmora {
 
-namespace {
-
-constexpr std::array<std::string_view, 3> template_names{"Rectangle", "L", "U"};
-
-}  // namespace
-
 ReadResult<Point> point_from_value(const nlohmann::json& value) {
     using namespace fields;
     return read_record(value, RecordShape{"struct Point"}, Point{},  //
@@ -58,7 +52,7 @@ ReadResult<BaseboardTemplate> read_u_template(const Members& members) {
 ReadResult<BaseboardTemplate> read_baseboard_template(const nlohmann::json& value) {
     static constexpr std::array<ReadResult<BaseboardTemplate> (*)(const Members&), 3> bodies{
         read_rectangle_template, read_l_template, read_u_template};
-    return read_tagged(value, TagRule{"internally tagged enum BaseboardTemplate", template_names}, bodies);
+    return read_tagged(value, TagRule{"internally tagged enum BaseboardTemplate", baseboard_template_tags}, bodies);
 }
 
 ReadResult<std::optional<BaseboardTemplate>> baseboard_template_from_value(const nlohmann::json& value) {

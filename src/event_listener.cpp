@@ -92,7 +92,7 @@ void UiProjectListener::connectivity_issues_changed(std::vector<ConnectivityIssu
     send("infra.connectivityIssues", connectivity_issues_json(issues));
 }
 
-void UiProjectListener::execution_mode_changed(bool simulation) { send("mode", simulation ? "Simulation" : "Normal"); }
+void UiProjectListener::execution_mode_changed(bool simulation) { send("mode", execution_mode_name(simulation)); }
 
 void UiProjectListener::interaction_mode_changed(InteractionMode mode) { send("interaction_mode", interaction_mode_name(mode)); }
 

@@ -22,7 +22,7 @@ json optional_point_value(const std::optional<Point>& p) { return p ? point_valu
 
 json optional_time_value(const std::optional<UtcTime>& t) { return t ? json(format_rfc3339(*t)) : json(nullptr); }
 
-json block_side_value(BlockSide side) { return side == BlockSide::Start ? "Start" : "End"; }
+json block_side_value(BlockSide side) { return block_side_name(side); }
 
 json optional_side_value(const std::optional<BlockSide>& side) { return side ? block_side_value(*side) : json(nullptr); }
 
@@ -70,18 +70,13 @@ json network_position_value(const NetworkPosition& position) {
 }
 
 json train_status_value(const TrainStatus& status) {
-    switch (status.kind) {
-        case TrainStatus::Kind::Running: return "Running";
-        case TrainStatus::Kind::Stopped: return "Stopped";
-        case TrainStatus::Kind::Derailed: return json{{"Derailed", status.reason}};
-        case TrainStatus::Kind::OffNetwork: return "OffNetwork";
-    }
-    return "Stopped";
+    if (status.kind == TrainStatus::Kind::Derailed) return json{{train_status_name(status.kind), status.reason}};
+    return train_status_name(status.kind);
 }
 
 json representation_value(const VehicleRepresentation& r) {
-    if (r.kind == VehicleRepresentation::Kind::Glb) return json{{"type", "Glb"}, {"model", r.text}};
-    return json{{"type", "Default"}, {"color", r.text}};
+    const bool model = r.kind == VehicleRepresentation::Kind::Glb;
+    return json{{"type", vehicle_representation_tag(r.kind)}, {model ? "model" : "color", r.text}};
 }
 
 json locomotive_view_value(const LocomotiveView& view) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -18,13 +20,12 @@ constexpr double scale_ratio(Scale s) {
     return 87.0;
 }
 
+// In declaration order: written as they stand and matched by the readers.
+inline constexpr std::array<std::string_view, 3> scale_names{"HO", "N", "Z"};
+
 constexpr std::string_view scale_name(Scale s) {
-    switch (s) {
-        case Scale::HO: return "HO";
-        case Scale::N: return "N";
-        case Scale::Z: return "Z";
-    }
-    return "HO";
+    const auto i = static_cast<std::size_t>(s);
+    return i < scale_names.size() ? scale_names[i] : scale_names[0];
 }
 
 }  // namespace velmora

@@ -9,15 +9,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 3> roof_shape_names{"Flat", "Gable", "Hip"};
-constexpr std::array<std::string_view, 4> tree_variant_names{"Conifer", "Deciduous", "Poplar", "Bush"};
-constexpr std::array<std::string_view, 5> fence_style_names{"Wood", "Picket", "Wire", "Wall", "Hedge"};
-constexpr std::array<std::string_view, 3> road_line_names{"None", "Dashed", "Solid"};
-constexpr std::array<std::string_view, 6> track_structure_names{"Embankment", "Piers",  "Viaduct",
-                                                                "Cutting",    "Tunnel", "None"};
-constexpr std::array<std::string_view, 7> scenery_kind_names{"House", "Tree", "Forest", "Road",
-                                                             "Fence", "River", "Lake"};
-
 constexpr std::string_view default_road_color = "#4b4f55";
 
 ReadResult<std::vector<SceneryPoint>> read_scenery_points(const json& value) {
@@ -48,7 +39,7 @@ ReadResult<FenceStyle> fence_style_from_value(const json& value) {
     return read_unit_enum<FenceStyle>(value, fence_style_names);
 }
 ReadResult<CenterLine> road_line_from_value(const json& value) {
-    return read_unit_enum<CenterLine>(value, road_line_names);
+    return read_unit_enum<CenterLine>(value, center_line_names);
 }
 
 ReadResult<SceneryKind> read_house(const Members& members) {
@@ -142,7 +133,7 @@ ReadResult<SceneryKind> read_lake(const Members& members) {
 ReadResult<SceneryKind> scenery_kind_from_value(const json& value) {
     static constexpr std::array<ReadResult<SceneryKind> (*)(const Members&), 7> bodies{
         read_house, read_tree, read_forest, read_road, read_fence, read_river, read_lake};
-    return read_tagged(value, TagRule{"internally tagged enum SceneryKind", scenery_kind_names}, bodies);
+    return read_tagged(value, TagRule{"internally tagged enum SceneryKind", scenery_kind_tags}, bodies);
 }
 
 ReadResult<TrackStructure> deserialize_track_structure(std::string_view name) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -111,15 +113,12 @@ struct SensorAddressHash {
     }
 };
 
-// The "type" tag of each variant, and the names of its two members.
+// The "type" tag of each variant (in declaration order), and the names of its two members.
+inline constexpr std::array<std::string_view, 4> sensor_address_tags{"Wio", "RBus", "S88", "RS"};
+
 constexpr std::string_view sensor_address_tag(SensorAddress::Kind k) {
-    switch (k) {
-        case SensorAddress::Kind::Wio: return "Wio";
-        case SensorAddress::Kind::RBus: return "RBus";
-        case SensorAddress::Kind::S88: return "S88";
-        case SensorAddress::Kind::Rs: return "RS";
-    }
-    return "Wio";
+    const auto i = static_cast<std::size_t>(k);
+    return i < sensor_address_tags.size() ? sensor_address_tags[i] : sensor_address_tags[0];
 }
 constexpr std::string_view sensor_address_first_name(SensorAddress::Kind k) {
     switch (k) {
@@ -153,13 +152,12 @@ struct Sensor {
 
 enum class ActuatorKind : std::uint8_t { Binary, Discrete, Mapping };
 
+// In declaration order: written as they stand and matched by the readers.
+inline constexpr std::array<std::string_view, 3> actuator_kind_names{"Binary", "Discrete", "Mapping"};
+
 constexpr std::string_view actuator_kind_name(ActuatorKind k) {
-    switch (k) {
-        case ActuatorKind::Binary: return "Binary";
-        case ActuatorKind::Discrete: return "Discrete";
-        case ActuatorKind::Mapping: return "Mapping";
-    }
-    return "Binary";
+    const auto i = static_cast<std::size_t>(k);
+    return i < actuator_kind_names.size() ? actuator_kind_names[i] : actuator_kind_names[0];
 }
 
 struct Actuator {

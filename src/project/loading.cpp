@@ -73,7 +73,7 @@ json migrated_train(json& entry) {
     auto name = entry.find("name");
     train["name"] = name != entry.end() ? *name : json("");
     json vehicle = json::object();
-    vehicle["type"] = "Locomotive";
+    vehicle["type"] = vehicle_tags[0];
     vehicle["id"] = train["id"];
     vehicle["reversed"] = false;
     train["composition"] = json::array({std::move(vehicle)});

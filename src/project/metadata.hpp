@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -13,23 +15,18 @@ namespace velmora {
 enum class LengthUnit : std::uint8_t { Mm, Inch, M };
 enum class SpeedUnit : std::uint8_t { Percent, KmH, MpH, SpeedSteps };
 
+// In declaration order: written as they stand and matched by the readers.
+inline constexpr std::array<std::string_view, 3> length_unit_names{"Mm", "Inch", "M"};
+inline constexpr std::array<std::string_view, 4> speed_unit_names{"Percent", "KmH", "MpH", "SpeedSteps"};
+
 constexpr std::string_view length_unit_name(LengthUnit u) {
-    switch (u) {
-        case LengthUnit::Mm: return "Mm";
-        case LengthUnit::Inch: return "Inch";
-        case LengthUnit::M: return "M";
-    }
-    return "Mm";
+    const auto i = static_cast<std::size_t>(u);
+    return i < length_unit_names.size() ? length_unit_names[i] : length_unit_names[0];
 }
 
 constexpr std::string_view speed_unit_name(SpeedUnit u) {
-    switch (u) {
-        case SpeedUnit::Percent: return "Percent";
-        case SpeedUnit::KmH: return "KmH";
-        case SpeedUnit::MpH: return "MpH";
-        case SpeedUnit::SpeedSteps: return "SpeedSteps";
-    }
-    return "Percent";
+    const auto i = static_cast<std::size_t>(u);
+    return i < speed_unit_names.size() ? speed_unit_names[i] : speed_unit_names[0];
 }
 
 inline constexpr std::string_view current_document_version = "1.11";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,8 +21,11 @@ using TrainID = std::uint32_t;
 
 enum class FunctionType : std::uint8_t { Toggle, Momentary };
 
+// In declaration order: written as they stand and matched by the readers.
+inline constexpr std::array<std::string_view, 2> function_type_names{"Toggle", "Momentary"};
+
 constexpr std::string_view function_type_name(FunctionType t) {
-    return t == FunctionType::Toggle ? "Toggle" : "Momentary";
+    return function_type_names[t == FunctionType::Toggle ? 0 : 1];
 }
 
 struct LocoFunction {
@@ -50,6 +55,13 @@ struct VehicleRepresentation {
     static VehicleRepresentation with_color(std::string color) { return {Kind::Default, std::move(color)}; }
     static VehicleRepresentation with_model(std::string model) { return {Kind::Glb, std::move(model)}; }
 };
+
+// The "type" tag of each representation, in declaration order.
+inline constexpr std::array<std::string_view, 2> vehicle_representation_tags{"Default", "Glb"};
+
+constexpr std::string_view vehicle_representation_tag(VehicleRepresentation::Kind k) {
+    return vehicle_representation_tags[k == VehicleRepresentation::Kind::Default ? 0 : 1];
+}
 
 // Length of a locomotive read without one: about 20 m of prototype in HO.
 inline constexpr double default_locomotive_length_mm = 229.88505747126436;
@@ -86,6 +98,9 @@ struct Wagon {
 
 using Vehicle = std::variant<LocomotiveVehicle, Wagon>;
 
+// The "type" tag of each vehicle; the index is the variant order.
+inline constexpr std::array<std::string_view, std::variant_size_v<Vehicle>> vehicle_tags{"Locomotive", "Wagon"};
+
 // Running, Stopped, Derailed (with its reason) or OffNetwork, in this order.
 struct TrainStatus {
     enum class Kind : std::uint8_t { Running, Stopped, Derailed, OffNetwork };
@@ -98,6 +113,14 @@ struct TrainStatus {
     static TrainStatus derailed(std::string why) { return {Kind::Derailed, std::move(why)}; }
     static TrainStatus off_network() { return {Kind::OffNetwork, {}}; }
 };
+
+// In declaration order: written as they stand and matched by the readers.
+inline constexpr std::array<std::string_view, 4> train_status_names{"Running", "Stopped", "Derailed", "OffNetwork"};
+
+constexpr std::string_view train_status_name(TrainStatus::Kind k) {
+    const auto i = static_cast<std::size_t>(k);
+    return i < train_status_names.size() ? train_status_names[i] : train_status_names[1];
+}
 
 struct Train {
     // Saved members, in document order.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -20,25 +21,21 @@ enum class CenterLine : std::uint8_t { None, Dashed, Solid };
 enum class FenceStyle : std::uint8_t { Wood, Picket, Wire, Wall, Hedge };
 enum class TrackStructure : std::uint8_t { Embankment, Piers, Viaduct, Cutting, Tunnel, None };
 
-constexpr std::string_view roof_shape_name(RoofShape v) {
-    constexpr std::string_view names[] = {"Flat", "Gable", "Hip"};
-    return names[static_cast<int>(v)];
-}
-constexpr std::string_view tree_variant_name(TreeVariant v) {
-    constexpr std::string_view names[] = {"Conifer", "Deciduous", "Poplar", "Bush"};
-    return names[static_cast<int>(v)];
-}
-constexpr std::string_view center_line_name(CenterLine v) {
-    constexpr std::string_view names[] = {"None", "Dashed", "Solid"};
-    return names[static_cast<int>(v)];
-}
-constexpr std::string_view fence_style_name(FenceStyle v) {
-    constexpr std::string_view names[] = {"Wood", "Picket", "Wire", "Wall", "Hedge"};
-    return names[static_cast<int>(v)];
-}
+// The names of each enumeration's values, in declaration order: written as they stand and
+// matched by the readers.
+inline constexpr std::array<std::string_view, 3> roof_shape_names{"Flat", "Gable", "Hip"};
+inline constexpr std::array<std::string_view, 4> tree_variant_names{"Conifer", "Deciduous", "Poplar", "Bush"};
+inline constexpr std::array<std::string_view, 3> center_line_names{"None", "Dashed", "Solid"};
+inline constexpr std::array<std::string_view, 5> fence_style_names{"Wood", "Picket", "Wire", "Wall", "Hedge"};
+inline constexpr std::array<std::string_view, 6> track_structure_names{"Embankment", "Piers",  "Viaduct",
+                                                                       "Cutting",    "Tunnel", "None"};
+
+constexpr std::string_view roof_shape_name(RoofShape v) { return roof_shape_names[static_cast<std::size_t>(v)]; }
+constexpr std::string_view tree_variant_name(TreeVariant v) { return tree_variant_names[static_cast<std::size_t>(v)]; }
+constexpr std::string_view center_line_name(CenterLine v) { return center_line_names[static_cast<std::size_t>(v)]; }
+constexpr std::string_view fence_style_name(FenceStyle v) { return fence_style_names[static_cast<std::size_t>(v)]; }
 constexpr std::string_view track_structure_name(TrackStructure v) {
-    constexpr std::string_view names[] = {"Embankment", "Piers", "Viaduct", "Cutting", "Tunnel", "None"};
-    return names[static_cast<int>(v)];
+    return track_structure_names[static_cast<std::size_t>(v)];
 }
 
 struct SceneryPoint {
@@ -110,10 +107,10 @@ struct Lake {
 // Declared House, Tree, Forest, Road, Fence, River, Lake: the index is the variant order.
 using SceneryKind = std::variant<House, Tree, Forest, Road, Fence, River, Lake>;
 
-constexpr std::string_view scenery_kind_tag(std::size_t index) {
-    constexpr std::string_view names[] = {"House", "Tree", "Forest", "Road", "Fence", "River", "Lake"};
-    return names[index];
-}
+inline constexpr std::array<std::string_view, std::variant_size_v<SceneryKind>> scenery_kind_tags{
+    "House", "Tree", "Forest", "Road", "Fence", "River", "Lake"};
+
+constexpr std::string_view scenery_kind_tag(std::size_t index) { return scenery_kind_tags[index]; }
 
 struct SceneryObject {
     std::uint32_t id = 0;
@@ -173,10 +170,10 @@ struct UTemplate {
 // Declared Rectangle, L, U.
 using BaseboardTemplate = std::variant<RectangleTemplate, LTemplate, UTemplate>;
 
-constexpr std::string_view baseboard_template_tag(std::size_t index) {
-    constexpr std::string_view names[] = {"Rectangle", "L", "U"};
-    return names[index];
-}
+inline constexpr std::array<std::string_view, std::variant_size_v<BaseboardTemplate>> baseboard_template_tags{
+    "Rectangle", "L", "U"};
+
+constexpr std::string_view baseboard_template_tag(std::size_t index) { return baseboard_template_tags[index]; }
 
 struct Baseboard {
     std::vector<Point> outline;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -13,13 +14,12 @@ enum class InteractionMode : std::uint8_t { Edit, Manual, Auto };
 
 constexpr std::string_view execution_mode_name(bool simulation) { return simulation ? "Simulation" : "Normal"; }
 
+// In declaration order: written as they stand and matched by the readers.
+inline constexpr std::array<std::string_view, 3> interaction_mode_names{"Edit", "Manual", "Auto"};
+
 constexpr std::string_view interaction_mode_name(InteractionMode m) {
-    switch (m) {
-        case InteractionMode::Edit: return "Edit";
-        case InteractionMode::Manual: return "Manual";
-        case InteractionMode::Auto: return "Auto";
-    }
-    return "Edit";
+    const auto i = static_cast<std::size_t>(m);
+    return i < interaction_mode_names.size() ? interaction_mode_names[i] : interaction_mode_names[0];
 }
 
 // The saved camera; its numbers are 32-bit floats.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,10 +36,10 @@ struct LenzEndpoint {
 // Declared Z21, ECoS, Lenz: the index is the variant order.
 using CommandStationKind = std::variant<Z21Endpoint, EcosEndpoint, LenzEndpoint>;
 
-constexpr std::string_view station_kind_name(std::size_t index) {
-    constexpr std::string_view names[] = {"Z21", "ECoS", "Lenz"};
-    return names[index];
-}
+inline constexpr std::array<std::string_view, std::variant_size_v<CommandStationKind>> station_kind_names{
+    "Z21", "ECoS", "Lenz"};
+
+constexpr std::string_view station_kind_name(std::size_t index) { return station_kind_names[index]; }
 
 struct CommandStationConfig {
     std::string id;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "i18n_message.hpp"
@@ -16,6 +17,8 @@ using TravelID = std::uint32_t;
 using UtcTime = std::chrono::sys_time<std::chrono::nanoseconds>;
 
 enum class BlockSide : std::uint8_t { Start, End };
+
+constexpr std::string_view block_side_name(BlockSide side) { return side == BlockSide::Start ? "Start" : "End"; }
 
 struct BlockEnd {
     std::uint32_t block_id = 0;

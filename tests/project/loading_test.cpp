@@ -10,13 +10,14 @@
 #include "platform/json_reader.hpp"
 #include "project/loading.hpp"
 #include "project/project_catalogue.hpp"
+#include "fixtures/project_fixtures.hpp"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string fixture(const std::string& name) { return std::string(VELMORA_FIXTURES_DIR) + "/documents/" + name; }
+std::string fixture(const std::string& name) { return fixtures::fixture_path("documents/" + name); }
 
 // Pieces of the built-in catalogue that the fixture documents place.
 const PathID straight_50_path = path_id(TrackVendor::Generic, "001", 0);
@@ -223,11 +224,7 @@ TEST_F(Loading, ABaseboardIsDerivedFromTheTerrain) {
 }
 
 TEST_F(Loading, ASavedBaseboardIsKeptBesideATerrain) {
-    std::string text;
-    {
-        std::ifstream in(fixture("terrain_11x6.vlm"));
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string text = fixtures::read_fixture("documents/terrain_11x6.vlm");
     text.insert(text.rfind('}'), R"(, "baseboard": {"outline": [[1, 1], [2, 1], [2, 2]]})");
     Project p = *project_from_json(write_temp("board.vlm", text));
     ASSERT_TRUE(p.baseboard);

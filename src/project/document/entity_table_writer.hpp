@@ -22,17 +22,6 @@ void write_entity_table(JsonWriter& w, const EntityManager<T>& table, WriteEntit
     w.end_object();
 }
 
-// A member holding an optional number: null when unset (and, like every number, when it is not
-// finite).
-inline void write_optional_f64_field(JsonWriter& w, std::string_view name, const std::optional<double>& value) {
-    w.key(name);
-    if (value) {
-        w.f64(*value);
-    } else {
-        w.null();
-    }
-}
-
 // A member holding an optional 32-bit id: null when unset.
 inline void write_optional_id_field(JsonWriter& w, std::string_view name, const std::optional<std::uint32_t>& value) {
     w.key(name);

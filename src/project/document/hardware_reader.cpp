@@ -7,8 +7,6 @@ namespace velmora {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> station_kind_names{"Z21", "ECoS", "Lenz"};
-
 ReadResult<CommandStationKind> read_z21(const Members& members) {
     using namespace fields;
     using E = Z21Endpoint;

@@ -12,10 +12,8 @@ namespace {
 using nlohmann::json;
 using namespace fields;
 
-constexpr std::array<std::string_view, 3> actuator_kind_names{"Binary", "Discrete", "Mapping"};
 // "Mixed" was the name of the Normal mode in older documents.
 constexpr std::array<std::string_view, 3> execution_mode_names{"Mixed", "Normal", "Simulation"};
-constexpr std::array<std::string_view, 3> interaction_mode_names{"Edit", "Manual", "Auto"};
 
 ReadResult<EntityManager<TrackInstance>> read_track_table(const json& value) {
     return read_entity_table<TrackInstance>(value, track_instance_from_value);

@@ -1,16 +1,6 @@
 #include "project/document/metadata_reader.hpp"
 
-#include <array>
-
 namespace velmora {
-
-namespace {
-
-constexpr std::array<std::string_view, 3> scale_names{"HO", "N", "Z"};
-constexpr std::array<std::string_view, 3> length_unit_names{"Mm", "Inch", "M"};
-constexpr std::array<std::string_view, 4> speed_unit_names{"Percent", "KmH", "MpH", "SpeedSteps"};
-
-}  // namespace
 
 ReadResult<Scale> scale_from_value(const nlohmann::json& value) { return read_unit_enum<Scale>(value, scale_names); }
 

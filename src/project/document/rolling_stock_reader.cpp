@@ -12,10 +12,6 @@ namespace {
 using nlohmann::json;
 using namespace fields;
 
-constexpr std::array<std::string_view, 2> vehicle_names{"Locomotive", "Wagon"};
-constexpr std::array<std::string_view, 2> representation_names{"Default", "Glb"};
-constexpr std::array<std::string_view, 4> train_status_names{"Running", "Stopped", "Derailed", "OffNetwork"};
-constexpr std::array<std::string_view, 2> function_type_names{"Toggle", "Momentary"};
 
 struct ColorBody {
     std::string color;
@@ -41,7 +37,7 @@ ReadResult<VehicleRepresentation> representation_body(const TaggedMembers& tagge
 }
 
 ReadResult<VehicleRepresentation> read_representation(const json& value, bool accepts_index) {
-    const TagRule rule{"internally tagged enum VehicleRepresentation", representation_names, "type", accepts_index};
+    const TagRule rule{"internally tagged enum VehicleRepresentation", vehicle_representation_tags, "type", accepts_index};
     auto tagged = split_tagged(value, rule);
     if (!tagged) return std::unexpected(std::move(tagged.error()));
     return representation_body(*tagged);
@@ -111,7 +107,7 @@ ReadResult<Vehicle> wagon_from_content(const Members& members) {
 ReadResult<Vehicle> vehicle_from_value(const json& value) {
     static constexpr std::array<ReadResult<Vehicle> (*)(const Members&), 2> bodies{locomotive_vehicle_from_content,
                                                                                   wagon_from_content};
-    return read_tagged<Vehicle>(value, TagRule{"internally tagged enum Vehicle", vehicle_names}, bodies);
+    return read_tagged<Vehicle>(value, TagRule{"internally tagged enum Vehicle", vehicle_tags}, bodies);
 }
 
 ReadResult<std::vector<Vehicle>> read_composition(const json& value) { return read_sequence(value, vehicle_from_value); }

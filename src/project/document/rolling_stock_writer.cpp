@@ -68,16 +68,8 @@ void write_calibration_table_field(JsonWriter& w, const std::vector<CalibrationE
 void write_json(JsonWriter& w, const VehicleRepresentation& representation) {
     w.begin_object();
     w.key("type");
-    switch (representation.kind) {
-        case VehicleRepresentation::Kind::Default:
-            w.string("Default");
-            w.key("color");
-            break;
-        case VehicleRepresentation::Kind::Glb:
-            w.string("Glb");
-            w.key("model");
-            break;
-    }
+    w.string(vehicle_representation_tag(representation.kind));
+    w.key(representation.kind == VehicleRepresentation::Kind::Glb ? "model" : "color");
     w.string(representation.text);
     w.end_object();
 }
@@ -118,14 +110,14 @@ void write_json(JsonWriter& w, const Vehicle& vehicle) {
     w.begin_object();
     w.key("type");
     if (const auto* loco = std::get_if<LocomotiveVehicle>(&vehicle)) {
-        w.string("Locomotive");
+        w.string(vehicle_tags[0]);
         w.key("id");
         w.u64(loco->id);
         w.key("reversed");
         w.boolean(loco->reversed);
     } else {
         const Wagon& wagon = std::get<Wagon>(vehicle);
-        w.string("Wagon");
+        w.string(vehicle_tags[1]);
         write_representation_field(w, wagon.representation);
         w.key("length_mm");
         w.f64(wagon.length_mm);
@@ -143,18 +135,14 @@ void write_composition_field(JsonWriter& w, const std::vector<Vehicle>& composit
 }
 
 void write_json(JsonWriter& w, const TrainStatus& status) {
-    switch (status.kind) {
-        case TrainStatus::Kind::Running: w.string("Running"); return;
-        case TrainStatus::Kind::Stopped: w.string("Stopped"); return;
-        case TrainStatus::Kind::Derailed:
-            w.begin_object();
-            w.key("Derailed");
-            w.string(status.reason);
-            w.end_object();
-            return;
-        case TrainStatus::Kind::OffNetwork: w.string("OffNetwork"); return;
+    if (status.kind != TrainStatus::Kind::Derailed) {
+        w.string(train_status_name(status.kind));
+        return;
     }
-    w.string("Stopped");
+    w.begin_object();
+    w.key(train_status_name(status.kind));
+    w.string(status.reason);
+    w.end_object();
 }
 
 void write_train_status_field(JsonWriter& w, const TrainStatus& status) {

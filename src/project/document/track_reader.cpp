@@ -19,8 +19,6 @@ constexpr std::array<TrackVendor, 7> vendor_values{TrackVendor::Fleischmann, Tra
                                                    TrackVendor::Jouef,       TrackVendor::Peco,     TrackVendor::Rokuhan,
                                                    TrackVendor::Generic};
 
-constexpr std::array<std::string_view, 4> sensor_address_names{"Wio", "RBus", "S88", "RS"};
-
 struct AddressPair {
     std::uint8_t first = 0;
     std::uint8_t second = 0;
@@ -64,10 +62,6 @@ ReadResult<std::vector<FlexNode>> read_flex_node_list(const json& value) {
     return read_sequence(value, flex_node_from_value);
 }
 
-ReadResult<std::optional<FlexibleData>> flexible_data_from_value(const json& value) {
-    return read_optional(value, flexible_record);
-}
-
 ReadResult<std::unordered_map<PortID, double>> read_port_value_map(const json& value) {
     return read_id_map<std::unordered_map<PortID, double>>(value, read_f64);
 }
@@ -76,12 +70,6 @@ ReadResult<PortReference> port_reference_from_value(const json& value) {
     return read_record(value, RecordShape{"struct PortReference"}, PortReference{},  //
                        required("track", &PortReference::track),                     //
                        required("port", &PortReference::port));
-}
-
-ReadResult<SensorAddress::Kind> sensor_address_variant_from_name(std::string_view name) {
-    auto index = match_variant(name, sensor_address_names);
-    if (!index) return std::unexpected(std::move(index.error()));
-    return static_cast<SensorAddress::Kind>(*index);
 }
 
 ReadResult<SensorAddress> sensor_address_wio_from_content(const Members& members) {
@@ -101,7 +89,7 @@ ReadResult<SensorAddress> sensor_address_from_value(const json& value) {
     static constexpr std::array<ReadResult<SensorAddress> (*)(const Members&), 4> bodies{
         sensor_address_wio_from_content, sensor_address_rbus_from_content, sensor_address_s88_from_content,
         sensor_address_rs_from_content};
-    return read_tagged<SensorAddress>(value, TagRule{"internally tagged enum SensorAddress", sensor_address_names},
+    return read_tagged<SensorAddress>(value, TagRule{"internally tagged enum SensorAddress", sensor_address_tags},
                                       bodies);
 }
 

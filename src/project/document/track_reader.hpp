@@ -37,8 +37,6 @@ ReadResult<PortReference> port_reference_from_value(const nlohmann::json& value)
 ReadResult<TrackVendor> track_vendor_from_value(const nlohmann::json& value);
 ReadResult<TrackVendor> track_vendor_from_name(std::string_view name);
 
-// Null gives none; otherwise {"path", "length"} or [path, length].
-ReadResult<std::optional<FlexibleData>> flexible_data_from_value(const nlohmann::json& value);
 ReadResult<std::vector<FlexNode>> read_flex_node_list(const nlohmann::json& value);
 
 // Port ids (64-bit keys) to numbers, kept exactly as read.
@@ -46,7 +44,6 @@ ReadResult<std::unordered_map<PortID, double>> read_port_value_map(const nlohman
 
 // Tagged by "type" ("Wio", "RBus", "S88", "RS") anywhere among its members, or [tag, a, b].
 ReadResult<SensorAddress> sensor_address_from_value(const nlohmann::json& value);
-ReadResult<SensorAddress::Kind> sensor_address_variant_from_name(std::string_view name);
 // The two members of one variant, from the members the tag reader kept.
 ReadResult<SensorAddress> sensor_address_wio_from_content(const Members& members);
 ReadResult<SensorAddress> sensor_address_rbus_from_content(const Members& members);

@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-void write_json(JsonWriter& w, BlockSide side) { w.string(side == BlockSide::Start ? "Start" : "End"); }
+void write_json(JsonWriter& w, BlockSide side) { w.string(block_side_name(side)); }
 
 void write_block_side_field(JsonWriter& w, std::string_view name, const std::optional<BlockSide>& side) {
     w.key(name);
