@@ -44,8 +44,6 @@ struct Predecessor {
 
 BlockSide other_side(BlockSide side) { return side == BlockSide::Start ? BlockSide::End : BlockSide::Start; }
 
-std::string_view side_name(BlockSide side) { return side == BlockSide::Start ? "Start" : "End"; }
-
 std::uint64_t end_key(BlockID block, BlockSide side) {
     return (static_cast<std::uint64_t>(block) << 1) | (side == BlockSide::End ? 1u : 0u);
 }
@@ -247,7 +245,7 @@ private:
         }
         for (BlockSide side : sides) {
             if (!best_.contains(State{target, side, StateKind::Crossed})) continue;
-            wrong_side.push_back(block_name(target).value_or("?") + " (" + std::string(side_name(side)) + ")");
+            wrong_side.push_back(block_name(target).value_or("?") + " (" + std::string(block_side_name(side)) + ")");
         }
         std::string wrong_side_text = join(std::move(wrong_side));
         std::string reachable = join(names_of(reached_));
@@ -266,7 +264,7 @@ private:
         }
 
         std::string from_side = "None";
-        if (request_.start_side) from_side = "Some(" + std::string(side_name(*request_.start_side)) + ")";
+        if (request_.start_side) from_side = "Some(" + std::string(block_side_name(*request_.start_side)) + ")";
 
         message.params.emplace("from_block", block_name(request_.start_block).value_or("?"));
         message.params.emplace("from_side", std::move(from_side));
