@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "network/decimal_text.hpp"
+#include "platform/decimal_text.hpp"
 
 namespace velmora::bench {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "network/connectivity.hpp"
-#include "network/decimal_text.hpp"
+#include "platform/decimal_text.hpp"
 #include "network/geometry_queries.hpp"
 #include "network/sensors.hpp"
 #include "project/infrastructure.hpp"

@@ -4,6 +4,7 @@
 
 #include "event_values.hpp"
 #include "network/connectivity.hpp"
+#include "platform/decimal_text.hpp"
 #include "platform/json_writer.hpp"
 
 namespace velmora {
@@ -25,7 +26,7 @@ void emit_project_update(const EventEmitter& emit, std::string_view path, const 
 
 void UiProjectListener::send_entity(std::string_view prefix, std::uint32_t id, const json& value) const {
     std::string path(prefix);
-    path += std::to_string(id);
+    path += decimal_text(id);
     send(path, value);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "network/connectivity.hpp"
+#include "platform/decimal_text.hpp"
 #include "project/document/time_format.hpp"
 
 namespace velmora {
@@ -14,7 +15,7 @@ namespace {
 
 json port_map_value(const std::unordered_map<PortID, double>& map) {
     json object = json::object();
-    for (const auto& [port, value] : map) object[std::to_string(port)] = number_value(value);
+    for (const auto& [port, value] : map) object[decimal_text(port)] = number_value(value);
     return object;
 }
 
@@ -197,7 +198,7 @@ json travel_value(const Travel& travel) {
 
 json active_travels_value(const std::map<std::uint32_t, Travel>& travels) {
     json table = json::object();
-    for (const auto& [train, travel] : travels) table[std::to_string(train)] = travel_value(travel);
+    for (const auto& [train, travel] : travels) table[decimal_text(train)] = travel_value(travel);
     return table;
 }
 
@@ -207,7 +208,7 @@ json route_table_value(const std::vector<Route>& routes) {
     for (const auto& route : routes) {
         json path = json::array();
         for (const auto& step : route.path) path.push_back(json::array({step.track_id, step.path_id}));
-        table[std::to_string(route.id)] = json{
+        table[decimal_text(route.id)] = json{
             {"id", route.id}, {"from", block_end_value(route.from)}, {"to", block_end_value(route.to)}, {"path", std::move(path)}};
     }
     return table;

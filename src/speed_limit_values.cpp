@@ -3,6 +3,7 @@
 #include <string>
 
 #include "event_values.hpp"
+#include "platform/decimal_text.hpp"
 
 namespace velmora {
 
@@ -12,7 +13,7 @@ template <class Map>
 void add_limit_map(nlohmann::json& value, const char* name, const Map& map) {
     if (map.empty()) return;
     nlohmann::json object = nlohmann::json::object();
-    for (const auto& [id, limit] : map) object[std::to_string(id)] = number_value(limit);
+    for (const auto& [id, limit] : map) object[decimal_text(id)] = number_value(limit);
     value[name] = std::move(object);
 }
 

@@ -4,7 +4,7 @@
 #include <deque>
 #include <unordered_set>
 
-#include "network/decimal_text.hpp"
+#include "platform/decimal_text.hpp"
 #include "network/tracks.hpp"
 
 namespace velmora {

@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "network/decimal_text.hpp"
+#include "platform/decimal_text.hpp"
 #include "network/routes.hpp"
 #include "network/sensors.hpp"
 #include "network/tracks.hpp"

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "network/blocks.hpp"
-#include "network/decimal_text.hpp"
+#include "platform/decimal_text.hpp"
 #include "network/network_log.hpp"
 #include "network/spans_between.hpp"
 #include "network/tracks.hpp"

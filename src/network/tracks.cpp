@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "network/decimal_text.hpp"
+#include "platform/decimal_text.hpp"
 #include "network/train_extent.hpp"
 
 namespace velmora {
