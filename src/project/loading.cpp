@@ -287,9 +287,9 @@ std::optional<Actuator> remove_actuator_entry(EntityManager<Actuator>& actuators
 bool is_valid_network_position(const Infrastructure& infra, const NetworkPosition& position) {
     const TrackInstance* track = infra.tracks.find(position.track_id);
     if (track == nullptr) return false;
-    auto definition = infra.catalogue.definitions.find(track->definition);
-    if (definition == infra.catalogue.definitions.end()) return false;
-    const auto& paths = definition->second.paths;
+    const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
+    if (definition == nullptr) return false;
+    const auto& paths = definition->paths;
     return std::find(paths.begin(), paths.end(), position.path_id) != paths.end();
 }
 
