@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "event_listener.hpp"
+#include "events/event_listener.hpp"
 
 namespace {
 

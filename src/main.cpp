@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "app_main.hpp"
+#include "app/app_main.hpp"
 #include "platform/embedded_files.hpp"
 #include "shell/gtk_shell.hpp"
 

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "geometry_types.hpp"
-#include "scale.hpp"
+#include "project/geometry_types.hpp"
+#include "project/scale.hpp"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-#include "logger.hpp"
+#include "app/logger.hpp"
 
 namespace velmora {
 namespace {

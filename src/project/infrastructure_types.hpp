@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "catalogue/track_definition.hpp"
-#include "geometry_types.hpp"
+#include "project/geometry_types.hpp"
 
 namespace velmora {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "scale.hpp"
+#include "project/scale.hpp"
 
 namespace velmora {
 

@@ -12,7 +12,7 @@
 
 #include "network/network_types.hpp"
 #include "project/infrastructure_types.hpp"
-#include "scale.hpp"
+#include "project/scale.hpp"
 
 namespace velmora {
 

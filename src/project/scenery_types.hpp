@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "geometry_types.hpp"
+#include "project/geometry_types.hpp"
 #include "project/entity_manager.hpp"
 #include "project/infrastructure_types.hpp"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "geometry_types.hpp"
+#include "project/geometry_types.hpp"
 
 namespace velmora {
 

@@ -14,12 +14,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app_config.hpp"
-#include "lib.hpp"
+#include "app/app_config.hpp"
+#include "app/run.hpp"
 #include "platform/accelerator.hpp"
 #include "platform/embedded_files.hpp"
 #include "platform/event_subscriptions.hpp"
-#include "shell_services.hpp"
+#include "app/shell_services.hpp"
 
 namespace velmora {
 

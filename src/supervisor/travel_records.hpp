@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "i18n_message.hpp"
+#include "app/i18n_message.hpp"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "hardware_events.hpp"
+#include "stations/hardware_events.hpp"
 #include "platform/channel.hpp"
 #include "platform/set_once.hpp"
 

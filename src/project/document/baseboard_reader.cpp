@@ -1,6 +1,6 @@
 #include "project/document/baseboard_reader.hpp"
 
-#include "baseboard_values.hpp"
+#include "events/baseboard_values.hpp"
 
 namespace velmora {
 

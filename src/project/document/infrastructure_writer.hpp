@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "catalogue/track_definition.hpp"
-#include "geometry_types.hpp"
+#include "project/geometry_types.hpp"
 #include "platform/json_writer.hpp"
 #include "project/entity_manager.hpp"
 #include "project/infrastructure.hpp"

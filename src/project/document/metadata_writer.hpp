@@ -2,7 +2,7 @@
 
 #include "platform/json_writer.hpp"
 #include "project/metadata.hpp"
-#include "scale.hpp"
+#include "project/scale.hpp"
 
 namespace velmora {
 

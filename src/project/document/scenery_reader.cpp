@@ -1,8 +1,8 @@
 #include "project/document/scenery_reader.hpp"
 
-#include "baseboard_values.hpp"
+#include "events/baseboard_values.hpp"
 #include "project/document/terrain_reader.hpp"
-#include "scenery_values.hpp"
+#include "events/scenery_values.hpp"
 
 namespace velmora {
 

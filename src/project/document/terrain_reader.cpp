@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "baseboard_values.hpp"
-#include "terrain_values.hpp"
+#include "events/baseboard_values.hpp"
+#include "events/terrain_values.hpp"
 
 namespace velmora {
 

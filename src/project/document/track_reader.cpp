@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "baseboard_values.hpp"
+#include "events/baseboard_values.hpp"
 #include "project/document/rolling_stock_reader.hpp"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "project/document/view_reader.hpp"
 
-#include "baseboard_values.hpp"
+#include "events/baseboard_values.hpp"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "baseboard_values.hpp"
+#include "events/baseboard_values.hpp"
 #include "project/document/baseboard_reader.hpp"
 
 namespace velmora {

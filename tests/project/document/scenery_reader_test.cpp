@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "project/document/scenery_reader.hpp"
-#include "scenery_values.hpp"
+#include "events/scenery_values.hpp"
 
 namespace velmora {
 namespace {

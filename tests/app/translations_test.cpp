@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "translations.hpp"
+#include "app/translations.hpp"
 
 namespace velmora {
 namespace {

@@ -1,9 +1,9 @@
-#include "app_main.hpp"
+#include "app/app_main.hpp"
 
 #include <mutex>
 #include <vector>
 
-#include "lib.hpp"
+#include "app/run.hpp"
 
 namespace velmora {
 

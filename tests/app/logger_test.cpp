@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "i18n_message.hpp"
-#include "logger.hpp"
+#include "app/i18n_message.hpp"
+#include "app/logger.hpp"
 #include "shell_fake/recording_shell.hpp"
 
 using namespace velmora;

@@ -1,4 +1,4 @@
-#include "logger.hpp"
+#include "app/logger.hpp"
 
 #include <unistd.h>
 

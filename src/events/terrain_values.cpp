@@ -1,4 +1,4 @@
-#include "terrain_values.hpp"
+#include "events/terrain_values.hpp"
 
 #include "platform/base64.hpp"
 

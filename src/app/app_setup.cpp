@@ -1,10 +1,10 @@
-#include "app_setup.hpp"
+#include "app/app_setup.hpp"
 
 #include <memory>
 #include <mutex>
 
-#include "event_listener.hpp"
-#include "logger.hpp"
+#include "events/event_listener.hpp"
+#include "app/logger.hpp"
 #include "project/project.hpp"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-#include "translations.hpp"
+#include "app/translations.hpp"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "hardware_events.hpp"
-#include "logger.hpp"
+#include "stations/hardware_events.hpp"
+#include "app/logger.hpp"
 #include "platform/embedded_files.hpp"
 #include "platform/shell.hpp"
 #include "project/project.hpp"

@@ -1,8 +1,8 @@
-#include "event_listener.hpp"
+#include "events/event_listener.hpp"
 
 #include <string>
 
-#include "event_values.hpp"
+#include "events/event_values.hpp"
 #include "network/connectivity.hpp"
 #include "platform/decimal_text.hpp"
 #include "platform/json_writer.hpp"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "baseboard_values.hpp"
+#include "events/baseboard_values.hpp"
 #include "fixtures/network_fixtures.hpp"
 #include "platform/json_writer.hpp"
-#include "speed_limit_values.hpp"
+#include "events/speed_limit_values.hpp"
 
 namespace velmora {
 namespace {

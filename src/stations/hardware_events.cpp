@@ -1,4 +1,4 @@
-#include "hardware_events.hpp"
+#include "stations/hardware_events.hpp"
 
 #include <utility>
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app_config.hpp"
-#include "app_main.hpp"
-#include "app_setup.hpp"
-#include "close_request.hpp"
-#include "lib.hpp"
+#include "app/app_config.hpp"
+#include "app/app_main.hpp"
+#include "app/app_setup.hpp"
+#include "app/close_request.hpp"
+#include "app/run.hpp"
 #include "shell_fake/recording_shell.hpp"
 
 using namespace velmora;

@@ -1,4 +1,4 @@
-#include "command_line_args.hpp"
+#include "app/command_line_args.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "lib.hpp"
+#include "app/run.hpp"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app_config.hpp"
-#include "app_setup.hpp"
-#include "close_request.hpp"
-#include "shell_services.hpp"
+#include "app/app_config.hpp"
+#include "app/app_setup.hpp"
+#include "app/close_request.hpp"
+#include "app/shell_services.hpp"
 
 namespace velmora {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "geometry_types.hpp"
+#include "project/geometry_types.hpp"
 #include "project/document/read_rules.hpp"
 #include "project/scenery_types.hpp"
 

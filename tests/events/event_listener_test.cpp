@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "event_listener.hpp"
+#include "events/event_listener.hpp"
 
 namespace velmora {
 namespace {

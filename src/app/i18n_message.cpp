@@ -1,4 +1,4 @@
-#include "i18n_message.hpp"
+#include "app/i18n_message.hpp"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "version.hpp"
+#include "app/version.hpp"
 
 namespace velmora {
 std::string_view app_version() { return "2.6.1"; }

@@ -1,10 +1,10 @@
-#include "baseboard_values.hpp"
+#include "events/baseboard_values.hpp"
 
 #include <array>
 #include <string_view>
 #include <type_traits>
 
-#include "event_values.hpp"
+#include "events/event_values.hpp"
 #include "project/document/baseboard_reader.hpp"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-#include "shell_services.hpp"
+#include "app/shell_services.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "app_config.hpp"
-#include "logger.hpp"
+#include "app/app_config.hpp"
+#include "app/logger.hpp"
 #include "platform/event_subscriptions.hpp"
 #include "platform/json_reader.hpp"
 #include "platform/json_writer.hpp"
-#include "version.hpp"
+#include "app/version.hpp"
 
 namespace velmora {
 

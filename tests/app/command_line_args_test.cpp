@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line_args.hpp"
+#include "app/command_line_args.hpp"
 
 using velmora::parse_window_size_args;
 using velmora::WindowSizeOptions;

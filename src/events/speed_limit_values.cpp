@@ -1,8 +1,8 @@
-#include "speed_limit_values.hpp"
+#include "events/speed_limit_values.hpp"
 
 #include <string>
 
-#include "event_values.hpp"
+#include "events/event_values.hpp"
 #include "platform/decimal_text.hpp"
 
 namespace velmora {

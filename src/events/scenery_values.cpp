@@ -1,4 +1,4 @@
-#include "scenery_values.hpp"
+#include "events/scenery_values.hpp"
 
 #include <array>
 #include <vector>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line_args.hpp"
-#include "hardware_events.hpp"
+#include "app/command_line_args.hpp"
+#include "stations/hardware_events.hpp"
 #include "platform/embedded_files.hpp"
 #include "platform/shell.hpp"
 #include "project/project.hpp"

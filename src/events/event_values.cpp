@@ -1,4 +1,4 @@
-#include "event_values.hpp"
+#include "events/event_values.hpp"
 
 #include <cmath>
 #include <string>

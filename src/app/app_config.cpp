@@ -1,10 +1,10 @@
-#include "app_config.hpp"
+#include "app/app_config.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "version.hpp"
+#include "app/version.hpp"
 
 namespace velmora {
 

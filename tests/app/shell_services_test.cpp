@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_config.hpp"
-#include "logger.hpp"
+#include "app/app_config.hpp"
+#include "app/logger.hpp"
 #include "shell_fake/recording_shell.hpp"
-#include "shell_services.hpp"
+#include "app/shell_services.hpp"
 
 using namespace velmora;
 using nlohmann::json;
