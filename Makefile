@@ -1,5 +1,5 @@
 JOBS ?= $(shell nproc)
-E2E_SCREEN := -screen 0 1920x1080x24
+E2E_SCREEN := -screen 0 1920x1080x24 -noreset
 
 .PHONY: deps test e2e bench release run fuzz clean
 

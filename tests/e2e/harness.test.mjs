@@ -2,9 +2,10 @@
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { createServer } from 'node:http';
 import { describe, it } from 'node:test';
 
-import { Driver, waitFor } from './webdriver.mjs';
+import { Driver, freePort, waitFor } from './webdriver.mjs';
 
 describe('end-to-end harness', { timeout: 20000 }, () => {
   it('stops a running driver process', async () => {
@@ -22,5 +23,24 @@ describe('end-to-end harness', { timeout: 20000 }, () => {
 
   it('gives up waiting at the deadline', async () => {
     await assert.rejects(waitFor('nothing', () => false, { timeoutMs: 50 }), /timed out waiting for nothing/);
+  });
+
+  it('names the request that got no answer', async () => {
+    const server = createServer(() => {}); // takes each request and never answers
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    try {
+      const driver = new Driver(null, `http://127.0.0.1:${server.address().port}`);
+      driver.timeouts = { newSessionMs: 80, requestMs: 50 };
+      await assert.rejects(driver.request('POST', '/session', {}), { message: 'POST /session: no answer within 80 ms' });
+      await assert.rejects(driver.request('GET', '/session/7/url'), { message: 'GET /session/7/url: no answer within 50 ms' });
+    } finally {
+      server.closeAllConnections();
+      server.close();
+    }
+  });
+
+  it('names the request that could not be sent', async () => {
+    const driver = new Driver(null, `http://127.0.0.1:${await freePort()}`);
+    await assert.rejects(driver.request('DELETE', '/session/7'), /^Error: DELETE \/session\/7: \S/);
   });
 });

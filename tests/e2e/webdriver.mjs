@@ -28,10 +28,18 @@ export async function waitFor(what, check, { timeoutMs = 10000, intervalMs = 20 
   }
 }
 
+/** The error of a request that got no answer, naming the request (an abort alone says nothing). */
+export function requestFailure(method, path, timeoutMs, cause) {
+  const what = cause?.name === 'TimeoutError' ? `no answer within ${timeoutMs} ms` : String(cause?.message || cause);
+  return new Error(`${method} ${path}: ${what}`, { cause });
+}
+
 export class Driver {
   constructor(process, base) {
     this.process = process;
     this.base = base;
+    // A new session includes starting the program.
+    this.timeouts = { newSessionMs: 60000, requestMs: 30000 };
   }
 
   static async start() {
@@ -66,16 +74,21 @@ export class Driver {
   }
 
   async request(method, path, body) {
-    // A driver or browser that stops answering fails the test instead of hanging it; a new
-    // session includes starting the program.
-    const timeoutMs = method === 'POST' && path === '/session' ? 60000 : 30000;
-    const res = await fetch(`${this.base}${path}`, {
-      method,
-      headers: body === undefined ? {} : { 'content-type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(timeoutMs),
-    });
-    const json = await res.json();
+    // A driver or browser that stops answering fails the test instead of hanging it.
+    const timeoutMs = method === 'POST' && path === '/session' ? this.timeouts.newSessionMs : this.timeouts.requestMs;
+    let res;
+    let json;
+    try {
+      res = await fetch(`${this.base}${path}`, {
+        method,
+        headers: body === undefined ? {} : { 'content-type': 'application/json' },
+        body: body === undefined ? undefined : JSON.stringify(body),
+        signal: AbortSignal.timeout(timeoutMs),
+      });
+      json = await res.json();
+    } catch (cause) {
+      throw requestFailure(method, path, timeoutMs, cause);
+    }
     if (!res.ok) {
       const error = new Error(`${method} ${path}: ${res.status} ${json.value?.error}: ${json.value?.message}`);
       error.webdriver = json.value;
