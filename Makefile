@@ -1,7 +1,7 @@
 JOBS ?= $(shell nproc)
 E2E_SCREEN := -screen 0 1920x1080x24 -noreset
 
-.PHONY: deps test e2e bench release run fuzz clean
+.PHONY: deps test e2e bench release app run fuzz clean
 
 deps:
 	./scripts/install-deps
@@ -17,20 +17,27 @@ test: deps
 
 # One virtual display for the driver and every application it starts, with data and cache
 # directories of the run's own.
-e2e: release
+e2e: app
 	tmp=$$(mktemp -d) && mkdir -p "$$tmp/data" "$$tmp/cache" && \
 	XDG_DATA_HOME="$$tmp/data" XDG_CACHE_HOME="$$tmp/cache" VELMORA_BINARY="$(CURDIR)/build/release/velmora" \
 	xvfb-run -a -s "$(E2E_SCREEN)" sh -c 'node --test --test-reporter=spec tests/e2e/*.test.mjs'; \
 	rc=$$?; rm -rf "$$tmp"; exit $$rc
 
+# Everything in the release build; `app` and `bench` build only the program they run.
 release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-run: release
+app: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target velmora
+
+run: app
 	./build/release/velmora
 
-bench: release
+bench: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target velmora_bench
 	./build/release/velmora_bench
 
 # libFuzzer run over the JSON tokenizer and the base64 decoder (tests/fuzz), bounded in time.
