@@ -10,6 +10,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
@@ -34,6 +36,14 @@ std::string os_error_text(int error) {
     return fmt::format("{} (os error {})", std::system_category().message(error), error);
 }
 
+// A file larger than the machine's memory cannot be held, let alone parsed: refused before
+// the allocation, which the system might grant and then kill the process for using.
+bool fits_in_memory(off_t size) {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page_size = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) return true;
+    return static_cast<unsigned long long>(size) <= static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size);
+}
 
 // Closes the descriptor on every way out.
 struct FileDescriptor {
@@ -136,23 +146,33 @@ std::expected<std::string, std::string> read_project_text(const std::filesystem:
     if (path.native().find('\0') != std::string::npos) {
         return std::unexpected("file name contained an unexpected NUL byte");
     }
-    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0) return std::unexpected(os_error_text(errno));
-    std::string text;
     struct stat info {};
-    if (::fstat(file.fd, &info) == 0 && info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(os_error_text(errno));
+    if (::fstat(file.fd, &info) != 0) return std::unexpected(os_error_text(errno));
+    if (S_ISDIR(info.st_mode)) return std::unexpected(os_error_text(EISDIR));
+    // A device or a pipe may never end (/dev/zero); only a file has a size to read up to.
+    if (!S_ISREG(info.st_mode)) return std::unexpected(std::string(not_a_regular_file_error));
+    if (!fits_in_memory(info.st_size)) return std::unexpected(os_error_text(ENOMEM));
+    try {
+        std::string text;
+        text.reserve(static_cast<std::size_t>(info.st_size));
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return std::unexpected(os_error_text(errno));
+            }
+            if (n == 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
         }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
+        if (!is_valid_utf8(text)) return std::unexpected("stream did not contain valid UTF-8");
+        return text;
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(os_error_text(ENOMEM));
     }
-    if (!is_valid_utf8(text)) return std::unexpected("stream did not contain valid UTF-8");
-    return text;
 }
 
 std::expected<json, std::string> parse_project_text(std::string_view text) {
@@ -222,16 +242,24 @@ void complete_loaded_project(Project& project, const std::filesystem::path& path
 }
 
 LoadResult project_from_json(const std::filesystem::path& path) {
-    auto text = read_project_text(path);
-    if (!text) return std::unexpected(std::move(text.error()));
-    auto root = parse_project_text(*text);
-    if (!root) return std::unexpected(std::move(root.error()));
-    text->clear();
-    text->shrink_to_fit();
-    auto project = read_project_document(std::move(*root));
-    if (!project) return project;
-    complete_loaded_project(*project, path);
-    return project;
+    // Every failure ends the load with its text: an exception (a tree too large for the memory
+    // left) must not end the program.
+    try {
+        auto text = read_project_text(path);
+        if (!text) return std::unexpected(std::move(text.error()));
+        auto root = parse_project_text(*text);
+        if (!root) return std::unexpected(std::move(root.error()));
+        text->clear();
+        text->shrink_to_fit();
+        auto project = read_project_document(std::move(*root));
+        if (!project) return project;
+        complete_loaded_project(*project, path);
+        return project;
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(os_error_text(ENOMEM));
+    } catch (const std::exception& error) {
+        return std::unexpected(std::string(error.what()));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -20,10 +21,15 @@ namespace velmora {
 
 using LoadResult = std::expected<Project, std::string>;
 
+inline constexpr std::string_view not_a_regular_file_error = "not a regular file";
+
 // The whole load. Errors: the operating system's text for a file that cannot be read
 // ("No such file or directory (os error 2)"), "file name contained an unexpected NUL byte" for a
-// path the system cannot name, "stream did not contain valid UTF-8", the parser's
-// message with " at line L column C", or a reader's plain message ("missing field `infra`").
+// path the system cannot name, "not a regular file" for a device or a pipe, the system's text
+// for lacking memory ("Cannot allocate memory (os error 12)", also for a file larger than the
+// machine's memory), "stream did not contain valid UTF-8", the parser's message with
+// " at line L column C", or a reader's plain message ("missing field `infra`"). Nothing escapes
+// as an exception.
 LoadResult project_from_json(const std::filesystem::path& path);
 
 // The stages of `project_from_json`, in its order, for callers that hold some of them already.

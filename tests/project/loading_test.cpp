@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -282,6 +285,31 @@ TEST_F(Loading, FailuresAreOneErrorText) {
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error(), c.error);
     }
+    EXPECT_TRUE(built.empty());
+}
+
+// Files that never end, or cannot fit, end the load with a text instead of blocking it or
+// ending the program.
+TEST_F(Loading, WhatCannotBeReadWholeIsRefused) {
+    auto zero = project_from_json("/dev/zero");
+    ASSERT_FALSE(zero);
+    EXPECT_EQ(zero.error(), not_a_regular_file_error);
+
+    write_temp("placeholder", "");
+    const fs::path fifo = dir / "pipe.vlm";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    auto pipe = project_from_json(fifo);
+    ASSERT_FALSE(pipe);
+    EXPECT_EQ(pipe.error(), not_a_regular_file_error);
+
+    // Sparse: it takes no room on the disk.
+    const fs::path huge = write_temp("huge.vlm", "{");
+    std::error_code ec;
+    fs::resize_file(huge, std::uintmax_t(1) << 43, ec);
+    if (ec) GTEST_SKIP() << "no sparse file here: " << ec.message();
+    auto too_large = project_from_json(huge);
+    ASSERT_FALSE(too_large);
+    EXPECT_EQ(too_large.error(), "Cannot allocate memory (os error 12)");
     EXPECT_TRUE(built.empty());
 }
 
