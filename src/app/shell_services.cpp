@@ -28,11 +28,14 @@ std::string invalid_args_error(std::string_view command, std::string_view key, s
            std::string(reason);
 }
 
-nlohmann::json parse_bridge_payload(std::string_view json_text) {
+std::expected<nlohmann::json, std::string> parse_bridge_payload(std::string_view command, std::string_view json_text) {
     // The text is what the page's own JSON.stringify made of the arguments; it is read like
     // any other outside text, with our own reader.
     auto value = parse_json(json_text);
-    if (!value) return nullptr;
+    if (!value) {
+        return std::unexpected(
+            invalid_args_error(command, "args", "the arguments could not be read: " + value.error().to_string()));
+    }
     return std::move(*value);
 }
 

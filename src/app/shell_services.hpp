@@ -15,8 +15,10 @@ std::string unknown_command_error(std::string_view command);
 std::string command_not_allowed_error(std::string_view command);
 std::string invalid_args_error(std::string_view command, std::string_view key, std::string_view reason);
 
-// The page's payload text as a JSON value; null when it is not JSON.
-nlohmann::json parse_bridge_payload(std::string_view json_text);
+// The page's arguments text of one call as a JSON value. Text that our reader refuses (nested
+// too deep, a lone surrogate) fails the call with the "invalid args" text under the key "args",
+// saying why, instead of reaching the command as a null that reads as missing keys.
+std::expected<nlohmann::json, std::string> parse_bridge_payload(std::string_view command, std::string_view json_text);
 
 // Serves one call from the page: shell services under "plugin:" (those of the grant set only),
 // the application's commands otherwise. A command that the handler does not take is rejected

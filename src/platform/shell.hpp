@@ -100,7 +100,8 @@ public:
     virtual void open_file(FileDialog dialog, std::function<void(std::vector<std::string>)> done) = 0;
     virtual void save_file(FileDialog dialog, std::function<void(std::optional<std::string>)> done) = 0;
 
-    // Opens an address that the opener rule allows in the desktop's handler. Any thread.
+    // Opens an address that the opener rule allows in the desktop's handler and says whether
+    // the desktop could. Any thread; off the main thread it waits for the main thread.
     virtual std::expected<void, std::string> open_url(std::string url) = 0;
 
     // Ends the main loop; the process then exits with this code. Any thread.

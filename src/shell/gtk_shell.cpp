@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -437,13 +438,20 @@ void GtkShell::save_file(FileDialog dialog, std::function<void(std::optional<std
 
 std::expected<void, std::string> GtkShell::open_url(std::string url) {
     if (!opener_allows(url)) return std::unexpected("Not allowed to open url " + url);
-    run_on_main([this, url = std::move(url)] {
+    auto show = [this, url] () -> std::expected<void, std::string> {
         GError* error = nullptr;
-        if (!gtk_show_uri_on_window(GTK_WINDOW(window_), url.c_str(), GDK_CURRENT_TIME, &error)) {
-            if (error) g_error_free(error);
-        }
-    });
-    return {};
+        if (gtk_show_uri_on_window(GTK_WINDOW(window_), url.c_str(), GDK_CURRENT_TIME, &error)) return {};
+        std::string why = error ? error->message : "no handler";
+        if (error) g_error_free(error);
+        return std::unexpected("Failed to open url " + url + ": " + why);
+    };
+    if (on_main_thread()) return show();
+    // GTK runs on the main thread only; the caller waits there for the desktop's answer.
+    auto answer = std::make_shared<std::promise<std::expected<void, std::string>>>();
+    auto result = answer->get_future();
+    auto posted = post_to_main([answer, show] { answer->set_value(show()); });
+    if (!posted) return std::unexpected(posted.error());
+    return result.get();
 }
 
 void GtkShell::exit(int code) {
@@ -482,7 +490,6 @@ void GtkShell::on_script_message(JSCValue* message, WebKitScriptMessageReply* re
 
     Invocation invocation;
     invocation.command = cmd ? cmd.get() : "";
-    invocation.payload = args_json ? parse_bridge_payload(args_json.get()) : nlohmann::json(nullptr);
     invocation.app = handle_;
     invocation.reply = Reply([this, reply, js](bool ok, std::string text) {
         auto finish = [this, reply, js, ok](const std::string& value) {
@@ -499,6 +506,14 @@ void GtkShell::on_script_message(JSCValue* message, WebKitScriptMessageReply* re
         }
         (void)post_to_main([finish, text = std::move(text)] { finish(text); });
     });
+    if (args_json) {
+        auto payload = parse_bridge_payload(invocation.command, args_json.get());
+        if (!payload) {
+            invocation.reply.reject(payload.error());
+            return;
+        }
+        invocation.payload = std::move(*payload);
+    }
     handlers_.message(std::move(invocation));
 }
 

@@ -84,6 +84,13 @@ TEST(ShellServices, OpenerAllowsOnlyWebMailAndTelephoneAddresses) {
     EXPECT_EQ(error, "invalid args `url` for command `plugin:opener|open_url`: missing required key url");
 }
 
+TEST(ShellServices, TheOpenerAnswersTheDesktopsFailure) {
+    Harness h;
+    h.shell->open_url_failure = "Failed to open url https://example.com/: no handler";
+    EXPECT_EQ(h.call("plugin:opener|open_url", {{"url", "https://example.com/"}}),
+              std::pair(false, json("Failed to open url https://example.com/: no handler")));
+}
+
 TEST(ShellServices, UnderAutomationTheOpenerWritesTheAddressToTheLog) {
     Harness h;
     h.shell->automation_on = true;
@@ -177,9 +184,25 @@ TEST(AppConfig, OriginsAndIcon) {
 }
 
 TEST(BridgePayload, ArgumentsAreReadWithTheProjectReaderRules) {
-    EXPECT_EQ(parse_bridge_payload(R"({"b":1,"a":[1.0,-2,"x"],"b":3})"), json::parse(R"({"a":[1.0,-2,"x"],"b":3})"));
-    EXPECT_TRUE(parse_bridge_payload(R"({"id":1.0})")["id"].is_number_float());
-    for (const char* broken : {"", "{", "{\"a\":}", "[1,]", "nul", "{\"a\":1} x"}) {
-        EXPECT_TRUE(parse_bridge_payload(broken).is_null()) << broken;
+    EXPECT_EQ(parse_bridge_payload("c", R"({"b":1,"a":[1.0,-2,"x"],"b":3})"), json::parse(R"({"a":[1.0,-2,"x"],"b":3})"));
+    EXPECT_TRUE(parse_bridge_payload("c", R"({"id":1.0})").value()["id"].is_number_float());
+}
+
+// What the page's JSON.stringify can make and our reader refuses is answered as unreadable
+// arguments, never as a key that was given being missing.
+TEST(BridgePayload, UnreadableArgumentsSayWhy) {
+    const std::string deep = std::string(1000, '[') + std::string(1000, ']');
+    struct Case {
+        std::string text;
+        std::string why;
+    };
+    for (const auto& c : std::vector<Case>{
+             {R"({"name":"\ud800"})", "lone leading surrogate in hex escape at line 1 column 16"},
+             {R"({"a":)" + deep + "}", "recursion limit exceeded at line 1 column 132"},
+             {"{\"a\":1} x", "trailing characters at line 1 column 9"},
+         }) {
+        auto read = parse_bridge_payload("open_project", c.text);
+        ASSERT_FALSE(read) << c.text;
+        EXPECT_EQ(read.error(), "invalid args `args` for command `open_project`: the arguments could not be read: " + c.why);
     }
 }

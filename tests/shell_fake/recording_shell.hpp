@@ -105,6 +105,7 @@ public:
     }
     std::expected<void, std::string> open_url(std::string url) override {
         std::lock_guard lock(mutex);
+        if (open_url_failure) return std::unexpected(*open_url_failure);
         opened_urls.push_back(std::move(url));
         return {};
     }
@@ -150,6 +151,7 @@ public:
     std::deque<std::vector<std::string>> open_answers;
     std::deque<std::optional<std::string>> save_answers;
     std::vector<std::string> opened_urls;
+    std::optional<std::string> open_url_failure;  // what the desktop answers instead of opening
     std::vector<int> exit_codes;
 };
 
