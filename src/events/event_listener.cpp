@@ -12,6 +12,11 @@ namespace velmora {
 using nlohmann::json;
 
 void emit_project_update(const EventEmitter& emit, std::string_view path, const json& value) {
+    emit_project_update(emit, path, [&value](JsonWriter& writer) { writer.value(value); });
+}
+
+void emit_project_update(const EventEmitter& emit, std::string_view path,
+                         const std::function<void(JsonWriter&)>& write_value) {
     if (!emit) return;
     std::string payload;
     JsonWriter writer(payload);
@@ -19,7 +24,7 @@ void emit_project_update(const EventEmitter& emit, std::string_view path, const 
     writer.key("path");
     writer.string(path);
     writer.key("value");
-    writer.value(value);
+    write_value(writer);
     writer.end_object();
     emit("project-update", std::move(payload));
 }
@@ -90,7 +95,8 @@ void UiProjectListener::finished_travels_changed(std::vector<Travel> travels) {
 void UiProjectListener::routes_changed(std::vector<Route> routes) { send("infra.routes.entities", route_table_value(routes)); }
 
 void UiProjectListener::connectivity_issues_changed(std::vector<ConnectivityIssue> issues) {
-    send("infra.connectivityIssues", connectivity_issues_json(issues));
+    emit_project_update(emit_, "infra.connectivityIssues",
+                        [&issues](JsonWriter& writer) { write_connectivity_issues(writer, issues); });
 }
 
 void UiProjectListener::execution_mode_changed(bool simulation) { send("mode", execution_mode_name(simulation)); }

@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+class JsonWriter;
+
 // Sends one event with its payload text to every web view of the application. It only enqueues:
 // the shell delivers events in order on the main thread.
 using EventEmitter = std::function<void(std::string_view event, std::string payload)>;
@@ -17,6 +19,9 @@ using EventEmitter = std::function<void(std::string_view event, std::string payl
 // Writes {"path", "value"} as compact text and emits it as "project-update". A failure of the
 // emitter is not the model's concern: the interface catches up on the next event for the path.
 void emit_project_update(const EventEmitter& emit, std::string_view path, const nlohmann::json& value);
+// The same with a value whose members keep the order in which write_value writes them.
+void emit_project_update(const EventEmitter& emit, std::string_view path,
+                         const std::function<void(JsonWriter&)>& write_value);
 
 // Turns every change of the model into "project-update" events with a dotted path and a value.
 class UiProjectListener final : public ProjectListener {

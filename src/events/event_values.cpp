@@ -214,6 +214,5 @@ json route_table_value(const std::vector<Route>& routes) {
     return table;
 }
 
-json connectivity_issue_value(const ConnectivityIssue& issue) { return connectivity_issue_json(issue); }
 
 }  // namespace velmora

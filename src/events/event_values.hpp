@@ -34,6 +34,5 @@ nlohmann::json travel_request_value(const TravelRequest& request);
 nlohmann::json travel_value(const Travel& travel);
 nlohmann::json active_travels_value(const std::map<std::uint32_t, Travel>& travels);
 nlohmann::json route_table_value(const std::vector<Route>& routes);
-nlohmann::json connectivity_issue_value(const ConnectivityIssue& issue);
 
 }  // namespace velmora

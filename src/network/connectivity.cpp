@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/decimal_text.hpp"
+#include "platform/json_writer.hpp"
 #include "network/routes.hpp"
 #include "network/sensors.hpp"
 #include "network/tracks.hpp"
@@ -159,20 +160,36 @@ std::vector<ConnectivityIssue> validate_connectivity(Infrastructure& infra) {
     return issues;
 }
 
-nlohmann::json connectivity_issue_json(const ConnectivityIssue& issue) {
-    nlohmann::json object = nlohmann::json::object();
-    object["id"] = issue.id;
-    object["track_id"] = issue.track_id;
-    object["port_id"] = issue.port_id;
-    object["suggested_port_id"] = issue.suggested_port_id ? nlohmann::json(*issue.suggested_port_id) : nlohmann::json();
-    object["message"] = issue.message;
-    return object;
+void write_connectivity_issue(JsonWriter& writer, const ConnectivityIssue& issue) {
+    writer.begin_object();
+    writer.key("id");
+    writer.u64(issue.id);
+    writer.key("track_id");
+    writer.u64(issue.track_id);
+    writer.key("port_id");
+    writer.u64(issue.port_id);
+    writer.key("suggested_port_id");
+    if (issue.suggested_port_id) {
+        writer.u64(*issue.suggested_port_id);
+    } else {
+        writer.null();
+    }
+    writer.key("message");
+    writer.string(issue.message);
+    writer.end_object();
 }
 
-nlohmann::json connectivity_issues_json(const std::vector<ConnectivityIssue>& issues) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const ConnectivityIssue& issue : issues) list.push_back(connectivity_issue_json(issue));
-    return list;
+void write_connectivity_issues(JsonWriter& writer, const std::vector<ConnectivityIssue>& issues) {
+    writer.begin_array();
+    for (const ConnectivityIssue& issue : issues) write_connectivity_issue(writer, issue);
+    writer.end_array();
+}
+
+std::string connectivity_issues_json(const std::vector<ConnectivityIssue>& issues) {
+    std::string text;
+    JsonWriter writer(text);
+    write_connectivity_issues(writer, issues);
+    return text;
 }
 
 }  // namespace velmora

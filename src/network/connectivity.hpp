@@ -2,15 +2,16 @@
 
 #include <expected>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "network/network_types.hpp"
 #include "project/infrastructure.hpp"
 
 namespace velmora {
+
+class JsonWriter;
 
 // Sets the partner of `from` to `to`, one direction only, and returns the partner it replaced.
 std::optional<PortReference> insert_port_link(PortLinks& links, PortReference from, PortReference to);
@@ -39,13 +40,15 @@ PortRemapTable suggest_port_remaps(const Infrastructure& infra);
 // suggested replacement; stores the list and publishes it, also when it is empty.
 std::vector<ConnectivityIssue> validate_connectivity(Infrastructure& infra);
 
-// {"id", "track_id", "port_id", "suggested_port_id" (null without a suggestion), "message"}.
-nlohmann::json connectivity_issue_json(const ConnectivityIssue& issue);
-nlohmann::json connectivity_issues_json(const std::vector<ConnectivityIssue>& issues);
+// {"id", "track_id", "port_id", "suggested_port_id" (null without a suggestion), "message"}, in
+// that order (which a value tree would sort away); a list is an array of them.
+void write_connectivity_issue(JsonWriter& writer, const ConnectivityIssue& issue);
+void write_connectivity_issues(JsonWriter& writer, const std::vector<ConnectivityIssue>& issues);
+std::string connectivity_issues_json(const std::vector<ConnectivityIssue>& issues);
 
-// A command result that is a list of issues, as its JSON array; an error passes through.
+// A command result that is a list of issues, as the text of its JSON array; an error passes through.
 template <class Error>
-std::expected<nlohmann::json, Error> write_json_list(std::expected<std::vector<ConnectivityIssue>, Error> result) {
+std::expected<std::string, Error> write_json_list(std::expected<std::vector<ConnectivityIssue>, Error> result) {
     if (!result) return std::unexpected(std::move(result.error()));
     return connectivity_issues_json(*result);
 }

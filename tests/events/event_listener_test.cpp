@@ -141,7 +141,7 @@ TEST(UiProjectListener, SendsOnePayloadPerEventInOrder) {
          },
          {R"({"path":"infra.routes.entities","value":{"0":{"from":{"block_id":3,"side":"End"},"id":0,"path":[],"to":{"block_id":4,"side":"Start"}}}})"}},
         {"connectivity issue", [](ProjectListener& l) { l.connectivity_issues_changed({ConnectivityIssue{1, 2, 3, std::nullopt, "m"}}); },
-         {R"({"path":"infra.connectivityIssues","value":[{"id":1,"message":"m","port_id":3,"suggested_port_id":null,"track_id":2}]})"}},
+         {R"({"path":"infra.connectivityIssues","value":[{"id":1,"track_id":2,"port_id":3,"suggested_port_id":null,"message":"m"}]})"}},
         {"execution mode", [](ProjectListener& l) { l.execution_mode_changed(true); }, {R"({"path":"mode","value":"Simulation"})"}},
         {"interaction mode", [](ProjectListener& l) { l.interaction_mode_changed(InteractionMode::Manual); },
          {R"({"path":"interaction_mode","value":"Manual"})"}},

@@ -115,20 +115,18 @@ TEST(ValidateConnectivity, ARepeatedRunGivesTheSameIssuesAndReplacesTheList) {
     EXPECT_EQ(rec->issues.size(), 2u);
 }
 
-TEST(ConnectivityIssueJson, MembersAndNullSuggestion) {
+TEST(ConnectivityIssueJson, MembersInTheirOrderAndNullSuggestion) {
     const std::vector<ConnectivityIssue> issues = {
         {3, 1, 7, 12, "Connection: Port 7 not found on track 1 (reference ODD)"},
         {4294967295u, 2, 9007199254740990ull, std::nullopt, "Block 'A' boundary: ..."},
     };
-    const nlohmann::json list = connectivity_issues_json(issues);
-    EXPECT_EQ(list, nlohmann::json::parse(R"json([
-        {"id": 3, "track_id": 1, "port_id": 7, "suggested_port_id": 12,
-         "message": "Connection: Port 7 not found on track 1 (reference ODD)"},
-        {"id": 4294967295, "track_id": 2, "port_id": 9007199254740990, "suggested_port_id": null,
-         "message": "Block 'A' boundary: ..."}
-    ])json"));
-    EXPECT_TRUE(list[1]["port_id"].is_number_unsigned());
-    EXPECT_EQ(connectivity_issues_json({}), nlohmann::json::array());
+    const std::string list = connectivity_issues_json(issues);
+    EXPECT_EQ(list,
+              R"j([{"id":3,"track_id":1,"port_id":7,"suggested_port_id":12,)j"
+              R"j("message":"Connection: Port 7 not found on track 1 (reference ODD)"},)j"
+              R"j({"id":4294967295,"track_id":2,"port_id":9007199254740990,"suggested_port_id":null,)j"
+              R"j("message":"Block 'A' boundary: ..."}])j");
+    EXPECT_EQ(connectivity_issues_json({}), "[]");
 
     using Result = std::expected<std::vector<ConnectivityIssue>, std::string>;
     EXPECT_EQ(write_json_list(Result(issues)).value(), list);
