@@ -248,8 +248,8 @@ private:
             wrong_side.push_back(block_name(target).value_or("?") + " (" + std::string(block_side_name(side)) + ")");
         }
         std::string wrong_side_text = join(std::move(wrong_side));
-        std::string reachable = join(names_of(reached_));
-        if (reachable.empty()) reachable = "$t(common.none)";
+        // The placeholder stands for an empty set; blocks whose names are empty still count.
+        std::string reachable = reached_.empty() ? std::string("$t(common.none)") : join(names_of(reached_));
 
         I18nMessage message;
         if (!blocked_targets_.empty()) {

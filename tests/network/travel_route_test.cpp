@@ -317,6 +317,14 @@ TEST(FindTravelRoute, FailureNamesAreSortedByBytesAndUnknownBlocksShowAsQuestion
                 message("travel.error.no_reachable_blocks", "?", "None", "", "", "$t(common.none)", "")}});
 }
 
+// The placeholder means that nothing was reached, not that the reached names are empty.
+TEST(FindTravelRoute, AReachedBlockWithAnEmptyNameIsNoPlaceholder) {
+    Layout l;
+    const BlockID s = l.block("S", 100), unnamed = l.block("", 100), t = l.block("T", 100);
+    l.route({s, End}, {unnamed, Start}, 10);
+    run_cases(l, s, t, {{"reached but nameless", nullptr, message("travel.error.no_path", "S", "None", "", "", "", "")}});
+}
+
 TEST(FindTrain, ByIdOrNothing) {
     EntityManager<Train> trains;
     Train train;
