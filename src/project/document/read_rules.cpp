@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "platform/json_reader.hpp"
+#include "platform/json_writer.hpp"
 
 namespace velmora {
 
@@ -202,6 +203,11 @@ ReadResult<std::size_t> read_tag_value(const json& tag, const TagRule& rule) {
         if (index < rule.variants.size()) return static_cast<std::size_t>(index);
         return read_error(
             invalid_value_error(describe_integer(index), fmt::format("variant index 0 <= i < {}", rule.variants.size())));
+    }
+    if (rule.other_tags_unknown) {
+        std::string text;
+        JsonWriter(text).value(tag);
+        return read_error(unknown_variant_error(text, rule.variants));
     }
     return wrong_type(tag, "variant identifier");
 }

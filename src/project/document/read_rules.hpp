@@ -443,6 +443,9 @@ struct TagRule {
     // The tag may also be the variant's index (0, 1, ...); an index out of range is an invalid
     // value, expected "variant index 0 <= i < N".
     bool accepts_index = false;
+    // A tag that is not a text is an unknown variant named by its JSON text ("unknown variant
+    // `1`, ..."), not a wrong type: for readers whose tag is documented as a name only.
+    bool other_tags_unknown = false;
 };
 
 struct TaggedMembers {

@@ -37,7 +37,10 @@ ReadResult<VehicleRepresentation> representation_body(const TaggedMembers& tagge
 }
 
 ReadResult<VehicleRepresentation> read_representation(const json& value, bool accepts_index) {
-    const TagRule rule{"internally tagged enum VehicleRepresentation", vehicle_representation_tags, "type", accepts_index};
+    // A wagon's buffered members may name the variant by its index; a locomotive's tag is a
+    // name, and anything else is an unknown one.
+    const TagRule rule{"internally tagged enum VehicleRepresentation", vehicle_representation_tags, "type", accepts_index,
+                       !accepts_index};
     auto tagged = split_tagged(value, rule);
     if (!tagged) return std::unexpected(std::move(tagged.error()));
     return representation_body(*tagged);

@@ -328,7 +328,9 @@ TEST(RepresentationReader, LocomotiveForms) {
         {
             {R"({"model": "a.glb"})", "missing field `type`"},
             {R"({"type": "Svg", "model": "a"})", "unknown variant `Svg`, expected `Default` or `Glb`"},
-            {R"({"type": 1, "model": "a"})", "invalid type: integer `1`, expected variant identifier"},
+            {R"({"type": 1, "model": "a"})", "unknown variant `1`, expected `Default` or `Glb`"},
+            {R"({"type": null, "model": "a"})", "unknown variant `null`, expected `Default` or `Glb`"},
+            {R"([0.5, "a"])", "unknown variant `0.5`, expected `Default` or `Glb`"},
             {R"({"type": "Default"})", "missing field `color`"},
             {R"({"type": "Glb", "model": 3})", "invalid type: integer `3`, expected a string"},
             {"[]", "missing field `type`"},
