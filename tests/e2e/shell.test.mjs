@@ -109,6 +109,18 @@ describe('desktop shell', { timeout: 120000 }, () => {
     assert.deepEqual(reply, { ok: false, error: 'Command no_such_command not found' });
   });
 
+  it('answers arguments that cannot be read with why, not with a missing key', async () => {
+    const nested = await session.execute(`
+      let deep = 0;
+      for (let i = 0; i < 300; i++) deep = [deep];
+      return window.webkit.messageHandlers.velmora.postMessage({ cmd: 'plugin:event|listen', args: { event: 'x', deep } });`);
+    assert.equal(nested.ok, false);
+    assert.match(nested.error, /^invalid args `args` for command `plugin:event\|listen`: the arguments could not be read: recursion limit exceeded/);
+    const surrogate = await session.invoke('plugin:event|listen', { event: '\ud800' });
+    assert.equal(surrogate.ok, false);
+    assert.match(surrogate.error, /could not be read: lone leading surrogate/);
+  });
+
   it('refuses to open a file address and opens an https one (recorded under automation)', async () => {
     await listenInPage(session, 'log-message');
     const refused = await session.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' });
