@@ -20,6 +20,7 @@
 
 #include "network/connectivity.hpp"
 #include "platform/json_reader.hpp"
+#include "platform/os_error.hpp"
 #include "platform/utf8.hpp"
 #include "project/document/metadata_reader.hpp"
 #include "project/document/project_reader.hpp"
@@ -31,10 +32,6 @@ namespace velmora {
 namespace {
 
 using nlohmann::json;
-
-std::string os_error_text(int error) {
-    return fmt::format("{} (os error {})", std::system_category().message(error), error);
-}
 
 // A file larger than the machine's memory cannot be held, let alone parsed: refused before
 // the allocation, which the system might grant and then kill the process for using.
