@@ -18,18 +18,6 @@ Project Project::make_new() {
     return project;
 }
 
-void rebuild_command_station(Project& project) {
-    if (project.simulation) {
-        project.command_station.reset();
-        project.command_station = std::make_unique<NullStation>();
-        return;
-    }
-    const CommandStationConfig config =
-        project.hardware.command_stations.empty() ? default_station_config() : project.hardware.command_stations.front();
-    project.command_station.reset();
-    project.command_station = make_station_driver(config);
-}
-
 ProjectHandle make_shared_project(Project project) {
     auto shared = std::make_shared<SharedProject>();
     shared->project = std::move(project);

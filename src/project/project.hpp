@@ -17,6 +17,7 @@
 #include "project/view_state.hpp"
 #include "stations/command_station.hpp"
 #include "stations/hardware_config.hpp"
+#include "stations/station_factory.hpp"
 #include "supervisor/supervisor.hpp"
 
 namespace velmora {
@@ -64,11 +65,6 @@ struct Project {
 
     ExecutionMode execution_mode() const { return simulation ? ExecutionMode::Simulation : ExecutionMode::Normal; }
 };
-
-// Replaces the project's command station: a NullStation in Simulation, otherwise the driver for
-// the first configured station (a default Z21 when the list is empty). The old station is dropped
-// before the new one starts, so an exclusive serial port is free for its successor.
-void rebuild_command_station(Project& project);
 
 // The open project, shared by every thread behind one mutex.
 struct SharedProject {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,12 +77,12 @@ public:
     std::uint16_t max_accessory_address() const override { return 2048; }
 };
 
-// Builds the real driver for one configuration entry. The drivers install themselves here; tests
-// install a recording maker so that no test ever starts a real driver.
-using StationDriverMaker = std::function<std::unique_ptr<CommandStation>(const CommandStationConfig&)>;
-
-void set_station_driver_maker(StationDriverMaker maker);
-// The installed maker, or one that yields a NullStation while no driver is built in.
-std::unique_ptr<CommandStation> make_station_driver(const CommandStationConfig& config);
+// One locomotive of the project whose address the station does not know.
+struct MissingLocomotive {
+    std::string name;
+    std::uint32_t id = 0;
+    std::uint16_t address = 0;
+    bool operator==(const MissingLocomotive&) const = default;
+};
 
 }  // namespace velmora

@@ -1,0 +1,77 @@
+#include "stations/station_factory.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+#include "project/project.hpp"
+
+namespace velmora {
+
+namespace {
+std::mutex maker_mutex;
+StationDriverMaker& installed_maker() {
+    static StationDriverMaker maker;
+    return maker;
+}
+}  // namespace
+
+void set_station_driver_maker(StationDriverMaker maker) {
+    std::lock_guard lock(maker_mutex);
+    installed_maker() = std::move(maker);
+}
+
+std::unique_ptr<CommandStation> make_station_driver(const StationSetup& setup) {
+    StationDriverMaker maker;
+    {
+        std::lock_guard lock(maker_mutex);
+        maker = installed_maker();
+    }
+    if (maker) {
+        if (auto station = maker(setup)) return station;
+    }
+    return std::make_unique<NullStation>();
+}
+
+StationSetup station_setup(const HardwareConfig& hardware) {
+    StationSetup setup;
+    static_cast<CommandStationConfig&>(setup) =
+        hardware.command_stations.empty() ? default_station_config() : hardware.command_stations.front();
+    if (const HardwareEventSender* sender = hardware_event_sender()) setup.events = *sender;
+    setup.created = std::chrono::steady_clock::now();
+    return setup;
+}
+
+void rebuild_command_station(Project& project) {
+    project.command_station.reset();
+    if (project.simulation) {
+        project.command_station = std::make_unique<NullStation>();
+        return;
+    }
+    project.command_station = make_station_driver(station_setup(project.hardware));
+}
+
+StationInputs station_inputs(const Project& project) { return {project.simulation, project.hardware}; }
+
+bool rebuild_command_station_if_changed(Project& project, const StationInputs& before) {
+    if (station_inputs(project) == before) return false;
+    rebuild_command_station(project);
+    return true;
+}
+
+std::vector<MissingLocomotive> missing_locomotives(const Project& project) {
+    const auto known = project.command_station->known_locomotive_addresses();
+    if (!known) return {};
+    std::vector<MissingLocomotive> missing;
+    for (std::uint32_t id : project.locomotives.sorted_ids()) {
+        const Locomotive& locomotive = *project.locomotives.find(id);
+        if (!known->contains(locomotive.address)) missing.push_back({locomotive.name, id, locomotive.address});
+    }
+    std::stable_sort(missing.begin(), missing.end(), [](const MissingLocomotive& a, const MissingLocomotive& b) {
+        if (a.address != b.address) return a.address < b.address;
+        return a.name < b.name;
+    });
+    return missing;
+}
+
+}  // namespace velmora
