@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "fixtures/network_fixtures.hpp"
 #include "network/blocks.hpp"
 #include "network/connectivity.hpp"
@@ -387,7 +389,7 @@ void random_layout(NetworkBuilder& net, std::mt19937& rng) {
             }
             entry = link->second;
         }
-        net.block("B" + std::to_string(i), from, to);
+        net.block(fmt::format("B{}", i), from, to);
     }
 }
 

@@ -72,7 +72,7 @@ TEST(JsonReader, SyntaxRefusalsWithTheirPosition) {
         {"1e+x", "invalid number", 1, 4},
         {"1e400", "number out of range", 1, 5},
         {"[-1e400]", "number out of range", 1, 7},
-        {"1" + std::string(400, '0'), "number out of range", 1, 401},
+        {std::string("1").append(400, '0'), "number out of range", 1, 401},
         // strings
         {"\"\\x\"", "invalid escape", 1, 3},
         {"\"\\U0041\"", "invalid escape", 1, 3},
@@ -129,7 +129,7 @@ TEST(JsonReader, NestingBudget) {
     EXPECT_TRUE(parse_json("[" + deep + "," + deep + "]").has_value());
     std::string objects;
     for (int i = 0; i < 127; ++i) objects += "{\"a\":";
-    objects += "1" + std::string(127, '}');
+    objects.append("1").append(127, '}');
     EXPECT_TRUE(parse_json(objects).has_value());
 }
 

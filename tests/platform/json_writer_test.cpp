@@ -1,5 +1,6 @@
 #include "platform/json_writer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -330,7 +331,7 @@ TEST(JsonWriterStrings, EscapesAtEveryPositionOfALongText) {
             for (std::size_t at = 0; at < 40; ++at) {
                 std::string raw;
                 while (raw.size() < 40) raw += filler;
-                std::string expected = "\"" + raw.substr(0, at) + escaped + raw.substr(at) + "\"";
+                std::string expected = fmt::format("\"{}{}{}\"", raw.substr(0, at), escaped, raw.substr(at));
                 raw.insert(at, 1, special);
                 EXPECT_EQ(compact([&](JsonWriter& w) { w.string(raw); }), expected) << "at " << at;
             }

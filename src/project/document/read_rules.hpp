@@ -333,6 +333,12 @@ Field<Owner, M, R, Presence::OptionalDefaulted> optional_defaulted(std::string_v
 
 namespace detail {
 
+// GCC 12 at -O2 and above warns here that the destructor of `item` frees a non-heap object
+// when the value is a moved-from std::unordered_map: its bucket pointer then points at the
+// map's own inline single bucket, which the destructor tests for and never frees. The
+// optimiser loses that test and warns about a free that cannot happen.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 template <class Owner, class M, class R, fields::Presence P>
 ReadStatus read_field(Owner& out, const fields::Field<Owner, M, R, P>& field, const nlohmann::json& value) {
     if constexpr (P == fields::Presence::Optional || P == fields::Presence::OptionalDefaulted) {
@@ -346,6 +352,7 @@ ReadStatus read_field(Owner& out, const fields::Field<Owner, M, R, P>& field, co
     out.*field.member = std::move(*item);
     return {};
 }
+#pragma GCC diagnostic pop
 
 std::string overlong_error(std::size_t length, std::size_t members, bool buffered);
 
