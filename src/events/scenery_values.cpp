@@ -1,7 +1,11 @@
 #include "events/scenery_values.hpp"
 
 #include <array>
+#include <variant>
 #include <vector>
+
+#include "events/baseboard_values.hpp"
+#include "events/event_values.hpp"
 
 namespace velmora {
 
@@ -134,6 +138,109 @@ ReadResult<SceneryKind> scenery_kind_from_value(const json& value) {
     static constexpr std::array<ReadResult<SceneryKind> (*)(const Members&), 7> bodies{
         read_house, read_tree, read_forest, read_road, read_fence, read_river, read_lake};
     return read_tagged(value, TagRule{"internally tagged enum SceneryKind", scenery_kind_tags}, bodies);
+}
+
+namespace {
+
+json points_value(const std::vector<SceneryPoint>& points) {
+    json list = json::array();
+    for (const SceneryPoint& point : points) list.push_back(scenery_point_value(point));
+    return list;
+}
+
+json kind_members(const House& h) {
+    return json{{"width", number_value(h.width)},
+                {"depth", number_value(h.depth)},
+                {"floors", h.floors},
+                {"floor_height", number_value(h.floor_height)},
+                {"roof", roof_shape_name(h.roof)},
+                {"roof_pitch", number_value(h.roof_pitch)},
+                {"wall_color", h.wall_color},
+                {"roof_color", h.roof_color}};
+}
+
+json kind_members(const Tree& t) {
+    return json{{"variant", tree_variant_name(t.variant)},
+                {"height", number_value(t.height)},
+                {"color", t.color},
+                {"seed", t.seed}};
+}
+
+json kind_members(const Forest& f) {
+    json variants = json::array();
+    for (TreeVariant v : f.variants) variants.push_back(tree_variant_name(v));
+    return json{{"outline", points_value(f.outline)},
+                {"density", number_value(f.density)},
+                {"variants", std::move(variants)},
+                {"min_height", number_value(f.min_height)},
+                {"max_height", number_value(f.max_height)},
+                {"seed", f.seed}};
+}
+
+json kind_members(const Road& r) {
+    return json{{"points", points_value(r.points)},
+                {"width", number_value(r.width)},
+                {"color", r.color},
+                {"smooth", r.smooth},
+                {"center_line", center_line_name(r.center_line)},
+                {"edge_lines", r.edge_lines}};
+}
+
+json kind_members(const Fence& f) {
+    return json{{"points", points_value(f.points)},
+                {"style", fence_style_name(f.style)},
+                {"height", number_value(f.height)},
+                {"post_spacing", number_value(f.post_spacing)}};
+}
+
+json kind_members(const River& r) {
+    return json{{"points", points_value(r.points)},
+                {"width", number_value(r.width)},
+                {"depth", number_value(r.depth)},
+                {"color", r.color},
+                {"smooth", r.smooth}};
+}
+
+json kind_members(const Lake& l) {
+    return json{{"outline", points_value(l.outline)},
+                {"depth", number_value(l.depth)},
+                {"color", l.color},
+                {"smooth", l.smooth}};
+}
+
+}  // namespace
+
+json scenery_point_value(const SceneryPoint& point) {
+    return json{{"x", number_value(point.x)}, {"y", number_value(point.y)}, {"z", number_value(point.z)}};
+}
+
+json scenery_kind_value(const SceneryKind& kind) {
+    json value = std::visit([](const auto& members) { return kind_members(members); }, kind);
+    value["type"] = scenery_kind_tag(kind.index());
+    return value;
+}
+
+void write_optional_text_field(json& object, std::string_view name, const std::optional<std::string>& text) {
+    object[std::string(name)] = text ? json(*text) : json(nullptr);
+}
+
+json scenery_object_value(const SceneryObject& object) {
+    json value{{"id", object.id},
+               {"position", point_value(object.position)},
+               {"rotation", number_value(object.rotation)},
+               {"kind", scenery_kind_value(object.kind)}};
+    if (object.name) write_optional_text_field(value, "name", object.name);
+    if (object.altitude != 0.0) value["altitude"] = number_value(object.altitude);
+    if (object.on_terrain) value["on_terrain"] = true;
+    return value;
+}
+
+ReadResult<SceneryMove> scenery_move_from_value(const json& value) {
+    using namespace fields;
+    return read_record(value, RecordShape{"struct SceneryMove"}, SceneryMove{},      //
+                       required("id", &SceneryMove::id),                             //
+                       required("position", &SceneryMove::position, point_from_value),  //
+                       required("rotation", &SceneryMove::rotation));
 }
 
 ReadResult<TrackStructure> deserialize_track_structure(std::string_view name) {

@@ -4,6 +4,8 @@
 // commands: the seven object kinds, their points and enumerations, and the structures under
 // tracks.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +35,19 @@ ReadResult<SceneryKind> read_road(const Members& members);
 ReadResult<SceneryKind> read_fence(const Members& members);
 ReadResult<SceneryKind> read_river(const Members& members);
 ReadResult<SceneryKind> read_lake(const Members& members);
+
+// The value published for one object: "name" only when it has one, "altitude" only when not 0,
+// "on_terrain" only when true; the kind tagged by "type" with every member of its variant.
+nlohmann::json scenery_point_value(const SceneryPoint& point);
+nlohmann::json scenery_kind_value(const SceneryKind& kind);
+nlohmann::json scenery_object_value(const SceneryObject& object);
+
+// Adds `name` with the text, or null when there is none.
+void write_optional_text_field(nlohmann::json& object, std::string_view name, const std::optional<std::string>& text);
+
+// One element of a move of scenery objects: {"id", "position", "rotation"}, all required, or the
+// array of the three; expected "struct SceneryMove".
+ReadResult<SceneryMove> scenery_move_from_value(const nlohmann::json& value);
 
 // "Embankment", "Piers", "Viaduct", "Cutting", "Tunnel" or "None", exact case.
 ReadResult<TrackStructure> deserialize_track_structure(std::string_view name);

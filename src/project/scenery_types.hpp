@@ -123,6 +123,14 @@ struct SceneryObject {
     bool operator==(const SceneryObject&) const = default;
 };
 
+// A new place and heading for one scenery object.
+struct SceneryMove {
+    std::uint32_t id = 0;
+    Point position;
+    double rotation = 0.0;
+    bool operator==(const SceneryMove&) const = default;
+};
+
 // Height grid: cols x rows samples, row after row, each in tenths of a millimetre.
 struct Terrain {
     Point origin;
