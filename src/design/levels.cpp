@@ -50,21 +50,10 @@ std::vector<PortReference> ports_moving_with_level(const Infrastructure& infra, 
     return selected;
 }
 
-// The point list that moves point by point with a level: the outline or line of the kinds drawn
-// by points; a House, a Tree or a Lake moves as a whole by its altitude instead.
+// A Forest, Road, Fence or River follows point by point; a House, a Tree or a Lake moves as a whole
+// by its altitude.
 std::vector<SceneryPoint>* level_points(SceneryKind& kind) {
-    return std::visit(
-        [](auto& members) -> std::vector<SceneryPoint>* {
-            using T = std::decay_t<decltype(members)>;
-            if constexpr (std::is_same_v<T, Forest>) {
-                return &members.outline;
-            } else if constexpr (std::is_same_v<T, Road> || std::is_same_v<T, Fence> || std::is_same_v<T, River>) {
-                return &members.points;
-            } else {
-                return nullptr;
-            }
-        },
-        kind);
+    return std::holds_alternative<Lake>(kind) ? nullptr : scenery_points(kind);
 }
 
 // Moves what of the object stands at `from` to `target`; whether anything moved.

@@ -79,8 +79,9 @@ void round_points(std::vector<SceneryPoint>& points) {
     }
 }
 
-// The outline or point list of the kinds that have one.
-std::vector<SceneryPoint>* kind_points(SceneryKind& kind) {
+}  // namespace
+
+std::vector<SceneryPoint>* scenery_points(SceneryKind& kind) {
     return std::visit(
         [](auto& members) -> std::vector<SceneryPoint>* {
             using T = std::decay_t<decltype(members)>;
@@ -94,8 +95,6 @@ std::vector<SceneryPoint>* kind_points(SceneryKind& kind) {
         },
         kind);
 }
-
-}  // namespace
 
 Check validate_scenery_kind(const SceneryKind& kind) {
     return std::visit([](const auto& members) { return check_kind(members); }, kind);
@@ -142,7 +141,7 @@ void normalise_scenery_object(SceneryObject& object) {
     object.position.y = round_to_tenth(object.position.y);
     object.rotation = normalise_rotation(object.rotation);
     object.altitude = round_to_tenth(object.altitude);
-    if (auto* points = kind_points(object.kind)) round_points(*points);
+    if (auto* points = scenery_points(object.kind)) round_points(*points);
 }
 
 Check validate_scenery_object(Project& project, SceneryObject object) {

@@ -17,6 +17,10 @@ inline constexpr std::string_view scenery_not_found_error = "Scenery object not 
 inline constexpr std::size_t max_scenery_points = 10'000;
 inline constexpr double max_scenery_altitude = 10'000.0;
 
+// The outline of a Forest or a Lake, the points of a Road, a Fence or a River; null for the kinds
+// placed by their position alone.
+std::vector<SceneryPoint>* scenery_points(SceneryKind& kind);
+
 // The checks of the kind's own members, in the variant's order; the first failure is returned.
 std::expected<void, std::string> validate_scenery_kind(const SceneryKind& kind);
 
