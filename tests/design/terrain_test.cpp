@@ -54,6 +54,8 @@ TEST(TerrainNew, RoundsTheOriginToATenthHalvesAwayFromZero) {
     ASSERT_TRUE(terrain);
     EXPECT_EQ(terrain->origin, (Point{12.3, -7.1}));
     EXPECT_EQ(terrain_new(2, 2, Point{-0.25, 0.25}, 5.0)->origin, (Point{-0.3, 0.3}));
+    // Too large to be scaled by ten: kept as it is rather than turned into an infinity.
+    EXPECT_EQ(terrain_new(2, 2, Point{1e308, -1e308}, 5.0)->origin, (Point{1e308, -1e308}));
 }
 
 TEST(TerrainValue, ANewGridHasZeroHeightsAndNoFreeMember) {
