@@ -162,6 +162,9 @@ void serve_dialog(Invocation& inv, std::string_view action) {
             auto kind = inv.payload["kind"].get<std::string>();
             dialog.kind = kind == "warning" ? MessageKind::Warning : kind == "error" ? MessageKind::Error : MessageKind::Info;
         }
+        if (auto buttons = inv.payload.find("buttons"); buttons != inv.payload.end() && buttons->is_string()) {
+            dialog.with_cancel = buttons->get<std::string>() == "OkCancel";
+        }
         auto reply = std::make_shared<Reply>(std::move(inv.reply));
         shell.show_message(std::move(dialog), [reply](bool ok) { reply->resolve(ok); });
         return;

@@ -42,6 +42,17 @@ struct GFree {
 };
 using GString_ = std::unique_ptr<gchar, GFree>;
 
+// The page's alert and confirm become the native dialogs of the dialog service: alert shows
+// its message and returns at once, confirm answers a promise of the choice (OK true). The
+// engine's own dialogs would block the page until they are closed.
+constexpr const char* page_dialogs_script = R"js((() => {
+  const handler = window.webkit.messageHandlers.velmora;
+  const show = (message, buttons) =>
+    handler.postMessage({ cmd: 'plugin:dialog|message', args: { message: message === undefined ? '' : String(message), buttons } });
+  window.alert = (message) => { show(message, 'Ok'); };
+  window.confirm = (message) => show(message, 'OkCancel').then((reply) => reply.ok && reply.value === true, () => false);
+})();)js";
+
 class GtkShell final : public Shell, public std::enable_shared_from_this<GtkShell> {
 public:
     GtkShell(AppContext context, AppHandlers handlers, std::shared_ptr<StateRegistry> state)
@@ -93,6 +104,7 @@ private:
     void flush_events();
 
     void build_window();
+    void request_close();
     void serve_request(WebKitURISchemeRequest* request);
     void on_script_message(JSCValue* message, WebKitScriptMessageReply* reply);
     gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
@@ -608,9 +620,17 @@ void GtkShell::build_window() {
         return TRUE;
     };
     connect(content, "script-message-with-reply-received::velmora", on_message, this);
+    WebKitUserScript* dialogs = webkit_user_script_new(page_dialogs_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, dialogs);
+    webkit_user_script_unref(dialogs);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "velmora", nullptr);
 
     WebKitSettings* settings = webkit_settings_new();
+    // A page restored from the back/forward cache keeps its script state and would believe it
+    // still holds the subscriptions that the new load cleared. The page is one application:
+    // going back loads it afresh.
+    webkit_settings_set_enable_page_cache(settings, FALSE);
     if (context_.automation) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
     if (context_.automation) {
@@ -638,10 +658,18 @@ void GtkShell::build_window() {
         return TRUE;
     };
     connect(view_, "permission-request", on_permission, nullptr);
-    auto on_load = +[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    auto on_load = +[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+        auto* s = static_cast<GtkShell*>(self);
+        if (event == WEBKIT_LOAD_COMMITTED) {
+            // The engine lets about:blank and about:srcdoc through for subframes without
+            // saying which frame a navigation is for; load events are the main frame's only.
+            // A main frame that left our pages gets the application again, never a blank window.
+            const char* uri = webkit_web_view_get_uri(view);
+            if (!uri || !is_app_origin_url(uri)) webkit_web_view_load_uri(view, s->context_.window.url.c_str());
+            return;
+        }
         // A new document has no listeners yet; what the old one subscribed to is gone.
         if (event != WEBKIT_LOAD_STARTED) return;
-        auto* s = static_cast<GtkShell*>(self);
         s->subscriptions_.clear();
         std::lock_guard lock(s->event_mutex_);
         s->event_batch_.clear();
@@ -651,7 +679,9 @@ void GtkShell::build_window() {
         webkit_web_view_load_uri(view, static_cast<GtkShell*>(self)->context_.window.url.c_str());
     };
     connect(view_, "web-process-terminated", on_crash, this);
-    auto on_view_close = +[](WebKitWebView*, gpointer self) { static_cast<GtkShell*>(self)->exit(0); };
+    // A page's window.close() asks like the window manager's close button: a project with
+    // unsaved changes must not be closed without asking.
+    auto on_view_close = +[](WebKitWebView*, gpointer self) { static_cast<GtkShell*>(self)->request_close(); };
     connect(view_, "close", on_view_close, this);
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -672,10 +702,7 @@ void GtkShell::build_window() {
     gtk_container_add(GTK_CONTAINER(window_), box_);
 
     auto on_delete = +[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-        auto* s = static_cast<GtkShell*>(self);
-        WindowEvent event{WindowEventKind::CloseRequested, s->context_.window.label};
-        bool hold = s->handlers_.window_event && s->handlers_.window_event(s->handle_, event);
-        if (!hold) s->exit(0);
+        static_cast<GtkShell*>(self)->request_close();
         return TRUE;
     };
     connect(window_, "delete-event", on_delete, this);
@@ -701,6 +728,12 @@ void GtkShell::build_window() {
         return FALSE;
     };
     connect(window_, "configure-event", on_configure, this);
+}
+
+void GtkShell::request_close() {
+    WindowEvent event{WindowEventKind::CloseRequested, context_.window.label};
+    bool hold = handlers_.window_event && handlers_.window_event(handle_, event);
+    if (!hold) exit(0);
 }
 
 void GtkShell::run() {

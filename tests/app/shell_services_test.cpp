@@ -151,6 +151,12 @@ TEST(ShellServices, FileAndMessageDialogs) {
     ASSERT_EQ(h.shell->messages.size(), 1u);
     EXPECT_EQ(h.shell->messages[0].kind, MessageKind::Warning);
     EXPECT_EQ(h.shell->messages[0].title, "Velmora");
+    EXPECT_FALSE(h.shell->messages[0].with_cancel);
+    // The page's confirm: OK and Cancel, answered with the choice.
+    h.shell->message_answers.push_back(false);
+    EXPECT_EQ(h.call("plugin:dialog|message", {{"message", "Delete?"}, {"buttons", "OkCancel"}}), std::pair(true, json(false)));
+    ASSERT_EQ(h.shell->messages.size(), 2u);
+    EXPECT_TRUE(h.shell->messages[1].with_cancel);
     EXPECT_FALSE(h.call("plugin:dialog|message", json::object()).first);
 }
 

@@ -166,6 +166,71 @@ describe('desktop shell', { timeout: 120000 }, () => {
     assert.equal(await session.url(), `${ORIGIN}/`);
   });
 
+  it('keeps about:blank out of the main frame, and lets subframes have about:srcdoc', async () => {
+    const framed = await session.execute(`
+      const frame = document.createElement('iframe');
+      frame.srcdoc = '<p>inside</p>';
+      const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
+      document.body.append(frame);
+      await loaded;
+      const text = frame.contentDocument.body.textContent;
+      frame.remove();
+      return text;`);
+    assert.equal(framed, 'inside');
+    const blankByLink = `
+      const a = document.createElement('a');
+      a.href = 'about:blank';
+      a.textContent = 'blank';
+      a.style = 'display: block; font-size: 40px';
+      document.body.prepend(a);
+      return a;`;
+    for (const [how, leave] of [
+      ['a script', async () => session.execute(`location.href = 'about:blank';`)],
+      ['a link', async () => {
+        const link = await session.execute(blankByLink);
+        await session.request('POST', `/element/${Object.values(link)[0]}/click`, {});
+      }],
+    ]) {
+      await session.execute(`window.__left = true;`);
+      await leave();
+      // The window shows the application again, and the bridge answers.
+      await waitFor(`the application after leaving by ${how}`, async () =>
+        (await session.url()) === `${ORIGIN}/` && (await session.execute('return window.__left ?? null')) === null);
+      await appRendered(session);
+      assert.deepEqual(await session.invoke('plugin:app|version'), { ok: true, value: '2.6.1' }, how);
+    }
+  });
+
+  it('drops the subscriptions of a document when a new one loads', async () => {
+    await listenInPage(session, 'old-document');
+    await session.navigate(`${ORIGIN}/other/page`);
+    await appRendered(session);
+    await listenInPage(session, 'new-document');
+    // In the order they were sent: had the old subscription survived, its event would come first.
+    for (const event of ['old-document', 'new-document']) {
+      assert.deepEqual(await session.invoke('plugin:event|emit', { event, payload: event }), { ok: true, value: null });
+    }
+    await waitFor("the new document's event", async () => (await eventsOf(session, 'new-document')).length === 1);
+    assert.deepEqual(await eventsOf(session, 'old-document'), []);
+  });
+
+  it('loads a page afresh on going back, so that it subscribes again', async () => {
+    await session.navigate(`${ORIGIN}/`);
+    await appRendered(session);
+    await listenInPage(session, 'before-back');
+    await session.execute(`window.__marker = 'from the first visit';`);
+    await session.navigate(`${ORIGIN}/elsewhere`);
+    await appRendered(session);
+    await session.request('POST', '/back', {});
+    await waitFor('the first page again', async () => (await session.url()) === `${ORIGIN}/`);
+    await appRendered(session);
+    // A page kept in the back/forward cache would still hold its marker and its stale subscription.
+    assert.equal(await session.execute('return window.__marker ?? null'), null);
+    await listenInPage(session, 'before-back');
+    await session.invoke('plugin:event|emit', { event: 'before-back', payload: 1 });
+    await waitFor('the event after going back', async () => (await eventsOf(session, 'before-back')).length === 1);
+  });
+
   it('delivers events emitted on a back-end thread to the page, in order', async () => {
     await listenInPage(session, 'e2e-sequence');
     const count = 2000;
@@ -213,6 +278,15 @@ describe('desktop shell', { timeout: 120000 }, () => {
     rounds.sort((a, b) => a - b);
     bench.bridge_round_trip_ms_per_call_best = rounds[0];
     bench.bridge_round_trip_ms_per_call_median = rounds[2];
+  });
+
+  // Late in the suite: the native dialogs stay open over the window until the restart below.
+  it("answers the page's alert at once and its confirm with a promise", async () => {
+    const result = await session.execute(`
+      const shown = alert('Saved');
+      const asked = confirm('Delete?');
+      return { shown: shown === undefined, asked: asked instanceof Promise };`);
+    assert.deepEqual(result, { shown: true, asked: true });
   });
 
   it('keeps localStorage across a restart', async () => {
