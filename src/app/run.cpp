@@ -10,12 +10,16 @@
 #include "app/app_setup.hpp"
 #include "app/close_request.hpp"
 #include "app/shell_services.hpp"
+#include "commands/dispatcher.hpp"
+#include "platform/task_pool.hpp"
 
 namespace velmora {
 
 bool invoke_handler(Invocation& invocation) {
-    (void)invocation;
-    return false;
+    static const Dispatcher dispatcher(application_command_table(), [](std::function<void()> task) {
+        async_command_pool().submit(std::move(task));
+    });
+    return dispatcher.dispatch(invocation);
 }
 
 bool on_window_event(const AppHandle& app, const WindowEvent& event) {

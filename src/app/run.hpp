@@ -14,7 +14,8 @@
 namespace velmora {
 
 // The command entry: true when the name is one of the application's commands, which then
-// answers the reply. No command is served yet, so every name is left to the shell's error.
+// answers the reply (an asynchronous one from the command pool, after this returns). Any other
+// name is left unanswered, to the shell's error.
 bool invoke_handler(Invocation& invocation);
 
 // Window events on the main thread; true holds a requested close back.

@@ -1,0 +1,11 @@
+#include "commands/command_groups.hpp"
+
+#include "commands/dispatcher.hpp"
+
+namespace velmora {
+
+void register_command_groups(CommandTable& table) {
+    register_project_commands(table);
+}
+
+}  // namespace velmora

@@ -1,0 +1,15 @@
+#pragma once
+
+// Every command group adds its rows to the table through one function of its own file, named
+// register_<group>_commands. The list below calls them all; keep one line per group, in
+// alphabetical order.
+
+namespace velmora {
+
+class CommandTable;
+
+void register_command_groups(CommandTable& table);
+
+void register_project_commands(CommandTable& table);
+
+}  // namespace velmora

@@ -1,0 +1,26 @@
+#pragma once
+
+// Argument readers of the layout-editing commands that the document readers do not already
+// give. The others are the document's own: point_from_value, port_reference_from_value,
+// network_position_from_value, sensor_address_from_value, track_vendor_from_value,
+// read_port_value_map, read_flex_node_list, and read_u32 / read_u64 for the ids.
+
+#include <nlohmann/json.hpp>
+
+#include "project/document/read_rules.hpp"
+#include "project/infrastructure_types.hpp"
+
+namespace velmora {
+
+// One connection of a piece being placed: a port of a track already there and the port id of
+// the new piece that joins it.
+struct PlacementLink {
+    PortReference existing;
+    PortID port = 0;
+    bool operator==(const PlacementLink&) const = default;
+};
+
+// [PortReference, port id]; expected "a tuple of size 2".
+ReadResult<PlacementLink> placement_link_from_value(const nlohmann::json& value);
+
+}  // namespace velmora
