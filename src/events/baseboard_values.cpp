@@ -1,5 +1,7 @@
 #include "events/baseboard_values.hpp"
 
+#include "project/document/record_fields.hpp"
+
 #include <array>
 #include <string_view>
 #include <type_traits>
@@ -10,10 +12,7 @@
 namespace velmora {
 
 ReadResult<Point> point_from_value(const nlohmann::json& value) {
-    using namespace fields;
-    return read_record(value, RecordShape{"struct Point"}, Point{},  //
-                       required("x", &Point::x),                     //
-                       required("y", &Point::y));
+    return read_record(value, RecordShape{"struct Point"}, Point{}, record_fields::point());
 }
 
 ReadResult<BaseboardTemplate> read_rectangle_template(const Members& members) {

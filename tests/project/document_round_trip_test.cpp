@@ -15,6 +15,7 @@
 
 #include "catalogue/catalogue.hpp"
 #include "fixtures/project_fixtures.hpp"
+#include "project/document/project_text_reader.hpp"
 #include "project/loading.hpp"
 
 namespace velmora {
@@ -62,6 +63,13 @@ std::string compact(const Project& p) {
     std::string out;
     EXPECT_TRUE(p.write_json(out));
     return out;
+}
+
+// Reads a compact text the way undo and redo do: straight from the text, no value tree.
+Project read_text_back(const std::string& text) {
+    auto project = project_from_whole_text(text);
+    EXPECT_TRUE(project) << (project ? "" : project.error().to_string());
+    return project ? std::move(*project) : Project::make_new();
 }
 
 // Reads a document the way the loader does, without completing the run-time state.
@@ -119,6 +127,15 @@ TEST_F(RoundTrip, TheFixturesReadBackToEqualProjectsInBothEncodings) {
         expect_same_saved_members(read_back(pretty(original)), original);
         expect_same_saved_members(read_back(compact(original)), original);
         EXPECT_EQ(compact(read_back(pretty(original))), compact(original));
+    }
+}
+
+TEST_F(RoundTrip, TheTextReaderReadsTheFixturesBackInBothEncodings) {
+    for (auto make : {fixtures::make_minimal_project, fixtures::make_rich_project}) {
+        Project original = make();
+        canonical_free_flags(original);
+        expect_same_saved_members(read_text_back(compact(original)), original);
+        expect_same_saved_members(read_text_back(pretty(original)), original);
     }
 }
 
@@ -429,6 +446,19 @@ TEST(GeneratedDocuments, EveryWrittenDocumentReadsBackToAnEqualProject) {
         expect_same_saved_members(from_compact, original);
         expect_same_saved_members(read_back(pretty_text), original);
         EXPECT_EQ(compact(from_compact), compact_text);
+        if (::testing::Test::HasFailure()) break;
+    }
+}
+
+TEST(GeneratedDocuments, TheTextReaderReadsEveryWrittenDocumentAsTheValueReaderDoes) {
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        const Project original = Generator(seed).project();
+        const std::string compact_text = compact(original);
+        const Project from_text = read_text_back(compact_text);
+        expect_same_saved_members(from_text, original);
+        expect_same_saved_members(from_text, read_back(compact_text));
+        EXPECT_EQ(compact(from_text), compact_text);
         if (::testing::Test::HasFailure()) break;
     }
 }

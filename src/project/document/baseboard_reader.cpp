@@ -1,6 +1,7 @@
 #include "project/document/baseboard_reader.hpp"
 
 #include "events/baseboard_values.hpp"
+#include "project/document/record_fields.hpp"
 
 namespace velmora {
 
@@ -14,13 +15,7 @@ ReadResult<std::vector<std::optional<double>>> read_edge_margins(const nlohmann:
 
 ReadResult<std::optional<Baseboard>> baseboard_from_value(const nlohmann::json& value) {
     if (value.is_null()) return std::nullopt;
-    using namespace fields;
-    using B = Baseboard;
-    auto board = read_record(value, RecordShape{"struct Baseboard"}, B{},                         //
-                             required("outline", &B::outline, read_point_list),                  //
-                             optional_defaulted("template", &B::template_, read_baseboard_template),  //
-                             optional_defaulted("margin", &B::margin),                          //
-                             defaulted("edge_margins", &B::edge_margins, read_edge_margins));
+    auto board = read_record(value, RecordShape{"struct Baseboard"}, Baseboard{}, record_fields::baseboard());
     if (!board) return std::unexpected(std::move(board.error()));
     return std::optional(std::move(*board));
 }

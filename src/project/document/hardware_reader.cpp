@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "project/document/record_fields.hpp"
+
 namespace velmora {
 
 namespace {
@@ -58,9 +60,8 @@ ReadResult<std::vector<CommandStationConfig>> read_command_stations(const nlohma
 }
 
 ReadResult<HardwareConfig> hardware_config_from_value(const nlohmann::json& value) {
-    using namespace fields;
     return read_record(value, RecordShape{"struct HardwareConfig"}, default_hardware_config(),
-                       defaulted("command_stations", &HardwareConfig::command_stations, read_command_stations));
+                       record_fields::hardware_config());
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "project/document/record_fields.hpp"
 #include "project/document/track_reader.hpp"
 
 namespace velmora {
@@ -10,10 +11,11 @@ namespace velmora {
 namespace {
 
 using nlohmann::json;
-using namespace fields;
 
 // "Mixed" was the name of the Normal mode in older documents.
 constexpr std::array<std::string_view, 3> execution_mode_names{"Mixed", "Normal", "Simulation"};
+
+}  // namespace
 
 ReadResult<EntityManager<TrackInstance>> read_track_table(const json& value) {
     return read_entity_table<TrackInstance>(value, track_instance_from_value);
@@ -34,8 +36,6 @@ ReadResult<EntityManager<Level>> read_level_table(const json& value) {
     return read_entity_table<Level>(value, level_from_value);
 }
 
-}  // namespace
-
 ReadResult<ActuatorKind> actuator_kind_from_value(const json& value) {
     return read_unit_enum<ActuatorKind>(value, actuator_kind_names);
 }
@@ -53,20 +53,7 @@ ReadResult<std::unordered_map<std::string, std::uint32_t>> read_actuator_mapping
 }
 
 ReadResult<Actuator> actuator_from_value(const json& value) {
-    using A = Actuator;
-    A init;
-    init.address_chosen = true;
-    return read_record(value, RecordShape{"struct Actuator"}, std::move(init),  //
-                       required("id", &A::id),                                   //
-                       required("track_id", &A::track_id),                       //
-                       required("role", &A::role),                               //
-                       required("kind", &A::kind, actuator_kind_from_value),     //
-                       required("label", &A::label),                             //
-                       required("address", &A::address),                         //
-                       defaulted("address_chosen", &A::address_chosen),          //
-                       required("state", &A::state),                             //
-                       defaulted("is_inverted", &A::is_inverted),                //
-                       defaulted("mapping", &A::mapping, read_actuator_mapping));
+    return read_record(value, RecordShape{"struct Actuator"}, record_fields::actuator_start(), record_fields::actuator());
 }
 
 ReadResult<std::unordered_map<ActuatorID, Actuator>> read_actuator_entities(const json& value) {
@@ -74,10 +61,7 @@ ReadResult<std::unordered_map<ActuatorID, Actuator>> read_actuator_entities(cons
 }
 
 ReadResult<Level> level_from_value(const json& value) {
-    return read_record(value, RecordShape{"struct Level"}, Level{},  //
-                       required("id", &Level::id),                   //
-                       required("name", &Level::name),               //
-                       required("altitude", &Level::altitude));
+    return read_record(value, RecordShape{"struct Level"}, Level{}, record_fields::level());
 }
 
 ReadResult<std::unordered_map<LevelID, Level>> read_level_entities(const json& value) {
@@ -93,19 +77,17 @@ ReadResult<std::map<BlockID, double>> read_block_speed_limits(const json& value)
 }
 
 ReadResult<SpeedLimits> speed_limits_from_value(const json& value) {
-    using S = SpeedLimits;
-    return read_record(value, RecordShape{"struct SpeedLimits"}, S{},          //
-                       defaulted("tracks", &S::tracks, read_track_speed_limits),  //
-                       defaulted("blocks", &S::blocks, read_block_speed_limits),  //
-                       defaulted("diverging", &S::diverging, read_track_speed_limits));
+    return read_record(value, RecordShape{"struct SpeedLimits"}, SpeedLimits{}, record_fields::speed_limits());
+}
+
+ReadResult<ExecutionMode> execution_mode_from_name(std::string_view name) {
+    auto index = match_variant(name, execution_mode_names);
+    if (!index) return std::unexpected(std::move(index.error()));
+    return *index == 2 ? ExecutionMode::Simulation : ExecutionMode::Normal;
 }
 
 ReadResult<ExecutionMode> execution_mode_from_value(const json& value) {
-    return read_unit_variant(value, [](std::string_view name) -> ReadResult<ExecutionMode> {
-        auto index = match_variant(name, execution_mode_names);
-        if (!index) return std::unexpected(std::move(index.error()));
-        return *index == 2 ? ExecutionMode::Simulation : ExecutionMode::Normal;
-    });
+    return read_unit_variant(value, execution_mode_from_name);
 }
 
 ReadResult<InteractionMode> interaction_mode_from_value(const json& value) {
@@ -113,15 +95,8 @@ ReadResult<InteractionMode> interaction_mode_from_value(const json& value) {
 }
 
 ReadResult<Infrastructure> infrastructure_from_value(const json& value) {
-    using I = Infrastructure;
-    auto infra = read_record(value, RecordShape{"struct Infrastructure"}, I{},  //
-                             defaulted("tracks", &I::tracks, read_track_table),
-                             defaulted("connectivities", &I::connectivities, read_connectivity_table),
-                             defaulted("blocks", &I::blocks, read_block_table),
-                             defaulted("sensors", &I::sensors, read_sensor_table),
-                             defaulted("actuators", &I::actuators, read_actuator_table),
-                             defaulted("speed_limits", &I::speed_limits, speed_limits_from_value),
-                             defaulted("levels", &I::levels, read_level_table));
+    auto infra = read_record(value, RecordShape{"struct Infrastructure"}, Infrastructure{},
+                             record_fields::infrastructure());
     if (!infra) return infra;
     infra->listener = std::make_shared<NoopProjectListener>();
     return infra;

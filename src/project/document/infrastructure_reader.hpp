@@ -20,6 +20,14 @@ namespace velmora {
 // published while the loader works on the result.
 ReadResult<Infrastructure> infrastructure_from_value(const nlohmann::json& value);
 
+// Its entity tables: {"next_id", "entities"} or [next_id, entities], both required.
+ReadResult<EntityManager<TrackInstance>> read_track_table(const nlohmann::json& value);
+ReadResult<EntityManager<Connectivity>> read_connectivity_table(const nlohmann::json& value);
+ReadResult<EntityManager<Block>> read_block_table(const nlohmann::json& value);
+ReadResult<EntityManager<Sensor>> read_sensor_table(const nlohmann::json& value);
+ReadResult<EntityManager<Actuator>> read_actuator_table(const nlohmann::json& value);
+ReadResult<EntityManager<Level>> read_level_table(const nlohmann::json& value);
+
 ReadResult<std::unordered_map<ActuatorID, Actuator>> read_actuator_entities(const nlohmann::json& value);
 // Required, in this order: id, track_id, role, kind, label, address, state; address_chosen is
 // true, is_inverted false and the mapping empty when absent.
@@ -38,6 +46,7 @@ ReadResult<std::map<BlockID, double>> read_block_speed_limits(const nlohmann::js
 
 // "Normal" or "Simulation"; older documents say "Mixed", read as Normal.
 ReadResult<ExecutionMode> execution_mode_from_value(const nlohmann::json& value);
+ReadResult<ExecutionMode> execution_mode_from_name(std::string_view name);
 ReadResult<InteractionMode> interaction_mode_from_value(const nlohmann::json& value);
 
 }  // namespace velmora

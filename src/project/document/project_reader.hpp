@@ -13,4 +13,7 @@ namespace velmora {
 // and the derived network tables stay empty until the loader builds them.
 ReadResult<Project> project_from_value(const nlohmann::json& value);
 
+// "mode" ("Normal", "Simulation", or "Mixed" for Normal) as the project's simulation flag.
+ReadResult<bool> simulation_from_value(const nlohmann::json& value);
+
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include "project/document/read_rules.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -349,9 +350,25 @@ Members Members::without(std::string_view name) const {
 }
 
 const json* Members::find(std::string_view name) const {
-    if (object_ == nullptr || held_back(name)) return nullptr;
-    auto it = object_->find(name);
-    return it == object_->end() ? nullptr : &it->second;
+    if (held_back(name)) return nullptr;
+    if (object_ != nullptr) {
+        auto it = object_->find(name);
+        return it == object_->end() ? nullptr : &it->second;
+    }
+    if (kept_ != nullptr) {
+        for (const auto& [key, value] : *kept_) {
+            if (key == name) return &value;
+        }
+    }
+    return nullptr;
+}
+
+std::size_t Members::count(std::string_view name) const {
+    if (held_back(name)) return 0;
+    if (object_ != nullptr) return object_->count(name);
+    if (kept_ == nullptr) return 0;
+    return static_cast<std::size_t>(
+        std::count_if(kept_->begin(), kept_->end(), [&](const auto& member) { return member.first == name; }));
 }
 
 namespace detail {
@@ -375,6 +392,7 @@ ReadResult<TaggedMembers> split_tagged(const Members& members, const TagRule& ru
     if (members.is_object()) {
         const json* tag = members.find(rule.tag);
         if (tag == nullptr) return read_error(missing_field_error(rule.tag));
+        if (members.count(rule.tag) > 1) return read_error(duplicate_field_error(rule.tag));
         auto variant = read_tag_value(*tag, rule);
         if (!variant) return std::unexpected(std::move(variant.error()));
         return TaggedMembers{*variant, members.without(rule.tag)};

@@ -34,6 +34,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -41,6 +42,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_reader.hpp"
 #include "project/entity_manager.hpp"
 
 namespace velmora {
@@ -48,6 +50,12 @@ namespace velmora {
 template <class T>
 using ReadResult = std::expected<T, std::string>;
 using ReadStatus = std::expected<void, std::string>;
+
+// The same readers straight from JSON text (see text_rules.hpp): a refusal carries its line and
+// column.
+template <class T>
+using TextResult = std::expected<T, JsonSyntaxError>;
+using TextStatus = std::expected<void, JsonSyntaxError>;
 
 // ---------------------------------------------------------------------------------------------
 // Words of the errors
@@ -93,6 +101,24 @@ ReadResult<std::uint8_t> read_u8(const nlohmann::json& value);
 ReadResult<std::uint16_t> read_u16(const nlohmann::json& value);
 ReadResult<std::uint32_t> read_u32(const nlohmann::json& value);
 ReadResult<std::uint64_t> read_u64(const nlohmann::json& value);
+
+// The scalar readers on JSON text, with the words of the readers above.
+TextResult<std::string> read_string_text(JsonTokenizer& t);
+TextResult<bool> read_bool_text(JsonTokenizer& t);
+TextResult<double> read_f64_text(JsonTokenizer& t);
+TextResult<float> read_f32_text(JsonTokenizer& t);
+TextResult<std::uint8_t> read_u8_text(JsonTokenizer& t);
+TextResult<std::uint16_t> read_u16_text(JsonTokenizer& t);
+TextResult<std::uint32_t> read_u32_text(JsonTokenizer& t);
+TextResult<std::uint64_t> read_u64_text(JsonTokenizer& t);
+
+// A reader of one type from a value tree and from JSON text, so that a record's member list
+// serves both: `ValueReader(const nlohmann::json&)` and `TextReader(JsonTokenizer&)`.
+template <auto ValueReader, auto TextReader>
+struct Dual {
+    auto operator()(const nlohmann::json& value) const { return ValueReader(value); }
+    auto operator()(JsonTokenizer& t) const { return TextReader(t); }
+};
 
 // Null gives none, anything else is read by `reader`.
 template <class Reader>
@@ -189,11 +215,20 @@ ReadResult<Enum> read_unit_enum(const nlohmann::json& value, std::span<const std
 
 // The members of a record as given: an object's members (some names possibly held back, such as
 // a tag already taken) or an array's elements from a first position on.
+// Members a tag reader kept from JSON text: names and values in document order, a repeated name
+// kept as often as it was given.
+using KeptMembers = std::vector<std::pair<std::string, nlohmann::json>>;
+
 class Members {
 public:
     static Members of_object(const nlohmann::json::object_t& object) {
         Members m;
         m.object_ = &object;
+        return m;
+    }
+    static Members of_kept(const KeptMembers& kept) {
+        Members m;
+        m.kept_ = &kept;
         return m;
     }
     static Members of_array(const nlohmann::json::array_t& array, std::size_t first = 0) {
@@ -206,16 +241,31 @@ public:
     // The same object with member `name` held back as well (at most four names are held back).
     Members without(std::string_view name) const;
 
-    bool is_object() const { return object_ != nullptr; }
-    const nlohmann::json::object_t& object() const { return *object_; }
+    bool is_object() const { return object_ != nullptr || kept_ != nullptr; }
     bool held_back(std::string_view name) const {
         for (auto held : held_back_) {
             if (held.data() != nullptr && held == name) return true;
         }
         return false;
     }
-    // The object member `name` unless it is held back, else null.
+    // The object member `name` unless it is held back, else null (the first of a repeated name).
     const nlohmann::json* find(std::string_view name) const;
+    // How often the object names `name` (a parsed object names it once at most).
+    std::size_t count(std::string_view name) const;
+    // Calls visit(name, value) for each object member not held back, in order, while it
+    // answers true.
+    template <class Visit>
+    void for_each_member(Visit&& visit) const {
+        if (object_ != nullptr) {
+            for (const auto& [name, value] : *object_) {
+                if (!held_back(name) && !visit(name, value)) return;
+            }
+            return;
+        }
+        for (const auto& [name, value] : *kept_) {
+            if (!held_back(name) && !visit(name, value)) return;
+        }
+    }
 
     // Array form: the number of elements from the first position on, and element `i` of them.
     std::size_t size() const { return array_->size() - first_; }
@@ -229,6 +279,7 @@ public:
 
 private:
     const nlohmann::json::object_t* object_ = nullptr;
+    const KeptMembers* kept_ = nullptr;
     const nlohmann::json::array_t* array_ = nullptr;
     std::size_t first_ = 0;
     std::array<std::string_view, 4> held_back_{};
@@ -259,34 +310,42 @@ struct DefaultReader;
 template <>
 struct DefaultReader<std::string> {
     ReadResult<std::string> operator()(const nlohmann::json& v) const { return read_string(v); }
+    TextResult<std::string> operator()(JsonTokenizer& t) const { return read_string_text(t); }
 };
 template <>
 struct DefaultReader<bool> {
     ReadResult<bool> operator()(const nlohmann::json& v) const { return read_bool(v); }
+    TextResult<bool> operator()(JsonTokenizer& t) const { return read_bool_text(t); }
 };
 template <>
 struct DefaultReader<double> {
     ReadResult<double> operator()(const nlohmann::json& v) const { return read_f64(v); }
+    TextResult<double> operator()(JsonTokenizer& t) const { return read_f64_text(t); }
 };
 template <>
 struct DefaultReader<float> {
     ReadResult<float> operator()(const nlohmann::json& v) const { return read_f32(v); }
+    TextResult<float> operator()(JsonTokenizer& t) const { return read_f32_text(t); }
 };
 template <>
 struct DefaultReader<std::uint8_t> {
     ReadResult<std::uint8_t> operator()(const nlohmann::json& v) const { return read_u8(v); }
+    TextResult<std::uint8_t> operator()(JsonTokenizer& t) const { return read_u8_text(t); }
 };
 template <>
 struct DefaultReader<std::uint16_t> {
     ReadResult<std::uint16_t> operator()(const nlohmann::json& v) const { return read_u16(v); }
+    TextResult<std::uint16_t> operator()(JsonTokenizer& t) const { return read_u16_text(t); }
 };
 template <>
 struct DefaultReader<std::uint32_t> {
     ReadResult<std::uint32_t> operator()(const nlohmann::json& v) const { return read_u32(v); }
+    TextResult<std::uint32_t> operator()(JsonTokenizer& t) const { return read_u32_text(t); }
 };
 template <>
 struct DefaultReader<std::uint64_t> {
     ReadResult<std::uint64_t> operator()(const nlohmann::json& v) const { return read_u64(v); }
+    TextResult<std::uint64_t> operator()(JsonTokenizer& t) const { return read_u64_text(t); }
 };
 template <class T>
 struct DefaultReader<std::optional<T>> : DefaultReader<T> {};
@@ -364,10 +423,7 @@ ReadStatus read_members(Owner& out, const Members& members, const RecordShape& s
     ReadStatus status;
     if (members.is_object()) {
         std::array<bool, count> seen{};
-        for (const auto& entry : members.object()) {
-            const std::string& key = entry.first;
-            const nlohmann::json& value = entry.second;
-            if (members.held_back(key)) continue;
+        members.for_each_member([&](const std::string& key, const nlohmann::json& value) {
             auto take = [&]<std::size_t K, class Fd>(std::integral_constant<std::size_t, K>, const Fd& f) {
                 if (!f.matches(key)) return false;
                 if (seen[K]) {
@@ -379,8 +435,9 @@ ReadStatus read_members(Owner& out, const Members& members, const RecordShape& s
                 return true;
             };
             (take(std::integral_constant<std::size_t, I>{}, fs) || ...);
-            if (!status) return status;
-        }
+            return status.has_value();
+        });
+        if (!status) return status;
         auto settle = [&]<std::size_t K, class Fd>(std::integral_constant<std::size_t, K>, const Fd& f) {
             if (seen[K]) return false;
             if constexpr (Fd::presence == Presence::Required) {
@@ -435,6 +492,13 @@ ReadResult<Owner> read_record(const nlohmann::json& value, const RecordShape& sh
     }
     if (auto status = read_members(init, members, shape, fs...); !status) return std::unexpected(std::move(status.error()));
     return init;
+}
+
+// The same with the member list as one tuple of fields (a list shared with the text reader).
+template <class Owner, class... F>
+ReadResult<Owner> read_record(const nlohmann::json& value, const RecordShape& shape, Owner init,
+                              const std::tuple<F...>& field_list) {
+    return std::apply([&](const F&... fs) { return read_record(value, shape, std::move(init), fs...); }, field_list);
 }
 
 // ---------------------------------------------------------------------------------------------

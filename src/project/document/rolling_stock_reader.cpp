@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "project/document/metadata_reader.hpp"
+#include "project/document/record_fields.hpp"
 
 namespace velmora {
 
@@ -12,7 +13,6 @@ namespace {
 using nlohmann::json;
 using namespace fields;
 
-
 struct ColorBody {
     std::string color;
 };
@@ -20,42 +20,38 @@ struct ModelBody {
     std::string model;
 };
 
-ReadResult<VehicleRepresentation> representation_body(const TaggedMembers& tagged) {
-    if (tagged.variant == 0) {
-        ColorBody body;
-        auto status = read_members(body, tagged.body,
-                                   RecordShape{"struct variant VehicleRepresentation::Default", true},
-                                   required("color", &ColorBody::color));
-        if (!status) return std::unexpected(std::move(status.error()));
-        return VehicleRepresentation::with_color(std::move(body.color));
-    }
-    ModelBody body;
-    auto status = read_members(body, tagged.body, RecordShape{"struct variant VehicleRepresentation::Glb", true},
-                               required("model", &ModelBody::model));
-    if (!status) return std::unexpected(std::move(status.error()));
-    return VehicleRepresentation::with_model(std::move(body.model));
-}
-
 ReadResult<VehicleRepresentation> read_representation(const json& value, bool accepts_index) {
     // A wagon's buffered members may name the variant by its index; a locomotive's tag is a
     // name, and anything else is an unknown one.
     const TagRule rule{"internally tagged enum VehicleRepresentation", vehicle_representation_tags, "type", accepts_index,
                        !accepts_index};
-    auto tagged = split_tagged(value, rule);
-    if (!tagged) return std::unexpected(std::move(tagged.error()));
-    return representation_body(*tagged);
+    static constexpr std::array<ReadResult<VehicleRepresentation> (*)(const Members&), 2> bodies{
+        vehicle_representation_default_from_content, vehicle_representation_glb_from_content};
+    return read_tagged(value, rule, bodies);
 }
 
 }  // namespace
 
+ReadResult<VehicleRepresentation> vehicle_representation_default_from_content(const Members& members) {
+    ColorBody body;
+    auto status = read_members(body, members, RecordShape{"struct variant VehicleRepresentation::Default", true},
+                               required("color", &ColorBody::color));
+    if (!status) return std::unexpected(std::move(status.error()));
+    return VehicleRepresentation::with_color(std::move(body.color));
+}
+
+ReadResult<VehicleRepresentation> vehicle_representation_glb_from_content(const Members& members) {
+    ModelBody body;
+    auto status = read_members(body, members, RecordShape{"struct variant VehicleRepresentation::Glb", true},
+                               required("model", &ModelBody::model));
+    if (!status) return std::unexpected(std::move(status.error()));
+    return VehicleRepresentation::with_model(std::move(body.model));
+}
+
 // ----- trains ---------------------------------------------------------------------------------
 
 ReadResult<NetworkPosition> network_position_from_value(const json& value) {
-    using P = NetworkPosition;
-    return read_record(value, RecordShape{"struct NetworkPosition"}, P{},  //
-                       required("track_id", &P::track_id),                 //
-                       required("path_id", &P::path_id),                   //
-                       required("abscissa", &P::abscissa));
+    return read_record(value, RecordShape{"struct NetworkPosition"}, NetworkPosition{}, record_fields::network_position());
 }
 
 ReadResult<TrainStatus> train_status_from_value(const json& value) {
@@ -116,19 +112,7 @@ ReadResult<Vehicle> vehicle_from_value(const json& value) {
 ReadResult<std::vector<Vehicle>> read_composition(const json& value) { return read_sequence(value, vehicle_from_value); }
 
 ReadResult<Train> train_from_value(const json& value) {
-    using T = Train;
-    return read_record(value, RecordShape{"struct Train"}, T{},                      //
-                       required("id", &T::id),                                       //
-                       defaulted("name", &T::name),                                  //
-                       defaulted("composition", &T::composition, read_composition),  //
-                       defaulted("speed", &T::speed),                                //
-                       defaulted("target_speed", &T::target_speed),                  //
-                       defaulted("acceleration", &T::acceleration),                  //
-                       defaulted("position", &T::position, network_position_from_value),
-                       defaulted("forward_direction", &T::forward_direction),
-                       defaulted("status", &T::status, train_status_from_value),  //
-                       defaulted("position_lost", &T::position_lost),             //
-                       optional_defaulted("cruise_speed", &T::cruise_speed));
+    return read_record(value, RecordShape{"struct Train"}, Train{}, record_fields::train());
 }
 
 ReadResult<std::unordered_map<TrainID, Train>> read_train_entities(const json& value) {
@@ -149,13 +133,7 @@ ReadResult<FunctionType> function_type_from_value(const json& value) {
 }
 
 ReadResult<LocoFunction> loco_function_from_value(const json& value) {
-    using F = LocoFunction;
-    return read_record(value, RecordShape{"struct LocoFunction"}, F{},             //
-                       required("f_num", &F::f_num),                               //
-                       required("label", &F::label),                               //
-                       required("func_type", &F::func_type, function_type_from_value),  //
-                       optional("icon", &F::icon),                                 //
-                       defaulted("show_number", &F::show_number));
+    return read_record(value, RecordShape{"struct LocoFunction"}, LocoFunction{}, record_fields::loco_function());
 }
 
 ReadResult<std::vector<LocoFunction>> read_loco_functions(const json& value) {
@@ -169,10 +147,8 @@ ReadResult<std::unordered_set<std::uint8_t>> read_active_functions(const json& v
 }
 
 ReadResult<CalibrationEntry> calibration_entry_from_value(const json& value) {
-    using C = CalibrationEntry;
-    return read_record(value, RecordShape{"struct CalibrationEntry"}, C{},  //
-                       required("dcc_step", &C::dcc_step),                  //
-                       required("mm_s", &C::mm_s));
+    return read_record(value, RecordShape{"struct CalibrationEntry"}, CalibrationEntry{},
+                       record_fields::calibration_entry());
 }
 
 ReadResult<std::vector<CalibrationEntry>> read_calibration_table(const json& value) {
@@ -180,21 +156,7 @@ ReadResult<std::vector<CalibrationEntry>> read_calibration_table(const json& val
 }
 
 ReadResult<Locomotive> locomotive_from_value(const json& value) {
-    using L = Locomotive;
-    return read_record(value, RecordShape{"struct Locomotive"}, L{},                                 //
-                       required("id", &L::id),                                                       //
-                       required("name", &L::name),                                                   //
-                       required("address", &L::address),                                             //
-                       defaulted("functions", &L::functions, read_loco_functions),                   //
-                       defaulted("active_functions", &L::active_functions, read_active_functions),   //
-                       required("max_speed", &L::max_speed),                                         //
-                       defaulted("scale", &L::scale, scale_from_value),                              //
-                       defaulted("speed_steps", &L::speed_steps),                                    //
-                       defaulted("calibration_table", &L::calibration_table, read_calibration_table),  //
-                       defaulted("representation", &L::representation, vehicle_representation_from_value),
-                       defaulted("length_mm", &L::length_mm),                //
-                       defaulted("decoder_reversed", &L::decoder_reversed),  //
-                       defaulted("grade_sensitivity", &L::grade_sensitivity));
+    return read_record(value, RecordShape{"struct Locomotive"}, Locomotive{}, record_fields::locomotive());
 }
 
 ReadResult<std::unordered_map<LocomotiveID, Locomotive>> read_locomotive_entities(const json& value) {

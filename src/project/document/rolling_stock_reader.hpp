@@ -45,6 +45,9 @@ ReadResult<NetworkPosition> network_position_from_value(const nlohmann::json& va
 ReadResult<VehicleRepresentation> vehicle_representation_from_content(const nlohmann::json& value);
 // The representation of a locomotive (and of the loader's migration): the tag must be a text.
 ReadResult<VehicleRepresentation> vehicle_representation_from_value(const nlohmann::json& value);
+// The bodies of the two representation variants, from the members the tag reader kept.
+ReadResult<VehicleRepresentation> vehicle_representation_default_from_content(const Members& members);
+ReadResult<VehicleRepresentation> vehicle_representation_glb_from_content(const Members& members);
 
 // ----- locomotives ----------------------------------------------------------------------------
 

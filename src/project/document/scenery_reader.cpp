@@ -3,20 +3,12 @@
 #include "events/baseboard_values.hpp"
 #include "project/document/terrain_reader.hpp"
 #include "events/scenery_values.hpp"
+#include "project/document/record_fields.hpp"
 
 namespace velmora {
 
 ReadResult<SceneryObject> scenery_object_from_value(const nlohmann::json& value) {
-    using namespace fields;
-    using O = SceneryObject;
-    return read_record(value, RecordShape{"struct SceneryObject"}, O{},                 //
-                       required("id", &O::id),                                         //
-                       optional_defaulted("name", &O::name),                           //
-                       required("position", &O::position, point_from_value),           //
-                       defaulted("rotation", &O::rotation),                            //
-                       defaulted("altitude", &O::altitude),                            //
-                       defaulted("on_terrain", &O::on_terrain),                        //
-                       required("kind", &O::kind, scenery_kind_from_value));
+    return read_record(value, RecordShape{"struct SceneryObject"}, SceneryObject{}, record_fields::scenery_object());
 }
 
 ReadResult<std::unordered_map<std::uint32_t, SceneryObject>> read_scenery_object_entities(
@@ -33,12 +25,7 @@ ReadResult<std::map<TrackID, TrackStructure>> read_track_structures(const nlohma
 }
 
 ReadResult<Scenery> scenery_from_value(const nlohmann::json& value) {
-    using namespace fields;
-    using S = Scenery;
-    return read_record(value, RecordShape{"struct Scenery"}, S{},                 //
-                       defaulted("objects", &S::objects, read_scenery_objects),  //
-                       defaulted("terrain", &S::terrain, terrain_from_value),    //
-                       defaulted("structures", &S::structures, read_track_structures));
+    return read_record(value, RecordShape{"struct Scenery"}, Scenery{}, record_fields::scenery());
 }
 
 }  // namespace velmora

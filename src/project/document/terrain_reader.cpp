@@ -5,19 +5,16 @@
 
 #include "events/baseboard_values.hpp"
 #include "events/terrain_values.hpp"
+#include "project/document/record_fields.hpp"
 
 namespace velmora {
 
-namespace {
-
-ReadResult<std::vector<std::int16_t>> read_heights(const nlohmann::json& value) {
+ReadResult<std::vector<std::int16_t>> read_terrain_heights(const nlohmann::json& value) {
     if (!value.is_string()) return wrong_type(value, "a string");
     return decode_terrain_heights(value.get_ref<const std::string&>());
 }
 
-// A grid whose sizes disagree with its samples would make the next save, patch or fitting read
-// or write past them, so it never enters the project.
-ReadStatus check_grid(const Terrain& terrain) {
+ReadStatus check_terrain_grid(const Terrain& terrain) {
     if (!std::isfinite(terrain.cell_size) || terrain.cell_size <= 0.0) {
         return read_error("terrain.error.invalid_cell_size");
     }
@@ -28,21 +25,11 @@ ReadStatus check_grid(const Terrain& terrain) {
     return {};
 }
 
-}  // namespace
-
 ReadResult<std::optional<Terrain>> terrain_from_value(const nlohmann::json& value) {
     if (value.is_null()) return std::nullopt;
-    using namespace fields;
-    using T = Terrain;
-    auto terrain = read_record(value, RecordShape{"struct Terrain"}, T{},          //
-                               required("origin", &T::origin, point_from_value),  //
-                               required("cell_size", &T::cell_size),              //
-                               required("cols", &T::cols),                        //
-                               required("rows", &T::rows),                        //
-                               required("heights", &T::heights, read_heights),    //
-                               defaulted("free", &T::free, read_terrain_free_mask));
+    auto terrain = read_record(value, RecordShape{"struct Terrain"}, Terrain{}, record_fields::terrain());
     if (!terrain) return std::unexpected(std::move(terrain.error()));
-    if (auto grid = check_grid(*terrain); !grid) return std::unexpected(std::move(grid.error()));
+    if (auto grid = check_terrain_grid(*terrain); !grid) return std::unexpected(std::move(grid.error()));
     return std::optional(std::move(*terrain));
 }
 

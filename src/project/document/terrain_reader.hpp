@@ -21,4 +21,11 @@ inline constexpr std::uint64_t max_terrain_samples = 1'000'000;
 // samples, as their packing gives.
 ReadResult<std::optional<Terrain>> terrain_from_value(const nlohmann::json& value);
 
+// "heights": a string of base64 samples ("terrain.error.invalid_heights" when it does not decode).
+ReadResult<std::vector<std::int16_t>> read_terrain_heights(const nlohmann::json& value);
+
+// The checks above on a terrain just read. A grid whose sizes disagree with its samples would
+// make the next save, patch or fitting read or write past them, so it never enters the project.
+ReadStatus check_terrain_grid(const Terrain& terrain);
+
 }  // namespace velmora

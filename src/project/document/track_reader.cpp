@@ -3,6 +3,7 @@
 #include <array>
 
 #include "events/baseboard_values.hpp"
+#include "project/document/record_fields.hpp"
 #include "project/document/rolling_stock_reader.hpp"
 
 namespace velmora {
@@ -33,19 +34,6 @@ ReadResult<SensorAddress> address_body(const Members& members, SensorAddress::Ki
     return SensorAddress{kind, pair.first, pair.second};
 }
 
-ReadResult<FlexNode> flex_node_from_value(const json& value) {
-    return read_record(value, RecordShape{"struct FlexNode"}, FlexNode{},  //
-                       required("position", &FlexNode::position, point_from_value),
-                       optional("left_handle", &FlexNode::left_handle, point_from_value),
-                       optional("right_handle", &FlexNode::right_handle, point_from_value));
-}
-
-ReadResult<FlexibleData> flexible_record(const json& value) {
-    return read_record(value, RecordShape{"struct FlexibleData"}, FlexibleData{},
-                       required("path", &FlexibleData::path, read_flex_node_list),
-                       required("length", &FlexibleData::length));
-}
-
 }  // namespace
 
 ReadResult<TrackVendor> track_vendor_from_name(std::string_view name) {
@@ -58,6 +46,14 @@ ReadResult<TrackVendor> track_vendor_from_value(const json& value) {
     return read_unit_variant(value, track_vendor_from_name);
 }
 
+ReadResult<FlexNode> flex_node_from_value(const json& value) {
+    return read_record(value, RecordShape{"struct FlexNode"}, FlexNode{}, record_fields::flex_node());
+}
+
+ReadResult<FlexibleData> flexible_data_from_value(const json& value) {
+    return read_record(value, RecordShape{"struct FlexibleData"}, FlexibleData{}, record_fields::flexible_data());
+}
+
 ReadResult<std::vector<FlexNode>> read_flex_node_list(const json& value) {
     return read_sequence(value, flex_node_from_value);
 }
@@ -67,9 +63,7 @@ ReadResult<std::unordered_map<PortID, double>> read_port_value_map(const json& v
 }
 
 ReadResult<PortReference> port_reference_from_value(const json& value) {
-    return read_record(value, RecordShape{"struct PortReference"}, PortReference{},  //
-                       required("track", &PortReference::track),                     //
-                       required("port", &PortReference::port));
+    return read_record(value, RecordShape{"struct PortReference"}, PortReference{}, record_fields::port_reference());
 }
 
 ReadResult<SensorAddress> sensor_address_wio_from_content(const Members& members) {
@@ -94,50 +88,19 @@ ReadResult<SensorAddress> sensor_address_from_value(const json& value) {
 }
 
 ReadResult<TrackInstance> track_instance_from_value(const json& value) {
-    using T = TrackInstance;
-    return read_record(value, RecordShape{"struct TrackInstance"}, T{},                 //
-                       required("id", &T::id),                                          //
-                       required("vendor", &T::vendor, track_vendor_from_value),         //
-                       required("reference", &T::reference),                            //
-                       defaulted("definition", &T::definition),                         //
-                       required("position", &T::position, point_from_value),                  //
-                       required("rotation", &T::rotation),                              //
-                       required("active_path_id", &T::active_path_id),                  //
-                       optional("flexible_data", &T::flexible_data, flexible_record),   //
-                       required("port_offsets", &T::port_offsets, read_port_value_map),  //
-                       defaulted("port_altitudes", &T::port_altitudes, read_port_value_map),
-                       optional_defaulted("real_length", &T::real_length));
+    return read_record(value, RecordShape{"struct TrackInstance"}, TrackInstance{}, record_fields::track_instance());
 }
 
 ReadResult<Connectivity> connectivity_from_value(const json& value) {
-    using C = Connectivity;
-    return read_record(value, RecordShape{"struct Connectivity"}, C{},      //
-                       required("id", &C::id),                              //
-                       required("a", &C::a, port_reference_from_value),     //
-                       required("b", &C::b, port_reference_from_value));
+    return read_record(value, RecordShape{"struct Connectivity"}, Connectivity{}, record_fields::connectivity());
 }
 
 ReadResult<Block> block_from_value(const json& value) {
-    using B = Block;
-    return read_record(value, RecordShape{"struct Block"}, B{},              //
-                       required("id", &B::id),                               //
-                       defaulted("name", &B::name),                          //
-                       required("from", &B::from, port_reference_from_value),  //
-                       required("to", &B::to, port_reference_from_value),    //
-                       optional("reserved_by", &B::reserved_by),             //
-                       required("occupied", &B::occupied));
+    return read_record(value, RecordShape{"struct Block"}, Block{}, record_fields::block());
 }
 
 ReadResult<Sensor> sensor_from_value(const json& value) {
-    using S = Sensor;
-    return read_record(value, RecordShape{"struct Sensor"}, S{},  //
-                       required("id", &S::id),
-                       required("address", &S::address, sensor_address_from_value).with_alias("hardware_address"),
-                       defaulted("is_inverted", &S::is_inverted),
-                       required("from", &S::from, network_position_from_value),
-                       required("to", &S::to, network_position_from_value),  //
-                       optional("block_id", &S::block_id),                   //
-                       required("state", &S::state));
+    return read_record(value, RecordShape{"struct Sensor"}, Sensor{}, record_fields::sensor());
 }
 
 ReadResult<std::unordered_map<TrackID, TrackInstance>> read_track_entities(const json& value) {

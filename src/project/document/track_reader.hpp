@@ -38,6 +38,9 @@ ReadResult<TrackVendor> track_vendor_from_value(const nlohmann::json& value);
 ReadResult<TrackVendor> track_vendor_from_name(std::string_view name);
 
 ReadResult<std::vector<FlexNode>> read_flex_node_list(const nlohmann::json& value);
+ReadResult<FlexNode> flex_node_from_value(const nlohmann::json& value);
+// "flexible_data" when not null: "path" and "length", both required.
+ReadResult<FlexibleData> flexible_data_from_value(const nlohmann::json& value);
 
 // Port ids (64-bit keys) to numbers, kept exactly as read.
 ReadResult<std::unordered_map<PortID, double>> read_port_value_map(const nlohmann::json& value);

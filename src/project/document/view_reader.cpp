@@ -1,6 +1,7 @@
 #include "project/document/view_reader.hpp"
 
 #include "events/baseboard_values.hpp"
+#include "project/document/record_fields.hpp"
 
 namespace velmora {
 
@@ -20,23 +21,14 @@ ReadResult<std::array<float, 3>> read_camera_vector(const nlohmann::json& value)
 
 ReadResult<std::optional<CameraState>> camera_state_from_value(const nlohmann::json& value) {
     if (value.is_null()) return std::nullopt;
-    using namespace fields;
-    using C = CameraState;
-    auto camera = read_record(value, RecordShape{"struct CameraState"}, C{},     //
-                              required("is_3d", &C::is_3d),                      //
-                              required("position", &C::position, read_camera_vector),
-                              required("target", &C::target, read_camera_vector),  //
-                              required("zoom", &C::zoom));
+    auto camera = read_record(value, RecordShape{"struct CameraState"}, CameraState{}, record_fields::camera_state());
     if (!camera) return std::unexpected(std::move(camera.error()));
     return std::optional(*camera);
 }
 
 ReadResult<FloatingLocomotiveState> floating_locomotive_from_value(const nlohmann::json& value) {
-    using namespace fields;
-    using F = FloatingLocomotiveState;
-    return read_record(value, RecordShape{"struct FloatingLocomotiveState"}, F{},  //
-                       required("id", &F::id),                                     //
-                       required("position", &F::position, point_from_value));
+    return read_record(value, RecordShape{"struct FloatingLocomotiveState"}, FloatingLocomotiveState{},
+                       record_fields::floating_locomotive());
 }
 
 ReadResult<std::vector<FloatingLocomotiveState>> read_floating_locomotives(const nlohmann::json& value) {
