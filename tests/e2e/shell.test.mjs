@@ -3,7 +3,10 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { Driver, binary, freePort, waitFor } from './webdriver.mjs';
+import { spawn } from 'node:child_process';
+import { setTimeout as delay } from 'node:timers/promises';
+
+import { Driver, binary, childPids, executableOf, freePort, waitFor, windowsOf, x11 } from './webdriver.mjs';
 
 const ORIGIN = 'velmora://localhost';
 const bench = {};
@@ -231,6 +234,28 @@ describe('desktop shell', { timeout: 120000 }, () => {
     await waitFor('the event after going back', async () => (await eventsOf(session, 'before-back')).length === 1);
   });
 
+  it('shows its title in the window system', async () => {
+    const pid = await waitFor('the program started by the driver', () => driver.programPid());
+    const windows = await waitFor('its window', async () => {
+      const found = await windowsOf(pid);
+      return found.length ? found : null;
+    });
+    assert.deepEqual(windows.map((w) => w.title), ['Velmora']);
+  });
+
+  it('never answers a call before the events queued ahead of its reply', async () => {
+    await listenInPage(session, 'ahead');
+    const late = await session.execute(`
+      const post = (m) => window.webkit.messageHandlers.velmora.postMessage(m);
+      const late = [];
+      for (let i = 0; i < 200; i++) {
+        await post({ cmd: 'plugin:event|emit', args: { event: 'ahead', payload: i } });
+        if (!window.__e2eEvents.some(([e, p]) => e === 'ahead' && p === i)) late.push(i);
+      }
+      return late;`);
+    assert.deepEqual(late, [], 'events that came after the reply of their own emit');
+  });
+
   it('delivers events emitted on a back-end thread to the page, in order', async () => {
     await listenInPage(session, 'e2e-sequence');
     const count = 2000;
@@ -299,5 +324,39 @@ describe('desktop shell', { timeout: 120000 }, () => {
     await appRendered(session);
     bench.restart_to_page_loaded_ms = performance.now() - started;
     assert.equal(await session.execute(`return localStorage.getItem('velmora-e2e');`), value);
+  });
+});
+
+// Started as a user starts it: no driver and no automation.
+describe('the program on its own', { timeout: 60000 }, () => {
+  it('starts, shows the page, loads it again after a web process crash and exits with 0 when its window is closed', async () => {
+    const env = { ...process.env };
+    delete env.VELMORA_AUTOMATION;
+    const child = spawn(binary, [], { env, stdio: ['ignore', 'ignore', 'inherit'] });
+    const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+    try {
+      const [window] = await waitFor('its window', async () => {
+        const found = await windowsOf(child.pid);
+        return found.length ? found : null;
+      }, { timeoutMs: 20000 });
+      assert.equal(window.title, 'Velmora');
+      const drawn = (what) => waitFor(what, async () => {
+        const { code, stdout } = await x11(['colours', window.id]);
+        return code === 0 && Number(stdout) > 1; // an empty view is one colour; the page's text makes more
+      }, { timeoutMs: 20000 });
+      await drawn('the page drawn in the window');
+
+      // A web process that dies is replaced by loading the page again, which starts a new one.
+      const webProcesses = () => childPids(child.pid).filter((pid) => executableOf(pid)?.endsWith('/WebKitWebProcess'));
+      const [first] = await waitFor('the web process', async () => (webProcesses().length ? webProcesses() : null));
+      process.kill(first, 'SIGKILL');
+      await waitFor('a new web process', async () => webProcesses().some((pid) => pid !== first), { timeoutMs: 20000 });
+      await drawn('the page drawn again');
+      assert.equal((await x11(['close', window.id])).code, 0);
+      const result = await Promise.race([exited, delay(10000).then(() => 'still running')]);
+      assert.deepEqual(result, { code: 0, signal: null });
+    } finally {
+      if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+    }
   });
 });

@@ -1,10 +1,54 @@
 // A small W3C WebDriver client over HTTP for WebKitWebDriver, and the harness that starts the
 // driver on a free loopback port. The driver starts the real binary for each session.
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
+import { readFileSync, readdirSync, readlinkSync, realpathSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { setTimeout as delay } from 'node:timers/promises';
 
 export const binary = process.env.VELMORA_BINARY;
+// The helper that looks at windows through the window system (tools/x11_window).
+export const x11Window = process.env.VELMORA_X11_WINDOW;
+
+/** The processes that `pid` started and that still run. */
+export function childPids(pid) {
+  const pids = [];
+  try {
+    for (const task of readdirSync(`/proc/${pid}/task`)) {
+      const text = readFileSync(`/proc/${pid}/task/${task}/children`, 'utf8').trim();
+      if (text) pids.push(...text.split(' ').map(Number));
+    }
+  } catch {
+    // the process has ended
+  }
+  return pids;
+}
+
+/** The program file of a running process, or null once it has ended. */
+export function executableOf(pid) {
+  try {
+    return readlinkSync(`/proc/${pid}/exe`);
+  } catch {
+    return null;
+  }
+}
+
+/** Runs the window helper; resolves {code, stdout}. */
+export function x11(args) {
+  return new Promise((resolve) => {
+    execFile(x11Window, args, { timeout: 10000 }, (error, stdout) =>
+      resolve({ code: error ? (error.code ?? 1) : 0, stdout }));
+  });
+}
+
+/** The viewable top-level windows of a process as {id, title}, through the window system. */
+export async function windowsOf(pid) {
+  const { code, stdout } = await x11(['find', String(pid)]);
+  if (code !== 0) return [];
+  return stdout.trim().split('\n').map((line) => {
+    const space = line.indexOf(' ');
+    return { id: line.slice(0, space), title: line.slice(space + 1) };
+  });
+}
 
 export async function freePort() {
   return new Promise((resolve, reject) => {
@@ -73,6 +117,12 @@ export class Driver {
     return this.process.exitCode !== null || this.process.signalCode !== null;
   }
 
+  /** The process id of the program that the driver started for the session, or null. */
+  programPid() {
+    const program = realpathSync(binary);
+    return childPids(this.process.pid).find((pid) => executableOf(pid) === program) ?? null;
+  }
+
   async request(method, path, body) {
     // A driver or browser that stops answering fails the test instead of hanging it.
     const timeoutMs = method === 'POST' && path === '/session' ? this.timeouts.newSessionMs : this.timeouts.requestMs;
@@ -109,9 +159,18 @@ export class Driver {
   async stop() {
     // A driver that ended on a signal has a null exit code: waiting for its exit would hang.
     if (this.exited() || this.process.pid === undefined) return;
+    // A program whose session broke outlives its driver and keeps the suite's output open.
+    const programs = childPids(this.process.pid);
     const exited = new Promise((resolve) => this.process.once('exit', resolve));
     this.process.kill('SIGTERM');
     await exited;
+    for (const pid of programs) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
   }
 }
 

@@ -1,0 +1,127 @@
+// The end-to-end suite's view of the program through the window system, where WebDriver
+// cannot look: the title the window manager shows, a close request like the close button's,
+// and whether the window's centre shows anything but one colour.
+//
+//   velmora_x11_window find PID        each viewable top-level window of PID: "0xID TITLE"
+//   velmora_x11_window close 0xID      asks the window to close (WM_DELETE_WINDOW)
+//   velmora_x11_window colours 0xID    the number of colours in a box at the window's centre
+//
+// Exit code 0 on success, 1 when nothing was found, 2 on wrong use or no display.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::optional<unsigned long> cardinal_property(Display* display, Window window, Atom name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, name, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+        Success) {
+        return std::nullopt;
+    }
+    std::optional<unsigned long> value;
+    if (data && type == XA_CARDINAL && format == 32 && count == 1) value = *reinterpret_cast<unsigned long*>(data);
+    if (data) XFree(data);
+    return value;
+}
+
+std::string window_title(Display* display, Window window) {
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 4096, False, utf8, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && type == utf8) {
+        title.assign(reinterpret_cast<char*>(data), count);
+    }
+    if (data) XFree(data);
+    if (!title.empty()) return title;
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+int find_windows(Display* display, unsigned long pid) {
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 1;
+    Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    int found = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        if (cardinal_property(display, children[i], pid_atom) != pid) continue;
+        std::printf("0x%lx %s\n", children[i], window_title(display, children[i]).c_str());
+        ++found;
+    }
+    if (children) XFree(children);
+    return found ? 0 : 1;
+}
+
+int close_window(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    if (!XSendEvent(display, window, False, NoEventMask, &event)) return 1;
+    XSync(display, False);
+    return 0;
+}
+
+int count_colours(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+    const int width = std::min(attributes.width, 400), height = std::min(attributes.height, 120);
+    XImage* image = XGetImage(display, window, (attributes.width - width) / 2, (attributes.height - height) / 2,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return 1;
+    std::set<unsigned long> colours;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) colours.insert(XGetPixel(image, x, y));
+    }
+    XDestroyImage(image);
+    std::printf("%zu\n", colours.size());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s find PID | close 0xID | colours 0xID\n", argv[0]);
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "%s: cannot open the display\n", argv[0]);
+        return 2;
+    }
+    const std::string_view command = argv[1];
+    const unsigned long value = std::strtoul(argv[2], nullptr, 0);
+    int rc = 2;
+    if (command == "find") rc = find_windows(display, value);
+    if (command == "close") rc = close_window(display, static_cast<Window>(value));
+    if (command == "colours") rc = count_colours(display, static_cast<Window>(value));
+    XCloseDisplay(display);
+    return rc;
+}
