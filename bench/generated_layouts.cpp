@@ -1,5 +1,8 @@
 #include "generated_layouts.hpp"
 
+#include <cmath>
+#include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,5 +52,81 @@ TrackID place(Infrastructure& infra, DefinitionID definition, PathID active) {
 }
 
 void connect(Infrastructure& infra, PortReference a, PortReference b) { infra.connectivities.add({0, a, b}); }
+
+Project make_large_project(bool with_terrain) {
+    Project p = Project::make_new();
+    p.metadata.name = "Large generated layout";
+    p.metadata.auto_speed = 80.0;
+    for (std::uint32_t i = 0; i < 5000; ++i) {
+        TrackInstance t;
+        t.vendor = static_cast<TrackVendor>(i % 6);
+        t.reference = "REF-" + std::to_string(i % 97);
+        t.definition = 1000 + i % 97;
+        t.position = Point{i * 12.345, std::sin(i) * 1000.0};
+        t.rotation = (i * 7) % 360 + 0.5;
+        t.active_path_id = 2000 + i % 3;
+        t.port_offsets = {{3000 + i % 5, 0.0}, {3100 + i % 5, 1.25}};
+        if (i % 4 == 0) t.port_altitudes = {{3000 + i % 5, i * 0.1}};
+        if (i % 10 == 0) t.real_length = 100.0 + i * 0.001;
+        if (i % 25 == 0) {
+            t.flexible_data = FlexibleData{
+                {FlexNode{Point{0.0, 0.0}, std::nullopt, Point{10.0, 1.0}}, FlexNode{Point{50.0, 5.0}, Point{40.0, 4.0}, std::nullopt}},
+                51.7};
+        }
+        p.infra.tracks.add(std::move(t));
+        if (i > 0) p.infra.connectivities.add(Connectivity{0, PortReference{i - 1, 3100 + (i - 1) % 5}, PortReference{i, 3000 + i % 5}});
+    }
+    for (std::uint32_t i = 0; i < 500; ++i) {
+        p.infra.blocks.add(Block{0, "Block " + std::to_string(i), PortReference{i * 10, 3000}, PortReference{i * 10 + 9, 3100},
+                                 i % 3 == 0 ? std::optional<std::uint32_t>(i % 100) : std::nullopt, i % 2 == 0});
+    }
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        p.infra.sensors.add(Sensor{0, SensorAddress::s88(static_cast<std::uint8_t>(i / 16), static_cast<std::uint8_t>(i % 16)),
+                                   i % 7 == 0, NetworkPosition{i * 5, 2000, 1.5}, NetworkPosition{i * 5, 2000, 20.25},
+                                   i % 2 == 0 ? std::optional<std::uint32_t>(i / 2) : std::nullopt, false});
+    }
+    for (std::uint32_t i = 0; i < 100; ++i) {
+        Locomotive l;
+        l.name = "Loco " + std::to_string(i);
+        l.address = static_cast<std::uint16_t>(i + 1);
+        for (std::uint8_t f = 0; f < 8; ++f) l.functions.push_back(LocoFunction{f, "F" + std::to_string(f), FunctionType::Toggle, std::nullopt, true});
+        l.active_functions = {0, 2};
+        l.max_speed = 250.0 + i;
+        for (std::uint8_t s = 0; s < 10; ++s) l.calibration_table.push_back(CalibrationEntry{static_cast<std::uint8_t>(s * 12), s * 25.5});
+        p.locomotives.add(std::move(l));
+        Train t;
+        t.name = "Train " + std::to_string(i);
+        t.composition = {LocomotiveVehicle{i, false}, Wagon{VehicleRepresentation{}, 120.5, true}};
+        t.position = NetworkPosition{i * 50, 2000, 33.3};
+        t.status = i % 2 ? TrainStatus::running() : TrainStatus::stopped();
+        t.cruise_speed = 60.0;
+        p.trains.add(std::move(t));
+    }
+    for (std::uint32_t i = 0; i < 200; ++i) {
+        SceneryKind kind;
+        if (i % 2 == 0) {
+            kind = House{80.0, 40.0, 2, 30.0, RoofShape::Gable, 35.0, "#ffffff", "#aa0000"};
+        } else {
+            kind = Road{{SceneryPoint{0.0, 0.0, 0.0}, SceneryPoint{100.0, 5.0, 0.0}, SceneryPoint{200.0, 30.0, 1.0}}, 40.0, "#333333",
+                        true, CenterLine::Dashed, false};
+        }
+        p.scenery.objects.add(SceneryObject{0, "Object " + std::to_string(i), Point{i * 3.5, i * -1.25}, 15.0, i * 0.5, i % 3 == 0,
+                                            std::move(kind)});
+    }
+    if (with_terrain) {
+        Terrain terrain;
+        terrain.cell_size = 10.0;
+        terrain.cols = 1000;
+        terrain.rows = 1000;
+        terrain.heights.resize(1'000'000);
+        terrain.free.assign(1'000'000, false);
+        for (std::size_t i = 0; i < terrain.heights.size(); ++i) {
+            terrain.heights[i] = static_cast<std::int16_t>((i * 2654435761u) % 20000) - 10000;
+            if (i % 13 == 0) terrain.free[i] = true;
+        }
+        p.scenery.terrain = std::move(terrain);
+    }
+    return p;
+}
 
 }  // namespace velmora::bench

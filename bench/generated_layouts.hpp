@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/infrastructure.hpp"
+#include "project/project.hpp"
 
 // Catalogue and building blocks of the layouts the network benchmarks generate: a straight, a
 // curve and a turnout with one motor, and the calls that place and join them.
@@ -18,5 +19,9 @@ void define_turnout(Infrastructure& infra);
 
 TrackID place(Infrastructure& infra, DefinitionID definition, PathID active);
 void connect(Infrastructure& infra, PortReference a, PortReference b);
+
+// A large project with every member kind: 5,000 tracks in a chain, 500 blocks, 1,000 sensors,
+// 100 locomotives and trains, 200 scenery objects and, when asked, a 1000 x 1000 terrain.
+Project make_large_project(bool with_terrain);
 
 }  // namespace velmora::bench
