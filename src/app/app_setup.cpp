@@ -6,6 +6,8 @@
 #include "events/event_listener.hpp"
 #include "app/logger.hpp"
 #include "project/project.hpp"
+#include "project/recent_projects.hpp"
+#include "platform/data_directories.hpp"
 
 namespace velmora {
 
@@ -24,12 +26,22 @@ void install_ui_listener(const AppHandle& app) {
     shared->project.infra.listener = make_ui_project_listener(app);
 }
 
+void register_recent_projects(const AppHandle& app) {
+    auto recent = std::make_shared<RecentProjects>();
+    // Read only: nothing is made in the data directory until the list is first saved.
+    recent->paths = read_recent_projects(app_directories(app).data / "recent_projects.json");
+    app.state().manage(std::move(recent));
+}
+
 void setup_app(const AppHandle& app, std::optional<double> width, std::optional<double> height) {
     // 1. From here on every log entry also reaches the interface.
     set_log_app_handle(app);
     // 2.
     log_info("log.system.started", {}, "System");
     install_ui_listener(app);
+    // The project file commands keep the recent list; the rest of the start sequence adds the
+    // other shared state as it is built.
+    register_recent_projects(app);
     // The window size options are applied by the window-size thread, which is not built yet.
     (void)width;
     (void)height;
