@@ -182,4 +182,10 @@ std::optional<BlockID> block_of_track(const Infrastructure& infra, TrackID track
     return std::nullopt;
 }
 
+std::optional<BlockID> mapped_block_of_track(const Infrastructure& infra, TrackID track) {
+    auto it = infra.network.track_to_block.find(track);
+    if (it == infra.network.track_to_block.end()) return std::nullopt;
+    return it->second;
+}
+
 }  // namespace velmora

@@ -45,4 +45,8 @@ std::optional<double> direction_in_block(const Infrastructure& infra, BlockID bl
 // A block whose track list holds the track; which one when several do is not defined.
 std::optional<BlockID> block_of_track(const Infrastructure& infra, TrackID track);
 
+// The same question answered from the track-to-block map of the last rebuild: one hash lookup,
+// for the callers that ask it for every span of every train.
+std::optional<BlockID> mapped_block_of_track(const Infrastructure& infra, TrackID track);
+
 }  // namespace velmora

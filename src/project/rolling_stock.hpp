@@ -122,6 +122,15 @@ constexpr std::string_view train_status_name(TrainStatus::Kind k) {
     return i < train_status_names.size() ? train_status_names[i] : train_status_names[1];
 }
 
+// A sensor a train covered, or was relocated to, with the odometer value at that moment, so that
+// repeated reports of the same sensor are not attributed again.
+struct SensorPassage {
+    double distance_travelled = 0.0;
+    SensorID sensor = 0;
+    bool forward = true;  // the train was moving forwards
+    bool operator==(const SensorPassage&) const = default;
+};
+
 struct Train {
     // Saved members, in document order.
     TrainID id = 0;
@@ -137,10 +146,12 @@ struct Train {
     std::optional<double> cruise_speed;
 
     // Run-time members, never saved.
-    std::vector<TrackSpan> extent;         // cached spans the train covers
-    double extent_length = 0.0;            // total length the cache was computed for
+    std::vector<TrackSpan> extent;  // cached spans the train covers, from the front towards the rear
+    double cached_length = 0.0;     // sum of the vehicle lengths when the extent was refreshed
     std::vector<TrackSpan> previous_extent;
+    double distance_travelled = 0.0;  // odometer: every movement counted as its absolute distance
     double grade_factor = 1.0;
+    std::vector<SensorPassage> recent_sensors;
 
     bool operator==(const Train&) const = default;
 };

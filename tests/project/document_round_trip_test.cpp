@@ -38,7 +38,7 @@ void expect_same_saved_members(const Project& a, const Project& b) {
     auto saved_trains = [](EntityManager<Train> trains) {
         for (auto& [id, t] : trains.entities) {
             t.extent.clear();
-            t.extent_length = 0.0;
+            t.cached_length = 0.0;
             t.previous_extent.clear();
             t.grade_factor = 1.0;
         }

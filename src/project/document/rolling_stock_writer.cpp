@@ -81,6 +81,11 @@ void write_representation_field(JsonWriter& w, const VehicleRepresentation& repr
 
 void write_json(JsonWriter& w, const Locomotive& loco) {
     w.begin_object();
+    write_locomotive_members(w, loco);
+    w.end_object();
+}
+
+void write_locomotive_members(JsonWriter& w, const Locomotive& loco) {
     w.key("id");
     w.u64(loco.id);
     w.key("name");
@@ -103,7 +108,6 @@ void write_json(JsonWriter& w, const Locomotive& loco) {
     w.boolean(loco.decoder_reversed);
     w.key("grade_sensitivity");
     w.f64(loco.grade_sensitivity);
-    w.end_object();
 }
 
 void write_json(JsonWriter& w, const Vehicle& vehicle) {

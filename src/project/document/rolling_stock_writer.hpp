@@ -21,6 +21,8 @@ void write_calibration_table_field(JsonWriter& w, const std::vector<CalibrationE
 void write_json(JsonWriter& w, const VehicleRepresentation& representation);  // tagged by "type"
 void write_representation_field(JsonWriter& w, const VehicleRepresentation& representation);
 void write_json(JsonWriter& w, const Locomotive& locomotive);
+// The members of a locomotive's settings, into an object the caller has opened.
+void write_locomotive_members(JsonWriter& w, const Locomotive& locomotive);
 
 void write_json(JsonWriter& w, const Vehicle& vehicle);  // tagged by "type"
 void write_composition_field(JsonWriter& w, const std::vector<Vehicle>& composition);

@@ -28,7 +28,7 @@ TEST(TrainReader, ATrainWithOnlyAnIdTakesEveryDefault) {
     EXPECT_FALSE(train->cruise_speed);
     EXPECT_EQ(train->grade_factor, 1.0);
     EXPECT_TRUE(train->extent.empty());
-    EXPECT_EQ(train->extent_length, 0.0);
+    EXPECT_EQ(train->cached_length, 0.0);
 }
 
 TEST(TrainReader, AFullObjectAndItsArrayForm) {
