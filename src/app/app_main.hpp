@@ -3,13 +3,15 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 
-#include "stations/hardware_events.hpp"
 #include "app/logger.hpp"
 #include "platform/embedded_files.hpp"
 #include "platform/shell.hpp"
 #include "project/project.hpp"
 #include "project/project_catalogue.hpp"
+#include "stations/hardware_event_thread.hpp"
+#include "stations/hardware_events.hpp"
 
 namespace velmora {
 
@@ -19,7 +21,10 @@ struct StartupSeams {
     std::function<void(Project&)> build_track_catalogue = [](Project& project) { velmora::build_track_catalogue(project); };
     std::function<void(HardwareEventSender)> start_wio_listener;
     std::function<void(ProjectHandle)> start_execution_thread;
-    std::function<void(HardwareEventReceiver, ProjectHandle)> start_hardware_event_thread;
+    std::function<void(HardwareEventReceiver, ProjectHandle)> start_hardware_event_thread =
+        [](HardwareEventReceiver receiver, ProjectHandle project) {
+            velmora::start_hardware_event_thread(std::move(receiver), std::move(project));
+        };
     std::function<void(ProjectHandle)> start_console_thread;
 };
 
