@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,49 @@ TrackID place(Infrastructure& infra, DefinitionID definition, PathID active) {
 }
 
 void connect(Infrastructure& infra, PortReference a, PortReference b) { infra.connectivities.add({0, a, b}); }
+
+SensorRing make_sensor_ring(int tracks) {
+    SensorRing ring;
+    Infrastructure& infra = ring.infra;
+    define_straight(infra);
+    define_curve(infra);
+    define_turnout(infra);
+    const int units = tracks / 5;
+    std::optional<PortReference> previous_exit, first_entry;
+    for (int u = 0; u < units; ++u) {
+        const TrackID turnout = place(infra, turnout_def, turnout_straight_path);
+        const TrackID spur = place(infra, straight_def, straight_path);
+        const TrackID s1 = place(infra, straight_def, straight_path);
+        const TrackID c = place(infra, curve_def, curve_path);
+        const TrackID s2 = place(infra, straight_def, straight_path);
+        if (previous_exit) connect(infra, *previous_exit, {turnout, turnout_common});
+        if (!first_entry) first_entry = PortReference{turnout, turnout_common};
+        connect(infra, {turnout, turnout_diverging}, {spur, straight_a});
+        connect(infra, {turnout, turnout_straight}, {s1, straight_a});
+        connect(infra, {s1, straight_b}, {c, curve_a});
+        connect(infra, {c, curve_b}, {s2, straight_a});
+        previous_exit = PortReference{s2, straight_b};
+
+        Block block;
+        block.name = "B";
+        block.name += decimal_text(static_cast<std::uint64_t>(u));
+        block.from = {s1, straight_a};
+        block.to = {s2, straight_b};
+        const BlockID b = infra.blocks.add(std::move(block));
+        Sensor sensor;
+        sensor.address = SensorAddress::s88(static_cast<std::uint8_t>(u / 16), static_cast<std::uint8_t>(u % 16));
+        sensor.from = {s1, straight_path, 10.0};
+        sensor.to = {c, curve_path, 120.0};
+        sensor.block_id = b;
+        ring.sensors.push_back(infra.sensors.add(std::move(sensor)));
+        ring.blocks.push_back(b);
+        ring.block_starts.push_back(s1);
+        infra.speed_limits.blocks[b] = 60.0;
+        if (u % 4 == 0) infra.speed_limits.tracks[s1] = 40.0;
+    }
+    if (previous_exit && first_entry) connect(infra, *previous_exit, *first_entry);
+    return ring;
+}
 
 Project make_large_project(bool with_terrain) {
     Project p = Project::make_new();

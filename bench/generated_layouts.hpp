@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "project/infrastructure.hpp"
 #include "project/project.hpp"
 
@@ -19,6 +21,17 @@ void define_turnout(Infrastructure& infra);
 
 TrackID place(Infrastructure& infra, DefinitionID definition, PathID active);
 void connect(Infrastructure& infra, PortReference a, PortReference b);
+
+// A ring of units of five tracks: a turnout with a spur on its diverging leg, then a block of a
+// straight, a curve and a straight with one sensor across its first two tracks. Every block and
+// every fourth straight has a speed limit. Not yet rebuilt.
+struct SensorRing {
+    Infrastructure infra;
+    std::vector<TrackID> block_starts;  // the first track of each block
+    std::vector<BlockID> blocks;
+    std::vector<SensorID> sensors;
+};
+SensorRing make_sensor_ring(int tracks);
 
 // A large project with every member kind: 5,000 tracks in a chain, 500 blocks, 1,000 sensors,
 // 100 locomotives and trains, 200 scenery objects and, when asked, a 1000 x 1000 terrain.
