@@ -17,6 +17,7 @@
 #include "platform/data_directories.hpp"
 #include "platform/json_reader.hpp"
 #include "platform/siphash.hpp"
+#include "platform/utf8.hpp"
 #include "project/loading.hpp"
 
 namespace velmora {
@@ -164,7 +165,9 @@ std::string recovery_info_text(const RecoveryInfo& info, JsonStyle style) {
     JsonWriter w(out, style);
     w.begin_object();
     w.key("path");
-    if (info.path) {
+    // A file name the system allows but that is no UTF-8 would make the whole record unreadable
+    // JSON, losing the name and the time with it; the copy is then offered as untitled instead.
+    if (info.path && is_valid_utf8(*info.path)) {
         w.string(*info.path);
     } else {
         w.null();

@@ -325,6 +325,8 @@ TEST(RecoveryInfo, DiscardingDeletesThePreviousPairOnly) {
 TEST(RecoveryInfo, WritesTheThreeMembersInOrder) {
     EXPECT_EQ(recovery_info_text({"/a \"b\".vlm", "Y", 7}, JsonStyle::Compact), R"({"path":"/a \"b\".vlm","name":"Y","savedAt":7})");
     EXPECT_EQ(recovery_info_text({std::nullopt, "", 0}, JsonStyle::Pretty), "{\n  \"path\": null,\n  \"name\": \"\",\n  \"savedAt\": 0\n}");
+    // A path that is no UTF-8 cannot be JSON text: the record keeps its name and time without it.
+    EXPECT_EQ(recovery_info_text({"/caf\xe9.vlm", "Y", 7}, JsonStyle::Compact), R"({"path":null,"name":"Y","savedAt":7})");
 }
 
 // A writer killed at any moment leaves each file of the pair whole: the old or the new one.
