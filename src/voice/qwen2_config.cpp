@@ -47,7 +47,7 @@ private:
 
 std::expected<Qwen2Config, std::string> read_qwen2_config(nlohmann::json value) {
     if (!value.is_object()) return std::unexpected(std::string("config.json: not a JSON object"));
-    if (const auto it = value.find("sliding_window"); it == value.end() || it->is_null()) value["sliding_window"] = 0;
+    if (const auto it = value.find("sliding_window"); it == value.end() || it->is_null()) value["sliding_window"] = std::uint64_t{0};
     Qwen2Config c;
     ConfigReader r(value);
     r.unsigned_member("vocab_size", c.vocab_size);
