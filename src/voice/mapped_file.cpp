@@ -6,16 +6,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fmt/format.h>
+
+#include "platform/os_error.hpp"
 
 namespace velmora {
 
 namespace {
 
 std::string system_failure(const std::string& path, int error) {
-    return fmt::format("{}: {}", path, std::strerror(error));
+    return fmt::format("{}: {}", path, os_error_text(error));
 }
 
 }  // namespace

@@ -3,16 +3,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <pwd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
-#include "app/app_config.hpp"
 #include "app/logger.hpp"
+#include "platform/os_error.hpp"
 #include "platform/utf8.hpp"
 
 extern char** environ;
@@ -56,55 +53,11 @@ std::expected<int, int> run_unzip(const char* program, const std::string& archiv
     return status;
 }
 
-std::optional<fs::path> user_home() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return fs::path(home);
-    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr && *entry->pw_dir) {
-        return fs::path(entry->pw_dir);
-    }
-    return std::nullopt;
-}
-
 }  // namespace
-
-std::optional<fs::path> VoiceDirectories::voice_directory() const {
-    if (!app_data) return std::nullopt;
-    return *app_data / voice_directory_name;
-}
-
-std::optional<fs::path> VoiceDirectories::installed_model() const {
-    auto voice = voice_directory();
-    if (!voice) return std::nullopt;
-    return *voice / voice_model_directory_name;
-}
-
-std::optional<fs::path> VoiceDirectories::pending_archive() const {
-    auto voice = voice_directory();
-    if (!voice) return std::nullopt;
-    return *voice / voice_archive_name;
-}
 
 std::optional<fs::path> VoiceDirectories::resource_model() const {
     if (!resources) return std::nullopt;
     return *resources / voice_directory_name / voice_model_directory_name;
-}
-
-std::expected<fs::path, std::string> application_data_directory() {
-    fs::path data_home;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
-        data_home = xdg;
-    } else if (auto home = user_home()) {
-        data_home = *home / ".local" / "share";
-    } else {
-        return std::unexpected(std::string("the user's data directory cannot be determined"));
-    }
-    return data_home / app_identifier;
-}
-
-std::optional<fs::path> application_resource_directory() {
-    std::error_code ec;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || !executable.has_parent_path()) return std::nullopt;
-    return executable.parent_path();
 }
 
 fs::path voice_model_dev_dir() {
@@ -115,8 +68,8 @@ fs::path voice_model_dev_dir() {
     return dir / voice_directory_name / voice_model_directory_name;
 }
 
-VoiceDirectories voice_directories_of_process() {
-    return {application_data_directory(), application_resource_directory(), voice_model_dev_dir()};
+VoiceDirectories voice_directories(const AppDirectories& app) {
+    return {app.data, app.resources, voice_model_dev_dir()};
 }
 
 bool holds_voice_model(const fs::path& directory) {
@@ -126,23 +79,22 @@ bool holds_voice_model(const fs::path& directory) {
 
 bool check_voice_model_status(VoiceState& state, const VoiceDirectories& directories) {
     if (state.model_available_now()) return true;
-    if (auto installed = directories.installed_model(); installed && holds_voice_model(*installed)) return true;
+    if (holds_voice_model(directories.installed_model())) return true;
     std::error_code ec;
-    if (auto archive = directories.pending_archive(); archive && fs::exists(*archive, ec)) return true;
+    if (fs::exists(directories.pending_archive(), ec)) return true;
     if (auto resource = directories.resource_model(); resource && holds_voice_model(*resource)) return true;
     return holds_voice_model(directories.development_model);
 }
 
 std::expected<std::optional<fs::path>, std::string> locate_voice_model(const VoiceDirectories& directories) {
-    if (auto installed = directories.installed_model()) {
-        if (holds_voice_model(*installed)) return installed;
-        std::error_code ec;
-        if (const auto archive = directories.pending_archive(); fs::exists(*archive, ec)) {
-            if (auto r = install_voice_archive(*archive, *directories.voice_directory()); !r) {
-                return std::unexpected(r.error());
-            }
-            if (holds_voice_model(*installed)) return installed;
+    const fs::path installed = directories.installed_model();
+    if (holds_voice_model(installed)) return installed;
+    std::error_code ec;
+    if (fs::exists(directories.pending_archive(), ec)) {
+        if (auto r = install_voice_archive(directories.pending_archive(), directories.voice_directory()); !r) {
+            return std::unexpected(r.error());
         }
+        if (holds_voice_model(installed)) return installed;
     }
     if (auto resource = directories.resource_model(); resource && holds_voice_model(*resource)) return resource;
     if (holds_voice_model(directories.development_model)) return directories.development_model;
@@ -160,13 +112,13 @@ std::expected<void, std::string> install_voice_archive(const fs::path& archive, 
     std::error_code ec;
     if (!fs::is_regular_file(archive, ec)) return std::unexpected(std::string(archive_not_found));
     fs::create_directories(target, ec);
-    if (ec) return std::unexpected(ec.message());
+    if (ec) return std::unexpected(os_error_text(ec.value()));
 
     const std::string source(voice_log_source);
     log_info("log.voice.archive_found", log_params_1("path", archive.string()), source);
     const auto status = run_unzip(unzip_program, archive.string(), target.string());
     if (!status) {
-        std::string error = std::strerror(status.error());
+        std::string error = os_error_text(status.error());
         log_error("log.voice.extraction_failed", log_params_1("error", log_parameter(error)), source);
         return std::unexpected(std::move(error));
     }
@@ -179,7 +131,7 @@ std::expected<void, std::string> install_voice_archive(const fs::path& archive, 
     }
     log_info("log.voice.extraction_success", {}, source);
     if (fs::remove(archive, ec); ec) {
-        log_error("log.voice.remove_zip_failed", log_params_1("error", log_parameter(ec.message())), source);
+        log_error("log.voice.remove_zip_failed", log_params_1("error", log_parameter(os_error_text(ec.value()))), source);
     } else {
         log_info("log.voice.remove_zip_success", {}, source);
     }
@@ -187,8 +139,7 @@ std::expected<void, std::string> install_voice_archive(const fs::path& archive, 
 }
 
 std::expected<void, std::string> install_voice_model(const std::string& path, const VoiceDirectories& directories) {
-    if (!directories.app_data) return std::unexpected(directories.app_data.error());
-    return install_voice_archive(path, *directories.voice_directory());
+    return install_voice_archive(path, directories.voice_directory());
 }
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/data_directories.hpp"
 #include "voice/voice_state.hpp"
 
 namespace velmora {
@@ -16,28 +17,23 @@ inline constexpr std::string_view voice_model_directory_name = "qwen2.5-0.5b-q4"
 inline constexpr std::string_view voice_archive_name = "voice-command-2.0.1.zip";
 inline constexpr std::string_view voice_log_source = "Voice";
 
-// The directories the model is looked for in. The application data directory carries the
-// path service's error when the user's data directory cannot be determined.
+// The directories the model is looked for in.
 struct VoiceDirectories {
-    std::expected<std::filesystem::path, std::string> app_data;
+    std::filesystem::path app_data;
     std::optional<std::filesystem::path> resources;
     std::filesystem::path development_model;
 
-    std::optional<std::filesystem::path> voice_directory() const;
-    std::optional<std::filesystem::path> installed_model() const;
-    std::optional<std::filesystem::path> pending_archive() const;
+    std::filesystem::path voice_directory() const { return app_data / voice_directory_name; }
+    std::filesystem::path installed_model() const { return voice_directory() / voice_model_directory_name; }
+    std::filesystem::path pending_archive() const { return voice_directory() / voice_archive_name; }
     std::optional<std::filesystem::path> resource_model() const;
 };
 
-// The user's data directory (XDG_DATA_HOME, else ~/.local/share) joined with the application
-// identifier.
-std::expected<std::filesystem::path, std::string> application_data_directory();
-// The directory of the running executable.
-std::optional<std::filesystem::path> application_resource_directory();
 // The working directory (or, outside the back end's source directory, its "src" directory),
 // then "voice-command/qwen2.5-0.5b-q4".
 std::filesystem::path voice_model_dev_dir();
-VoiceDirectories voice_directories_of_process();
+// The application's data and resource directories, and the development directory.
+VoiceDirectories voice_directories(const AppDirectories& app);
 
 // A directory holds a model when its "model.safetensors" exists, whatever kind of entry it is.
 bool holds_voice_model(const std::filesystem::path& directory);

@@ -126,21 +126,15 @@ TEST_F(VoiceFilesTest, UnzipThatCannotStartOrATargetThatCannotBeMadeFailWithTheS
     write_file(archive, model_archive());
     const LogMark mark;
     const auto not_started = install_voice_archive(archive, tmp / "target", "velmora-no-such-unzip");
-    EXPECT_EQ(not_started.error(), "No such file or directory");
+    EXPECT_EQ(not_started.error(), "No such file or directory (os error 2)");
     ASSERT_EQ(mark.entries().size(), 2u);
-    EXPECT_EQ(mark.entries()[1], "Error log.voice.extraction_failed error=No such file or directory");
+    EXPECT_EQ(mark.entries()[1], "Error log.voice.extraction_failed error=No such file or directory (os error 2)");
 
     // Tests run as root, so a regular file stands in the way rather than a permission.
     write_file(tmp / "blocker", "");
     const LogMark quiet;
-    EXPECT_EQ(install_voice_archive(archive, tmp / "blocker" / "target").error(), "Not a directory");
+    EXPECT_EQ(install_voice_archive(archive, tmp / "blocker" / "target").error(), "Not a directory (os error 20)");
     EXPECT_TRUE(quiet.entries().empty());
-}
-
-TEST_F(VoiceFilesTest, InstallWithoutADataDirectoryFailsWithThePathServicesText) {
-    VoiceDirectories dirs = directories();
-    dirs.app_data = std::unexpected(std::string("no home"));
-    EXPECT_EQ(install_voice_model((tmp / "voice-command.zip").string(), dirs).error(), "no home");
 }
 
 TEST_F(VoiceFilesTest, LocateInstallsThePendingArchiveAndFallsBackInOrder) {
@@ -163,13 +157,11 @@ TEST_F(VoiceFilesTest, LocateInstallsThePendingArchiveAndFallsBackInOrder) {
     EXPECT_TRUE(again.entries().empty());
 }
 
-TEST_F(VoiceFilesTest, LocateFailsWithTheInstallersTextAndSkipsTheDataDirectoryWhenItIsUnknown) {
-    auto dirs = directories();
+TEST_F(VoiceFilesTest, LocateFailsWithTheInstallersText) {
+    const auto dirs = directories();
+    write_file(*dirs.resource_model() / "model.safetensors", "");
     write_file(pending(), "not a zip");
     EXPECT_EQ(located(dirs), "error: voice.error.unzip_failed");
-    dirs.app_data = std::unexpected(std::string("no home"));
-    write_file(*dirs.resource_model() / "model.safetensors", "");
-    EXPECT_EQ(located(dirs), dirs.resource_model()->string());
 }
 
 TEST_F(VoiceFilesTest, StatusIsTrueWhereverAModelOrAnArchiveWaits) {
