@@ -8,6 +8,7 @@
 #include "project/project.hpp"
 #include "project/recent_projects.hpp"
 #include "platform/data_directories.hpp"
+#include "voice/voice_state.hpp"
 
 namespace velmora {
 
@@ -42,6 +43,7 @@ void setup_app(const AppHandle& app, std::optional<double> width, std::optional<
     // The project file commands keep the recent list; the rest of the start sequence adds the
     // other shared state as it is built.
     register_recent_projects(app);
+    app.state().manage(std::make_shared<VoiceState>());
     // The window size options are applied by the window-size thread, which is not built yet.
     (void)width;
     (void)height;

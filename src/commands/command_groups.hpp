@@ -12,5 +12,6 @@ void register_command_groups(CommandTable& table);
 
 void register_metadata_commands(CommandTable& table);
 void register_project_commands(CommandTable& table);
+void register_voice_commands(CommandTable& table);
 
 }  // namespace velmora

@@ -3,7 +3,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
+#include <expected>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,5 +47,31 @@ private:
 // network work that those commands hand off. Created on first use and never destroyed.
 TaskPool& async_command_pool();
 TaskPool& blocking_work_pool();
+
+// Runs `work` on `pool` and waits for its result. The error is a text when the work threw, or
+// when the pool dropped it unrun.
+template <class Work>
+std::expected<std::invoke_result_t<Work&>, std::string> run_and_wait(TaskPool& pool, Work work) {
+    using Result = std::invoke_result_t<Work&>;
+    auto promise = std::make_shared<std::promise<Result>>();
+    std::future<Result> future = promise->get_future();
+    // The task owns the promise alone, so that a task dropped unrun breaks it.
+    pool.submit([promise = std::move(promise), work = std::move(work)]() mutable {
+        try {
+            promise->set_value(work());
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    try {
+        return future.get();
+    } catch (const std::future_error&) {
+        return std::unexpected(std::string("the blocking task was dropped before it ran"));
+    } catch (const std::exception& e) {
+        return std::unexpected("the blocking task failed: " + std::string(e.what()));
+    } catch (...) {
+        return std::unexpected(std::string("the blocking task failed"));
+    }
+}
 
 }  // namespace velmora

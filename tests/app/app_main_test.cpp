@@ -10,6 +10,7 @@
 #include "app/close_request.hpp"
 #include "app/run.hpp"
 #include "shell_fake/recording_shell.hpp"
+#include "voice/voice_state.hpp"
 
 using namespace velmora;
 
@@ -140,4 +141,12 @@ TEST(SetupApp, InstallsTheInterfaceListenerOnTheOpenProject) {
     ASSERT_FALSE(emitted.empty());
     EXPECT_EQ(emitted.back().event, "project-update");
     EXPECT_EQ(emitted.back().payload, R"({"path":"mode","value":"Normal"})");
+}
+
+TEST(SetupApp, RegistersOneEmptyVoiceStateForTheVoiceCommands) {
+    auto& [shell, app] = process_app();
+    setup_app(app, std::nullopt, std::nullopt);
+    auto voice = app.state().get<VoiceState>();
+    ASSERT_NE(voice, nullptr);
+    EXPECT_FALSE(voice->model_loaded());
 }

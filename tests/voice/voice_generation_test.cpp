@@ -19,48 +19,13 @@ const std::vector<std::string> reply_tokens{
     "\"locomotive\": \"X1234\"}", "a1", "b2", "c3", "TOGGLE", "\", \"turnout\": \"3", "<|im", "_end|>", "Autorail",
 };
 
-test::TokenizerSpec reply_spec() {
-    auto spec = test::default_tokenizer_spec();
-    spec.extra_tokens = reply_tokens;
-    return spec;
-}
-
-// Writes a model directory whose greedy reply to `prompt` is `chain`, token after token;
-// `loop` sends the last token back to the first.
-class PlannedModel {
-public:
-    explicit PlannedModel(const std::filesystem::path& dir) : dir_(dir) {
-        test::write_tokenizer(dir, reply_spec());
-        tokenizer_ = std::move(*Tokenizer::from_file((dir / "tokenizer.json").string()));
-    }
-
-    void plan(std::string_view prompt, const std::vector<std::string>& chain, bool loop = false) {
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> next;
-        std::uint32_t from = tokenizer_.encode(prompt)->back();
-        for (const auto& raw : chain) {
-            next.emplace_back(from, id(raw));
-            from = id(raw);
-        }
-        if (loop) next.emplace_back(from, id(chain.front()));
-        test::write_successor_model(dir_, *tokenizer_.token_id("<|im_end|>") + 1, next);
-    }
-
-    std::uint32_t id(const std::string& raw) const {
-        if (auto id = tokenizer_.token_id(byte_level_encode(raw))) return *id;
-        return *tokenizer_.token_id(raw);
-    }
-    const Tokenizer& tokenizer() const { return tokenizer_; }
-
-private:
-    std::filesystem::path dir_;
-    Tokenizer tokenizer_;
-};
+using test::PlannedModel;
 
 const std::string prompt = build_voice_prompt({"BB67000", "X1234"}, {"Quai 1"}, "démarre la BB 67000");
 
 std::expected<std::string, std::string> generate_with(const std::vector<std::string>& chain, bool loop = false) {
     TempDir dir;
-    PlannedModel model(dir.path());
+    PlannedModel model(dir.path(), reply_tokens);
     model.plan(prompt, chain, loop);
     VoiceState state;
     if (auto loaded = load_voice_model(state, dir.path().string()); !loaded) return std::unexpected(loaded.error());
@@ -104,7 +69,7 @@ TEST(VoiceGeneration, AModelThatNeverClosesStopsAfterSixtyFourTokens) {
 
 TEST(VoiceGeneration, TheSamePromptTwiceAnswersTheSameText) {
     TempDir dir;
-    PlannedModel model(dir.path());
+    PlannedModel model(dir.path(), reply_tokens);
     model.plan(prompt, {"START", "\", \"locomotive\": \"", "BB 67000", "\"}"});
     VoiceState state;
     ASSERT_TRUE(load_voice_model(state, dir.path().string()));
@@ -139,7 +104,7 @@ private:
 
 TEST(VoiceGeneration, PromptRunsOnceFromAClearedCacheThenOneTokenPerStep) {
     TempDir dir;
-    PlannedModel planned(dir.path());
+    PlannedModel planned(dir.path(), reply_tokens);
     VoiceState state;
     state.tokenizer = std::make_unique<Tokenizer>(planned.tokenizer());
     const std::size_t n = planned.tokenizer().encode("ab")->size();
@@ -160,7 +125,7 @@ TEST(VoiceGeneration, FailuresAreTheComponentsOwnTextsAndReleaseTheSlots) {
     state.model = std::make_unique<ScriptedModel>(std::vector<std::uint32_t>{1}, 400, 1);
     EXPECT_EQ(generate_voice_reply(state, "x"), std::unexpected(std::string("Tokenizer not loaded")));
     TempDir dir;
-    PlannedModel planned(dir.path());
+    PlannedModel planned(dir.path(), reply_tokens);
     state.tokenizer = std::make_unique<Tokenizer>(planned.tokenizer());
     EXPECT_EQ(generate_voice_reply(state, "x"), std::unexpected(std::string("device lost")));
     EXPECT_TRUE(state.model_mutex.try_lock());

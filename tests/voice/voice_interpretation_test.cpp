@@ -115,18 +115,8 @@ protected:
     // A model that answers "START" for the BB 67000 whatever the sentence: its successor chain
     // starts from the prompt's last token, the same for every sentence.
     void write_model(const fs::path& dir) {
-        auto spec = test::default_tokenizer_spec();
-        spec.extra_tokens = {"START", "\", \"locomotive\": \"", "BB 67000", "\"}"};
-        test::write_tokenizer(dir, spec);
-        const Tokenizer tokenizer = *Tokenizer::from_file((dir / "tokenizer.json").string());
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> next;
-        std::uint32_t from = tokenizer.encode(voice_answer_opening)->back();
-        for (const auto& raw : spec.extra_tokens) {
-            const std::uint32_t to = *tokenizer.token_id(byte_level_encode(raw));
-            next.emplace_back(from, to);
-            from = to;
-        }
-        test::write_successor_model(dir, *tokenizer.token_id("<|im_end|>") + 1, next);
+        const std::vector<std::string> chain{"START", "\", \"locomotive\": \"", "BB 67000", "\"}"};
+        test::PlannedModel(dir, chain).plan(voice_answer_opening, chain);
     }
 
     TempDir tmp;
