@@ -6,12 +6,24 @@
 
 namespace velmora {
 
+namespace {
+
+// A step is about the size of the one before it. With that room and a little more, the text is
+// neither copied while its buffer grows nor left in a buffer twice its size.
+std::size_t snapshot_room(const Project& project) {
+    if (project.undo_stack.empty()) return 128;
+    const std::size_t last = project.undo_stack.back().snapshot.size();
+    return last + last / 16 + 128;
+}
+
+}  // namespace
+
 void record_history(const AppHandle& app, Project& project, std::string_view label) {
     std::string snapshot;
-    snapshot.reserve(128);
+    snapshot.reserve(snapshot_room(project));
     if (project.write_json(snapshot) && !snapshot.empty()) {
-        // The buffer may have doubled near the end of a large document; fifty steps would then
-        // hold nearly twice their text. One copy now is cheaper than that memory.
+        // The first step, or one much larger than the last, may have doubled its buffer near
+        // the end; fifty such steps would hold nearly twice their text.
         if (snapshot.capacity() - snapshot.size() > snapshot.size() / 8) snapshot.shrink_to_fit();
         project.undo_stack.push_back(HistoryEntry{std::move(snapshot), std::string(label)});
         if (project.undo_stack.size() > history_capacity) project.undo_stack.erase(project.undo_stack.begin());
