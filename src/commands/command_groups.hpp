@@ -12,6 +12,7 @@ void register_command_groups(CommandTable& table);
 
 void register_metadata_commands(CommandTable& table);
 void register_project_commands(CommandTable& table);
+void register_recovery_commands(CommandTable& table);
 void register_voice_commands(CommandTable& table);
 
 }  // namespace velmora

@@ -48,11 +48,6 @@ void log_skipped_tracks(const Project& project) {
     }
 }
 
-CommandResult issues_reply(std::expected<std::vector<ConnectivityIssue>, std::string> issues) {
-    if (!issues) return std::unexpected(std::move(issues.error()));
-    return CommandValue::from_text(connectivity_issues_json(*issues));
-}
-
 void emit_project_loaded(const AppHandle& app) { (void)app.emit("project-loaded", "null"); }
 
 // Swaps `next` in for the open project. The old one goes after the lock is released, so its
@@ -69,6 +64,11 @@ void replace_open_project(const AppHandle& app, SharedProject& shared, Project n
 }
 
 }  // namespace
+
+CommandResult issues_reply(std::expected<std::vector<ConnectivityIssue>, std::string> issues) {
+    if (!issues) return std::unexpected(std::move(issues.error()));
+    return CommandValue::from_text(connectivity_issues_json(*issues));
+}
 
 void install_project_menu(const AppHandle& app, const std::vector<std::string>& recent_paths, const Project& project) {
     // The menu bar itself is not built by the program yet; its history items are kept current.

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/command_frame.hpp"
 #include "network/network_types.hpp"
 #include "platform/shell.hpp"
 #include "project/project.hpp"
@@ -25,6 +26,9 @@ std::expected<std::vector<ConnectivityIssue>, std::string> load_project_body(con
                                                              RecentProjects& recent, std::string path, bool remember);
 std::expected<std::vector<ConnectivityIssue>, std::string> load_project_from_path(const AppHandle& app, SharedProject& shared,
                                                                   RecentProjects& recent, std::string path);
+
+// The reply of a load: the issues as their JSON array, or the load error text.
+CommandResult issues_reply(std::expected<std::vector<ConnectivityIssue>, std::string> issues);
 
 // Writes the project's document to `target` through a temporary beside it; the old file stays
 // whole when anything fails. The writer's or the system's error text.

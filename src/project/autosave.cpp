@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::string_view current_copy = "current.vlm";
 constexpr std::string_view current_info = "current.json";
-constexpr std::string_view previous_copy = "previous.vlm";
+constexpr std::string_view previous_copy = previous_autosave_copy;
 constexpr std::string_view previous_info = "previous.json";
 
 void remove_quietly(const std::filesystem::path& path) {

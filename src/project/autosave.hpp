@@ -20,6 +20,8 @@
 namespace velmora {
 
 inline constexpr std::chrono::seconds autosave_interval{30};
+// The copy a run that did not end cleanly left behind, in the autosave directory.
+inline constexpr std::string_view previous_autosave_copy = "previous.vlm";
 
 // Where a copy came from, in the side file beside it.
 struct RecoveryInfo {

@@ -2,14 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/logger.hpp"
-#include "commands/dispatcher.hpp"
-#include "fixtures/project_fixtures.hpp"
-#include "fixtures/temp_dir.hpp"
-#include "platform/data_directories.hpp"
-#include "project/autosave.hpp"
+#include "fixtures/command_harness.hpp"
 #include "project/history.hpp"
-#include "shell_fake/recording_shell.hpp"
 
 using namespace velmora;
 using nlohmann::json;
@@ -17,61 +11,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Answer {
-    bool ok = false;
-    json value;
-};
-
-// The application's own rows, served against a recording shell with its data and resource
-// directories in a temporary directory.
-struct Harness {
-    fixtures::TempDir temp;
-    std::shared_ptr<fake::RecordingShell> shell;
-    AppHandle app;
-    ProjectHandle project = make_shared_project(fixtures::make_minimal_project());
-    std::shared_ptr<RecentProjects> recent = std::make_shared<RecentProjects>();
-    AutosaveHandle autosave;
-    Dispatcher dispatcher{application_command_table(), [](std::function<void()> task) { task(); }};
-
-    Harness() {
-        std::tie(shell, app) = fake::make_recording_app();
-        app.state().manage(std::make_shared<AppDirectories>(AppDirectories{temp / "data", temp / "resources"}));
-        app.state().manage(project);
-        app.state().manage(recent);
-        autosave = open_autosave(temp / "data");
-        app.state().manage(autosave);
-    }
-
-    Answer call(std::string command, json payload = json::object()) {
-        fake::CapturedReply captured;
-        Invocation inv{std::move(command), std::move(payload), app, captured.make()};
-        EXPECT_TRUE(dispatcher.dispatch(inv));
-        EXPECT_EQ(captured.answers->size(), 1u);
-        if (captured.answers->empty()) return {};
-        return {captured.answers->front().ok, json::parse(captured.answers->front().text)};
-    }
-
-    std::string path(const std::string& relative) const { return (temp / relative).string(); }
-    std::vector<std::string> event_names() {
-        std::vector<std::string> names;
-        for (const auto& e : shell->emitted_snapshot()) names.push_back(e.event);
-        return names;
-    }
-    Project& open() { return project->project; }
-};
-
-std::size_t logged(std::string_view key, std::uint64_t after_id) {
-    std::size_t count = 0;
-    for (const auto& entry : log_history_snapshot()) {
-        if (entry.id > after_id && entry.key == key) ++count;
-    }
-    return count;
-}
-
-std::uint64_t last_log_id() {
-    auto history = log_history_snapshot();
-    return history.empty() ? 0 : history.back().id;
-}
+using Harness = fixtures::CommandHarness;
+using Answer = fixtures::CommandAnswer;
+using fixtures::last_log_id;
+using fixtures::logged_since;
 
 }  // namespace
 
@@ -146,7 +89,7 @@ TEST(LoadProject, AFailedLoadKeepsEverything) {
         EXPECT_FALSE(answer.ok) << file;
         EXPECT_TRUE(answer.value.is_string()) << file;
     }
-    EXPECT_EQ(logged("log.project.load_failed", before), 2u);
+    EXPECT_EQ(logged_since("log.project.load_failed", before), 2u);
     EXPECT_EQ(h.open().metadata.name, "Open one");
     EXPECT_EQ(h.open().undo_stack.size(), 1u);
     EXPECT_EQ(h.recent->paths, std::vector<std::string>{"/somewhere/else.vlm"});
@@ -165,8 +108,8 @@ TEST(LoadProject, UnknownPiecesWarnOncePerTrackAndLeaveTheProjectDirty) {
     Answer answer = h.call("load_project", {{"path", file}});
     ASSERT_TRUE(answer.ok) << answer.value.dump();
     EXPECT_TRUE(answer.value.is_array());
-    EXPECT_EQ(logged("log.project.unknown_track_ref", before), 2u);
-    EXPECT_EQ(logged("log.project.loaded", before), 1u);
+    EXPECT_EQ(logged_since("log.project.unknown_track_ref", before), 2u);
+    EXPECT_EQ(logged_since("log.project.loaded", before), 1u);
     EXPECT_TRUE(h.open().dirty);
     EXPECT_EQ(h.open().file_path, file);
     EXPECT_TRUE(h.open().undo_stack.empty()) << "the old project's history goes with it";
