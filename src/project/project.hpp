@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "project/entity_manager.hpp"
@@ -62,6 +63,12 @@ struct Project {
     // files. On failure nothing is appended. They read the project and never change it.
     std::expected<void, std::string> write_json(std::string& out) const;
     std::expected<void, std::string> write_pretty_json(std::string& out) const;
+
+    // Puts an undo or redo snapshot (a text of write_json) back into `live`: the saved members
+    // are replaced, the catalogue and the network rebuilt, the station rebuilt only when the
+    // mode or the stations changed. A text that does not read changes nothing and gives the
+    // refusal with its line and column.
+    static std::expected<void, std::string> from_snapshot(Project& live, std::string_view snapshot);
 
     ExecutionMode execution_mode() const { return simulation ? ExecutionMode::Simulation : ExecutionMode::Normal; }
 };
