@@ -140,13 +140,7 @@ TEST_F(RoundTrip, TheTextReaderReadsTheFixturesBackInBothEncodings) {
 }
 
 TEST_F(RoundTrip, ALoadedRichProjectSurvivesSaveAndReopenByteForByte) {
-    // The rich fixture placed on pieces of the built-in catalogue, so the load keeps them all.
-    Project rich = fixtures::make_rich_project();
-    rich.infra.tracks.find(10)->reference = "002";
-    rich.infra.tracks.find(2)->vendor = TrackVendor::Generic;
-    rich.infra.tracks.find(2)->reference = "001";
-    rich.infra.tracks.find(33)->vendor = TrackVendor::Generic;
-    rich.infra.tracks.find(33)->reference = "020";
+    const Project rich = fixtures::make_rich_project_on_catalogue_pieces();
 
     const std::string first = pretty(save_and_load(pretty(rich)));
     Project reopened = save_and_load(first);

@@ -28,12 +28,7 @@ std::string compact(const Project& p) {
 
 // The rich fixture on pieces of the built-in catalogue, linked, with its network derived.
 Project live_project() {
-    Project p = fixtures::make_rich_project();
-    p.infra.tracks.find(10)->reference = "002";
-    p.infra.tracks.find(2)->vendor = TrackVendor::Generic;
-    p.infra.tracks.find(2)->reference = "001";
-    p.infra.tracks.find(33)->vendor = TrackVendor::Generic;
-    p.infra.tracks.find(33)->reference = "020";
+    Project p = fixtures::make_rich_project_on_catalogue_pieces();
     build_track_catalogue(p.infra);
     link_track_definitions(p.infra);
     rebuild_infrastructure(p.infra);
