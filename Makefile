@@ -1,10 +1,13 @@
 JOBS ?= $(shell nproc)
 E2E_SCREEN := -screen 0 1920x1080x24 -noreset
 
-.PHONY: deps test e2e bench release app run fuzz clean
+.PHONY: deps native-deps test e2e bench release app run fuzz clean
 
 deps:
 	./scripts/install-deps
+
+native-deps:
+	./scripts/install-deps --no-front-end
 
 # The back end's tests (sanitizers on), the front end's unit tests, then the end-to-end suite
 # on the release build (the sanitizers and the web engine's libraries do not mix).
@@ -42,14 +45,20 @@ bench: deps
 	cmake --build --preset release -j $(JOBS) --target velmora_bench
 	./build/release/velmora_bench
 
-# libFuzzer run over the JSON tokenizer and the base64 decoder (tests/fuzz), bounded in time.
+# libFuzzer runs of each target in tests/fuzz, FUZZ_SECONDS each. New inputs go to
+# build/fuzz/corpus/TARGET, an input that fails to build/fuzz/TARGET-crash-*; copied into
+# tests/fuzz/seeds/TARGET it is replayed by `make test` from then on.
 FUZZ_SECONDS ?= 60
-fuzz: deps
+FUZZ_TARGETS := json_reader project_load project_text
+fuzz: native-deps
 	cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build/fuzz -j $(JOBS)
-	mkdir -p build/fuzz/corpus
-	./build/fuzz/json_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
-		-dict=tests/fuzz/json.dict -artifact_prefix=build/fuzz/ build/fuzz/corpus tests/fuzz/seeds
+	set -e; for target in $(FUZZ_TARGETS); do \
+		mkdir -p build/fuzz/corpus/$$target; \
+		./build/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=16384 -timeout=10 \
+			-dict=tests/fuzz/json.dict -artifact_prefix=build/fuzz/$$target- \
+			build/fuzz/corpus/$$target tests/fuzz/seeds/$$target; \
+	done
 
 clean:
 	rm -rf build
