@@ -6,44 +6,11 @@ import { after, before, describe, it } from 'node:test';
 import { spawn } from 'node:child_process';
 import { setTimeout as delay } from 'node:timers/promises';
 
+import { appRendered, eventsOf, listenInPage } from './page.mjs';
 import { Driver, binary, childPids, executableOf, freePort, waitFor, windowsOf, x11 } from './webdriver.mjs';
 
 const ORIGIN = 'velmora://localhost';
 const bench = {};
-
-// Captures every event batch the back end delivers, then hands it on to the page's bridge.
-const CAPTURE_EVENTS = `
-  if (!window.__e2eEvents) {
-    window.__e2eEvents = [];
-    const deliver = window.__velmoraEvents;
-    window.__velmoraEvents = (batch) => {
-      for (const entry of JSON.parse(batch)) window.__e2eEvents.push(entry);
-      if (deliver) deliver(batch);
-    };
-  }`;
-
-async function appRendered(session) {
-  return waitFor('the page', async () => {
-    const text = await session.execute(`const h = document.querySelector('.app-name'); return h ? h.textContent : null;`);
-    return text === 'Velmora';
-  });
-}
-
-async function listenInPage(session, event) {
-  await session.execute(CAPTURE_EVENTS);
-  const reply = await session.invoke('plugin:event|listen', { event });
-  assert.equal(reply.ok, true, JSON.stringify(reply));
-  return reply.value;
-}
-
-// As JSON text, so that the members keep the order in which the back end wrote them.
-async function eventsOf(session, event) {
-  const text = await session.execute(
-    `return JSON.stringify(window.__e2eEvents.filter(([e]) => e === arguments[0]).map(([, p]) => p));`,
-    [event],
-  );
-  return JSON.parse(text);
-}
 
 describe('desktop shell', { timeout: 120000 }, () => {
   let driver;

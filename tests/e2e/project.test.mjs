@@ -1,0 +1,73 @@
+// End-to-end: a project made, changed, saved and opened again from the page, through the real
+// program's command table.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { appRendered, eventNames, eventsOf, listenInPage } from './page.mjs';
+import { Driver, binary, waitFor, windowsOf } from './webdriver.mjs';
+
+async function titleOf(driver) {
+  const pid = await waitFor('the program started by the driver', () => driver.programPid());
+  return waitFor('its window', async () => (await windowsOf(pid))[0]?.title);
+}
+
+describe('project files from the page', { timeout: 120000 }, () => {
+  let driver;
+  let session;
+  let dir;
+
+  before(async () => {
+    assert.ok(binary, 'VELMORA_BINARY names the program under test');
+    dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
+    driver = await Driver.start();
+    session = await driver.newSession();
+    await appRendered(session);
+  });
+
+  after(async () => {
+    if (session) await session.close().catch(() => {});
+    if (driver) await driver.stop();
+    if (dir) rmSync(dir, { recursive: true, force: true });
+  });
+
+  it('makes a new project, saves its settings to a file and loads it back', async () => {
+    await listenInPage(session, 'project-loaded');
+    await listenInPage(session, 'project-metadata-updated');
+
+    assert.deepEqual(await session.invoke('new_project'), { ok: true, value: [] });
+    await waitFor('the new project announced', async () => (await eventNames(session)).length === 2);
+    assert.deepEqual(await eventNames(session), ['project-loaded', 'project-metadata-updated']);
+
+    const settings = { name: 'Harbour line', scale: 'N', unit: { Inch: null }, speedUnit: 'KmH', autoSpeed: 40 };
+    assert.deepEqual(await session.invoke('update_project_metadata', settings), { ok: true, value: null });
+    const metadata = await session.invoke('get_project_metadata');
+    assert.equal(metadata.ok, true);
+    assert.equal(metadata.value.name, 'Harbour line');
+    assert.equal(metadata.value.auto_speed, 40);
+
+    assert.deepEqual(await session.invoke('save_project'), { ok: false, error: 'PATH_REQUIRED' });
+    const file = join(dir, 'harbour.vlm');
+    assert.deepEqual(await session.invoke('save_project', { path: file }), { ok: true, value: null });
+    assert.match(readFileSync(file, 'utf8'), /"Harbour line"/);
+    assert.equal(await waitFor('the saved title', async () => ((await titleOf(driver)) === 'Velmora - harbour.vlm' ? true : null)), true);
+
+    assert.deepEqual(await session.invoke('new_project'), { ok: true, value: [] });
+    assert.equal((await session.invoke('get_project_metadata')).value.name, 'New Project');
+
+    const loadedBefore = (await eventsOf(session, 'project-loaded')).length;
+    const loaded = await session.invoke('load_project', { path: file });
+    assert.deepEqual(loaded, { ok: true, value: [] });
+    await waitFor('"project-loaded" of the load', async () => (await eventsOf(session, 'project-loaded')).length === loadedBefore + 1);
+    const announced = await waitFor('the loaded metadata', async () => {
+      const all = await eventsOf(session, 'project-metadata-updated');
+      return all.at(-1)?.name === 'Harbour line' ? all.at(-1) : null;
+    });
+    assert.equal(announced.scale, 'N');
+    assert.deepEqual(await session.invoke('get_current_project_path'), { ok: true, value: file });
+    assert.equal((await session.invoke('get_project_metadata')).value.name, 'Harbour line');
+    assert.equal(await titleOf(driver), 'Velmora - harbour.vlm');
+  });
+});
