@@ -10,6 +10,7 @@ class CommandTable;
 
 void register_command_groups(CommandTable& table);
 
+void register_history_commands(CommandTable& table);
 void register_metadata_commands(CommandTable& table);
 void register_project_commands(CommandTable& table);
 void register_recovery_commands(CommandTable& table);
