@@ -5,6 +5,7 @@
 namespace velmora {
 
 void register_command_groups(CommandTable& table) {
+    register_bill_of_materials_commands(table);
     register_history_commands(table);
     register_metadata_commands(table);
     register_project_commands(table);
