@@ -11,9 +11,11 @@ void register_command_groups(CommandTable& table);
 
 void register_bill_of_materials_commands(CommandTable& table);
 void register_history_commands(CommandTable& table);
+void register_level_commands(CommandTable& table);
 void register_metadata_commands(CommandTable& table);
 void register_project_commands(CommandTable& table);
 void register_recovery_commands(CommandTable& table);
+void register_speed_limit_commands(CommandTable& table);
 void register_voice_commands(CommandTable& table);
 
 }  // namespace velmora

@@ -50,15 +50,9 @@ std::vector<PortReference> ports_moving_with_level(const Infrastructure& infra, 
     return selected;
 }
 
-// A Forest, Road, Fence or River follows point by point; a House, a Tree or a Lake moves as a whole
-// by its altitude.
-std::vector<SceneryPoint>* level_points(SceneryKind& kind) {
-    return std::holds_alternative<Lake>(kind) ? nullptr : scenery_points(kind);
-}
-
 // Moves what of the object stands at `from` to `target`; whether anything moved.
 bool move_object_with_level(SceneryObject& object, double from, double target) {
-    std::vector<SceneryPoint>* points = level_points(object.kind);
+    std::vector<SceneryPoint>* points = altitude_points(object.kind);
     if (points == nullptr) {
         if (!altitudes_match(object.altitude, from)) return false;
         object.altitude = target;

@@ -96,6 +96,10 @@ std::vector<SceneryPoint>* scenery_points(SceneryKind& kind) {
         kind);
 }
 
+std::vector<SceneryPoint>* altitude_points(SceneryKind& kind) {
+    return std::holds_alternative<Lake>(kind) ? nullptr : scenery_points(kind);
+}
+
 Check validate_scenery_kind(const SceneryKind& kind) {
     return std::visit([](const auto& members) { return check_kind(members); }, kind);
 }

@@ -21,6 +21,10 @@ inline constexpr double max_scenery_altitude = 10'000.0;
 // placed by their position alone.
 std::vector<SceneryPoint>* scenery_points(SceneryKind& kind);
 
+// The points whose z is the object's altitude: those of a Forest, a Road, a Fence or a River. A
+// House, a Tree or a Lake stands at the object's own altitude instead (null).
+std::vector<SceneryPoint>* altitude_points(SceneryKind& kind);
+
 // The checks of the kind's own members, in the variant's order; the first failure is returned.
 std::expected<void, std::string> validate_scenery_kind(const SceneryKind& kind);
 
