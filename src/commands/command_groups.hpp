@@ -1,6 +1,7 @@
 #pragma once
 
 // Every command group adds its rows to the table through one function of its own file, named
+// register_<group>_commands. The list below calls them all; keep one line per group, in
 // alphabetical order.
 
 namespace velmora {
@@ -9,12 +10,14 @@ class CommandTable;
 
 void register_command_groups(CommandTable& table);
 
+void register_baseboard_commands(CommandTable& table);
 void register_bill_of_materials_commands(CommandTable& table);
 void register_history_commands(CommandTable& table);
 void register_level_commands(CommandTable& table);
 void register_metadata_commands(CommandTable& table);
 void register_project_commands(CommandTable& table);
 void register_recovery_commands(CommandTable& table);
+void register_scenery_commands(CommandTable& table);
 void register_speed_limit_commands(CommandTable& table);
 void register_voice_commands(CommandTable& table);
 

@@ -6,6 +6,7 @@
 
 #include "events/baseboard_values.hpp"
 #include "events/event_values.hpp"
+#include "platform/decimal_text.hpp"
 
 namespace velmora {
 
@@ -232,6 +233,12 @@ json scenery_object_value(const SceneryObject& object) {
     if (object.name) write_optional_text_field(value, "name", object.name);
     if (object.altitude != 0.0) value["altitude"] = number_value(object.altitude);
     if (object.on_terrain) value["on_terrain"] = true;
+    return value;
+}
+
+json track_structures_value(const std::map<TrackID, TrackStructure>& structures) {
+    json value = json::object();
+    for (const auto& [track, structure] : structures) value[decimal_text(track)] = track_structure_name(structure);
     return value;
 }
 

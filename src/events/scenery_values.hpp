@@ -4,6 +4,7 @@
 // commands: the seven object kinds, their points and enumerations, and the structures under
 // tracks.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,10 @@ ReadResult<SceneryKind> read_lake(const Members& members);
 nlohmann::json scenery_point_value(const SceneryPoint& point);
 nlohmann::json scenery_kind_value(const SceneryKind& kind);
 nlohmann::json scenery_object_value(const SceneryObject& object);
+
+// The structures under tracks as published ("scenery.structures"): the decimal track id to the
+// structure's name.
+nlohmann::json track_structures_value(const std::map<TrackID, TrackStructure>& structures);
 
 // Adds `name` with the text, or null when there is none.
 void write_optional_text_field(nlohmann::json& object, std::string_view name, const std::optional<std::string>& text);
