@@ -6,13 +6,13 @@
 
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/metadata_commands.hpp"
 #include "design/altitudes.hpp"
 #include "design/levels.hpp"
 #include "design/ramps.hpp"
 #include "design/rounding.hpp"
 #include "platform/decimal_text.hpp"
 #include "project/document/infrastructure_writer.hpp"
-#include "project/document/metadata_writer.hpp"
 #include "project/document/track_reader.hpp"
 #include "project/history.hpp"
 
@@ -169,27 +169,15 @@ CommandResult create_ramp(const AppHandle& app, SharedProject& shared, std::vect
     return CommandValue::from_text(ramp_plan_text(*plan));
 }
 
-// A limit is kept only when it is given and above 0.
-std::optional<double> positive_limit(std::optional<double> value) {
-    return value && *value > 0.0 ? value : std::nullopt;
-}
-
-void emit_metadata(const AppHandle& app, const ProjectMetadata& metadata) {
-    std::string text;
-    JsonWriter w(text);
-    write_json(w, metadata);
-    (void)app.emit("project-metadata-updated", std::move(text));
-}
-
 CommandResult set_grade_limits(const AppHandle& app, SharedProject& shared, std::optional<double> max_grade,
                                std::optional<double> max_grade_change) {
     std::lock_guard lock(shared.mutex);
     Project& project = shared.project;
     record_history(app, project, "history.update_project_settings");
-    project.metadata.max_grade = positive_limit(max_grade);
-    project.metadata.max_grade_change = positive_limit(max_grade_change);
+    project.metadata.max_grade = positive_or_none(max_grade);
+    project.metadata.max_grade_change = positive_or_none(max_grade_change);
     mark_project_changed(app, project);
-    emit_metadata(app, project.metadata);
+    emit_project_metadata_updated(app, project.metadata);
     return nullptr;
 }
 
@@ -197,9 +185,9 @@ CommandResult set_min_flex_radius(const AppHandle& app, SharedProject& shared, s
     std::lock_guard lock(shared.mutex);
     Project& project = shared.project;
     record_history(app, project, "history.update_project_settings");
-    project.metadata.min_flex_radius = positive_limit(radius);
+    project.metadata.min_flex_radius = positive_or_none(radius);
     mark_project_changed(app, project);
-    emit_metadata(app, project.metadata);
+    emit_project_metadata_updated(app, project.metadata);
     return nullptr;
 }
 

@@ -16,15 +16,10 @@ void emit_project_metadata_updated(const AppHandle& app, const ProjectMetadata& 
     (void)app.emit("project-metadata-updated", std::move(text));
 }
 
-namespace {
-
-// An empty, zero or negative speed clears the setting.
-std::optional<double> positive_or_none(std::optional<double> speed) {
-    if (speed && *speed > 0) return speed;
+std::optional<double> positive_or_none(std::optional<double> value) {
+    if (value && *value > 0) return value;
     return std::nullopt;
 }
-
-}  // namespace
 
 void update_project_metadata_body(const AppHandle& app, Project& project, MetadataUpdate update) {
     record_history(app, project, "history.update_project_settings");

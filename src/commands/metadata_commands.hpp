@@ -13,6 +13,9 @@ namespace velmora {
 // file. A failure to emit is ignored.
 void emit_project_metadata_updated(const AppHandle& app, const ProjectMetadata& metadata);
 
+// A setting that only a value above 0 sets: none, zero or a negative value clears it.
+std::optional<double> positive_or_none(std::optional<double> value);
+
 struct MetadataUpdate {
     std::string name;
     Scale scale = Scale::HO;
