@@ -18,8 +18,9 @@ namespace {
 // Every length comparison of the cutting plan allows this much.
 constexpr double cut_tolerance = 1e-6;
 constexpr std::uint64_t exact_search_budget = 200'000;
-// A row never holds more sections than could ever be shown: beyond this a plan stops growing.
-constexpr std::size_t max_cut_pieces = 1'000'000;
+// Far beyond any layout (66 km of 660 mm rails); it keeps an absurd stored length from filling
+// the memory with pieces.
+constexpr std::size_t max_cut_pieces = 100'000;
 
 // A count from a double: 0 below, the largest value above, 0 for NaN.
 template <class Count>
@@ -60,12 +61,17 @@ bool longer_first(const CutPiece& a, const CutPiece& b) {
     return std::tie(a.track_id, a.part) < std::tie(b.track_id, b.part);
 }
 
-// The bin of every piece, by first fit in the given order.
+// The bin of every piece, by first fit in the given order (longest first).
 std::vector<std::size_t> first_fit(const std::vector<double>& lengths, double stock, std::size_t& bins) {
     std::vector<std::size_t> assignment(lengths.size());
     std::vector<double> fills;
+    // The leading bins that not even the shortest piece fits into any more are never tried
+    // again: a long section cut into many full rails stays linear.
+    const double shortest = lengths.empty() ? 0.0 : lengths.back();
+    std::size_t open_from = 0;
     for (std::size_t i = 0; i < lengths.size(); ++i) {
-        std::size_t bin = 0;
+        while (open_from < fills.size() && !(fills[open_from] + shortest <= stock + cut_tolerance)) ++open_from;
+        std::size_t bin = open_from;
         while (bin < fills.size() && !(fills[bin] + lengths[i] <= stock + cut_tolerance)) ++bin;
         if (bin == fills.size()) {
             fills.push_back(lengths[i]);

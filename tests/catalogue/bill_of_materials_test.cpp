@@ -64,6 +64,13 @@ TEST(CuttingPlan, TheSearchOnAGreaterSetNeverDoesWorseThanFirstFit) {
     EXPECT_GE(plan.size(), 20u);
 }
 
+TEST(CuttingPlan, AnAbsurdStoredLengthStopsAtAFixedNumberOfPieces) {
+    // A length from a hand-edited file would otherwise ask for four billion rails.
+    const auto plan = cutting_plan({{1, 1e15}, {2, 100}}, 660);
+    EXPECT_EQ(plan.size(), 100'000u);
+    EXPECT_EQ(plan.front().cuts, (std::vector<CutPiece>{{1, 660, 1, 4294967295u}}));
+}
+
 // A catalogue with the fixture's pieces and one flexible rail of 914 mm.
 NetworkBuilder builder() {
     NetworkBuilder b;
@@ -185,6 +192,30 @@ TEST(BillOfMaterials, LocomotiveAndWagonRows) {
         {"box", std::nullopt, 120.04, true, 1, {}},
     };
     EXPECT_EQ(bill.wagons, expected);
+}
+
+TEST(BillOfMaterials, TheJsonMembersInTheirOrder) {
+    BillOfMaterials bill;
+    bill.tracks.push_back({TrackVendor::Peco, "SL-100", "Flexible track", TrackType::Flexible, "Code 100", Scale::HO, 2,
+                           1, 1200.5, 914.0, std::vector<CuttingBin>{{{{4, 914.0, 1, 2}}, 0.0}}, 1});
+    bill.tracks.push_back({TrackVendor::Generic, "ZZ", "ZZ", TrackType::Fixed, std::nullopt, std::nullopt, 1, 0,
+                           std::nullopt, std::nullopt, std::nullopt, 1});
+    bill.locomotives.push_back({7, "BR 01", 3, Scale::N, std::nullopt, 120.5});
+    bill.wagons.push_back({"Box", std::nullopt, 50.25, false, 2, {"Goods", "Mixed"}});
+    std::string text;
+    JsonWriter w(text);
+    write_json(w, bill);
+    EXPECT_EQ(text,
+              R"({"tracks":[{"vendor":"Peco","reference":"SL-100","label":"Flexible track","track_type":"Flexible",)"
+              R"("series":"Code 100","scale":"HO","pieces":2,"cut_pieces":1,"total_length_mm":1200.5,)"
+              R"("nominal_length_mm":914.0,"cutting_plan":[{"cuts":[{"track_id":4,"length_mm":914.0,"part":1,)"
+              R"("parts":2}],"offcut_mm":0.0}],"quantity_to_buy":1},)"
+              R"({"vendor":"Generic","reference":"ZZ","label":"ZZ","track_type":"Fixed","series":null,"scale":null,)"
+              R"("pieces":1,"cut_pieces":0,"total_length_mm":null,"nominal_length_mm":null,"cutting_plan":null,)"
+              R"("quantity_to_buy":1}],)"
+              R"("locomotives":[{"id":7,"name":"BR 01","address":3,"scale":"N","model":null,"length_mm":120.5}],)"
+              R"("wagons":[{"model":"Box","color":null,"length_mm":50.25,"triggers_sensors":false,"quantity":2,)"
+              R"("trains":["Goods","Mixed"]}]})");
 }
 
 TEST(UnicodeLower, FullCaseMapping) {
