@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/run.hpp"
+#include "stations/station_drivers.hpp"
 
 namespace velmora {
 
@@ -46,6 +47,7 @@ StartedProcess start_up(const StartupSeams& seams, Log& log) {
 
 void app_main(ShellRuntime& runtime, std::span<const std::string> args, const EmbeddedFileTable& files,
               const StartupSeams& seams) {
+    set_station_driver_maker(built_in_station_drivers());
     auto started = start_up(seams);
     // 11.
     run(runtime, std::move(started.project), std::move(started.run_sender), args, files);

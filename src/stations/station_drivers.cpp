@@ -1,0 +1,16 @@
+#include "stations/station_drivers.hpp"
+
+#include <variant>
+
+#include "stations/z21/z21_station.hpp"
+
+namespace velmora {
+
+StationDriverMaker built_in_station_drivers() {
+    return [](const StationSetup& setup) -> std::unique_ptr<CommandStation> {
+        if (std::holds_alternative<Z21Endpoint>(setup.kind)) return std::make_unique<Z21Station>(setup);
+        return nullptr;
+    };
+}
+
+}  // namespace velmora

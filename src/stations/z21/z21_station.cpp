@@ -1,0 +1,284 @@
+#include "stations/z21/z21_station.hpp"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/decimal_text.hpp"
+#include "platform/thread_name.hpp"
+#include "stations/z21/udp_transport.hpp"
+#include "stations/z21/z21_messages.hpp"
+
+namespace velmora {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// What the station object and its thread share. Each mutex guards one member and is held only
+// to read or replace it.
+struct Z21Shared {
+    std::optional<HardwareEventSender> events;
+    std::string id;
+    std::string host;
+    std::uint16_t port = 0;
+    std::chrono::milliseconds interval{1000};
+    std::chrono::milliseconds offline_after{3000};
+    Clock::time_point started;
+    DatagramConnector connect;
+    StationLogSink log;
+
+    std::mutex socket_mutex;
+    std::shared_ptr<DatagramSocket> socket;
+    mutable std::mutex last_mutex;
+    std::optional<Clock::time_point> last_datagram;
+    mutable std::mutex power_mutex;
+    std::optional<TrackPower> power;
+    std::mutex rbus_mutex;
+    std::array<std::optional<std::array<std::uint8_t, 10>>, 2> rbus;
+    std::atomic<bool> stop{false};
+
+    std::chrono::milliseconds pause() const { return std::min(interval, std::chrono::milliseconds(100)); }
+
+    // The shared socket, opened on first use; a failed attempt leaves the slot empty for the next.
+    std::expected<std::shared_ptr<DatagramSocket>, std::string> open_socket() {
+        std::lock_guard lock(socket_mutex);
+        if (socket) return socket;
+        auto opened = connect(host, port, pause());
+        if (opened) socket = *opened;
+        return opened;
+    }
+    std::shared_ptr<DatagramSocket> existing_socket() {
+        std::lock_guard lock(socket_mutex);
+        return socket;
+    }
+
+    ConnectionState connection_state() const {
+        std::optional<Clock::time_point> last;
+        {
+            std::lock_guard lock(last_mutex);
+            last = last_datagram;
+        }
+        return z21_connection_state(Clock::now(), started, last, offline_after);
+    }
+
+    LogParams host_and_port() const { return log_params_2("host", host, "port", decimal_text(port)); }
+};
+
+namespace {
+
+void send_quietly(const std::shared_ptr<DatagramSocket>& socket, const ByteString& datagram) {
+    (void)socket->send(datagram);
+}
+
+// An order from the caller's thread: logged when it cannot go out.
+void send_packet(Z21Shared& shared, const ByteString& datagram) {
+    auto socket = shared.open_socket();
+    if (!socket) {
+        shared.log(Severity::Error, "log.z21.bind_failed", log_params_1("error", socket.error()));
+        return;
+    }
+    if (auto sent = (*socket)->send(datagram); !sent) {
+        shared.log(Severity::Error, "log.z21.packet_failed", log_params_1("error", sent.error()));
+        return;
+    }
+    shared.log(Severity::Debug, "log.z21.packet_sent", {});
+}
+
+void keep_alive(Z21Shared& shared) {
+    auto socket = shared.open_socket();
+    if (!socket) return;
+    send_quietly(*socket, z21_get_serial_number());
+    send_quietly(*socket, z21_get_status());
+    send_quietly(*socket, z21_set_broadcast_flags(shared.events ? z21_flags_with_rbus : z21_flags_basic));
+}
+
+void report_rbus(Z21Shared& shared, const RbusGroup& data) {
+    if (!shared.events || data.group >= shared.rbus.size()) return;
+    std::optional<std::array<std::uint8_t, 10>> previous;
+    {
+        std::lock_guard lock(shared.rbus_mutex);
+        previous = std::exchange(shared.rbus[data.group], data.modules);
+    }
+    for (std::size_t i = 0; i < data.modules.size(); ++i) {
+        const auto module = static_cast<std::uint8_t>(data.group * 10 + i + 1);
+        for (std::uint8_t bit = 0; bit < 8; ++bit) {
+            const bool active = (data.modules[i] >> bit) & 1;
+            if (previous && (((*previous)[i] >> bit) & 1) == active) continue;
+            const auto input = static_cast<std::uint8_t>(bit + 1);
+            shared.log(Severity::Debug, "log.z21.rbus_sensor",
+                       log_params_3("module", decimal_text(module), "input", decimal_text(input), "state",
+                                    active ? "true" : "false"));
+            (void)shared.events->send(HardwareEvent{SensorAddress::rbus(module, input), active, EventOrigin::Hardware});
+        }
+    }
+}
+
+void follow_power(Z21Shared& shared, std::span<const std::uint8_t> payload) {
+    const auto power = z21_power_from_lan_x(payload);
+    if (!power) return;
+    {
+        std::lock_guard lock(shared.power_mutex);
+        if (shared.power == power) return;
+        shared.power = power;
+    }
+    switch (*power) {
+        case TrackPower::On: shared.log(Severity::Info, "log.z21.power_on", shared.host_and_port()); break;
+        case TrackPower::Off: shared.log(Severity::Info, "log.z21.power_off", shared.host_and_port()); break;
+        case TrackPower::ShortCircuit:
+            shared.log(Severity::Error, "log.z21.short_circuit", shared.host_and_port());
+            break;
+        case TrackPower::EmergencyStop:
+            shared.log(Severity::Warning, "log.z21.emergency_stop", shared.host_and_port());
+            break;
+    }
+}
+
+void handle_packet(Z21Shared& shared, std::span<const std::uint8_t> packet) {
+    for (auto datagram : split_z21_datagrams(packet)) {
+        if (auto rbus = parse_rbus_datachanged(datagram)) {
+            report_rbus(shared, *rbus);
+        } else if (auto payload = z21_lan_x_payload(datagram)) {
+            follow_power(shared, *payload);
+        }
+    }
+}
+
+void enter_state(Z21Shared& shared, ConnectionState state) {
+    if (state == ConnectionState::Offline) {
+        shared.log(Severity::Warning, "log.z21.offline", shared.host_and_port());
+        {
+            std::lock_guard lock(shared.rbus_mutex);
+            shared.rbus = {};
+        }
+        std::lock_guard lock(shared.power_mutex);
+        shared.power.reset();
+    } else if (state == ConnectionState::Online) {
+        shared.log(Severity::Info, "log.z21.online", shared.host_and_port());
+        if (!shared.events) return;
+        if (auto socket = shared.open_socket()) {
+            send_quietly(*socket, z21_rmbus_getdata(0));
+            send_quietly(*socket, z21_rmbus_getdata(1));
+        }
+    }
+}
+
+void z21_thread_main(const std::shared_ptr<Z21Shared>& shared) {
+    std::vector<std::uint8_t> buffer(1500, 0);
+    Clock::time_point deadline = shared->started;
+    ConnectionState remembered = ConnectionState::Connecting;
+    while (!shared->stop.load(std::memory_order_acquire)) {
+        if (Clock::now() >= deadline) {
+            deadline = Clock::now() + shared->interval;
+            keep_alive(*shared);
+        }
+        if (auto socket = shared->existing_socket(); !socket) {
+            std::this_thread::sleep_for(shared->pause());
+        } else if (auto received = socket->receive(buffer)) {
+            {
+                std::lock_guard lock(shared->last_mutex);
+                shared->last_datagram = Clock::now();
+            }
+            handle_packet(*shared, std::span<const std::uint8_t>(buffer.data(), *received));
+        } else if (received.error().kind != ReceiveFailure::TimedOut) {
+            std::this_thread::sleep_for(shared->pause());
+        }
+        const ConnectionState state = shared->connection_state();
+        if (state != remembered) {
+            enter_state(*shared, state);
+            remembered = state;
+        }
+    }
+}
+
+StationLogSink application_log() {
+    return [](Severity severity, std::string key, LogParams params) {
+        switch (severity) {
+            case Severity::Info: log_info(std::move(key), std::move(params), "Z21"); break;
+            case Severity::Warning: log_warning(std::move(key), std::move(params), "Z21"); break;
+            case Severity::Error: log_error(std::move(key), std::move(params), "Z21"); break;
+            case Severity::Debug: log_debug(std::move(key), std::move(params), "Z21"); break;
+        }
+    };
+}
+
+}  // namespace
+
+Z21Station::Z21Station(const StationSetup& setup, Z21Options options) : shared_(std::make_shared<Z21Shared>()) {
+    const auto& endpoint = std::get<Z21Endpoint>(setup.kind);
+    shared_->events = setup.events;
+    shared_->id = setup.id;
+    shared_->host = endpoint.host;
+    shared_->port = endpoint.port;
+    shared_->interval = setup.status_period;
+    shared_->offline_after = setup.offline_after;
+    shared_->started = setup.created;
+    shared_->connect = options.connect ? std::move(options.connect) : udp_connector();
+    shared_->log = options.log ? std::move(options.log) : application_log();
+    try {
+        std::thread thread([shared = shared_] {
+            name_current_thread("z21-" + shared->id);
+            z21_thread_main(shared);
+        });
+        thread.detach();
+    } catch (const std::system_error&) {
+        std::fputs("cannot start the Z21 thread\n", stderr);
+        std::abort();
+    }
+}
+
+Z21Station::~Z21Station() {
+    shared_->stop.store(true, std::memory_order_release);
+    if (auto socket = shared_->existing_socket()) send_quietly(socket, z21_logoff());
+}
+
+void Z21Station::set_track_power(bool on) {
+    const ByteString datagram = z21_set_track_power(on);
+    shared_->log(Severity::Info, "log.z21.track_power",
+                 log_params_2("state", on ? "ON" : "OFF", "packet", packet_text(datagram)));
+    send_packet(*shared_, datagram);
+}
+
+void Z21Station::set_loco_drive(std::uint16_t address, std::uint8_t speed, bool forward, std::uint16_t speed_steps) {
+    const ByteString datagram = z21_set_loco_drive(address, speed, forward, speed_steps);
+    shared_->log(Severity::Info, "log.z21.loco_drive",
+                 log_params_4("address", decimal_text(address), "speed", decimal_text(speed), "direction",
+                              forward ? "FWD" : "REV", "packet", packet_text(datagram)));
+    send_packet(*shared_, datagram);
+}
+
+void Z21Station::set_loco_function(std::uint16_t address, std::uint8_t index, LocoFunctionAction action) {
+    const ByteString datagram = z21_set_loco_function(address, index, action);
+    shared_->log(Severity::Info, "log.z21.loco_function",
+                 log_params_4("address", decimal_text(address), "index", decimal_text(index), "value",
+                              std::string(loco_function_action_text(action)), "packet", packet_text(datagram)));
+    send_packet(*shared_, datagram);
+}
+
+void Z21Station::set_turnout(std::uint16_t address, std::uint8_t output, bool activate) {
+    const ByteString datagram = z21_set_turnout(address, output, activate);
+    shared_->log(Severity::Info, "log.z21.set_turnout",
+                 log_params_4("address", decimal_text(address), "output", decimal_text(output + 1), "activate",
+                              activate ? "ACTIVATE" : "DEACTIVATE", "packet", packet_text(datagram)));
+    send_packet(*shared_, datagram);
+}
+
+std::map<std::string, ConnectionState> Z21Station::station_statuses() const {
+    return {{shared_->id, shared_->connection_state()}};
+}
+
+std::map<std::string, TrackPower> Z21Station::track_powers() const {
+    if (shared_->connection_state() != ConnectionState::Online) return {};
+    std::lock_guard lock(shared_->power_mutex);
+    if (!shared_->power) return {};
+    return {{shared_->id, *shared_->power}};
+}
+
+}  // namespace velmora

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixtures/scripted_z21.hpp"
+#include "stations/station_drivers.hpp"
+#include "stations/z21/z21_messages.hpp"
+#include "stations/z21/z21_station.hpp"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using fixture::InMemoryZ21;
+
+constexpr auto deadline = 10s;
+
+struct LogLine {
+    Severity severity;
+    std::string key;
+    LogParams params;
+};
+
+// The station's thread may log once more after the station is gone, so what it logs into is
+// shared with the sink.
+class LogRecorder {
+public:
+    StationLogSink sink() {
+        return [state = state_](Severity severity, std::string key, LogParams params) {
+            {
+                std::lock_guard lock(state->mutex);
+                state->lines.push_back({severity, std::move(key), std::move(params)});
+            }
+            state->changed.notify_all();
+        };
+    }
+    std::vector<LogLine> with_key(const std::string& key) const {
+        std::lock_guard lock(state_->mutex);
+        std::vector<LogLine> found;
+        for (const LogLine& line : state_->lines) {
+            if (line.key == key) found.push_back(line);
+        }
+        return found;
+    }
+    std::vector<std::string> keys() const {
+        std::lock_guard lock(state_->mutex);
+        std::vector<std::string> keys;
+        for (const LogLine& line : state_->lines) keys.push_back(line.key);
+        return keys;
+    }
+    // Waits until `count` entries carry the key.
+    bool wait_for(const std::string& key, std::size_t count = 1) {
+        std::unique_lock lock(state_->mutex);
+        return state_->changed.wait_for(lock, deadline, [&] {
+            std::size_t n = 0;
+            for (const LogLine& line : state_->lines) n += line.key == key;
+            return n >= count;
+        });
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<LogLine> lines;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+std::optional<HardwareEvent> next_event(HardwareEventReceiver& rx) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < until) {
+        if (auto event = rx.try_recv()) return event;
+        std::this_thread::sleep_for(1ms);
+    }
+    return std::nullopt;
+}
+
+HardwareEvent rbus_event(std::uint8_t module, std::uint8_t input, bool active) {
+    return {SensorAddress::rbus(module, input), active, EventOrigin::Hardware};
+}
+
+// A station against the scripted Z21 in memory, on short timings: keep-alive every 30 ms,
+// offline after 300 ms of silence.
+struct Bench {
+    std::shared_ptr<InMemoryZ21> z21 = std::make_shared<InMemoryZ21>();
+    LogRecorder log;
+    std::optional<HardwareEventReceiver> rx;
+    std::unique_ptr<Z21Station> station;
+
+    explicit Bench(bool with_sender = true, bool start = true) {
+        if (start) this->start(with_sender);
+    }
+    void start(bool with_sender) {
+        StationSetup setup;
+        setup.id = "z21";
+        setup.kind = Z21Endpoint{"127.0.0.1", default_z21_port};
+        if (with_sender) {
+            auto [tx, receiver] = make_channel<HardwareEvent>();
+            setup.events = std::move(tx);
+            rx.emplace(std::move(receiver));
+        }
+        setup.status_period = 30ms;
+        setup.offline_after = 300ms;
+        setup.created = std::chrono::steady_clock::now();
+        station = std::make_unique<Z21Station>(setup, Z21Options{z21->connector(), log.sink()});
+    }
+    void wait_online() { ASSERT_TRUE(log.wait_for("log.z21.online")); }
+};
+
+TEST(Z21Station, SubscribesToRbusOnlyWithASender) {
+    for (bool with_sender : {false, true}) {
+        SCOPED_TRACE(with_sender);
+        Bench bench(with_sender);
+        const auto flags = bench.z21->wait_for_sent(
+            [](const ByteString& d) { return d.size() > 2 && d[2] == z21_set_broadcast_flags_id; });
+        ASSERT_TRUE(flags);
+        EXPECT_EQ(bench.z21->sent()[*flags],
+                  z21_set_broadcast_flags(with_sender ? z21_flags_with_rbus : z21_flags_basic));
+        const auto sent = bench.z21->sent();
+        EXPECT_EQ(std::vector<ByteString>(sent.begin(), sent.begin() + 3),
+                  (std::vector<ByteString>{z21_get_serial_number(), z21_get_status(), sent[*flags]}))
+            << "the keep-alive order";
+
+        bench.wait_online();
+        const std::size_t after_online = bench.z21->sent().size();
+        // A full keep-alive round after going online: the R-Bus re-read would be sent by now.
+        ASSERT_TRUE(bench.z21->wait_for_sent(z21_get_serial_number(), after_online));
+        const auto all = bench.z21->sent();
+        const bool read_rbus = std::find(all.begin(), all.end(), z21_rmbus_getdata(0)) != all.end();
+        EXPECT_EQ(read_rbus, with_sender);
+    }
+}
+
+TEST(Z21Station, RbusReportsEveryInputFirstThenOnlyChanges) {
+    Bench bench(true, false);
+    std::array<std::uint8_t, 10> group0{};
+    group0[0] = 0x01;  // module 1, input 1
+    bench.z21->set_rbus(0, group0);
+    bench.start(true);
+    bench.wait_online();
+
+    // The re-read on going online: group 0 then group 1, every input of each, in order.
+    for (std::uint8_t module = 1; module <= 20; ++module) {
+        for (std::uint8_t input = 1; input <= 8; ++input) {
+            const bool active = module == 1 && input == 1;
+            ASSERT_EQ(next_event(*bench.rx), rbus_event(module, input, active)) << int(module) << "/" << int(input);
+        }
+    }
+    EXPECT_EQ(bench.log.with_key("log.z21.rbus_sensor").size(), 160u);
+
+    // The same group again reports nothing; a flipped bit reports just that input.
+    bench.z21->inject(fixture::rbus_datachanged(0, group0));
+    std::array<std::uint8_t, 10> group1{};
+    group1[9] = 0x80;
+    bench.z21->inject(fixture::rbus_datachanged(1, group1));
+    EXPECT_EQ(next_event(*bench.rx), rbus_event(20, 8, true));
+    const auto last = bench.log.with_key("log.z21.rbus_sensor").back();
+    EXPECT_EQ(last.params, (LogParams{{"module", "20"}, {"input", "8"}, {"state", "true"}}));
+    EXPECT_EQ(last.severity, Severity::Debug);
+
+    // Groups beyond 1 are not R-Bus groups of a Z21.
+    bench.z21->inject(fixture::rbus_datachanged(2, {0xFF}));
+    group1[0] = 0x02;
+    bench.z21->inject(fixture::rbus_datachanged(1, group1));
+    EXPECT_EQ(next_event(*bench.rx), rbus_event(11, 2, true));
+}
+
+TEST(Z21Station, WithoutASenderRbusIsIgnored) {
+    Bench bench(false);
+    bench.wait_online();
+    bench.z21->inject(fixture::rbus_datachanged(0, {0xFF}));
+    bench.z21->inject(fixture::lan_x_datagram({0x81, 0x00, 0x81}));  // what must come next
+    ASSERT_TRUE(bench.log.wait_for("log.z21.emergency_stop"));
+    EXPECT_TRUE(bench.log.with_key("log.z21.rbus_sensor").empty());
+}
+
+TEST(Z21Station, OnePacketOfTwoDatagramsIsHandledInOrder) {
+    Bench bench;
+    bench.wait_online();
+    for (int i = 0; i < 160; ++i) ASSERT_TRUE(next_event(*bench.rx));
+    ASSERT_TRUE(bench.log.wait_for("log.z21.power_on"));
+
+    bench.z21->inject(fixture::concatenated(
+        {fixture::lan_x_datagram({0x81, 0x00, 0x81}), fixture::rbus_datachanged(0, {0x01})}));
+    EXPECT_EQ(next_event(*bench.rx), rbus_event(1, 1, true));
+    const auto keys = bench.log.keys();
+    const auto stop = std::find(keys.begin(), keys.end(), "log.z21.emergency_stop");
+    ASSERT_NE(stop, keys.end());
+    EXPECT_EQ(std::find(stop, keys.end(), "log.z21.rbus_sensor") - stop, 1) << "power, then the sensor";
+}
+
+TEST(Z21Station, APowerStateIsLoggedWhenItChanges) {
+    Bench bench;
+    EXPECT_TRUE(bench.station->track_powers().empty()) << "nothing known while connecting";
+    bench.wait_online();
+    ASSERT_TRUE(bench.log.wait_for("log.z21.power_on"));
+    EXPECT_EQ(bench.station->track_powers(), (std::map<std::string, TrackPower>{{"z21", TrackPower::On}}));
+    EXPECT_EQ(bench.station->station_statuses(),
+              (std::map<std::string, ConnectionState>{{"z21", ConnectionState::Online}}));
+
+    // The station's status agrees with the broadcasts from here on, so only they change it.
+    bench.z21->set_status(0x04);
+    bench.z21->inject(fixture::lan_x_datagram({0x61, 0x08, 0x69}));
+    bench.z21->inject(fixture::lan_x_datagram({0x61, 0x08, 0x69}));
+    bench.z21->inject(fixture::lan_x_datagram({0x61, 0x08, 0x68}));  // a bad check byte
+    ASSERT_TRUE(bench.log.wait_for("log.z21.short_circuit"));
+    bench.z21->set_status(0x01);
+    bench.z21->inject(fixture::lan_x_datagram({0x81, 0x00, 0x81}));
+    ASSERT_TRUE(bench.log.wait_for("log.z21.emergency_stop"));
+    const auto shorts = bench.log.with_key("log.z21.short_circuit");
+    ASSERT_EQ(shorts.size(), 1u);
+    EXPECT_EQ(shorts[0].severity, Severity::Error);
+    EXPECT_EQ(shorts[0].params, (LogParams{{"host", "127.0.0.1"}, {"port", "21105"}}));
+    EXPECT_EQ(bench.log.with_key("log.z21.power_on").size(), 1u);
+}
+
+TEST(Z21Station, OrdersGoOutAsExactDatagramsAndAreLogged) {
+    Bench bench;
+    struct Case {
+        const char* key;
+        std::function<void(Z21Station&)> order;
+        ByteString datagram;
+        LogParams params;
+    };
+    const std::vector<Case> cases{
+        {"log.z21.track_power", [](Z21Station& s) { s.set_track_power(true); }, z21_set_track_power(true),
+         {{"state", "ON"}, {"packet", "[07, 00, 40, 00, 21, 81, A0]"}}},
+        {"log.z21.loco_drive", [](Z21Station& s) { s.set_loco_drive(3, 0, true, 128); },
+         {0x0A, 0x00, 0x40, 0x00, 0xE4, 0x13, 0x00, 0x03, 0x80, 0x74},
+         {{"address", "3"}, {"speed", "0"}, {"direction", "FWD"}, {"packet", "[0A, 00, 40, 00, E4, 13, 00, 03, 80, 74]"}}},
+        {"log.z21.loco_function", [](Z21Station& s) { s.set_loco_function(200, 5, LocoFunctionAction::Toggle); },
+         z21_set_loco_function(200, 5, LocoFunctionAction::Toggle),
+         {{"address", "200"}, {"index", "5"}, {"value", "Toggle"},
+          {"packet", packet_text(z21_set_loco_function(200, 5, LocoFunctionAction::Toggle))}}},
+        {"log.z21.set_turnout", [](Z21Station& s) { s.set_turnout(1, 1, true); },
+         {0x09, 0x00, 0x40, 0x00, 0x53, 0x00, 0x00, 0x89, 0xDA},
+         {{"address", "1"}, {"output", "2"}, {"activate", "ACTIVATE"}, {"packet", "[09, 00, 40, 00, 53, 00, 00, 89, DA]"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::size_t before = bench.z21->sent().size();
+        c.order(*bench.station);
+        EXPECT_TRUE(bench.z21->wait_for_sent(c.datagram, before));
+        const auto lines = bench.log.with_key(c.key);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].severity, Severity::Info);
+        EXPECT_EQ(lines[0].params, c.params);
+    }
+    EXPECT_EQ(bench.log.with_key("log.z21.packet_sent").size(), cases.size());
+    EXPECT_EQ(bench.z21->connections(), 1u) << "one socket shared by the thread and the orders";
+}
+
+TEST(Z21Station, SilenceMakesItOfflineAndAnAnswerOnlineWithAReread) {
+    Bench bench;
+    bench.wait_online();
+    for (int i = 0; i < 160; ++i) ASSERT_TRUE(next_event(*bench.rx));
+
+    bench.z21->set_answering(false);
+    ASSERT_TRUE(bench.log.wait_for("log.z21.offline"));
+    EXPECT_EQ(bench.log.with_key("log.z21.offline")[0].severity, Severity::Warning);
+    EXPECT_EQ(bench.station->station_statuses().at("z21"), ConnectionState::Offline);
+    EXPECT_TRUE(bench.station->track_powers().empty()) << "the power state is forgotten";
+
+    const std::size_t before = bench.z21->sent().size();
+    bench.z21->set_answering(true);
+    ASSERT_TRUE(bench.log.wait_for("log.z21.online", 2));
+    const auto group0 = bench.z21->wait_for_sent(z21_rmbus_getdata(0), before);
+    ASSERT_TRUE(group0);
+    EXPECT_TRUE(bench.z21->wait_for_sent(z21_rmbus_getdata(1), *group0));
+    // The snapshots were forgotten too: every input is reported again.
+    for (int i = 0; i < 160; ++i) ASSERT_TRUE(next_event(*bench.rx)) << i;
+    EXPECT_EQ(bench.log.wait_for("log.z21.power_on", 2), true) << "power is known again";
+}
+
+TEST(Z21Station, NeverHearingFromTheStationIsOffline) {
+    Bench bench(true, false);
+    bench.z21->set_answering(false);
+    bench.start(true);
+    EXPECT_EQ(bench.station->station_statuses().at("z21"), ConnectionState::Connecting);
+    ASSERT_TRUE(bench.log.wait_for("log.z21.offline"));
+    EXPECT_TRUE(bench.log.with_key("log.z21.online").empty());
+}
+
+TEST(Z21Station, DroppingLogsOffWhenASocketExists) {
+    Bench bench;
+    ASSERT_TRUE(bench.z21->wait_for_sent(z21_get_serial_number()));
+    const std::size_t before = bench.z21->sent().size();
+    bench.station.reset();
+    EXPECT_TRUE(bench.z21->wait_for_sent(z21_logoff(), before));
+
+    Bench unreachable(true, false);
+    unreachable.z21->refuse_connections("Network is unreachable");
+    unreachable.start(true);
+    unreachable.station->set_track_power(false);
+    const auto failures = unreachable.log.with_key("log.z21.bind_failed");
+    ASSERT_EQ(failures.size(), 1u) << "the order is lost and said so";
+    EXPECT_EQ(failures[0].params, (LogParams{{"error", "Network is unreachable"}}));
+    unreachable.station.reset();
+    EXPECT_TRUE(unreachable.z21->sent().empty()) << "no socket, no logoff";
+}
+
+TEST(Z21Station, TheBuiltInDriversMakeAZ21ForAZ21Entry) {
+    StationSetup setup;
+    setup.id = "z21";
+    // Nothing listens there; the station only ever sends to loopback.
+    setup.kind = Z21Endpoint{"127.0.0.1", 9};
+    setup.created = std::chrono::steady_clock::now();
+    const StationDriverMaker make = built_in_station_drivers();
+    auto station = make(setup);
+    EXPECT_NE(dynamic_cast<Z21Station*>(station.get()), nullptr);
+    setup.kind = LenzEndpoint{"", std::nullopt};
+    EXPECT_EQ(make(setup), nullptr) << "kinds without a driver yet";
+}
+
+}  // namespace
+}  // namespace velmora
