@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -308,6 +310,29 @@ TEST(Z21Station, DroppingLogsOffWhenASocketExists) {
     EXPECT_EQ(failures[0].params, (LogParams{{"error", "Network is unreachable"}}));
     unreachable.station.reset();
     EXPECT_TRUE(unreachable.z21->sent().empty()) << "no socket, no logoff";
+}
+
+// The names of this process's threads.
+std::vector<std::string> thread_names() {
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name)) names.push_back(name);
+    }
+    return names;
+}
+
+TEST(Z21Station, TheThreadIsNamedAfterTheStationWithinLinuxLimit) {
+    auto z21 = std::make_shared<InMemoryZ21>();
+    StationSetup setup;
+    setup.id = "a-very-long-station-id";
+    setup.kind = Z21Endpoint{"127.0.0.1", default_z21_port};
+    setup.created = std::chrono::steady_clock::now();
+    Z21Station station(setup, Z21Options{z21->connector(), LogRecorder().sink()});
+    ASSERT_TRUE(z21->wait_for_sent(z21_get_serial_number())) << "the thread runs";
+    const auto names = thread_names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "z21-a-very-long"), names.end());
 }
 
 TEST(Z21Station, TheBuiltInDriversMakeAZ21ForAZ21Entry) {
