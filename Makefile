@@ -47,7 +47,8 @@ bench: deps
 
 # libFuzzer runs of each target in tests/fuzz, FUZZ_SECONDS each. New inputs go to
 # build/fuzz/corpus/TARGET, an input that fails to build/fuzz/TARGET-crash-*; copied into
-# tests/fuzz/seeds/TARGET it is replayed by `make test` from then on.
+# tests/fuzz/seeds/TARGET it is replayed by `make test` from then on. The targets that read
+# whole projects get the document's member names and variant words besides the JSON tokens.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := json_reader project_load project_text
 fuzz: native-deps
@@ -55,8 +56,9 @@ fuzz: native-deps
 	cmake --build build/fuzz -j $(JOBS)
 	set -e; for target in $(FUZZ_TARGETS); do \
 		mkdir -p build/fuzz/corpus/$$target; \
+		case $$target in json_reader) dict=json.dict;; *) dict=project.dict;; esac; \
 		./build/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=16384 -timeout=10 \
-			-dict=tests/fuzz/json.dict -artifact_prefix=build/fuzz/$$target- \
+			-dict=tests/fuzz/$$dict -artifact_prefix=build/fuzz/$$target- \
 			build/fuzz/corpus/$$target tests/fuzz/seeds/$$target; \
 	done
 
