@@ -59,7 +59,8 @@ bool walk_steps(const Infrastructure& infra, PortReference entry, const std::vec
 }  // namespace
 
 std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastructure& infra, PortReference from,
-                                                                 PortReference to, const TrackFilter& filter) {
+                                                                 PortReference to, const TrackFilter& filter,
+                                                                 PortGoal goal) {
     if (from.track == to.track) return same_track_path(infra, from, to, filter);
 
     std::deque<SearchItem> queue;
@@ -97,7 +98,7 @@ std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastru
             if (exit_port == to) return steps;
             const PortReference* next = linked_port(infra, exit_port);
             if (next == nullptr) continue;  // dead end
-            if (*next == to) return steps;
+            if (goal == PortGoal::LeavingOrFacing && *next == to) return steps;
             if (!visited.insert(*next).second) continue;
             queue.push_back(SearchItem{*next, std::move(steps)});
         }

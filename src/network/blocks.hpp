@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -18,12 +19,17 @@ using TrackFilter = std::function<bool(TrackID)>;
 // A breadth-first search gives up when more than this many items wait in its queue.
 inline constexpr std::size_t search_queue_limit = 10'000;
 
-// The chain of track paths from the port `from` (entered on its track) to `to`, which is either
-// the port through which the last track is left or the port of the next track facing it. The
-// first chain found in breadth-first order: fewest steps, then the earliest path in the pieces'
-// path order. Errors are plain English texts.
+// Where a search may end: only by leaving the track of `to` through that port, or also on
+// reaching it from the next track (a block boundary may name the port facing it).
+enum class PortGoal : std::uint8_t { LeavingOrFacing, LeavingOnly };
+
+// The chain of track paths from the port `from` (entered on its track) to `to`, which is
+// the port through which the last track is left or, unless the goal says otherwise, the port of
+// the next track facing it. The first chain found in breadth-first order: fewest steps, then
+// the earliest path in the pieces' path order. Errors are plain English texts.
 std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastructure& infra, PortReference from,
-                                                                 PortReference to, const TrackFilter& filter = {});
+                                                                 PortReference to, const TrackFilter& filter = {},
+                                                                 PortGoal goal = PortGoal::LeavingOrFacing);
 
 // Each track of a block once, in the order its path first reaches it, followed by the track of
 // its `to` boundary. Fails on a block that runs through a turnout.
