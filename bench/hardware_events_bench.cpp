@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <cstdint>
 #include <memory>
@@ -37,11 +38,11 @@ struct Operation {
         for (int k = 0; k < trains; ++k) {
             const std::size_t unit = static_cast<std::size_t>(k) * 10 + 1;
             Locomotive locomotive;
-            locomotive.name = "L" + std::to_string(k);
+            locomotive.name = fmt::format("L{}", k);
             locomotive.length_mm = 180.0;
             const LocomotiveID id = project.locomotives.add(std::move(locomotive));
             Train train;
-            train.name = "T" + std::to_string(k);
+            train.name = fmt::format("T{}", k);
             train.composition = {LocomotiveVehicle{id, false}, Wagon{VehicleRepresentation{}, 220.0, false}};
             train.position = {project.infra.blocks.find(ring.blocks[unit - 1])->to.track, straight_path, 50.0};
             train.target_speed = 60.0;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/logger.hpp"
@@ -336,7 +337,7 @@ TEST(AutosaveCrash, AKilledWriterNeverLeavesHalfAFile) {
     big.simulation = true;
     for (int i = 0; i < 4000; ++i) {
         TrackInstance track;
-        track.reference = "R" + std::to_string(i);
+        track.reference = fmt::format("R{}", i);
         track.position = Point{i * 1.5, i * -0.25};
         big.infra.tracks.add(std::move(track));
     }

@@ -181,6 +181,10 @@ TextResult<Enum> read_unit_enum_text(JsonTokenizer& t, std::span<const std::stri
 
 namespace detail {
 
+// The same false positive as in read_field (read_rules.hpp): a moved-from std::unordered_map's
+// inline bucket is never freed, but GCC 12 loses that test and warns.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 template <class Owner, class M, class R, fields::Presence P>
 TextStatus read_field_text(JsonTokenizer& t, Owner& out, const fields::Field<Owner, M, R, P>& field) {
     if constexpr (P == fields::Presence::Optional || P == fields::Presence::OptionalDefaulted) {
@@ -197,6 +201,7 @@ TextStatus read_field_text(JsonTokenizer& t, Owner& out, const fields::Field<Own
     out.*field.member = std::move(*item);
     return {};
 }
+#pragma GCC diagnostic pop
 
 template <class Owner, class... F, std::size_t... I>
 TextStatus read_object_members_text(JsonTokenizer& t, Owner& out, std::index_sequence<I...>, const F&... fs) {
