@@ -284,7 +284,8 @@ describe('desktop shell', { timeout: 120000 }, () => {
   it('keeps localStorage across a restart', async () => {
     const value = `kept-${Date.now()}`;
     await session.execute(`localStorage.setItem('velmora-e2e', arguments[0]);`, [value]);
-    await session.close();
+    // Started again before the old engine has written, the program would read the store without it.
+    await session.closeAndWaitForExit();
     session = undefined;
     const started = performance.now();
     session = await driver.newSession();
