@@ -1,0 +1,112 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+
+import { applySnapshot, applyUpdate, applyUpdates, beginSnapshot, endSnapshot, mirrorAt, resetMirror, useMirror } from './mirror';
+
+const state = () => useMirror.getState();
+
+beforeEach(() => resetMirror());
+
+describe('a live update', () => {
+  it.each([
+    { case: 'a new entity under an existing table', path: 'trains.entities.12', value: { id: 12 } },
+    { case: 'numeric segments of a missing container', path: 'infra.ports.5.position', value: { x: 1, y: 2 } },
+    { case: 'a whole table', path: 'infra.trackToBlock', value: { 3: 7 } },
+    { case: 'a value at the root', path: 'baseboard', value: { template: 'Rectangle' } },
+  ])('stores $case', ({ path, value }) => {
+    applyUpdate(path, value);
+    expect(mirrorAt(state(), path)).toEqual(value);
+  });
+
+  it('makes objects, never arrays, of missing containers', () => {
+    applyUpdate('infra.ports.5.position', { x: 1 });
+    expect(Array.isArray(state().infra.ports)).toBe(false);
+    expect(Object.keys(state().infra.ports ?? {})).toEqual(['5']);
+  });
+
+  it.each([
+    ['an id the mirror does not hold', 'infra.tracks.entities.99'],
+    ['a path whose parent is missing', 'infra.levels.entities.3'],
+    ['a path through a value that is not a container', 'floating_locomotives.0.x'],
+  ])('with null changes nothing for %s', (_case, path) => {
+    const before = state();
+    applyUpdate(path, null);
+    expect(state()).toBe(before);
+  });
+
+  it('with null removes the key', () => {
+    applyUpdate('baseboard', { template: 'L' });
+    applyUpdate('baseboard', null);
+    expect('baseboard' in state()).toBe(false);
+    expect(mirrorAt(state(), 'baseboard') ?? null).toBeNull();
+  });
+
+  it('leaves the untouched branches as they were', () => {
+    const before = state();
+    applyUpdate('trains.entities.1', { id: 1, speed: 5 });
+    expect(state()).not.toBe(before);
+    expect(state().trains).not.toBe(before.trains);
+    expect(state().infra).toBe(before.infra);
+    expect(state().locomotives).toBe(before.locomotives);
+  });
+
+  it('applies a list in order, as one change', () => {
+    let changes = 0;
+    const stop = useMirror.subscribe(() => changes++);
+    applyUpdates([
+      { path: 'infra.blocks.entities.1', value: { id: 1, occupied: false } },
+      { path: 'infra.blocks.entities.1', value: { id: 1, occupied: true } },
+      { path: 'infra.blocks.entities.2', value: { id: 2 } },
+      { path: 'infra.blocks.entities.2', value: null },
+    ]);
+    stop();
+    expect(changes).toBe(1);
+    expect(state().infra.blocks.entities).toEqual({ 1: { id: 1, occupied: true } });
+  });
+});
+
+describe('a refetch', () => {
+  it('keeps a live update that arrived while it waited', () => {
+    beginSnapshot();
+    applyUpdate('locomotives.entities.1', { id: 1, speed: 80 });
+    const replayed = applySnapshot([{ path: 'locomotives.entities', value: { 1: { id: 1, speed: 0 }, 2: { id: 2 } } }]);
+    endSnapshot();
+    expect(state().locomotives.entities).toEqual({ 1: { id: 1, speed: 80 }, 2: { id: 2 } });
+    expect(replayed.map((u) => u.path)).toEqual(['locomotives.entities.1']);
+    expect(state().snapshotVersion).toBe(1);
+  });
+
+  it('puts copies of the buffered values back, not the values themselves', () => {
+    const value = { id: 3, name: 'A' };
+    beginSnapshot();
+    applyUpdate('infra.blocks.entities.3', value);
+    applySnapshot([{ path: 'infra.blocks.entities', value: {} }]);
+    endSnapshot();
+    expect(state().infra.blocks.entities['3']).toEqual(value);
+    expect(state().infra.blocks.entities['3']).not.toBe(value);
+  });
+
+  it('keeps the buffer until the last of overlapping refetches ends', () => {
+    beginSnapshot();
+    beginSnapshot();
+    applyUpdate('mode', 'Simulation');
+    endSnapshot();
+    expect(applySnapshot([]).map((u) => u.value)).toEqual(['Simulation']);
+    endSnapshot();
+    beginSnapshot();
+    expect(applySnapshot([])).toEqual([]);
+    endSnapshot();
+    expect(state().snapshotVersion).toBe(2);
+  });
+
+  it('does not buffer updates when none is running', () => {
+    applyUpdate('mode', 'Normal');
+    beginSnapshot();
+    expect(applySnapshot([])).toEqual([]);
+    endSnapshot();
+    endSnapshot();
+    beginSnapshot();
+    applyUpdate('mode', 'Simulation');
+    expect(applySnapshot([])).toHaveLength(1);
+    endSnapshot();
+  });
+});

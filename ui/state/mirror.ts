@@ -1,0 +1,155 @@
+// The page's copy of the open project. A full refetch fills it and the back end's
+// "project-update" events keep it current; components only read it.
+import { produce, type Draft } from 'immer';
+import { get, setWith } from 'lodash-es';
+import { create } from 'zustand';
+
+import type { Json } from './bridge';
+
+export type Table<T = Json> = Record<string, T>;
+
+export interface EntityTable<T = Json> {
+  entities: Table<T>;
+}
+
+/** The mirror's members; those filled only by the refetch or by events may be absent. */
+export interface ProjectMirror {
+  locomotives: EntityTable;
+  trains: EntityTable;
+  infra: {
+    tracks: EntityTable;
+    blocks: EntityTable;
+    sensors: EntityTable;
+    actuators: EntityTable;
+    routes: EntityTable;
+    connections: Json[];
+    trackToBlock: Table;
+    connectivityIssues: Json[];
+    speedLimits?: Json;
+    levels?: Json;
+    definitions?: Table;
+    paths?: Table;
+    ports?: Table;
+  };
+  sensorSegments: Table;
+  travels: { queued: Json[]; active: EntityTable; finished: Json[] };
+  floating_locomotives: Json[];
+  scenery: { objects: { next_id: number; entities: Table }; terrain?: Json; structures?: Json };
+  hardware?: Json;
+  stationStatus?: Table;
+  trackPower?: Table;
+  stationDetails?: Table;
+  missingLocomotives?: Json[];
+  autoSpeeds?: Table;
+  baseboard?: Json;
+  mode?: string;
+  interaction_mode?: string;
+  snapshotVersion?: number;
+}
+
+export interface MirrorUpdate {
+  path: string;
+  value: unknown;
+}
+
+export function initialMirror(): ProjectMirror {
+  return {
+    locomotives: { entities: {} },
+    trains: { entities: {} },
+    infra: {
+      tracks: { entities: {} },
+      blocks: { entities: {} },
+      sensors: { entities: {} },
+      actuators: { entities: {} },
+      routes: { entities: {} },
+      connections: [],
+      trackToBlock: {},
+      connectivityIssues: [],
+    },
+    sensorSegments: {},
+    travels: { queued: [], active: { entities: {} }, finished: [] },
+    floating_locomotives: [],
+    scenery: { objects: { next_id: 0, entities: {} } },
+  };
+}
+
+export const useMirror = create<ProjectMirror>()(() => initialMirror());
+
+type Container = Record<string, unknown>;
+
+function isContainer(value: unknown): value is Container {
+  return typeof value === 'object' && value !== null;
+}
+
+// Every segment is an object key, digits included: a missing container is made an object,
+// never an array.
+function storeAt(draft: Draft<ProjectMirror>, segments: string[], value: unknown) {
+  setWith(draft, segments, value, (existing: unknown) => (isContainer(existing) ? existing : {}));
+}
+
+function removeAt(draft: Draft<ProjectMirror>, segments: string[]) {
+  const parent: unknown = segments.length > 1 ? get(draft, segments.slice(0, -1)) : draft;
+  const last = segments[segments.length - 1] as string;
+  if (isContainer(parent) && Object.prototype.hasOwnProperty.call(parent, last)) delete parent[last];
+}
+
+function applyOne(draft: Draft<ProjectMirror>, { path, value }: MirrorUpdate) {
+  const segments = path.split('.');
+  if (value === null) removeAt(draft, segments);
+  else storeAt(draft, segments, value);
+}
+
+// The refetch's buffer: the live updates that arrived since the first running refetch began.
+let nesting = 0;
+let buffered: MirrorUpdate[] = [];
+
+/** Applies updates in order as one state change; a running refetch also keeps them. */
+export function applyUpdates(updates: MirrorUpdate[]): void {
+  if (updates.length === 0) return;
+  useMirror.setState((state) => produce(state, (draft) => updates.forEach((update) => applyOne(draft, update))), true);
+  if (nesting > 0) buffered.push(...updates);
+}
+
+export function applyUpdate(path: string, value: unknown): void {
+  applyUpdates([{ path, value }]);
+}
+
+export function beginSnapshot(): void {
+  if (nesting === 0) buffered = [];
+  nesting += 1;
+}
+
+export function endSnapshot(): void {
+  nesting = Math.max(0, nesting - 1);
+  if (nesting === 0) buffered = [];
+}
+
+/**
+ * Stores a refetch's values, then puts back on top every live update buffered since it
+ * began, so that no getter answer older than an event overwrites it. Returns those updates.
+ */
+export function applySnapshot(entries: MirrorUpdate[]): MirrorUpdate[] {
+  const replay = [...buffered];
+  useMirror.setState(
+    (state) =>
+      produce(state, (draft) => {
+        for (const { path, value } of entries) storeAt(draft, path.split('.'), value);
+        for (const update of replay) applyOne(draft, { path: update.path, value: structuredClone(update.value) });
+        draft.snapshotVersion = (draft.snapshotVersion ?? 0) + 1;
+      }),
+    true,
+  );
+  return replay;
+}
+
+/** Reads any path of the mirror; absent gives undefined. */
+export function mirrorAt<T = unknown>(mirror: ProjectMirror, path: string): T | undefined {
+  return get(mirror, path.split('.')) as T | undefined;
+}
+
+/** Back to an empty mirror and no refetch running (tests). */
+export function resetMirror(): void {
+  nesting = 0;
+  buffered = [];
+  useMirror.setState(initialMirror(), true);
+}
