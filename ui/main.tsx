@@ -5,9 +5,13 @@ import { App } from './app/App';
 import './app/app.css';
 import './i18n';
 import { bridge } from './state/bridge';
+import { useMirror } from './state/mirror';
 
 // Connect the back end's event delivery before anything listens.
 bridge();
+
+// A read-only look at the mirror, for the web inspector and the end-to-end suite.
+(globalThis as { __velmoraMirror?: () => unknown }).__velmoraMirror = () => useMirror.getState();
 
 const root = document.getElementById('root');
 if (root) {

@@ -92,3 +92,19 @@ describe('lookups', () => {
     expect(t('block.reserved_for')).toBe('Réservé pour {{name}}');
   });
 });
+
+describe('French for "fr" and every "fr-*" tag, as the back end decides', () => {
+  it.each([
+    ['fr', 'Fermer'],
+    ['fr-FR', 'Fermer'],
+    ['fr-CA', 'Fermer'],
+    ['fr-BE', 'Fermer'],
+    ['frr', 'Close'],
+    ['en-GB', 'Close'],
+    ['de', 'Close'],
+  ])('%s shows %s', async (tag, text) => {
+    const i18n = createI18n();
+    await i18n.changeLanguage(tag);
+    expect(i18n.t('common.close')).toBe(text);
+  });
+});
