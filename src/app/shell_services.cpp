@@ -1,6 +1,8 @@
 #include "app/shell_services.hpp"
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -220,10 +222,53 @@ void serve_automation_emit(Invocation& inv) {
     inv.reply.resolve(nullptr);
 }
 
+// Under automation only: the next call of a named command is refused with the given error
+// value, so that the end-to-end suite can watch a failure travel to the user.
+struct InjectedFailures {
+    std::mutex mutex;
+    std::map<std::string, json, std::less<>> next;
+};
+
+InjectedFailures& injected_failures() {
+    static InjectedFailures failures;
+    return failures;
+}
+
+void serve_automation_fail_next(Invocation& inv) {
+    auto command = string_arg(inv, "command", true);
+    if (!command) return;
+    auto error = inv.payload.find("error");
+    if (error == inv.payload.end() || error->is_null()) {
+        inv.reply.reject(invalid_args_error(inv.command, "error", "missing required key error"));
+        return;
+    }
+    auto& failures = injected_failures();
+    std::lock_guard lock(failures.mutex);
+    failures.next.insert_or_assign(*command, *error);
+    inv.reply.resolve(nullptr);
+}
+
+bool reject_injected_failure(Invocation& inv) {
+    if (!inv.app.shell().automation()) return false;
+    auto& failures = injected_failures();
+    std::unique_lock lock(failures.mutex);
+    auto it = failures.next.find(inv.command);
+    if (it == failures.next.end()) return false;
+    json error = std::move(it->second);
+    failures.next.erase(it);
+    lock.unlock();
+    inv.reply.reject(error);
+    return true;
+}
+
 void serve_shell_command(Invocation& inv) {
     const std::string& cmd = inv.command;
     if (cmd == "plugin:automation|emit_from_thread" && inv.app.shell().automation()) {
         serve_automation_emit(inv);
+        return;
+    }
+    if (cmd == "plugin:automation|fail_next" && inv.app.shell().automation()) {
+        serve_automation_fail_next(inv);
         return;
     }
     if (!shell_command_granted(cmd)) {
@@ -273,6 +318,7 @@ void route_invocation(Invocation invocation, const std::function<bool(Invocation
         serve_shell_command(invocation);
         return;
     }
+    if (reject_injected_failure(invocation)) return;
     if (command_handler && command_handler(invocation)) return;
     if (!invocation.reply.answered()) invocation.reply.reject(unknown_command_error(invocation.command));
 }

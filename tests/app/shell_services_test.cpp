@@ -166,6 +166,22 @@ TEST(ShellServices, TheAutomationHookExistsOnlyUnderAutomation) {
               std::pair(false, json("Command plugin:automation|emit_from_thread not allowed")));
 }
 
+TEST(ShellServices, UnderAutomationTheNextCallOfACommandCanBeMadeToFail) {
+    Harness h;
+    json error = {{"key", "travel.error.internal"}, {"params", json::object()}};
+    EXPECT_EQ(h.call("plugin:automation|fail_next", {{"command", "get_tracks"}, {"error", error}}).first, false)
+        << "refused without automation";
+    EXPECT_EQ(h.call("get_tracks"), std::pair(true, json::array()));
+
+    h.shell->automation_on = true;
+    EXPECT_EQ(h.call("plugin:automation|fail_next", {{"command", "get_tracks"}, {"error", error}}),
+              std::pair(true, json(nullptr)));
+    EXPECT_EQ(h.call("get_tracks"), std::pair(false, error));
+    EXPECT_EQ(h.call("get_tracks"), std::pair(true, json::array())) << "only the next call fails";
+    EXPECT_EQ(h.handled.size(), 2u);
+    EXPECT_FALSE(h.call("plugin:automation|fail_next", {{"command", "get_tracks"}}).first) << "an error is required";
+}
+
 TEST(Reply, ADroppedReplyRejectsTheCallOnce) {
     fake::CapturedReply captured;
     { Reply r = captured.make(); }
