@@ -202,15 +202,16 @@ json active_travels_value(const std::map<std::uint32_t, Travel>& travels) {
     return table;
 }
 
+json route_value(const Route& route) {
+    json path = json::array();
+    for (const auto& step : route.path) path.push_back(json::array({step.track_id, step.path_id}));
+    return json{{"id", route.id}, {"from", block_end_value(route.from)}, {"to", block_end_value(route.to)}, {"path", std::move(path)}};
+}
+
 json route_table_value(const std::vector<Route>& routes) {
     // Gathered by id: of two routes with one id, the later one stays.
     json table = json::object();
-    for (const auto& route : routes) {
-        json path = json::array();
-        for (const auto& step : route.path) path.push_back(json::array({step.track_id, step.path_id}));
-        table[decimal_text(route.id)] = json{
-            {"id", route.id}, {"from", block_end_value(route.from)}, {"to", block_end_value(route.to)}, {"path", std::move(path)}};
-    }
+    for (const auto& route : routes) table[decimal_text(route.id)] = route_value(route);
     return table;
 }
 

@@ -33,6 +33,7 @@ nlohmann::json i18n_message_value(const I18nMessage& message);
 nlohmann::json travel_request_value(const TravelRequest& request);
 nlohmann::json travel_value(const Travel& travel);
 nlohmann::json active_travels_value(const std::map<std::uint32_t, Travel>& travels);
+nlohmann::json route_value(const Route& route);  // {"id", "from", "to", "path"}
 nlohmann::json route_table_value(const std::vector<Route>& routes);
 
 }  // namespace velmora

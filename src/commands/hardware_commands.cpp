@@ -1,0 +1,78 @@
+// Hardware commands: the command-station configuration and what the driven station reports.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "commands/command_groups.hpp"
+#include "commands/dispatcher.hpp"
+#include "commands/reply_text.hpp"
+#include "project/document/hardware_writer.hpp"
+#include "project/project.hpp"
+#include "stations/command_station.hpp"
+#include "stations/station_factory.hpp"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+
+CommandResult get_hardware_config(SharedProject& shared) {
+    std::unique_lock lock(shared.mutex);
+    HardwareConfig hardware = shared.project.hardware;
+    lock.unlock();
+    return written_reply([&](JsonWriter& w) { write_json(w, hardware); });
+}
+
+// A station map as one object: station ids ascending by bytes, each value written by `value_of`.
+template <class V, class ValueOf>
+json station_map_value(const std::map<std::string, V>& map, ValueOf&& value_of) {
+    json object = json::object();
+    for (const auto& [id, value] : map) object[id] = value_of(value);
+    return object;
+}
+
+CommandResult get_station_statuses(SharedProject& shared) {
+    std::unique_lock lock(shared.mutex);
+    auto statuses = shared.project.command_station->station_statuses();
+    lock.unlock();
+    return station_map_value(statuses, [](ConnectionState s) { return std::string(connection_state_name(s)); });
+}
+
+CommandResult get_track_powers(SharedProject& shared) {
+    std::unique_lock lock(shared.mutex);
+    auto powers = shared.project.command_station->track_powers();
+    lock.unlock();
+    return station_map_value(powers, [](TrackPower p) { return std::string(track_power_name(p)); });
+}
+
+CommandResult get_station_details(SharedProject& shared) {
+    std::unique_lock lock(shared.mutex);
+    auto details = shared.project.command_station->station_details();
+    lock.unlock();
+    // Only the Lenz interface has details to give.
+    return station_map_value(details, [](const StationDetails& d) {
+        return json{{"kind", "Lenz"},
+                    {"interface_address", d.interface_address ? json(*d.interface_address) : json(nullptr)}};
+    });
+}
+
+CommandResult get_missing_locomotives(SharedProject& shared) {
+    std::unique_lock lock(shared.mutex);
+    std::vector<MissingLocomotive> missing = missing_locomotives(shared.project);
+    lock.unlock();
+    json list = json::array();
+    for (const MissingLocomotive& m : missing) list.push_back(json{{"id", m.id}, {"name", m.name}, {"address", m.address}});
+    return list;
+}
+
+}  // namespace
+
+void register_hardware_commands(CommandTable& table) {
+    add_command(table, "get_hardware_config", Runs::Direct, get_hardware_config, state<SharedProject>("state"));
+    add_command(table, "get_missing_locomotives", Runs::Direct, get_missing_locomotives, state<SharedProject>("state"));
+    add_command(table, "get_station_details", Runs::Direct, get_station_details, state<SharedProject>("state"));
+    add_command(table, "get_station_statuses", Runs::Direct, get_station_statuses, state<SharedProject>("state"));
+    add_command(table, "get_track_powers", Runs::Direct, get_track_powers, state<SharedProject>("state"));
+}
+
+}  // namespace velmora

@@ -1,0 +1,157 @@
+// Track commands: the placed tracks, the built-in catalogue, the connections and the audit of
+// the ports that connections and block boundaries name.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/logger.hpp"
+#include "commands/command_groups.hpp"
+#include "commands/dispatcher.hpp"
+#include "commands/reply_text.hpp"
+#include "events/event_values.hpp"
+#include "network/connectivity.hpp"
+#include "project/document/infrastructure_writer.hpp"
+#include "project/document/read_rules.hpp"
+#include "project/project.hpp"
+
+namespace velmora {
+namespace {
+
+CommandResult get_all_tracks(SharedProject& shared) {
+    std::unique_lock lock(shared.mutex);
+    auto tracks = sorted_copies(shared.project.infra.tracks);
+    lock.unlock();
+    return array_reply(tracks, [](JsonWriter& w, const TrackInstance& track) { serialize(w, track); });
+}
+
+CommandResult get_all_connections(SharedProject& shared) {
+    std::unique_lock lock(shared.mutex);
+    const PortLinks& links = shared.project.infra.network.port_links;
+    // Each connection from both ends, in the link table's own order: the list that
+    // "infra.connections" carries after a change.
+    std::vector<PortLink> pairs(links.begin(), links.end());
+    lock.unlock();
+    return port_links_value(pairs);
+}
+
+CommandResult get_track_definitions(SharedProject& shared) {
+    std::unique_lock lock(shared.mutex);
+    std::vector<DefinitionID> ids;
+    ids.reserve(shared.project.infra.catalogue.definitions.size());
+    for (const auto& [id, definition] : shared.project.infra.catalogue.definitions) ids.push_back(id);
+    lock.unlock();
+    std::ranges::sort(ids);
+    return written_reply([&](JsonWriter& w) {
+        w.begin_array();
+        for (DefinitionID id : ids) w.u64(id);
+        w.end_array();
+    });
+}
+
+// A copy of one catalogue record, taken under the lock, or none.
+template <class Record, class Find>
+std::optional<Record> catalogue_copy(SharedProject& shared, Find&& find) {
+    std::lock_guard lock(shared.mutex);
+    const Record* record = find(shared.project.infra.catalogue);
+    return record ? std::optional<Record>(*record) : std::nullopt;
+}
+
+CommandResult get_track_definition(SharedProject& shared, std::uint64_t id) {
+    auto definition = catalogue_copy<TrackDefinition>(shared, [id](const CatalogueTables& c) { return find_definition(c, id); });
+    if (!definition) return nullptr;
+    return written_reply([&](JsonWriter& w) {
+        w.begin_object();
+        w.key("id");
+        w.u64(definition->id);
+        w.key("vendor");
+        w.string(vendor_name(definition->vendor));
+        w.key("reference");
+        w.string(definition->reference);
+        w.key("label");
+        w.string(definition->label);
+        w.key("track_type");
+        w.string(track_type_name(definition->track_type));
+        w.key("ports");
+        w.begin_array();
+        for (PortID port : definition->ports) w.u64(port);
+        w.end_array();
+        w.key("paths");
+        w.begin_array();
+        for (PathID path : definition->paths) w.u64(path);
+        w.end_array();
+        w.key("scale");
+        if (definition->scale) w.string(scale_name(*definition->scale)); else w.null();
+        w.key("series");
+        if (definition->series) w.string(*definition->series); else w.null();
+        w.end_object();
+    });
+}
+
+CommandResult get_port(SharedProject& shared, std::uint64_t id) {
+    auto port = catalogue_copy<TrackPort>(shared, [id](const CatalogueTables& c) { return find_port(c, id); });
+    if (!port) return nullptr;
+    return written_reply([&](JsonWriter& w) {
+        w.begin_object();
+        w.key("id");
+        w.u64(port->id);
+        w.key("label");
+        w.string(port->label);
+        w.key("position");
+        write_json(w, port->position);
+        w.key("rotation");
+        w.f64(port->rotation);
+        w.end_object();
+    });
+}
+
+CommandResult get_path(SharedProject& shared, std::uint64_t id) {
+    auto path = catalogue_copy<TrackPath>(shared, [id](const CatalogueTables& c) { return find_path(c, id); });
+    if (!path) return nullptr;
+    std::vector<std::pair<std::string, std::string>> settings(path->required_settings.begin(), path->required_settings.end());
+    std::ranges::sort(settings);
+    return written_reply([&](JsonWriter& w) {
+        w.begin_object();
+        w.key("id");
+        w.u64(path->id);
+        w.key("from_port");
+        w.u64(path->from_port);
+        w.key("to_port");
+        w.u64(path->to_port);
+        w.key("length");
+        w.f64(path->length);
+        w.key("required_settings");
+        w.begin_object();
+        for (const auto& [role, state] : settings) {
+            w.key(role);
+            w.string(state);
+        }
+        w.end_object();
+        w.end_object();
+    });
+}
+
+CommandResult audit_infrastructure(SharedProject& shared) {
+    std::lock_guard lock(shared.mutex);
+    std::vector<ConnectivityIssue> issues = validate_connectivity(shared.project.infra);
+    for (const ConnectivityIssue& issue : issues) {
+        log_error("log.infrastructure.connectivity_issue", log_params_1("message", issue.message), "Infrastructure");
+    }
+    return written_reply([&](JsonWriter& w) { write_connectivity_issues(w, issues); });
+}
+
+}  // namespace
+
+void register_track_commands(CommandTable& table) {
+    add_command(table, "get_all_tracks", Runs::Direct, get_all_tracks, state<SharedProject>("state"));
+    add_command(table, "get_all_connections", Runs::Direct, get_all_connections, state<SharedProject>("state"));
+    add_command(table, "get_track_definitions", Runs::Direct, get_track_definitions, state<SharedProject>("state"));
+    add_command(table, "get_track_definition", Runs::Direct, get_track_definition, state<SharedProject>("state"),
+                arg("id", read_u64));
+    add_command(table, "get_port", Runs::Direct, get_port, state<SharedProject>("state"), arg("id", read_u64));
+    add_command(table, "get_path", Runs::Direct, get_path, state<SharedProject>("state"), arg("id", read_u64));
+    add_command(table, "audit_infrastructure", Runs::Direct, audit_infrastructure, state<SharedProject>("state"));
+}
+
+}  // namespace velmora

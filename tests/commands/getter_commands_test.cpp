@@ -1,0 +1,218 @@
+// The getters that fill the page's mirror: what each answers for a new project, that the
+// entity lists come ascending by id in the very form the change events give each entity, and
+// the tables derived from the network.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/logger.hpp"
+#include "catalogue/catalogue.hpp"
+#include "commands/dispatcher.hpp"
+#include "events/event_values.hpp"
+#include "fixtures/network_fixtures.hpp"
+#include "fixtures/project_fixtures.hpp"
+#include "network/connectivity.hpp"
+#include "project/project.hpp"
+#include "shell_fake/recording_shell.hpp"
+
+using namespace velmora;
+using nlohmann::json;
+
+namespace {
+
+struct Getters {
+    std::shared_ptr<fake::RecordingShell> shell;
+    AppHandle app;
+    ProjectHandle project;
+    Dispatcher dispatcher{application_command_table(), [](std::function<void()> task) { task(); }};
+
+    explicit Getters(Project p) {
+        std::tie(shell, app) = fake::make_recording_app();
+        project = make_shared_project(std::move(p));
+        app.state().manage(project);
+    }
+
+    // The reply's text as the page receives it.
+    std::string call_text(const std::string& command, const json& args = json::object()) {
+        fake::CapturedReply captured;
+        Invocation inv{command, args, app, captured.make()};
+        EXPECT_TRUE(dispatcher.dispatch(inv)) << command << " is registered";
+        EXPECT_EQ(captured.answers->size(), 1u) << command;
+        if (captured.answers->empty()) return "null";
+        EXPECT_TRUE(captured.answers->front().ok) << command << ": " << captured.answers->front().text;
+        return captured.answers->front().text;
+    }
+
+    json call(const std::string& command, const json& args = json::object()) {
+        return json::parse(call_text(command, args));
+    }
+};
+
+std::vector<std::uint32_t> ids_of(const json& list) {
+    std::vector<std::uint32_t> ids;
+    for (const auto& entry : list) ids.push_back(entry.at("id").get<std::uint32_t>());
+    return ids;
+}
+
+}  // namespace
+
+TEST(GetterCommands, ANewProjectAnswersEmptyTablesAndItsDefaults) {
+    Getters g(fixtures::make_minimal_project());
+    const std::vector<std::pair<std::string, json>> expected = {
+        {"get_all_tracks", json::array()},
+        {"get_all_connections", json::array()},
+        {"get_all_sensors", json::array()},
+        {"get_all_sensor_segments", json::object()},
+        {"get_all_blocks", json::array()},
+        {"get_all_routes", json::array()},
+        {"get_all_track_to_block", json::object()},
+        {"get_all_actuators", json::array()},
+        {"audit_infrastructure", json::array()},
+        {"get_speed_limits", json{{"tracks", json::object()}, {"blocks", json::object()}, {"diverging", json::object()}}},
+        {"get_queued_travels", json::array()},
+        {"get_active_travels", json::object()},
+        {"get_finished_travels", json::array()},
+        {"get_floating_locomotives", json::array()},
+        {"get_interaction_mode", "Edit"},
+        {"get_execution_mode", "Simulation"},
+        {"get_station_statuses", json::object()},
+        {"get_track_powers", json::object()},
+        {"get_station_details", json::object()},
+        {"get_missing_locomotives", json::array()},
+        {"get_baseboard", nullptr},
+    };
+    for (const auto& [command, value] : expected) EXPECT_EQ(g.call(command), value) << command;
+
+    json levels = g.call("get_levels");
+    EXPECT_EQ(levels.at("entities"), json::object());
+    EXPECT_TRUE(levels.at("next_id").is_number_unsigned());
+    json scenery = g.call("get_scenery");
+    EXPECT_EQ(scenery.at("objects").at("entities"), json::object());
+    EXPECT_TRUE(scenery.at("terrain").is_null());
+    json stations = g.call("get_hardware_config").at("command_stations");
+    ASSERT_EQ(stations.size(), 1u);
+    EXPECT_EQ(stations[0].at("id"), "z21");
+    EXPECT_EQ(stations[0].at("kind"), "Z21");
+    EXPECT_EQ(stations[0].at("port"), 21105);
+}
+
+TEST(GetterCommands, EntityListsComeAscendingInTheFormOfTheirChangeEvents) {
+    Project rich = fixtures::make_rich_project();
+    const Infrastructure& infra = rich.infra;
+    Getters g(fixtures::make_rich_project());
+
+    json tracks = g.call("get_all_tracks");
+    EXPECT_EQ(ids_of(tracks), infra.tracks.sorted_ids());
+    for (const auto& entry : tracks) EXPECT_EQ(entry, track_value(*infra.tracks.find(entry.at("id")))) << entry;
+
+    json sensors = g.call("get_all_sensors");
+    EXPECT_EQ(ids_of(sensors), infra.sensors.sorted_ids());
+    for (const auto& entry : sensors) EXPECT_EQ(entry, sensor_value(*infra.sensors.find(entry.at("id")))) << entry;
+
+    json blocks = g.call("get_all_blocks");
+    EXPECT_EQ(ids_of(blocks), infra.blocks.sorted_ids());
+    for (const auto& entry : blocks) EXPECT_EQ(entry, block_value(*infra.blocks.find(entry.at("id")))) << entry;
+
+    json actuators = g.call("get_all_actuators");
+    EXPECT_EQ(ids_of(actuators), infra.actuators.sorted_ids());
+    for (const auto& entry : actuators) {
+        EXPECT_EQ(entry, actuator_value(*infra.actuators.find(entry.at("id")))) << entry;
+    }
+
+    EXPECT_EQ(g.call("get_levels").at("entities").size(), infra.levels.size());
+    EXPECT_EQ(g.call("get_scenery").at("objects").at("entities").size(), rich.scenery.objects.size());
+    EXPECT_EQ(g.call("get_floating_locomotives").size(), rich.floating_locomotives.size());
+    EXPECT_EQ(g.call("get_baseboard").at("template").at("type"), "L");
+    EXPECT_EQ(g.call("get_hardware_config").at("command_stations").size(), rich.hardware.command_stations.size());
+}
+
+TEST(GetterCommands, DerivedTablesFollowTheNetwork) {
+    fixture::NetworkBuilder net;
+    auto chain = net.chain(3);
+    BlockID block = net.block("Gare", fixture::at(chain[0], fixture::straight_a), fixture::at(chain[2], fixture::straight_b));
+    rebuild_infrastructure(net.infra);
+    Project project = fixtures::make_minimal_project();
+    project.infra = std::move(net.infra);
+    Getters g(std::move(project));
+
+    json connections = g.call("get_all_connections");
+    EXPECT_EQ(connections.size(), 4u) << "two connections, each from both ends";
+    for (const auto& pair : connections) {
+        EXPECT_TRUE(pair.is_array() && pair.size() == 2u);
+        EXPECT_TRUE(pair[0].contains("track") && pair[0].contains("port"));
+    }
+    json track_to_block = g.call("get_all_track_to_block");
+    for (TrackID track : chain) EXPECT_EQ(track_to_block.at(std::to_string(track)), block) << track;
+    EXPECT_TRUE(g.call("get_all_routes").is_array());
+}
+
+TEST(GetterCommands, TheAuditListsAndLogsEveryPortThatIsNotThere) {
+    fixture::NetworkBuilder net;
+    auto chain = net.chain(2);
+    net.connect(fixture::at(chain[0], 999), fixture::at(chain[1], fixture::straight_a));
+    rebuild_infrastructure(net.infra);
+    Project project = fixtures::make_minimal_project();
+    project.infra = std::move(net.infra);
+    Getters g(std::move(project));
+
+    const auto logged_before = log_history_snapshot().size();
+    json issues = g.call("audit_infrastructure");
+    ASSERT_GE(issues.size(), 1u);
+    EXPECT_EQ(issues[0].at("track_id"), chain[0]);
+    EXPECT_EQ(issues[0].at("port_id"), 999);
+    auto log = log_history_snapshot();
+    ASSERT_EQ(log.size(), logged_before + issues.size());
+    EXPECT_EQ(log.back().key, "log.infrastructure.connectivity_issue");
+    EXPECT_EQ(log.back().severity, Severity::Error);
+    EXPECT_EQ(log.back().params.at("message"), issues.back().at("message"));
+}
+
+TEST(GetterCommands, TheCatalogueAnswersEachRecordInItsOwnMemberOrder) {
+    Project project = fixtures::make_minimal_project();
+    build_track_catalogue(project.infra.catalogue);
+    const CatalogueTables catalogue = project.infra.catalogue;
+    Getters g(std::move(project));
+
+    std::vector<DefinitionID> ids;
+    for (const auto& [id, definition] : catalogue.definitions) ids.push_back(id);
+    std::ranges::sort(ids);
+    EXPECT_EQ(g.call("get_track_definitions").get<std::vector<DefinitionID>>(), ids);
+
+    auto generic = std::ranges::find_if(catalogue.definitions, [](const auto& entry) {
+        return entry.second.vendor == TrackVendor::Generic;
+    });
+    ASSERT_NE(generic, catalogue.definitions.end());
+    const TrackDefinition& piece = generic->second;
+    std::string text = g.call_text("get_track_definition", {{"id", piece.id}});
+    EXPECT_TRUE(text.starts_with(R"({"id":)" + std::to_string(piece.id) + R"(,"vendor":"Generic","reference":)")) << text;
+    json definition = json::parse(text);
+    EXPECT_EQ(definition.at("ports").get<std::vector<PortID>>(), piece.ports);
+    EXPECT_EQ(definition.at("paths").get<std::vector<PathID>>(), piece.paths);
+    EXPECT_TRUE(definition.at("scale").is_null());
+    EXPECT_TRUE(definition.at("series").is_null());
+
+    auto diverging = std::ranges::find_if(catalogue.paths, [](const auto& entry) {
+        return entry.second.required_settings.size() == 1;
+    });
+    ASSERT_NE(diverging, catalogue.paths.end());
+    json path = g.call("get_path", {{"id", diverging->first}});
+    EXPECT_EQ(path.at("from_port"), diverging->second.from_port);
+    EXPECT_EQ(path.at("required_settings"), json(diverging->second.required_settings));
+    EXPECT_EQ(g.call("get_path", {{"id", piece.paths.front()}}).at("required_settings"), json::object());
+
+    const TrackPort& port = catalogue.ports.at(piece.ports.front());
+    std::string port_text = g.call_text("get_port", {{"id", port.id}});
+    EXPECT_EQ(json::parse(port_text),
+              (json{{"id", port.id}, {"label", port.label}, {"position", {{"x", port.position.x}, {"y", port.position.y}}},
+                    {"rotation", port.rotation}}));
+    EXPECT_LT(port_text.find("\"label\""), port_text.find("\"position\""));
+    EXPECT_LT(port_text.find("\"position\""), port_text.find("\"rotation\""));
+
+    for (const char* command : {"get_track_definition", "get_path", "get_port"}) {
+        EXPECT_TRUE(g.call(command, {{"id", 1}}).is_null()) << command;
+    }
+}
