@@ -12,6 +12,7 @@ void register_command_groups(CommandTable& table) {
     register_hardware_commands(table);
     register_history_commands(table);
     register_level_commands(table);
+    register_locomotive_commands(table);
     register_metadata_commands(table);
     register_mode_commands(table);
     register_path_commands(table);
@@ -22,6 +23,7 @@ void register_command_groups(CommandTable& table) {
     register_speed_limit_commands(table);
     register_track_commands(table);
     register_track_placement_commands(table);
+    register_train_commands(table);
     register_travel_commands(table);
     register_turnout_commands(table);
     register_voice_commands(table);

@@ -18,6 +18,8 @@
 #include "network/connectivity.hpp"
 #include "project/project.hpp"
 #include "shell_fake/recording_shell.hpp"
+#include "trains/train_extent.hpp"
+#include "trains/train_views.hpp"
 
 using namespace velmora;
 using nlohmann::json;
@@ -84,6 +86,9 @@ TEST(GetterCommands, ANewProjectAnswersEmptyTablesAndItsDefaults) {
         {"get_station_details", json::object()},
         {"get_missing_locomotives", json::array()},
         {"get_baseboard", nullptr},
+        {"get_all_locomotives", json::array()},
+        {"get_all_trains", json::array()},
+        {"get_auto_speeds", json::object()},
     };
     for (const auto& [command, value] : expected) EXPECT_EQ(g.call(command), value) << command;
 
@@ -128,6 +133,37 @@ TEST(GetterCommands, EntityListsComeAscendingInTheFormOfTheirChangeEvents) {
     EXPECT_EQ(g.call("get_floating_locomotives").size(), rich.floating_locomotives.size());
     EXPECT_EQ(g.call("get_baseboard").at("template").at("type"), "L");
     EXPECT_EQ(g.call("get_hardware_config").at("command_stations").size(), rich.hardware.command_stations.size());
+}
+
+TEST(GetterCommands, TrainsAndTheirLocomotivesComeAsTheirChangeEventsGiveThem) {
+    Project rich = fixtures::make_rich_project();
+    Locomotive spare;
+    spare.name = "In no train";
+    const LocomotiveID spare_id = rich.locomotives.add(spare);
+    for (TrainID id : rich.trains.sorted_ids()) {
+        train_refresh_extent(*rich.trains.find(id), rich.infra, rich.locomotives);
+    }
+    Getters g(rich);
+
+    json trains = g.call("get_all_trains");
+    EXPECT_EQ(ids_of(trains), rich.trains.sorted_ids());
+    for (const auto& entry : trains) {
+        const Train& train = *rich.trains.find(entry.at("id"));
+        EXPECT_EQ(entry, train_view_value(train_view(train, rich.infra, rich.locomotives))) << entry;
+    }
+
+    json locomotives = g.call("get_all_locomotives");
+    EXPECT_EQ(ids_of(locomotives), (std::vector<std::uint32_t>{0, 1})) << "the one in no train is left out";
+    for (const auto& entry : locomotives) {
+        EXPECT_EQ(entry, locomotive_view_value(*locomotive_state_view(rich, entry.at("id")))) << entry;
+    }
+    EXPECT_NE(spare_id, 0u);
+
+    json speeds = g.call("get_auto_speeds");
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : speeds.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"0", "1", "2", "4"}));
+    EXPECT_EQ(speeds.at("0"), (json{{"speed", 45.0}, {"cause", {{"type", "Train"}}}, {"cruise", 45.0}}));
 }
 
 TEST(GetterCommands, DerivedTablesFollowTheNetwork) {

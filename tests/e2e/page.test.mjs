@@ -26,6 +26,34 @@ describe('page spine', { timeout: 120000 }, () => {
     if (driver) await driver.stop();
   });
 
+  it('holds the open project in the mirror once the page has started', async () => {
+    const mirror = await waitFor(
+      'the first refetch and the catalogue',
+      async () => {
+        const text = await session.execute(
+          `const m = window.__velmoraMirror(); return m.snapshotVersion >= 1 && m.infra.ports ? JSON.stringify(m) : null;`,
+        );
+        return text ? JSON.parse(text) : null;
+      },
+      { timeoutMs: 60000 },
+    );
+    const answer = async (cmd) => {
+      const reply = await session.invoke(cmd);
+      assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
+      return reply.value;
+    };
+    assert.deepEqual(mirror.infra.tracks.entities, {});
+    assert.deepEqual(mirror.infra.connections, []);
+    assert.deepEqual(mirror.hardware, await answer('get_hardware_config'));
+    assert.deepEqual(mirror.infra.levels, await answer('get_levels'));
+    assert.deepEqual(mirror.infra.speedLimits, await answer('get_speed_limits'));
+    assert.equal(mirror.baseboard, (await answer('get_baseboard')) ?? null);
+    const definitions = await answer('get_track_definitions');
+    assert.ok(definitions.length > 0, 'the catalogue has pieces');
+    assert.deepEqual(Object.keys(mirror.infra.definitions).sort(), definitions.map(String).sort());
+    assert.equal(await session.execute('return document.querySelector(\'[role="alert"]\');'), null);
+  });
+
   it('stops delivering an event to the page once its listener is removed', async () => {
     await session.execute(`
       window.__seen = [];
@@ -43,5 +71,21 @@ describe('page spine', { timeout: 120000 }, () => {
       return names.includes('e2e-marker') ? names : null;
     });
     assert.deepEqual(seen.filter((e) => e === 'e2e-gone'), ['e2e-gone']);
+  });
+
+  it("shows a command's failure in the toast in the page's language", async () => {
+    const error = { key: 'travel.error.internal', params: {} };
+    const armed = await session.invoke('plugin:automation|fail_next', { command: 'get_track_definitions', error });
+    assert.deepEqual(armed, { ok: true, value: null });
+    await session.navigate('velmora://localhost/?lng=fr');
+    try {
+      const shown = await waitFor('the toast', async () =>
+        session.execute(`return document.querySelector('[role="alert"]')?.textContent ?? null;`),
+      );
+      assert.equal(shown, 'ERREUR: Impossible de charger le réseau : Erreur interne×');
+    } finally {
+      // The other suites share the data directory and its stored language.
+      await session.execute(`localStorage.removeItem('i18nextLng');`);
+    }
   });
 });

@@ -49,6 +49,24 @@ describe('text tables', () => {
     expect(Object.keys(en)).toHaveLength(37);
   });
 
+  it('hold each group with all its keys, sub-groups included', () => {
+    const groups = {
+      common: 36, errors: 9, sidebar: 12, project: 36, hardware: 6, unit: 3, speed_unit: 4,
+      locomotive: 118, train: 58, block: 44, sensor: 61, switch: 2, travel: 83, safety: 2,
+      library: 13, track: 103, dialog: 33, overview: 54, log: 91, logs: 15, voice: 42, about: 6,
+      feedback: 31, bom: 52, print: 68, missing_locomotives: 4, speed_limit: 20, levels: 44,
+      level: 1, ramp: 2, tracks_selection: 17, baseboard: 45, terrain: 34, structure: 16,
+      scenery: 130, assistant: 210, update: 15,
+    };
+    const counted = Object.fromEntries(Object.keys(groups).map((group) => [group, 0]));
+    for (const key of english.keys()) {
+      const group = key.split('.')[0] ?? '';
+      counted[group] = (counted[group] ?? 0) + 1;
+    }
+    expect(counted).toEqual(groups);
+    expect(english.size).toBe(1520);
+  });
+
   it('give every key a text in both languages', () => {
     const empty = [...english].filter(([key, text]) => !text.trim() || !french.get(key)?.trim());
     expect(empty).toEqual([]);
