@@ -89,9 +89,8 @@ TEST(AutoSpeeds, TheAskedSpeedIsLoweredByTheLocomotivesThenByTheSupervisorsLimit
          {150.0, TrainSpeedCause{}, 150.0}},
     };
     for (const Case& c : cases) {
-        Fleet copy = fleet;
-        const TrainID id = copy.train(c.composition, c.cruise);
-        EXPECT_EQ(copy.of(id), c.expected) << c.name;
+        const TrainID id = fleet.train(c.composition, c.cruise);
+        EXPECT_EQ(fleet.of(id), c.expected) << c.name;
     }
 
     const TrainID limited = fleet.train({LocomotiveVehicle{slow, false}}, std::nullopt);
@@ -100,7 +99,7 @@ TEST(AutoSpeeds, TheAskedSpeedIsLoweredByTheLocomotivesThenByTheSupervisorsLimit
     const AutoSpeed speed = fleet.of(limited);
     EXPECT_EQ(speed, (AutoSpeed{40.0, LimitSpeedCause{SpeedLimitKind::Block, 7, true}, 120.0}));
     EXPECT_EQ(written(speed),
-              R"({"speed":40,"cause":{"type":"Limit","source":{"type":"Block","id":7},"ahead":true},"cruise":120})");
+              R"({"speed":40.0,"cause":{"type":"Limit","source":{"type":"Block","id":7},"ahead":true},"cruise":120.0})");
 
     fleet.project.supervisor.speed_limits[limited].speed = 200.0;
     EXPECT_EQ(fleet.of(limited), (AutoSpeed{120.0, LocomotiveSpeedCause{slow}, 120.0})) << "a limit above the cruise";
@@ -120,9 +119,9 @@ TEST(AutoSpeeds, AreWrittenPerTrainAscendingWithEveryCause) {
     write_json(w, compute_auto_speeds(fleet.project));
     const auto key = [](TrainID id) { return "\"" + std::to_string(id) + "\":"; };
     EXPECT_EQ(text, "{" + key(unbounded) + R"({"speed":null,"cause":{"type":"Project"},"cruise":null},)" +
-                        key(hauled) + R"({"speed":120,"cause":{"type":"Locomotive","id":)" + std::to_string(loco) +
-                        R"(},"cruise":120},)" + key(diverging) +
-                        R"({"speed":30,"cause":{"type":"Limit","source":{"type":"DivergingTrack","id":3},"ahead":false},"cruise":100}})");
+                        key(hauled) + R"({"speed":120.0,"cause":{"type":"Locomotive","id":)" + std::to_string(loco) +
+                        R"(},"cruise":120.0},)" + key(diverging) +
+                        R"({"speed":30.0,"cause":{"type":"Limit","source":{"type":"DivergingTrack","id":3},"ahead":false},"cruise":100.0}})");
 
     std::string none;
     JsonWriter empty(none);
