@@ -38,8 +38,11 @@ describe('project files from the page', { timeout: 120000 }, () => {
     await listenInPage(session, 'project-metadata-updated');
 
     assert.deepEqual(await session.invoke('new_project'), { ok: true, value: [] });
-    await waitFor('the new project announced', async () => (await eventNames(session)).length === 2);
-    assert.deepEqual(await eventNames(session), ['project-loaded', 'project-metadata-updated']);
+    // The page's own listeners receive the mirror's updates in the same batches: keep the two.
+    const announcements = async () =>
+      (await eventNames(session)).filter((name) => name === 'project-loaded' || name === 'project-metadata-updated');
+    await waitFor('the new project announced', async () => (await announcements()).length === 2);
+    assert.deepEqual(await announced(), ['project-loaded', 'project-metadata-updated']);
 
     const settings = { name: 'Harbour line', scale: 'N', unit: { Inch: null }, speedUnit: 'KmH', autoSpeed: 40 };
     assert.deepEqual(await session.invoke('update_project_metadata', settings), { ok: true, value: null });
