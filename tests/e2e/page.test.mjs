@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { Driver, binary, waitFor } from './webdriver.mjs';
+import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
 
 async function pageReady(session) {
   await waitFor('the page', async () =>
@@ -13,10 +13,12 @@ async function pageReady(session) {
 describe('page spine', { timeout: 120000 }, () => {
   let driver;
   let session;
+  let own;
 
   before(async () => {
     assert.ok(binary, 'VELMORA_BINARY names the program under test');
-    driver = await Driver.start();
+    own = ownDataDirectories();
+    driver = await Driver.start(own.env);
     session = await driver.newSession();
     await pageReady(session);
   });
@@ -24,6 +26,7 @@ describe('page spine', { timeout: 120000 }, () => {
   after(async () => {
     if (session) await session.close().catch(() => {});
     if (driver) await driver.stop();
+    own?.remove();
   });
 
   it('holds the open project in the mirror once the page has started', async () => {
@@ -84,7 +87,6 @@ describe('page spine', { timeout: 120000 }, () => {
       );
       assert.equal(shown, 'ERREUR: Impossible de charger le réseau : Erreur interne×');
     } finally {
-      // The other suites share the data directory and its stored language.
       await session.execute(`localStorage.removeItem('i18nextLng');`);
     }
   });

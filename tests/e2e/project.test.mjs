@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { appRendered, eventNames, eventsOf, listenInPage } from './page.mjs';
-import { Driver, binary, waitFor, windowsOf } from './webdriver.mjs';
+import { Driver, binary, ownDataDirectories, waitFor, windowsOf } from './webdriver.mjs';
 
 async function titleOf(driver) {
   const pid = await waitFor('the program started by the driver', () => driver.programPid());
@@ -18,11 +18,13 @@ describe('project files from the page', { timeout: 120000 }, () => {
   let driver;
   let session;
   let dir;
+  let own;
 
   before(async () => {
     assert.ok(binary, 'VELMORA_BINARY names the program under test');
     dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
-    driver = await Driver.start();
+    own = ownDataDirectories();
+    driver = await Driver.start(own.env);
     session = await driver.newSession();
     await appRendered(session);
   });
@@ -31,6 +33,7 @@ describe('project files from the page', { timeout: 120000 }, () => {
     if (session) await session.close().catch(() => {});
     if (driver) await driver.stop();
     if (dir) rmSync(dir, { recursive: true, force: true });
+    own?.remove();
   });
 
   it('makes a new project, saves its settings to a file and loads it back', async () => {
@@ -42,7 +45,7 @@ describe('project files from the page', { timeout: 120000 }, () => {
     const announcements = async () =>
       (await eventNames(session)).filter((name) => name === 'project-loaded' || name === 'project-metadata-updated');
     await waitFor('the new project announced', async () => (await announcements()).length === 2);
-    assert.deepEqual(await announced(), ['project-loaded', 'project-metadata-updated']);
+    assert.deepEqual(await announcements(), ['project-loaded', 'project-metadata-updated']);
 
     const settings = { name: 'Harbour line', scale: 'N', unit: { Inch: null }, speedUnit: 'KmH', autoSpeed: 40 };
     assert.deepEqual(await session.invoke('update_project_metadata', settings), { ok: true, value: null });

@@ -1,7 +1,9 @@
 // A small W3C WebDriver client over HTTP for WebKitWebDriver, and the harness that starts the
 // driver on a free loopback port. The driver starts the real binary for each session.
 import { execFile, spawn } from 'node:child_process';
-import { readFileSync, readdirSync, readlinkSync, realpathSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, realpathSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { createServer } from 'node:net';
 import { setTimeout as delay } from 'node:timers/promises';
 
@@ -78,6 +80,21 @@ export function requestFailure(method, path, timeoutMs, cause) {
   return new Error(`${method} ${path}: ${what}`, { cause });
 }
 
+/**
+ * Data and cache directories of a suite's own: the programs of suites running side by side
+ * otherwise share their web storage, and each start writes the detected language there.
+ */
+export function ownDataDirectories() {
+  const home = mkdtempSync(join(tmpdir(), 'velmora-e2e-home-'));
+  mkdirSync(join(home, 'data'));
+  mkdirSync(join(home, 'cache'));
+  return {
+    home,
+    env: { ...process.env, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache') },
+    remove: () => rmSync(home, { recursive: true, force: true }),
+  };
+}
+
 export class Driver {
   constructor(process, base) {
     this.process = process;
@@ -86,12 +103,13 @@ export class Driver {
     this.timeouts = { newSessionMs: 60000, requestMs: 30000 };
   }
 
-  static async start() {
+  /** `env` is the environment the driver and the programs it starts get. */
+  static async start(env = process.env) {
     // The port is free when chosen but may be taken before the driver binds it (other test
     // runs share the machine): a driver that exits before it answers is started again.
     for (let attempt = 1; ; attempt++) {
       const port = await freePort();
-      const child = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'] });
+      const child = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'inherit'] });
       const driver = new Driver(child, `http://127.0.0.1:${port}`);
       let failure;
       child.once('error', (error) => (failure = error));
