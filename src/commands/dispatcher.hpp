@@ -176,6 +176,10 @@ struct Param<params::Window> {
 // Sends the body's answer: success as the value's JSON text, a refusal as its error value.
 void answer(Reply& reply, CommandResult result);
 
+// GCC 12 at -O3 takes the destruction of a decoded argument's error text, inlined into the
+// fold below, for a free of the stack object that holds it: a false -Wfree-nonheap-object.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 template <class Body, class... P, std::size_t... I>
 void serve(Invocation& inv, const Body& body, const std::tuple<P...>& declared, std::index_sequence<I...>) {
     std::tuple<std::optional<typename Param<P>::Held>...> held;
@@ -196,6 +200,7 @@ void serve(Invocation& inv, const Body& body, const std::tuple<P...>& declared, 
     }
     answer(inv.reply, CommandResult(body(Param<P>::pass(*std::get<I>(held))...)));
 }
+#pragma GCC diagnostic pop
 
 }  // namespace dispatch_detail
 
