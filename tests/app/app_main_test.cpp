@@ -87,12 +87,12 @@ TEST(Run, PreparesStateHandlersAndContext) {
     EXPECT_TRUE(plan.context.automation);
     EXPECT_EQ(plan.context.files, &embedded_ui_files());
 
-    // Every application command is left to the shell's error until the dispatcher exists.
+    // A name that is no command gets the shell's error.
     auto [shell, app] = fake::make_recording_app();
     fake::CapturedReply captured;
-    plan.handlers.message(Invocation{"get_tracks", nlohmann::json::object(), app, captured.make()});
+    plan.handlers.message(Invocation{"no_such_command", nlohmann::json::object(), app, captured.make()});
     ASSERT_EQ(captured.answers->size(), 1u);
-    EXPECT_EQ(captured.answers->front().text, R"("Command get_tracks not found")");
+    EXPECT_EQ(captured.answers->front().text, R"("Command no_such_command not found")");
     EXPECT_FALSE(plan.handlers.window_event(app, WindowEvent{}));
 }
 
