@@ -23,7 +23,6 @@ void register_command_groups(CommandTable& table) {
     register_speed_limit_commands(table);
     register_track_commands(table);
     register_track_placement_commands(table);
-    register_track_query_commands(table);
     register_train_commands(table);
     register_travel_commands(table);
     register_turnout_commands(table);

@@ -28,7 +28,6 @@ void register_sensor_commands(CommandTable& table);
 void register_speed_limit_commands(CommandTable& table);
 void register_track_commands(CommandTable& table);
 void register_track_placement_commands(CommandTable& table);
-void register_track_query_commands(CommandTable& table);
 void register_train_commands(CommandTable& table);
 void register_travel_commands(CommandTable& table);
 void register_turnout_commands(CommandTable& table);

@@ -26,6 +26,39 @@ CommandResult get_all_tracks(SharedProject& shared) {
     return array_reply(tracks, [](JsonWriter& w, const TrackInstance& track) { serialize(w, track); });
 }
 
+CommandResult get_tracks(SharedProject& shared) {
+    std::unique_lock lock(shared.mutex);
+    std::vector<std::uint32_t> ids = shared.project.infra.tracks.sorted_ids();
+    lock.unlock();
+    return nlohmann::json(ids);
+}
+
+CommandResult get_track(SharedProject& shared, TrackID id) {
+    std::unique_lock lock(shared.mutex);
+    const TrackInstance* found = shared.project.infra.tracks.find(id);
+    if (found == nullptr) return nullptr;
+    const TrackInstance track = *found;
+    lock.unlock();
+    return written_reply([&](JsonWriter& w) { serialize(w, track); });
+}
+
+// The list is handed over once: a second call before the next load answers [].
+CommandResult get_skipped_tracks(SharedProject& shared) {
+    std::unique_lock lock(shared.mutex);
+    const std::vector<UnknownTrackReference> skipped = std::exchange(shared.project.infra.unknown_track_references, {});
+    lock.unlock();
+    return array_reply(skipped, [](JsonWriter& w, const UnknownTrackReference& track) {
+        w.begin_object();
+        w.key("id");
+        w.u64(track.track_id);
+        w.key("vendor");
+        w.string(vendor_name(track.vendor));
+        w.key("reference");
+        w.string(track.reference);
+        w.end_object();
+    });
+}
+
 CommandResult get_all_connections(SharedProject& shared) {
     std::unique_lock lock(shared.mutex);
     const PortLinks& links = shared.project.infra.network.port_links;
@@ -144,7 +177,10 @@ CommandResult audit_infrastructure(SharedProject& shared) {
 }  // namespace
 
 void register_track_commands(CommandTable& table) {
+    add_command(table, "get_tracks", Runs::Direct, get_tracks, state<SharedProject>("state"));
+    add_command(table, "get_track", Runs::Direct, get_track, state<SharedProject>("state"), arg("id", read_u32));
     add_command(table, "get_all_tracks", Runs::Direct, get_all_tracks, state<SharedProject>("state"));
+    add_command(table, "get_skipped_tracks", Runs::Direct, get_skipped_tracks, state<SharedProject>("state"));
     add_command(table, "get_all_connections", Runs::Direct, get_all_connections, state<SharedProject>("state"));
     add_command(table, "get_track_definitions", Runs::Direct, get_track_definitions, state<SharedProject>("state"));
     add_command(table, "get_track_definition", Runs::Direct, get_track_definition, state<SharedProject>("state"),
