@@ -1,0 +1,129 @@
+#include "stations/ecos/tcp_transport.hpp"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include <asio.hpp>
+
+#include "platform/decimal_text.hpp"
+
+namespace velmora {
+
+namespace {
+
+std::string system_text(int code) { return std::system_category().message(code); }
+
+timeval as_timeval(std::chrono::milliseconds duration) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(duration.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((duration.count() % 1000) * 1000);
+    return tv;
+}
+
+bool set_timeout(int fd, int option, std::chrono::milliseconds duration) {
+    const timeval tv = as_timeval(duration);
+    return ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv) == 0;
+}
+
+class TcpConnection final : public StreamConnection {
+public:
+    TcpConnection() : socket_(context_) {}
+
+    asio::ip::tcp::socket& socket() { return socket_; }
+
+    std::expected<void, std::string> send(std::string_view bytes) override {
+        const int fd = socket_.native_handle();
+        while (!bytes.empty()) {
+            const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent < 0) {
+                const int code = errno;
+                if (code == EINTR) continue;
+                // The send timeout ran out: the station has stopped reading.
+                if (code == EAGAIN || code == EWOULDBLOCK) return std::unexpected(std::string("send timed out"));
+                return std::unexpected(system_text(code));
+            }
+            if (sent == 0) return std::unexpected(std::string("nothing was sent"));
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return {};
+    }
+
+    StreamReceived receive(std::span<char> buffer) override {
+        const ssize_t received = ::recv(socket_.native_handle(), buffer.data(), buffer.size(), 0);
+        if (received > 0) return {StreamReceive::Data, static_cast<std::size_t>(received), {}};
+        if (received == 0) return {StreamReceive::Closed, 0, {}};
+        const int code = errno;
+        if (code == EAGAIN || code == EWOULDBLOCK || code == EINTR) return {StreamReceive::TimedOut, 0, {}};
+        return {StreamReceive::Failed, 0, system_text(code)};
+    }
+
+    void shut_down() override { (void)::shutdown(socket_.native_handle(), SHUT_RDWR); }
+
+private:
+    asio::io_context context_;
+    asio::ip::tcp::socket socket_;
+};
+
+// A connection attempt that gives up after `limit`.
+std::expected<void, std::string> connect_within(asio::ip::tcp::socket& socket, const asio::ip::tcp::endpoint& endpoint,
+                                                std::chrono::milliseconds limit) {
+    asio::error_code error;
+    socket.open(endpoint.protocol(), error);
+    if (!error) socket.non_blocking(true, error);
+    if (error) return std::unexpected(error.message());
+    const int fd = socket.native_handle();
+    (void)::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    socket.connect(endpoint, error);
+    if (error == asio::error::in_progress || error == asio::error::would_block) {
+        pollfd ready{fd, POLLOUT, 0};
+        int polled = 0;
+        do {
+            polled = ::poll(&ready, 1, static_cast<int>(limit.count()));
+        } while (polled < 0 && errno == EINTR);
+        if (polled == 0) return std::unexpected(std::string("connection timed out"));
+        if (polled < 0) return std::unexpected(system_text(errno));
+        int code = 0;
+        socklen_t length = sizeof code;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &code, &length) != 0) code = errno;
+        if (code != 0) return std::unexpected(system_text(code));
+    } else if (error) {
+        return std::unexpected(error.message());
+    }
+    socket.non_blocking(false, error);
+    if (error) return std::unexpected(error.message());
+    return {};
+}
+
+std::expected<std::shared_ptr<StreamConnection>, std::string> connect_tcp(const std::string& host, std::uint16_t port,
+                                                                          const StreamTimeouts& timeouts) {
+    auto connection = std::make_shared<TcpConnection>();
+    asio::error_code error;
+    asio::io_context resolving;
+    asio::ip::tcp::resolver resolver(resolving);
+    const auto endpoints = resolver.resolve(host, decimal_text(port), error);
+    if (error) return std::unexpected(error.message());
+    if (endpoints.empty()) return std::unexpected(std::string("no address for the host"));
+    auto& socket = connection->socket();
+    if (auto connected = connect_within(socket, endpoints.begin()->endpoint(), timeouts.connect); !connected) {
+        return std::unexpected(std::move(connected.error()));
+    }
+    const int fd = socket.native_handle();
+    if (!set_timeout(fd, SO_RCVTIMEO, timeouts.receive) || !set_timeout(fd, SO_SNDTIMEO, timeouts.send)) {
+        return std::unexpected(system_text(errno));
+    }
+    socket.set_option(asio::ip::tcp::no_delay(true), error);  // a failure only costs latency
+    return connection;
+}
+
+}  // namespace
+
+StreamConnector tcp_stream_connector() { return connect_tcp; }
+
+}  // namespace velmora
