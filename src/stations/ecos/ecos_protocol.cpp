@@ -115,7 +115,7 @@ std::string_view strip_line_end(std::string_view line) {
 
 std::optional<EcosReadResult> open_block(EcosMessageReader& reader, EcosMessageHead head, std::string_view raw) {
     const bool unfinished = reader.open.has_value();
-    reader.open = EcosMessageReader::OpenBlock{std::move(head), {}};
+    reader.open = EcosMessageReader::OpenBlock{std::move(head), {}, false};
     if (unfinished) return refuse(quoted("message without an end before", raw));
     return std::nullopt;
 }
@@ -138,6 +138,11 @@ EcosReadResult close_block(EcosMessageReader& reader, std::string_view rest, std
 
 std::optional<EcosReadResult> body_line(EcosMessageReader& reader, std::string_view trimmed, std::string_view raw) {
     if (!reader.open) return refuse("line outside a message: '" + std::string(raw) + "'");
+    if (reader.open->lines.size() >= ecos_max_block_lines) {
+        if (std::exchange(reader.open->overflowed, true)) return std::nullopt;
+        return refuse("message longer than " + decimal_text(ecos_max_block_lines) + " lines, dropped from '" +
+                      std::string(raw) + "' on");
+    }
     auto failed = [&](std::string reason) { return refuse(reason + ": '" + std::string(raw) + "'"); };
     auto tokens = ecos_line_tokens(trimmed);
     if (!tokens) return failed(std::move(tokens.error()));

@@ -63,6 +63,10 @@ using EcosReadResult = std::expected<EcosMessage, std::string>;
 // dropped up to its line feed, with one error for the whole line.
 inline constexpr std::size_t ecos_max_line_bytes = 64 * 1024;
 
+// A block keeps at most this many body lines; the rest are dropped, with one error for the
+// block. (A station lists at most 65,536 locomotive addresses.)
+inline constexpr std::size_t ecos_max_block_lines = 65536;
+
 // What one connection has received so far: bytes that do not end a line yet, and the block
 // being gathered.
 struct EcosMessageReader {
@@ -71,6 +75,7 @@ struct EcosMessageReader {
     struct OpenBlock {
         EcosMessageHead head;
         std::vector<EcosObjectLine> lines;
+        bool overflowed = false;
     };
     std::optional<OpenBlock> open;
 };

@@ -129,6 +129,19 @@ TEST(EcosReader, ALineWithoutItsLineFeedIsHeldOnlyUpToTheLimit) {
     EXPECT_EQ(results[1].error(), "end outside a message: '<END 0>'");
 }
 
+TEST(EcosReader, ABlockKeepsABoundedNumberOfLines) {
+    EcosMessageReader reader;
+    std::string stream = "<EVENT 100>\n";
+    for (std::size_t i = 0; i < ecos_max_block_lines + 10; ++i) stream += std::to_string(i) + " x\n";
+    stream += "<END 0>\n";
+    const auto results = ecos_read_bytes(reader, stream);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].error(), "message longer than 65536 lines, dropped from '65536 x' on");
+    ASSERT_TRUE(results[1]);
+    EXPECT_EQ(results[1]->lines.size(), ecos_max_block_lines);
+    EXPECT_EQ(results[1]->lines.back().object_id, 65535u);
+}
+
 TEST(EcosNumbers, DecimalAndHexadecimalWithinThirtyTwoBits) {
     for (const char* text : {"0x1F", "0X1f", "+31", " 31 ", "31", "0x+1f", "\t31\xc2\xa0"}) {
         EXPECT_EQ(parse_ecos_number(text), 31u) << text;

@@ -16,6 +16,7 @@
 
 #include "fixtures/scripted_ecos.hpp"
 #include "stations/ecos/ecos_station.hpp"
+#include "stations/station_drivers.hpp"
 
 namespace velmora {
 namespace {
@@ -223,6 +224,20 @@ TEST(EcosOverTcp, TheDriverTalksToAStationOnLoopback) {
     station.reset();
     EXPECT_TRUE(ecos.saw("release(1005, control)"));
     EXPECT_TRUE(ecos.closed_by_driver());
+}
+
+TEST(EcosOverTcp, TheBuiltInDriversMakeAnEcosStationForAnEcosEntry) {
+    LoopbackListener listener;
+    StationSetup setup;
+    setup.id = "e";
+    setup.kind = EcosEndpoint{"127.0.0.1", listener.port()};
+    setup.created = std::chrono::steady_clock::now();
+    auto station = built_in_station_drivers()(setup);
+    EXPECT_NE(dynamic_cast<EcosStation*>(station.get()), nullptr);
+    const int accepted = listener.accept();  // it connects at once
+    EXPECT_GE(accepted, 0);
+    station.reset();
+    if (accepted >= 0) ::close(accepted);
 }
 
 }  // namespace
