@@ -198,17 +198,6 @@ void z21_thread_main(const std::shared_ptr<Z21Shared>& shared) {
     }
 }
 
-StationLogSink application_log() {
-    return [](Severity severity, std::string key, LogParams params) {
-        switch (severity) {
-            case Severity::Info: log_info(std::move(key), std::move(params), "Z21"); break;
-            case Severity::Warning: log_warning(std::move(key), std::move(params), "Z21"); break;
-            case Severity::Error: log_error(std::move(key), std::move(params), "Z21"); break;
-            case Severity::Debug: log_debug(std::move(key), std::move(params), "Z21"); break;
-        }
-    };
-}
-
 }  // namespace
 
 Z21Station::Z21Station(const StationSetup& setup, Z21Options options) : shared_(std::make_shared<Z21Shared>()) {
@@ -221,7 +210,7 @@ Z21Station::Z21Station(const StationSetup& setup, Z21Options options) : shared_(
     shared_->offline_after = setup.offline_after;
     shared_->started = setup.created;
     shared_->connect = options.connect ? std::move(options.connect) : udp_connector();
-    shared_->log = options.log ? std::move(options.log) : application_log();
+    shared_->log = options.log ? std::move(options.log) : application_log_sink("Z21");
     try {
         std::thread thread([shared = shared_] {
             name_current_thread("z21-" + shared->id);

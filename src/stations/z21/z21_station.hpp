@@ -4,15 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "app/logger.hpp"
 #include "stations/command_station.hpp"
 #include "stations/station_factory.hpp"
+#include "stations/station_log.hpp"
 #include "stations/z21/datagram_transport.hpp"
 
 namespace velmora {
-
-// Where a driver's log entries go; the default is the application log with the driver's source.
-using StationLogSink = std::function<void(Severity severity, std::string key, LogParams params)>;
 
 struct Z21Options {
     DatagramConnector connect;  // UDP when empty
