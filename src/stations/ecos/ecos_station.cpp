@@ -405,6 +405,11 @@ std::shared_ptr<StreamConnection> connect_once(EcosShared& station) {
         station.connect(station.host, station.port, StreamTimeouts{station.timeout, station.read_timeout(), send_timeout});
     if (!connection) return nullptr;
     std::lock_guard lock(station.station_mutex);
+    // Dropped while connecting: the drop has already given everything back.
+    if (station.stop) {
+        (*connection)->shut_down();
+        return nullptr;
+    }
     ecos_close_connection(station.context);
     station.context.writer = *connection;
     for (const auto& line : start_up_commands()) ecos_send_command(station, line);
@@ -478,7 +483,7 @@ void ecos_thread_main(const std::shared_ptr<EcosShared>& station) {
             thread.reading = connect_once(*station);
             thread.connected_at = station->now();
             thread.next_keep_alive = thread.connected_at + station->poll;
-            if (!thread.reading) station->pause(station->read_timeout());
+            if (!thread.reading && !station->stop) station->pause(station->read_timeout());
         } else if (station->now() >= thread.next_keep_alive) {
             thread.next_keep_alive = station->now() + station->poll;
             std::lock_guard lock(station->station_mutex);

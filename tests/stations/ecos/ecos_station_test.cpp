@@ -58,6 +58,13 @@ struct Driver {
             setup, EcosOptions{ecos.connector(), log.sink(), clock.function(), [](auto) { std::this_thread::sleep_for(1ms); }});
     }
 
+    // The station's thread ends on its own once the station is dropped; waiting for it keeps
+    // it from outliving the test.
+    ~Driver() {
+        station.reset();
+        EXPECT_TRUE(eventually([&] { return log.sinks_released(); })) << "the driver's thread did not end";
+    }
+
     std::shared_ptr<ScriptedEcosConnection> connection(std::size_t n = 0) {
         EXPECT_TRUE(eventually([&] { return ecos.connection_count() > n && ecos.connection(n)->lines().size() >= 4; }))
             << "connection " << n;

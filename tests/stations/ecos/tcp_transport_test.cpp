@@ -224,6 +224,7 @@ TEST(EcosOverTcp, TheDriverTalksToAStationOnLoopback) {
     station.reset();
     EXPECT_TRUE(ecos.saw("release(1005, control)"));
     EXPECT_TRUE(ecos.closed_by_driver());
+    EXPECT_TRUE(eventually([&] { return log.sinks_released(); })) << "the driver's thread did not end";
 }
 
 TEST(EcosOverTcp, TheBuiltInDriversMakeAnEcosStationForAnEcosEntry) {
@@ -235,9 +236,18 @@ TEST(EcosOverTcp, TheBuiltInDriversMakeAnEcosStationForAnEcosEntry) {
     auto station = built_in_station_drivers()(setup);
     EXPECT_NE(dynamic_cast<EcosStation*>(station.get()), nullptr);
     const int accepted = listener.accept();  // it connects at once
-    EXPECT_GE(accepted, 0);
+    ASSERT_GE(accepted, 0);
     station.reset();
-    if (accepted >= 0) ::close(accepted);
+    // Dropped, the station closes its connection, and its thread ends.
+    pollfd closed{accepted, POLLIN, 0};
+    char byte = 0;
+    EXPECT_TRUE(eventually([&] {
+        while (::poll(&closed, 1, 0) == 1) {
+            if (::recv(accepted, &byte, 1, 0) <= 0) return true;
+        }
+        return false;
+    }));
+    ::close(accepted);
 }
 
 }  // namespace
