@@ -5,6 +5,7 @@
 
 #include "app/run.hpp"
 #include "stations/station_drivers.hpp"
+#include "trains/simulated_detection.hpp"
 
 namespace velmora {
 
@@ -22,6 +23,9 @@ void keep_receiver(HardwareEventReceiver receiver) {
 StartedProcess start_up(const StartupSeams& seams, Log& log) {
     // 1. The start line: the first entry of the process, a plain message.
     log.write(make_message_entry(Severity::Info, "Application starting...", "Main", log));
+
+    // A project opened in the Simulation mode takes its sensors from its trains, not from the file.
+    install_load_detection_refresh();
 
     // 2-4.
     Project project = Project::make_new();

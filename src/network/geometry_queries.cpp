@@ -169,6 +169,16 @@ double port_altitude(const Infrastructure& infra, TrackID track_id, PortID port)
     return it == track->port_altitudes.end() ? 0.0 : it->second;
 }
 
+double path_grade(const Infrastructure& infra, TrackID track, PathID path_id) {
+    const TrackPath* path = find_path(infra.catalogue, path_id);
+    if (path == nullptr) return 0.0;
+    const auto extent = path_extent(infra, track, path_id);
+    if (!extent) return 0.0;
+    const double real_length = real_length_factor(infra, track, path_id) * std::max(extent->second - extent->first, 0.0);
+    if (!(real_length > std::numeric_limits<double>::epsilon())) return 0.0;
+    return (port_altitude(infra, track, path->to_port) - port_altitude(infra, track, path->from_port)) / real_length;
+}
+
 std::expected<void, std::string> set_active_path_index(Infrastructure& infra, TrackID track_id, std::size_t index) {
     TrackInstance* track = infra.tracks.find(track_id);
     if (track == nullptr) return std::unexpected("Track not found");

@@ -56,6 +56,10 @@ std::optional<TrackSpeedLimit> track_speed_limit(const Infrastructure& infra, Tr
 // The stored altitude of a port in mm; 0 when the track is unknown or stores none.
 double port_altitude(const Infrastructure& infra, TrackID track, PortID port);
 
+// Rise per real length from the path's from port to its to port on a placed track; 0 for an
+// unknown path or one without a usable length.
+double path_grade(const Infrastructure& infra, TrackID track, PathID path);
+
 // Makes the path at `index` of the piece's path list the track's active path and publishes the
 // track when that changed it.
 std::expected<void, std::string> set_active_path_index(Infrastructure& infra, TrackID track, std::size_t index);

@@ -275,17 +275,25 @@ void update_train_occupied_blocks(Infrastructure& infra, const EntityManager<Tra
             if (it != infra.network.track_to_block.end()) covered.insert(it->second);
         }
     }
+    update_train_block_occupancy(infra, covered);
+}
 
-    std::vector<BlockID> changed;
-    for (BlockID block : covered) {
-        if (!infra.network.train_occupied_blocks.contains(block)) changed.push_back(block);
-    }
+void update_train_block_occupancy(Infrastructure& infra, const std::unordered_set<BlockID>& covered) {
+    // Sorted, so that blocks change (and log) in the same order on every run.
+    std::vector<BlockID> left;
     for (BlockID block : infra.network.train_occupied_blocks) {
-        if (!covered.contains(block)) changed.push_back(block);
+        if (!covered.contains(block)) left.push_back(block);
     }
-    infra.network.train_occupied_blocks = std::move(covered);
-    std::sort(changed.begin(), changed.end());
-    for (BlockID block : changed) set_block_occupied(infra, block, block_occupancy(infra, block));
+    std::vector<BlockID> entered;
+    for (BlockID block : covered) {
+        if (!infra.network.train_occupied_blocks.contains(block)) entered.push_back(block);
+    }
+    std::sort(left.begin(), left.end());
+    std::sort(entered.begin(), entered.end());
+    infra.network.train_occupied_blocks = covered;
+    for (const auto* changed : {&left, &entered}) {
+        for (BlockID block : *changed) set_block_occupied(infra, block, block_occupancy(infra, block));
+    }
 }
 
 }  // namespace velmora

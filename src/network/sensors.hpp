@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "network/network_types.hpp"
@@ -40,9 +41,13 @@ void set_block_occupied(Infrastructure& infra, BlockID block, bool occupied);
 // Whether a block is occupied by what its sensors last said or by a train covering it.
 bool block_occupancy(const Infrastructure& infra, BlockID block);
 
-// Recomputes the blocks covered by trains from each train's covered spans (its cached extent, or
-// its front position when none is cached) and sets the occupied flag of every block that enters
-// or leaves the set to the union of both sides.
+// Stores the blocks that trains cover now and sets the occupied flag of every block that entered
+// or left that set (those that left first): occupied while a train covers it or its own sensors
+// report it. Blocks that stayed on either side are not touched.
+void update_train_block_occupancy(Infrastructure& infra, const std::unordered_set<BlockID>& covered);
+
+// The same with the blocks covered by trains found from each train's covered spans (its cached
+// extent, or its front position when none is cached).
 void update_train_occupied_blocks(Infrastructure& infra, const EntityManager<Train>& trains);
 
 // Debug forms of identifiers in log parameters: "SensorID(7)", "[SensorID(3), SensorID(7)]",

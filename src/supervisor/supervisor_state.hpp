@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "project/infrastructure.hpp"
+#include "supervisor/supervisor.hpp"
+
+namespace velmora {
+
+// Stores a block's reservation and publishes the block when it changed.
+void set_block_reserved_by(Infrastructure& infra, BlockID block, std::optional<std::uint32_t> train);
+
+// Clears the reservations this train holds on the travel's blocks (its start block and both ends
+// of each of its routes), except on blocks that are occupied or listed in `keep`.
+void release_travel_blocks(const Travel& travel, std::uint32_t train, Infrastructure& infra,
+                           const std::vector<BlockID>& keep);
+
+// Ends the train's travel without finishing it: the per-travel bookkeeping is dropped, the
+// travel's blocks released and its removal published. Nothing is published without a travel.
+std::optional<Travel> supervisor_take_travel(Supervisor& supervisor, std::uint32_t train, Infrastructure& infra);
+
+// Forgets everything automatic operation knows of a train that leaves the network or loses its
+// last locomotive: its travel, its queued requests and every reservation it holds.
+void supervisor_forget_locomotive(Supervisor& supervisor, std::uint32_t train, Infrastructure& infra);
+
+}  // namespace velmora
