@@ -4,6 +4,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { spawn } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
 import { appRendered, eventsOf, listenInPage } from './page.mjs';
@@ -11,6 +13,22 @@ import { Driver, binary, childPids, executableOf, freePort, waitFor, windowsOf, 
 
 const ORIGIN = 'velmora://localhost';
 const bench = {};
+
+// The web engine writes the page's store to disk on its own schedule, about a second after the
+// change (as UTF-16 text); a program closed before that starts again without the value.
+function storedOnDisk(text) {
+  const needle = Buffer.from(text, 'utf16le');
+  const store = join(process.env.XDG_DATA_HOME, 'com.velmora.main', 'webview');
+  const holds = (file) => {
+    try {
+      return readFileSync(file).includes(needle);
+    } catch {
+      return false; // written or renamed meanwhile
+    }
+  };
+  return waitFor(`"${text}" in the page's store on disk`, async () =>
+    readdirSync(store, { recursive: true }).some((name) => holds(join(store, name))), { timeoutMs: 10000 });
+}
 
 describe('desktop shell', { timeout: 120000 }, () => {
   let driver;
@@ -284,8 +302,8 @@ describe('desktop shell', { timeout: 120000 }, () => {
   it('keeps localStorage across a restart', async () => {
     const value = `kept-${Date.now()}`;
     await session.execute(`localStorage.setItem('velmora-e2e', arguments[0]);`, [value]);
-    // Started again before the old engine has written, the program would read the store without it.
-    await session.closeAndWaitForExit();
+    await storedOnDisk(value);
+    await session.close();
     session = undefined;
     const started = performance.now();
     session = await driver.newSession();

@@ -227,15 +227,4 @@ export class Session {
   async close() {
     await this.request('DELETE', '');
   }
-
-  /**
-   * Closes the session and waits until the program and the web engine's processes have ended:
-   * those go on writing what the page stored (its local storage) for a while after the program.
-   */
-  async closeAndWaitForExit() {
-    const pid = this.driver.programPid();
-    const processes = pid === null ? [] : [pid, ...childPids(pid)];
-    await this.close();
-    await waitFor('the program and its web engine to end', async () => processes.every((p) => executableOf(p) === null));
-  }
 }
