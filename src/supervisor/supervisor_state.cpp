@@ -13,7 +13,7 @@ void set_block_reserved_by(Infrastructure& infra, BlockID block_id, std::optiona
     infra.notify().block_changed(*block);
 }
 
-void release_travel_blocks(const Travel& travel, std::uint32_t train, Infrastructure& infra,
+void supervisor_release_travel_blocks(const Travel& travel, std::uint32_t train, Infrastructure& infra,
                            const std::vector<BlockID>& keep) {
     std::vector<BlockID> blocks{travel.from.block_id};
     auto add = [&](BlockID block) {
@@ -41,7 +41,7 @@ std::optional<Travel> supervisor_take_travel(Supervisor& supervisor, std::uint32
     auto node = supervisor.active.extract(train);
     if (node.empty()) return std::nullopt;
     Travel travel = std::move(node.mapped());
-    release_travel_blocks(travel, train, infra, {});
+    supervisor_release_travel_blocks(travel, train, infra, {});
     infra.notify().active_travel_removed(train);
     return travel;
 }

@@ -13,7 +13,7 @@ void set_block_reserved_by(Infrastructure& infra, BlockID block, std::optional<s
 
 // Clears the reservations this train holds on the travel's blocks (its start block and both ends
 // of each of its routes), except on blocks that are occupied or listed in `keep`.
-void release_travel_blocks(const Travel& travel, std::uint32_t train, Infrastructure& infra,
+void supervisor_release_travel_blocks(const Travel& travel, std::uint32_t train, Infrastructure& infra,
                            const std::vector<BlockID>& keep);
 
 // Ends the train's travel without finishing it: the per-travel bookkeeping is dropped, the

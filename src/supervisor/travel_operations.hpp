@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "network/geometry_queries.hpp"
+#include "project/entity_manager.hpp"
+#include "project/infrastructure.hpp"
+#include "project/pending_order.hpp"
+#include "project/project_listener.hpp"
+#include "project/rolling_stock.hpp"
+#include "supervisor/supervisor.hpp"
+
+namespace velmora {
+
+struct Project;
+
+// Creates a request (not queued, nothing published) and returns its id.
+TravelRequestID supervisor_submit_request(Supervisor& supervisor, std::uint32_t locomotive_id,
+                                          std::optional<BlockSide> exit_side, std::uint32_t target_block_id,
+                                          std::optional<BlockSide> target_side);
+
+// Queues a copy of a request, stamped "queued" with the present time, and publishes the queue.
+void supervisor_mark_queued(Supervisor& supervisor, TravelRequest request, ProjectListener& listener);
+
+// Drops the train's travel and stops the train (the motion brakes it); outside the Simulation
+// mode a stop order goes to the station as well.
+void cancel_train_travel(Project& project, TrainID train);
+
+// The finished travels, newest first.
+std::vector<Travel> supervisor_finished_travels(const Supervisor& supervisor);
+
+// Puts a finished travel at the front of the history, dropping the oldest beyond its capacity.
+void supervisor_record_finished(Supervisor& supervisor, Travel travel);
+
+// Ascending ids of every train, and of the trains that have a travel.
+std::vector<TrainID> collect_train_ids(const EntityManager<Train>& trains);
+std::vector<TrainID> collect_travelling_train_ids(const Supervisor& supervisor);
+
+std::optional<Travel> supervisor_remove_active_travel(Supervisor& supervisor, TrainID train);
+std::optional<PendingReversal> supervisor_take_pending_reversal(Supervisor& supervisor, TrainID train);
+
+// Travelling trains whose speed the supervisor keeps: not paused, not stopping, not waiting for
+// their paused speed. Ascending ids.
+std::vector<TrainID> next_regulated_train(const Supervisor& supervisor);
+// Trains waiting for their paused speed whose travel has been resumed. Ascending ids.
+std::vector<TrainID> next_resumable_train(const Supervisor& supervisor);
+
+// The actuator orders that set the turnouts along a route.
+std::vector<PendingOrder> route_actuator_orders(std::uint32_t route, const Infrastructure& infra);
+
+// The path the travel takes on each track still ahead, the first route naming a track deciding.
+PreferredPaths travel_remaining_paths(const Travel& travel, const Infrastructure& infra);
+
+struct TravelSpeed {
+    double speed = 0.0;
+    std::optional<SpeedLimitRecord> limit;
+    bool operator==(const TravelSpeed&) const = default;
+};
+
+// The speed the supervisor lets a travelling train run at: its cruise speed (50 mm/s without
+// one), held down by the lowest limit under the train, or by a limit ahead that is close enough
+// to need braking for now. The sign is the caller's.
+TravelSpeed supervisor_travel_speed(const Supervisor& supervisor, const Train& train, bool reverse,
+                                    const PreferredPaths& paths, const Infrastructure& infra);
+
+}  // namespace velmora
