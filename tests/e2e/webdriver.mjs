@@ -91,7 +91,9 @@ export function ownDataDirectories() {
   return {
     home,
     env: { ...process.env, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache') },
-    remove: () => rmSync(home, { recursive: true, force: true }),
+    // The web engine's processes outlive the program for a moment and may still be writing
+    // there (its shader cache): a directory that is not empty yet is tried again.
+    remove: () => rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 50 }),
   };
 }
 
