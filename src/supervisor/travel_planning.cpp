@@ -168,9 +168,16 @@ std::vector<Route> all_routes(const RouteTable& routes) {
 
 const Block* find_block(const EntityManager<Block>& blocks, BlockID id) { return blocks.find(id); }
 
+std::string block_id_label(BlockID id) {
+    // Appended rather than concatenated: GCC 12 warns falsely (-Wrestrict) on "#" + text.
+    std::string label = "#";
+    label += decimal_text(id);
+    return label;
+}
+
 std::string block_label(const Infrastructure& infra, BlockID id) {
     const Block* block = infra.blocks.find(id);
-    if (block == nullptr || block->name.empty()) return "#" + decimal_text(id);
+    if (block == nullptr || block->name.empty()) return block_id_label(id);
     return block->name;
 }
 

@@ -50,6 +50,8 @@ const Block* find_block(const EntityManager<Block>& blocks, BlockID id);
 
 // The block's name, or "#" and its id when it has none or does not exist.
 std::string block_label(const Infrastructure& infra, BlockID block);
+// "#" and the block's id.
+std::string block_id_label(BlockID block);
 std::string unknown_block_label();
 
 // Byte order, a shorter text first on a common prefix; equal texts keep their order.

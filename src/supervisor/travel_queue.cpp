@@ -5,7 +5,6 @@
 
 #include "network/blocks.hpp"
 #include "network/train_extent.hpp"
-#include "platform/decimal_text.hpp"
 #include "supervisor/supervisor_state.hpp"
 #include "supervisor/utc_clock.hpp"
 #include "supervisor/travel_operations.hpp"
@@ -25,7 +24,7 @@ double cruise_speed_of(const Supervisor& supervisor, TrainID train) {
 
 std::string target_block_text(const Infrastructure& infra, BlockID id) {
     const Block* block = infra.blocks.find(id);
-    return block != nullptr ? block->name : "#" + decimal_text(id);
+    return block != nullptr ? block->name : block_id_label(id);
 }
 
 void publish_queue(const Supervisor& supervisor, const Infrastructure& infra) {
