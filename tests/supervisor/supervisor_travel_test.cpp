@@ -340,7 +340,7 @@ TEST(TravelPlanning, EachConstraintDroppedInTurnNamesWhatStandsInTheWay) {
     EXPECT_EQ(unknown.error(), (I18nMessage{"travel.error.no_physical_path", {{"from_block", "A"}, {"to_block", "?"}}}));
 }
 
-TEST(TrainLengthCheck, WholeMillimetresAndTheTurnBackBlockFirst) {
+TEST(TrainLengthCheck, TheRefusalGivesWholeMillimetres) {
     Oval oval;
     const TrainID id = oval.place_train(oval.s[1], 70.0, true, 100.0);
     Train train = oval.train(id);
@@ -432,6 +432,47 @@ TEST(SupervisorState, CancellingStopsTheTrainAndOrdersAStopOnlyOnTheLayout) {
     supervisor_forget_locomotive(oval.project.supervisor, id, oval.project.infra);
     EXPECT_TRUE(oval.project.supervisor.queue.empty());
     EXPECT_FALSE(oval.project.supervisor.current_blocks.contains(id));
+}
+
+TEST(SupervisorTick, OutsideAutoATrainKeepsOnlyTheOccupiedBlockItReserves) {
+    Oval oval;
+    const TrainID id = oval.place_train(oval.s[1], 70.0, true);
+    Supervisor& supervisor = oval.project.supervisor;
+    supervisor.follow_positions = false;
+    for (BlockID block : {oval.a, oval.b}) oval.project.infra.blocks.find(block)->reserved_by = id;
+    oval.project.infra.blocks.find(oval.b)->occupied = true;
+
+    EXPECT_TRUE(supervisor_tick(supervisor, oval.project.infra, oval.project.trains, false)->empty());
+    EXPECT_EQ(supervisor.current_blocks.at(id), oval.b);
+    EXPECT_FALSE(oval.block(oval.a).reserved_by);
+    EXPECT_EQ(oval.block(oval.b).reserved_by, id);
+    EXPECT_EQ(supervisor.tick_count, 1u);
+
+    oval.project.infra.blocks.find(oval.b)->occupied = false;
+    supervisor_tick(supervisor, oval.project.infra, oval.project.trains, false);
+    EXPECT_EQ(supervisor.current_blocks.at(id), std::nullopt);
+    EXPECT_FALSE(oval.block(oval.b).reserved_by);
+}
+
+TEST(TrainLengthCheck, ATurnBackBlockIsCheckedBeforeTheTarget) {
+    Oval oval;
+    const TrainID id = oval.place_train(oval.s[9], 50.0, true, 100.0);
+    Train train = oval.train(id);
+    train.cached_length = 250.0;
+    train.extent.clear();
+    std::vector<std::uint32_t> routes(2);
+    for (const auto& [route_id, route] : oval.project.infra.network.routes) {
+        if (route.from.block_id == oval.d && route.to == BlockEnd{oval.c, BlockSide::End}) routes[0] = route_id;
+        if (route.from == BlockEnd{oval.c, BlockSide::End} && route.to.block_id == oval.a) routes[1] = route_id;
+    }
+    // 250 + 12.5 + 40 = 302.5 mm in C, where the train turns, and in A.
+    const auto refusal = supervisor_check_train_length(routes, train, 50.0, oval.project.infra);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(*refusal, (I18nMessage{"travel.error.train_too_long_to_reverse", {{"block_name", "C"},
+                                                                                  {"block_length", "300"},
+                                                                                  {"train_length", "250"},
+                                                                                  {"needed_length", "302"},
+                                                                                  {"target_name", "A"}}}));
 }
 
 }  // namespace
