@@ -91,9 +91,17 @@ export function ownDataDirectories() {
   return {
     home,
     env: { ...process.env, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache') },
-    // The web engine's processes outlive the program for a moment and may still be writing
-    // there (its shader cache): a directory that is not empty yet is tried again.
-    remove: () => rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 50 }),
+    // The web engine's processes outlive the program and may still be writing there (its shader
+    // cache): a directory that stays not empty is left to the run's own temporary directory
+    // (TMPDIR under `make e2e`), which goes at the end of the run.
+    remove: () => {
+      try {
+        rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 });
+      } catch (error) {
+        if (error.code !== 'ENOTEMPTY') throw error;
+        console.log(`left ${home} behind: ${error.message}`);
+      }
+    },
   };
 }
 
