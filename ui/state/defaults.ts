@@ -1,7 +1,7 @@
 // What a new locomotive and a new project start with, in the interface.
+import type { Translate } from './errors';
 import { DEFAULT_SCALE } from './units';
 
-type Translate = (key: string, options?: Record<string, unknown>) => string;
 
 export const LOCOMOTIVE_DEFAULTS = {
   address: 3,
@@ -16,7 +16,7 @@ export function defaultLocomotiveFunctions(t: Translate) {
   return [
     {
       f_num: 0,
-      label: t('locomotive.default_function_lights'),
+      label: t('locomotive.default_function_lights', {}),
       func_type: 'Toggle',
       icon: 'Lightbulb',
       show_number: true,

@@ -1,4 +1,5 @@
 // Trains and locomotives as the lists, inspectors and the layout view read them.
+import type { Translate } from './errors';
 import { formatLengthWithUnit, type LengthUnit } from './units';
 
 export interface LocomotiveVehicle {
@@ -64,7 +65,6 @@ export function overhangWarning(train: TrainLike): boolean {
   return train.overhangs_block === true && statusName(train.status) !== 'Running';
 }
 
-type Translate = (key: string, options?: Record<string, unknown>) => string;
 
 export function trainSummary(
   train: TrainLike,

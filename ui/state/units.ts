@@ -1,6 +1,8 @@
 // Lengths and speeds as the interface shows them: the model works in millimetres and in model
 // millimetres per second, the user in the project's units and in prototype speeds.
 
+import type { Translate } from './errors';
+
 export type ScaleName = 'HO' | 'N' | 'Z';
 
 export const SCALES: readonly { value: ScaleName; factor: number; label: string }[] = [
@@ -108,11 +110,11 @@ export function defaultAutoSpeed(scale: unknown): number {
 }
 
 /** The label of a speed unit; steps are named in the interface's language. */
-export function speedUnitLabel(unit: SpeedUnit, t: (key: string) => string): string {
+export function speedUnitLabel(unit: SpeedUnit, t: Translate): string {
   if (unit === 'Percent') return '%';
   if (unit === 'KmH') return 'km/h';
   if (unit === 'MpH') return 'mph';
-  if (unit === 'SpeedSteps') return t('locomotive.unit_step');
+  if (unit === 'SpeedSteps') return t('locomotive.unit_step', {});
   return 'mm/s';
 }
 
