@@ -1,10 +1,14 @@
+import '@fontsource-variable/inter';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 
 import { App } from './app/App';
 import './app/app.css';
+import './kit/kit.css';
 import './i18n';
+import { DialogProvider } from './kit/DialogProvider';
 import { bridge } from './state/bridge';
+import { EditProvider } from './state/edit/EditProvider';
 import { useMirror } from './state/mirror';
 
 // Connect the back end's event delivery before anything listens.
@@ -17,7 +21,11 @@ const root = document.getElementById('root');
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <App />
+      <DialogProvider>
+        <EditProvider>
+          <App />
+        </EditProvider>
+      </DialogProvider>
     </StrictMode>,
   );
 }

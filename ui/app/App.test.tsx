@@ -1,16 +1,17 @@
 // @vitest-environment jsdom
 import { act, cleanup, render, screen } from '@testing-library/react';
-import { renderToString } from 'react-dom/server';
 import { I18nextProvider } from 'react-i18next';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import { createI18n } from '../i18n';
+import { DialogProvider } from '../kit/DialogProvider';
+import { EditProvider, useEditStore } from '../state/edit/EditProvider';
+import type { EditStore } from '../state/edit/editStore';
 import { resetLanguageSync } from '../i18n/languageSync';
 import { createBridge, useBridge, type Bridge, type ReplyEnvelope } from '../state/bridge';
 import { forgetCatalogue } from '../state/catalogue';
 import { resetMirror, useMirror } from '../state/mirror';
 import { GETTERS } from '../state/refetch';
-import { useSession } from '../state/session';
 import { App } from './App';
 
 type Handler = (args: Record<string, unknown>) => unknown;
@@ -57,13 +58,24 @@ function defaultProject(): Record<string, Handler> {
   };
 }
 
+let edit: EditStore;
+function GrabEdit() {
+  edit = useEditStore();
+  return null;
+}
+
 async function mount(lng = 'en') {
   const i18n = createI18n();
   await i18n.changeLanguage(lng);
   await act(async () => {
     render(
       <I18nextProvider i18n={i18n}>
-        <App />
+        <DialogProvider>
+          <EditProvider>
+            <GrabEdit />
+            <App />
+          </EditProvider>
+        </DialogProvider>
       </I18nextProvider>,
     );
   });
@@ -78,8 +90,12 @@ beforeEach(() => {
 afterEach(() => cleanup());
 
 describe('App', () => {
-  it('shows the product name', () => {
-    expect(renderToString(<App />)).toContain('Velmora');
+  it('lays out the frame with the product name', async () => {
+    fakeBackEnd(defaultProject());
+    await mount();
+    expect(document.querySelector('.app-container > aside.sidebar.unified-sidebar')).not.toBeNull();
+    expect(document.querySelector('.app-container > .main-content')).not.toBeNull();
+    expect(document.querySelector('.app-name')?.textContent).toBe('Velmora');
   });
 
   it('fills the mirror at start and keeps it live', async () => {
@@ -89,12 +105,12 @@ describe('App', () => {
     expect(Object.keys(mirror.infra.tracks.entities)).toEqual(['1']);
     expect(mirror.infra.ports).toEqual({ 100: { id: 100, label: 'A' }, 101: { id: 101, label: 'A' } });
     expect(mirror.infra.paths).toEqual({ '10_1000': { id: 1000, from_port: 100, to_port: 101 } });
-    expect(useSession.getState()).toMatchObject({ metadata: { id: 'default-id' }, interactionMode: 'Edit' });
+    expect(edit.getState()).toMatchObject({ projectMetadata: { id: 'default-id' }, appMode: 'Edit' });
 
     backEnd.send('project-update', { path: 'infra.tracks.entities.2', value: { id: 2 } });
     backEnd.send('project-update', { path: 'interaction_mode', value: 'Manual' });
     expect(Object.keys(useMirror.getState().infra.tracks.entities)).toEqual(['1', '2']);
-    expect(useSession.getState().interactionMode).toBe('Manual');
+    expect(edit.getState().appMode).toBe('Manual');
     expect(screen.queryByRole('alert')).toBeNull();
   });
 

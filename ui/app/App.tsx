@@ -1,77 +1,192 @@
-import { useCallback, useEffect, useMemo, useRef } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { syncLanguage } from '../i18n/languageSync';
-import { loadCatalogueOnce } from '../state/catalogue';
+import { loadCatalogueOnce, type CatalogueTables } from '../state/catalogue';
 import { useBackendEvent } from '../state/events';
-import { createHistoryStepper, historyShortcut } from '../state/history';
-import { applyUpdate } from '../state/mirror';
+import { useEditState, useEditStore, useLifecycle } from '../state/edit/EditProvider';
+import type { AppMode, ExecMode } from '../state/edit/editState';
+import { invoke } from '../state/bridge';
+import { createHistoryStepper } from '../state/history';
+import { applyUpdate, useMirror } from '../state/mirror';
 import { fetchState } from '../state/refetch';
-import { setSession } from '../state/session';
+import type { Translate } from '../state/errors';
+import { createAppActions } from './appActions';
+import { AppServicesContext, type AppServices, type CatalogueCache } from './AppServices';
 import { ErrorToast } from './ErrorToast';
+import { installInputModality } from './inputModality';
+import { ProjectMenuListener } from './ProjectMenuListener';
+import { shortcutFor } from './shortcuts';
+import { Sidebar, useSidebarState } from './sidebar/Sidebar';
+import { stationSummary } from './sidebar/sidebarState';
+import { applyTheme, initialLight } from './theme';
 import { useAppError } from './useAppError';
 
+const EMPTY_TABLE = {};
+
 export function App() {
-  const { i18n } = useTranslation();
-  const { error, setError, reportError, clearError } = useAppError();
+  const { t, i18n } = useTranslation();
+  const store = useEditStore();
+  const lifecycle = useLifecycle();
+  const { error, setRefetchError, reportError, clearError } = useAppError();
 
-  const refetch = useCallback(
-    () =>
-      fetchState({
-        setMetadata: (metadata) => setSession({ metadata }),
-        setInteractionMode: (interactionMode) => setSession({ interactionMode }),
-        setExecMode: (execMode) => setSession({ execMode }),
-        setConnections: (connections) => setSession({ connections }),
-        setError,
-      }),
-    [setError],
+  const [catalogue, setCatalogue] = useState<CatalogueTables | null>(null);
+  const [connections, setConnections] = useState<unknown>([]);
+  const actuators = useMirror((m) => m.infra.actuators.entities ?? EMPTY_TABLE);
+  const infra = useMemo<CatalogueCache | null>(
+    () => (catalogue ? { ...catalogue, actuators, connections } : null),
+    [catalogue, actuators, connections],
   );
-  const history = useMemo(() => createHistoryStepper(refetch), [refetch]);
 
-  useEffect(() => {
-    void refetch();
-  }, [refetch]);
+  const sidebar = useSidebarState();
+
+  const firstRefetch = useRef(true);
+  const refetch = useCallback(async () => {
+    const { actions } = store.getState();
+    await fetchState({
+      setMetadata: (metadata) => actions.setProjectMetadata(metadata as Record<string, unknown> | null),
+      setInteractionMode: (mode) => actions.syncAppModeFromServer(mode as AppMode),
+      setExecMode: (mode) => actions.syncExecModeFromServer(mode as ExecMode),
+      setConnections,
+      setError: setRefetchError,
+    });
+    if (firstRefetch.current) {
+      firstRefetch.current = false;
+      lifecycle.firstRefetchDone();
+    }
+  }, [store, lifecycle, setRefetchError]);
+  const history = useMemo(() => createHistoryStepper(refetch), [refetch]);
 
   const report = useRef(reportError);
   report.current = reportError;
   useEffect(() => {
     let mounted = true;
-    loadCatalogueOnce().catch((failure: unknown) => {
-      console.error('Failed to load the track catalogue:', failure);
-      if (mounted) report.current('infra', failure);
-    });
+    loadCatalogueOnce().then(
+      (tables) => {
+        if (mounted) setCatalogue(tables);
+      },
+      (failure: unknown) => {
+        console.error('Failed to load the track catalogue:', failure);
+        if (mounted) report.current('infra', failure);
+      },
+    );
     return () => {
       mounted = false;
     };
   }, []);
 
+  useEffect(() => {
+    installInputModality();
+    applyTheme(initialLight());
+  }, []);
+
+  useEffect(() => {
+    void refetch().then(() => lifecycle.startupPrompts());
+  }, [refetch, lifecycle]);
+
   useEffect(() => syncLanguage(i18n), [i18n]);
+
+  const connectivityIssues = useMirror((m) => m.infra.connectivityIssues);
+  useEffect(() => {
+    if (Array.isArray(connectivityIssues)) lifecycle.connectivityIssuesChanged(connectivityIssues);
+  }, [connectivityIssues, lifecycle]);
 
   useBackendEvent<{ path: string; value: unknown }>('project-update', ({ path, value }) => {
     applyUpdate(path, value);
-    if (path === 'interaction_mode') setSession({ interactionMode: value });
-    if (path === 'mode') setSession({ execMode: value });
+    const { actions } = store.getState();
+    if (path === 'interaction_mode') actions.syncAppModeFromServer(value as AppMode);
+    if (path === 'mode') actions.syncExecModeFromServer(value as ExecMode);
   });
-  useBackendEvent('project-loaded', () => void refetch());
-  useBackendEvent('project-metadata-updated', (metadata) => setSession({ metadata }));
+  useBackendEvent('project-loaded', () => {
+    lifecycle.projectLoaded();
+    void refetch();
+  });
+  useBackendEvent<Record<string, unknown>>('project-metadata-updated', (metadata) =>
+    store.getState().actions.setProjectMetadata(metadata),
+  );
+  useBackendEvent<number>('request-close', (id) => void lifecycle.closeRequested(id));
+  useBackendEvent('request-fix-connectivity', () => void lifecycle.checkConnectivity());
   useBackendEvent('menu-undo', () => void history.step('undo'));
   useBackendEvent('menu-redo', () => void history.step('redo'));
+  useBackendEvent('menu-select-all', () => selectAll());
 
+  const actions = useMemo(
+    () =>
+      createAppActions({
+        invoke,
+        t: t as unknown as Translate,
+        reportError: (action, failure) => report.current(action, failure),
+        metadata: () => store.getState().projectMetadata as { scale?: unknown; unit?: unknown } | null,
+        levels: () => useMirror.getState().infra.levels as never,
+        showLevel: (id) => {
+          const { actions: edit } = store.getState();
+          edit.setLevelPickerShown(true);
+          edit.setWorkingLevelId(id);
+          void edit.setSelection({ type: 'level', id });
+        },
+      }),
+    [t, store],
+  );
+
+  const collapsed = sidebar.collapsed;
+  const setCollapsed = sidebar.setCollapsed;
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      const command = historyShortcut(event);
-      if (!command) return;
+      const shortcut = shortcutFor(event);
+      if (!shortcut) return;
       event.preventDefault();
-      void history.step(command);
+      if (shortcut === 'toggle-sidebar') setCollapsed(!collapsed);
+      else if (shortcut === 'undo' || shortcut === 'redo') void history.step(shortcut);
+      else if (shortcut === 'save') void lifecycle.saveProject();
+      else if (shortcut === 'save-as') void lifecycle.saveProjectAs();
+      else if (shortcut === 'open') void lifecycle.loadProject();
+      else if (shortcut === 'new') void lifecycle.newProject();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [history]);
+  }, [history, lifecycle, collapsed, setCollapsed]);
+
+  const appMode = useEditState((s) => s.appMode);
+  const execMode = useEditState((s) => s.execMode);
+  const stations = useMirror((m) => (m.hardware as { command_stations?: { id: string }[] } | undefined)?.command_stations);
+  const statuses = useMirror((m) => m.stationStatus);
+  const summary = stationSummary(execMode, stations ?? [], statuses);
+  const services = useMemo<AppServices>(
+    () => ({ infra, actions, revealSidebarSection: sidebar.reveal }),
+    [infra, actions, sidebar.reveal],
+  );
 
   return (
-    <main className="app">
-      <h1 className="app-name">Velmora</h1>
+    <AppServicesContext.Provider value={services}>
+    <div className="app-container">
+      <ProjectMenuListener />
       <ErrorToast message={error} onClose={clearError} />
-    </main>
+      <Sidebar
+        state={sidebar}
+        appMode={appMode}
+        stations={summary}
+        onCreate={(tool) => void store.getState().actions.setCreationMode(tool)}
+      />
+      <div className="main-content" />
+    </div>
+    </AppServicesContext.Provider>
   );
+}
+
+/** "Select all" from the menu: the focused field's text, else everything in the view. */
+function selectAll() {
+  const focused = document.activeElement;
+  if (focused instanceof HTMLInputElement || focused instanceof HTMLTextAreaElement) {
+    focused.select();
+    return;
+  }
+  if (focused instanceof HTMLElement && focused.isContentEditable) {
+    const range = document.createRange();
+    range.selectNodeContents(focused);
+    const selection = window.getSelection();
+    selection?.removeAllRanges();
+    selection?.addRange(range);
+    return;
+  }
+  window.dispatchEvent(new Event('app:select-all'));
 }

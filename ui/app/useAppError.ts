@@ -17,5 +17,11 @@ export function useAppError() {
     [t],
   );
   const clearError = useCallback(() => setError(null), []);
-  return { error, setError, reportError, clearError };
+  // A refetch reports a plain text and clears only such a text once it succeeds: an action's
+  // failure (a catalogue that did not load) stays in sight.
+  const setRefetchError = useCallback(
+    (text: string | null) => setError((current) => (text !== null ? text : typeof current === 'string' ? null : current)),
+    [],
+  );
+  return { error, setError, setRefetchError, reportError, clearError };
 }

@@ -36,15 +36,3 @@ export function createHistoryStepper(
     },
   };
 }
-
-/** Whether a key press is the undo or redo shortcut, outside text fields. */
-export function historyShortcut(event: KeyboardEvent): HistoryCommand | null {
-  if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== 'z') return null;
-  if (isTextTarget(event.target)) return null;
-  return event.shiftKey ? 'redo' : 'undo';
-}
-
-function isTextTarget(target: EventTarget | null): boolean {
-  if (!(target instanceof HTMLElement)) return false;
-  return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || target.isContentEditable;
-}

@@ -79,16 +79,20 @@ describe('saving', () => {
     expect(calls.at(-1)).toEqual(['save_project', { path: '/tmp/b.vlm' }]);
   });
 
-  it('only logs another failure of a save', async () => {
+  it.each([
+    ['a plain text', 'Disk full', 'Disk full'],
+    ['a key', 'travel.error.internal', 'Internal error'],
+    ['a message', { key: 'hardware.error.invalid_port', params: { port: '0' } }, 'Invalid command station port: 0.'],
+  ])('shows another failure of a save in words: %s', async (_kind, failure, words) => {
     quiet();
     const { lifecycle, names, shown } = setup({
       save_project: () => {
-        throw 'Disk full';
+        throw failure;
       },
     });
     await lifecycle.saveProject();
     expect(names()).toEqual(['save_project']);
-    expect(shown).toEqual([]);
+    expect(shown).toEqual([{ kind: 'alert', title: 'Error', message: words }]);
   });
 });
 

@@ -5,7 +5,7 @@ import type { ReactNode } from 'react';
 
 import type { DialogApi } from '../kit/DialogProvider';
 import type { OpenDialogOptions, SaveDialogOptions } from './bridge';
-import type { Translate } from './errors';
+import { errorText, type Translate } from './errors';
 import type { Invoke } from './refetch';
 
 export const PROJECT_FILTERS = [{ name: 'Velmora Project', extensions: ['vlm'] }];
@@ -75,8 +75,8 @@ export function skippedReferences(list: SkippedTrack[]): string {
 export function createLifecycle(deps: LifecycleDeps): Lifecycle {
   const { invoke, dialog, t } = deps;
   let closeQuestionOpen = false;
-  let recoveryChecked = false;
   let connectivityPromptDone = false;
+  let startupStarted = false;
 
   const confirmUnsaved = async (): Promise<boolean> => {
     const dirty = await invoke<boolean>('is_project_dirty', {});
@@ -156,6 +156,7 @@ export function createLifecycle(deps: LifecycleDeps): Lifecycle {
           return;
         }
         console.error('Failed to save project:', failure);
+        await saveFailed(failure);
       }
     },
 
@@ -170,6 +171,7 @@ export function createLifecycle(deps: LifecycleDeps): Lifecycle {
         console.log('Project saved as', path);
       } catch (failure) {
         console.error('Failed to save project as:', failure);
+        await saveFailed(failure);
       }
     },
 
@@ -213,6 +215,8 @@ export function createLifecycle(deps: LifecycleDeps): Lifecycle {
     },
 
     async startupPrompts() {
+      if (startupStarted) return;
+      startupStarted = true;
       try {
         const reopenError = await invoke<[string, string] | null>('get_auto_reopen_error', {});
         if (Array.isArray(reopenError)) {
@@ -223,8 +227,6 @@ export function createLifecycle(deps: LifecycleDeps): Lifecycle {
       } catch (failure) {
         console.error('Failed to check the reopened project:', failure);
       }
-      if (recoveryChecked) return;
-      recoveryChecked = true;
       try {
         const info = await invoke<RecoveryInfo | null>('get_recovery', {});
         if (!info) return;
@@ -292,6 +294,11 @@ export function createLifecycle(deps: LifecycleDeps): Lifecycle {
       connectivityPromptDone = false;
     },
   };
+
+  // A save that fails is never silent: the user would think the work is safe.
+  function saveFailed(failure: unknown) {
+    return dialog.alert({ title: t('common.error', {}), message: errorText(failure, t), tone: 'warning' });
+  }
 
   async function promptSkipped() {
     const skipped = await invoke<SkippedTrack[]>('get_skipped_tracks', {});
