@@ -17,10 +17,16 @@ CommandResult get_floating_locomotives(SharedProject& shared) {
     return written_reply([&](JsonWriter& w) { write_floating_locomotives(w, floating); });
 }
 
+CommandResult is_project_dirty(SharedProject& shared) {
+    std::lock_guard lock(shared.mutex);
+    return nlohmann::json(shared.project.dirty);
+}
+
 }  // namespace
 
 void register_window_commands(CommandTable& table) {
     add_command(table, "get_floating_locomotives", Runs::Direct, get_floating_locomotives, state<SharedProject>("state"));
+    add_command(table, "is_project_dirty", Runs::Direct, is_project_dirty, state<SharedProject>("state"));
 }
 
 }  // namespace velmora

@@ -262,3 +262,12 @@ TEST(GetterCommands, TheCatalogueAnswersEachRecordInItsOwnMemberOrder) {
         EXPECT_TRUE(g.call(command, {{"id", 1}}).is_null()) << command;
     }
 }
+
+TEST(GetterCommands, TheDirtyFlagIsAnsweredAsItStands) {
+    for (bool dirty : {false, true}) {
+        Project project = fixtures::make_minimal_project();
+        project.dirty = dirty;
+        Getters g(std::move(project));
+        EXPECT_EQ(g.call("is_project_dirty"), json(dirty));
+    }
+}

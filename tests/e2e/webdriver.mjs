@@ -234,6 +234,11 @@ export class Session {
     );
   }
 
+  /** The page as drawn, a PNG. */
+  async screenshot() {
+    return Buffer.from(await this.request('GET', '/screenshot'), 'base64');
+  }
+
   async close() {
     await this.request('DELETE', '');
   }

@@ -215,6 +215,21 @@ describe('selection', () => {
   });
 });
 
+describe('plain fields', () => {
+  it('each have a setter; assigning a locomotive starts it facing forward', () => {
+    const { store, actions } = setup();
+    actions.setLocoPositioningForward(false);
+    actions.setAssigningLocoId(4);
+    expect(store.getState()).toMatchObject({ assigningLocoId: 4, locoPositioningForward: true });
+    actions.setLocoPositioningForward(false);
+    actions.setAssigningLocoId(null);
+    expect(store.getState()).toMatchObject({ assigningLocoId: null, locoPositioningForward: false });
+    actions.setHoveredSelection({ type: 'block', id: 2 });
+    actions.setIsSelectionDirty(true);
+    expect(store.getState()).toMatchObject({ hoveredSelection: { type: 'block', id: 2 }, isSelectionDirty: true });
+  });
+});
+
 describe('floating locomotives', () => {
   it('opens each new window 20 px further, and never twice for one locomotive', () => {
     const mirror = initialMirror();

@@ -45,7 +45,44 @@ export interface FloatingLocomotive {
   [member: string]: unknown;
 }
 
-export interface EditOperations {
+// The fields no reset rule covers; each has a plain setter named after it.
+const PLAIN_FIELDS = [
+  'hoveredSelection',
+  'boxPreviewTrackIds',
+  'pathEditingTrackId',
+  'blockCreationState',
+  'pendingBlockBoundaries',
+  'editingBlockId',
+  'pendingBlockName',
+  'sensorCreationState',
+  'pendingSensorBoundaries',
+  'editingSensorId',
+  'pendingSensorAddress',
+  'pendingSensorInverted',
+  'pendingSensorBlockId',
+  'isLocoPositioning',
+  'pendingLocoPosition',
+  'locoPositioningForward',
+  'assigningLocoId',
+  'hoveredAssignmentTarget',
+  'isPickingTravelTarget',
+  'pickedTravelTarget',
+  'hoveredTravelTarget',
+  'editingLocoPosition',
+  'editingLocoRepresentation',
+  'editingLocoScale',
+  'editingLocoLengthMm',
+  'editingTrainPreview',
+  'editingSceneryPointsId',
+  'sceneryPreview',
+  'isSelectionDirty',
+] as const satisfies readonly (keyof EditState)[];
+
+type PlainField = (typeof PLAIN_FIELDS)[number];
+
+export type PlainSetters = { [K in PlainField as `set${Capitalize<K>}`]: (value: EditState[K]) => void };
+
+export interface EditOperations extends PlainSetters {
   setAppMode(mode: AppMode): Promise<void>;
   setExecMode(mode: ExecMode): Promise<void>;
   syncAppModeFromServer(mode: AppMode): void;
@@ -63,8 +100,6 @@ export interface EditOperations {
   setSceneryTool(tool: string | null): Promise<boolean>;
   clearSelection(): Promise<boolean>;
   cancelEdition(): Promise<void>;
-  /** Sets plain fields that no reset rule covers (hover, pending values, previews...). */
-  setField<K extends keyof EditState>(field: K, value: EditState[K]): void;
   setProjectMetadata(metadata: Record<string, unknown> | null): void;
   setWorkingLevelId(id: number | null): void;
   toggleLevelVisibility(id: number): void;
@@ -250,11 +285,7 @@ export function createEditStore(deps: EditDeps): EditStore {
         if (hasEdition(state())) await actions.clearSelection();
       },
 
-      setField(field, value) {
-        const change: Partial<EditState> = { [field]: value } as Partial<EditState>;
-        if (field === 'assigningLocoId' && value !== null) change.locoPositioningForward = true;
-        set(change);
-      },
+      ...plainSetters(set),
 
       setProjectMetadata(metadata) {
         const before = projectId();
@@ -330,6 +361,20 @@ export function createEditStore(deps: EditDeps): EditStore {
       actions,
     };
   });
+}
+
+function plainSetters(set: (change: Partial<EditState>) => void): PlainSetters {
+  const setters: Record<string, (value: unknown) => void> = {};
+  for (const field of PLAIN_FIELDS) {
+    const name = `set${field[0]?.toUpperCase()}${field.slice(1)}`;
+    setters[name] = (value) => {
+      const change = { [field]: value } as Partial<EditState>;
+      // Assigning a locomotive to a block starts it facing forward.
+      if (field === 'assigningLocoId' && value !== null) change.locoPositioningForward = true;
+      set(change);
+    };
+  }
+  return setters as PlainSetters;
 }
 
 /** The trains holding a locomotive whose target speed is not zero, by id. */

@@ -1,0 +1,157 @@
+// End-to-end tests of the application frame and the project's life, in the real program. The
+// suite has a data directory of its own: it saves projects and reads the recent list.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+
+const ORIGIN = 'velmora://localhost';
+// Screenshots are kept beside the build, for a person to look at.
+const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
+
+async function frameReady(session) {
+  await waitFor('the frame', async () =>
+    session.execute(`
+      const mirror = window.__velmoraMirror?.();
+      return !!document.querySelector('.app-container > aside.sidebar') && (mirror?.snapshotVersion ?? 0) >= 1;`),
+  { timeoutMs: 20000 });
+}
+
+async function answer(session, cmd, args = {}) {
+  const reply = await session.invoke(cmd, args);
+  assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
+  return reply.value;
+}
+
+function findFile(dir, name) {
+  for (const entry of readdirSync(dir, { withFileTypes: true })) {
+    const path = join(dir, entry.name);
+    if (entry.isFile() && entry.name === name) return path;
+    if (entry.isDirectory()) {
+      const found = findFile(path, name);
+      if (found) return found;
+    }
+  }
+  return null;
+}
+
+// What the back end's menu sends, emitted from the page.
+const menu = (session, event, payload = null) => answer(session, 'plugin:event|emit', { event, payload });
+
+describe('application frame', { timeout: 180000 }, () => {
+  let own;
+  let home;
+  let driver;
+  let session;
+
+  before(async () => {
+    assert.ok(binary, 'VELMORA_BINARY names the program under test');
+    own = ownDataDirectories();
+    home = own.home;
+    driver = await Driver.start(own.env);
+    session = await driver.newSession();
+    await frameReady(session);
+  });
+
+  after(async () => {
+    if (session) await session.close().catch(() => {});
+    if (driver) await driver.stop();
+    own?.remove();
+  });
+
+  it('lays out the sidebar and the main column, in English and in French', async () => {
+    mkdirSync(SHOTS, { recursive: true });
+    const titles = async () =>
+      session.execute(`return [...document.querySelectorAll('.sidebar-section__title')].map((e) => e.textContent);`);
+    assert.deepEqual(await titles(), [
+      'LOCOMOTIVES',
+      'TRAINS',
+      'TURNOUTS',
+      'TRAVEL REQUESTS',
+      'BASEBOARD AND RELIEF',
+      'TRACK LIBRARY',
+      'SCENERY',
+    ]);
+    assert.equal(await session.execute(`return !!document.querySelector('.app-container > .main-content');`), true);
+    writeFileSync(join(SHOTS, 'frame-en.png'), await session.screenshot());
+
+    await session.navigate(`${ORIGIN}/?lng=fr`);
+    await frameReady(session);
+    const french = await titles();
+    assert.equal(french[2], 'AIGUILLAGES');
+    writeFileSync(join(SHOTS, 'frame-fr.png'), await session.screenshot());
+    await session.execute(`localStorage.removeItem('i18nextLng');`);
+    await session.navigate(`${ORIGIN}/`);
+    await frameReady(session);
+  });
+
+  it('keeps the sidebar folded across a restart', async () => {
+    await session.execute(`document.querySelector('.sidebar-header button[aria-label="Collapse"]').click();`);
+    await waitFor('the folded sidebar', async () => session.execute(`return document.querySelector('.sidebar').style.width === '60px';`));
+    await session.close();
+    session = await driver.newSession();
+    await frameReady(session);
+    assert.equal(await session.execute(`return document.querySelector('.sidebar').style.width;`), '60px');
+    await session.execute(`document.querySelector('.sidebar-header button').click();`);
+    await waitFor('the unfolded sidebar', async () => session.execute(`return document.querySelector('.sidebar').style.width === '320px';`));
+  });
+
+  it('makes a new project, saves it, and opens it again from the recent list after a restart', async () => {
+    const replaced = (await answer(session, 'get_project_metadata')).id;
+    await menu(session, 'menu-new');
+    await waitFor('the new project', async () => (await answer(session, 'get_project_metadata')).id !== replaced);
+    const metadata = await answer(session, 'get_project_metadata');
+    await answer(session, 'update_project_metadata', {
+      name: 'Ligne du Morvan',
+      scale: metadata.scale,
+      unit: metadata.unit,
+      speedUnit: metadata.speed_unit,
+      autoSpeed: metadata.auto_speed ?? null,
+      divergingSpeed: metadata.diverging_speed ?? null,
+    });
+    const path = join(home, 'morvan.vlm');
+    await answer(session, 'save_project', { path });
+    assert.ok(existsSync(path), 'the project file is written');
+    assert.equal(await answer(session, 'is_project_dirty'), false);
+
+    await session.close();
+    session = await driver.newSession();
+    await frameReady(session);
+    if ((await answer(session, 'get_current_project_path')) !== null) {
+      await menu(session, 'menu-new');
+      await waitFor('a blank project', async () => (await answer(session, 'get_current_project_path')) === null);
+    }
+    const recentFile = findFile(join(home, 'data'), 'recent_projects.json');
+    assert.ok(recentFile, 'the recent list is kept');
+    const recent = JSON.parse(readFileSync(recentFile, 'utf8'));
+    assert.ok(JSON.stringify(recent).includes(path), `the recent list names the project: ${JSON.stringify(recent)}`);
+
+    await menu(session, 'menu-open-path', path);
+    await waitFor('the project opened again', async () => (await answer(session, 'get_current_project_path')) === path);
+    assert.equal((await answer(session, 'get_project_metadata')).name, 'Ligne du Morvan');
+    assert.equal(await session.execute(`return document.querySelector('[data-testid="dialog"]');`), null);
+  });
+
+  it('asks before a new project replaces one with unsaved changes, and keeps it when told to', async () => {
+    const metadata = await answer(session, 'get_project_metadata');
+    await answer(session, 'update_project_metadata', {
+      name: 'Changed',
+      scale: metadata.scale,
+      unit: metadata.unit,
+      speedUnit: metadata.speed_unit,
+      autoSpeed: metadata.auto_speed ?? null,
+      divergingSpeed: metadata.diverging_speed ?? null,
+    });
+    assert.equal(await answer(session, 'is_project_dirty'), true);
+    await menu(session, 'menu-new');
+    const title = await waitFor('the question', async () =>
+      session.execute(`return document.querySelector('[data-testid="dialog"] .vld__title')?.textContent ?? null;`),
+    );
+    assert.equal(title, 'Discard the changes to the project?');
+    await session.execute(`document.querySelector('[data-testid="dialog-cancel"]').click();`);
+    await waitFor('the question gone', async () => session.execute(`return !document.querySelector('[data-testid="dialog"]');`));
+    assert.equal((await answer(session, 'get_project_metadata')).name, 'Changed');
+  });
+});
