@@ -5,18 +5,22 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
+import { eventsOf, listenInPage } from './page.mjs';
 import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
 
 const ORIGIN = 'velmora://localhost';
 // Screenshots are kept beside the build, for a person to look at.
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
 
+// The frame is there once the sidebar is, the mirror was filled and the page was painted.
 async function frameReady(session) {
   await waitFor('the frame', async () =>
     session.execute(`
       const mirror = window.__velmoraMirror?.();
-      return !!document.querySelector('.app-container > aside.sidebar') && (mirror?.snapshotVersion ?? 0) >= 1;`),
+      return !!document.querySelector('.app-container > aside.sidebar') && (mirror?.snapshotVersion ?? 0) >= 1
+        && performance.getEntriesByType('paint').length > 0;`),
   { timeoutMs: 20000 });
+  await session.execute('return document.fonts.ready.then(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));');
 }
 
 async function answer(session, cmd, args = {}) {
@@ -99,9 +103,10 @@ describe('application frame', { timeout: 180000 }, () => {
   });
 
   it('makes a new project, saves it, and opens it again from the recent list after a restart', async () => {
-    const replaced = (await answer(session, 'get_project_metadata')).id;
+    await listenInPage(session, 'project-loaded');
+    const loads = async () => (await eventsOf(session, 'project-loaded')).length;
     await menu(session, 'menu-new');
-    await waitFor('the new project', async () => (await answer(session, 'get_project_metadata')).id !== replaced);
+    await waitFor('the new project', async () => (await loads()) === 1);
     const metadata = await answer(session, 'get_project_metadata');
     await answer(session, 'update_project_metadata', {
       name: 'Ligne du Morvan',

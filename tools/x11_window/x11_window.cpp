@@ -91,13 +91,15 @@ int close_window(Display* display, Window window) {
 int count_colours(Display* display, Window window) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return 1;
-    const int width = std::min(attributes.width, 400), height = std::min(attributes.height, 120);
-    XImage* image = XGetImage(display, window, (attributes.width - width) / 2, (attributes.height - height) / 2,
-                              static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    // The whole window: a page's content need not reach its middle (a sidebar and an empty view).
+    const int width = attributes.width, height = attributes.height;
+    if (width <= 0 || height <= 0) return 1;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
     if (!image) return 1;
     std::set<unsigned long> colours;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) colours.insert(XGetPixel(image, x, y));
+    for (int y = 0; y < height; y += 2) {
+        for (int x = 0; x < width; x += 2) colours.insert(XGetPixel(image, x, y));
     }
     XDestroyImage(image);
     std::printf("%zu\n", colours.size());
