@@ -5,6 +5,8 @@
 
 #include "events/event_listener.hpp"
 #include "app/logger.hpp"
+#include "app/run.hpp"
+#include "feedback/feedback_outbox.hpp"
 #include "project/project.hpp"
 #include "project/recent_projects.hpp"
 #include "platform/data_directories.hpp"
@@ -34,12 +36,24 @@ void register_recent_projects(const AppHandle& app) {
     app.state().manage(std::move(recent));
 }
 
+void register_feedback_outbox(const AppHandle& app) {
+    auto outbox = std::make_shared<FeedbackOutbox>();
+    // Not created here: the first report that waits creates it.
+    outbox->directory = app_directories(app).data / feedback_outbox_name;
+    // One resend thread per outbox, however often the set-up runs.
+    if (!app.state().manage(outbox)) return;
+    if (auto starter = app.state().get<FeedbackResendStarter>(); starter && starter->start) {
+        if (auto started = starter->start(outbox); !started) fatal_error("feedback thread: " + started.error());
+    }
+}
+
 void setup_app(const AppHandle& app, std::optional<double> width, std::optional<double> height) {
     // 1. From here on every log entry also reaches the interface.
     set_log_app_handle(app);
     // 2.
     log_info("log.system.started", {}, "System");
     install_ui_listener(app);
+    register_feedback_outbox(app);
     // The project file commands keep the recent list; the rest of the start sequence adds the
     // other shared state as it is built.
     register_recent_projects(app);

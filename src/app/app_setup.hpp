@@ -15,6 +15,10 @@ std::shared_ptr<ProjectListener> make_ui_project_listener(const AppHandle& app);
 // Gives the open project the user-interface listener, under the project lock.
 void install_ui_listener(const AppHandle& app);
 
+// Registers the feedback outbox ("pending_feedback" in the data directory) and starts the
+// resend thread with it through the registered starter, when there is one.
+void register_feedback_outbox(const AppHandle& app);
+
 // Registers the recent-project list, read from its file in the data directory.
 void register_recent_projects(const AppHandle& app);
 

@@ -11,6 +11,7 @@
 #include "app/close_request.hpp"
 #include "app/shell_services.hpp"
 #include "commands/dispatcher.hpp"
+#include "feedback/feedback_outbox.hpp"
 #include "platform/task_pool.hpp"
 
 namespace velmora {
@@ -86,6 +87,7 @@ RunPlan prepare_run(ProjectHandle project, HardwareEventSender sender, std::span
 void run(ShellRuntime& runtime, ProjectHandle project, HardwareEventSender sender, std::span<const std::string> args,
          const EmbeddedFileTable& files) {
     auto plan = prepare_run(std::move(project), std::move(sender), args, files, std::getenv("VELMORA_AUTOMATION"));
+    plan.state->manage(std::make_shared<FeedbackResendStarter>(FeedbackResendStarter{start_feedback_resend_thread}));
     runtime.run(std::move(plan.context), std::move(plan.handlers), std::move(plan.state));
     fatal_error("the shell's main loop returned");
 }

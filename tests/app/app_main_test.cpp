@@ -9,6 +9,9 @@
 #include "app/app_setup.hpp"
 #include "app/close_request.hpp"
 #include "app/run.hpp"
+#include "feedback/feedback_outbox.hpp"
+#include "fixtures/temp_dir.hpp"
+#include "platform/data_directories.hpp"
 #include "shell_fake/recording_shell.hpp"
 #include "voice/voice_state.hpp"
 
@@ -149,4 +152,30 @@ TEST(SetupApp, RegistersOneEmptyVoiceStateForTheVoiceCommands) {
     auto voice = app.state().get<VoiceState>();
     ASSERT_NE(voice, nullptr);
     EXPECT_FALSE(voice->model_loaded());
+}
+
+TEST(SetupApp, RegistersTheFeedbackOutboxAndStartsOneResendThreadWithIt) {
+    auto [shell, app] = fake::make_recording_app();
+    fixtures::TempDir tmp;
+    app.state().manage(std::make_shared<AppDirectories>(AppDirectories{tmp / "data", std::nullopt}));
+    std::vector<std::shared_ptr<FeedbackOutbox>> started;
+    app.state().manage(std::make_shared<FeedbackResendStarter>(
+        FeedbackResendStarter{[&](std::shared_ptr<FeedbackOutbox> outbox) -> std::expected<void, std::string> {
+            started.push_back(std::move(outbox));
+            return {};
+        }}));
+    register_feedback_outbox(app);
+    register_feedback_outbox(app);
+    const auto outbox = app.state().get<FeedbackOutbox>();
+    ASSERT_NE(outbox, nullptr);
+    EXPECT_EQ(outbox->directory, tmp / "data" / "pending_feedback");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], outbox);
+    EXPECT_FALSE(std::filesystem::exists(outbox->directory)) << "the first queued report creates it";
+}
+
+TEST(SetupApp, RegistersAFeedbackOutboxWithoutAThreadWhenNoneIsToBeStarted) {
+    auto& [shell, app] = process_app();
+    setup_app(app, std::nullopt, std::nullopt);
+    EXPECT_NE(app.state().get<FeedbackOutbox>(), nullptr);
 }
