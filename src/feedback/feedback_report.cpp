@@ -33,14 +33,6 @@ std::string_view kind_name(FeedbackKind kind) {
     return feedback_kind_names[static_cast<std::size_t>(kind)];
 }
 
-void write_optional_text(JsonWriter& w, const std::optional<std::string>& text) {
-    if (text) {
-        w.string(*text);
-    } else {
-        w.null();
-    }
-}
-
 std::string trimmed(std::string_view text) {
     return std::string(trim_unicode_space(text));
 }
@@ -128,7 +120,7 @@ std::string feedback_report_json(const FeedbackReport& r) {
          {std::pair{"project_name", &r.project_name}, std::pair{"project_gz", &r.project_gz},
           std::pair{"logs_gz", &r.logs_gz}, std::pair{"screenshot_png", &r.screenshot_png}}) {
         w.key(name);
-        write_optional_text(w, *text);
+        w.optional_string(*text);
     }
     w.end_object();
     return out;

@@ -43,21 +43,8 @@ ReadResult<std::map<std::string, std::string>> read_string_map(const json& value
     return read_text_map(value, read_string);
 }
 
-void write_optional_text(JsonWriter& w, const std::optional<std::string>& text) {
-    if (text) {
-        w.string(*text);
-    } else {
-        w.null();
-    }
-}
-
 void write_string_map(JsonWriter& w, const std::map<std::string, std::string>& map) {
-    w.begin_object();
-    for (const auto& [name, text] : map) {
-        w.key(name);
-        w.string(text);
-    }
-    w.end_object();
+    w.text_map(map, [](JsonWriter& out, const std::string& text) { out.string(text); });
 }
 
 void write_release(JsonWriter& w, const LatestRelease& release) {
@@ -65,19 +52,16 @@ void write_release(JsonWriter& w, const LatestRelease& release) {
     w.key("version");
     w.string(release.version);
     w.key("pub_date");
-    write_optional_text(w, release.pub_date);
+    w.optional_string(release.pub_date);
     w.key("notes");
-    w.begin_object();
-    for (const auto& [language, notes] : release.notes) {
-        w.key(language);
-        w.begin_object();
-        w.key("title");
-        write_optional_text(w, notes.title);
-        w.key("url");
-        w.string(notes.url);
-        w.end_object();
-    }
-    w.end_object();
+    w.text_map(release.notes, [](JsonWriter& out, const ReleaseNotes& notes) {
+        out.begin_object();
+        out.key("title");
+        out.optional_string(notes.title);
+        out.key("url");
+        out.string(notes.url);
+        out.end_object();
+    });
     w.key("download_page");
     write_string_map(w, release.download_page);
     w.key("downloads");

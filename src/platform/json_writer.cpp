@@ -271,6 +271,14 @@ void JsonWriter::null() {
     append(slot_room() + 4, [&](char* p) { return write_literal(open_slot(p), "null"); });
 }
 
+void JsonWriter::optional_string(const std::optional<std::string>& utf8) {
+    if (utf8) {
+        string(*utf8);
+    } else {
+        null();
+    }
+}
+
 void JsonWriter::boolean(bool v) {
     before_value();
     append(slot_room() + 5, [&](char* p) {

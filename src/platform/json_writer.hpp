@@ -9,6 +9,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -39,6 +40,8 @@ public:
     void null();
     void boolean(bool v);
     void string(std::string_view utf8);
+    // The text, or null when there is none.
+    void optional_string(const std::optional<std::string>& utf8);
     // Shortest digits that read back to the same value; non-finite values become null.
     void f64(double v);
     void f32(float v);

@@ -1,43 +1,16 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "feedback/feedback_outbox.hpp"
 #include "fixtures/command_harness.hpp"
+#include "fixtures/loopback_tls_server.hpp"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-// A loopback port that refuses connections for as long as it lives: bound, never listening.
-class RefusingPort {
-public:
-    RefusingPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        socklen_t length = sizeof address;
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { ::close(socket_); }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-
-    std::string base_url() const { return "https://127.0.0.1:" + std::to_string(port_); }
-
-private:
-    int socket_;
-    std::uint16_t port_ = 0;
-};
 
 // The site's address pointed at a port of this machine that nobody serves.
 class FeedbackCommandsTest : public ::testing::Test {
@@ -56,7 +29,7 @@ protected:
 
     fixtures::CommandHarness h;
     std::shared_ptr<FeedbackOutbox> outbox = std::make_shared<FeedbackOutbox>();
-    RefusingPort site;
+    fixtures::RefusingLoopbackPort site;
 };
 
 TEST_F(FeedbackCommandsTest, ExportWritesTheArchiveAndAnswersNull) {

@@ -1,10 +1,5 @@
 #include "feedback/feedback_outbox.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <future>
@@ -133,17 +128,8 @@ TEST_F(FeedbackOutboxTest, PostsTheReportsJsonAndSortsTheSitesAnswer) {
 }
 
 TEST_F(FeedbackOutboxTest, UnreachableSiteFailsWithTheClientsText) {
-    // A bound socket that does not listen refuses connections.
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    const auto endpoint = feedback_endpoint_at("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
-    const auto result = post_feedback_report(endpoint, report_with_id("x"));
-    ::close(socket);
+    const fixtures::RefusingLoopbackPort site;
+    const auto result = post_feedback_report(feedback_endpoint_at(site.base_url()), report_with_id("x"));
     EXPECT_EQ(result.outcome, FeedbackSendOutcome::Failed);
     EXPECT_NE(result.message.find("connect"), std::string::npos) << result.message;
 }

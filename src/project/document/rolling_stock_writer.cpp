@@ -20,11 +20,7 @@ void write_json(JsonWriter& w, const LocoFunction& function) {
     w.key("func_type");
     write_json(w, function.func_type);
     w.key("icon");
-    if (function.icon) {
-        w.string(*function.icon);
-    } else {
-        w.null();
-    }
+    w.optional_string(function.icon);
     w.key("show_number");
     w.boolean(function.show_number);
     w.end_object();
