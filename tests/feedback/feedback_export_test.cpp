@@ -7,6 +7,7 @@
 
 #include "feedback/web_site.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/base64.hpp"
 
 namespace velmora {
@@ -169,6 +170,14 @@ TEST_F(FeedbackExportTest, PathThatCannotBeWrittenAnswersTheSystemsText) {
     const auto missing = export_feedback_archive(*project, input(false, false), tmp / "missing" / "feedback.zip");
     ASSERT_FALSE(missing);
     EXPECT_NE(missing.error().find("No such file or directory"), std::string::npos) << missing.error();
+}
+
+TEST_F(FeedbackExportTest, FailedExportKeepsTheEarlierArchive) {
+    const fs::path path = tmp / "feedback.zip";
+    fixtures::write_text_file(path, "an older archive");
+    fs::create_directory(temporary_path_for(path));  // the temporary cannot be written
+    ASSERT_FALSE(export_feedback_archive(*project, input(false, false), path));
+    EXPECT_EQ(fixtures::read_text_file(path), "an older archive");
 }
 
 }  // namespace

@@ -137,23 +137,24 @@ TEST_F(FeedbackOutboxTest, UnreachableSiteFailsWithTheClientsText) {
 TEST_F(FeedbackOutboxTest, SubmitQueuesPostsAndLeavesOnlyWhatMustBeSentAgain) {
     using O = FeedbackSendOutcome;
     const struct {
-        FeedbackSendResult post;
-        nlohmann::json answer;
+        O outcome;
+        const char* message;
+        const char* answer;
         bool stays;
     } cases[] = {
-        {{O::Sent, ""}, {{"status", "sent"}}, false},
-        {{O::Rejected, "Message too long"}, {{"status", "rejected"}, {"message", "Message too long"}}, false},
-        {{O::Failed, "HTTP 503"}, {{"status", "queued"}}, true},
+        {O::Sent, "", R"({"status":"sent"})", false},
+        {O::Rejected, "Message too long", R"({"message":"Message too long","status":"rejected"})", false},
+        {O::Failed, "HTTP 503", R"({"status":"queued"})", true},
     };
     for (const auto& c : cases) {
         fs::remove_all(outbox.directory);
-        FakePoster poster{{c.post}};
+        FakePoster poster{{{c.outcome, c.message}}};
         const auto answer = upload_feedback_report(*project, some_input(), outbox, poster.poster());
         ASSERT_TRUE(answer) << answer.error();
-        EXPECT_EQ(*answer, c.answer);
+        EXPECT_EQ(answer->dump(), c.answer);
         ASSERT_EQ(poster.posted.size(), 1u);
         const auto left = list_pending_feedback(outbox.directory);
-        ASSERT_EQ(left.size(), c.stays ? 1u : 0u) << c.answer.dump();
+        ASSERT_EQ(left.size(), c.stays ? 1u : 0u) << c.answer;
         if (c.stays) {
             EXPECT_EQ(fixtures::read_text_file(left[0]), poster.posted[0]);
             EXPECT_EQ(names_in(outbox.directory).size(), 1u) << "no temporary left";
