@@ -49,6 +49,18 @@ std::unique_ptr<Z21Station> station_for(const LoopbackZ21& z21, std::shared_ptr<
     return std::make_unique<Z21Station>(setup, Z21Options{{}, sink});
 }
 
+// The station's thread is detached and ends on its own once the station is dropped; the sink it
+// holds is let go only then. A test that ends before it would leave the thread running through
+// the process's exit.
+bool thread_ended(const std::shared_ptr<KeyCount>& counter) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (counter.use_count() > 1) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 TEST(Z21OverUdp, TalksToTheStationOnLoopbackAndLogsOff) {
     LoopbackZ21 z21;
     auto online = std::make_shared<KeyCount>();
@@ -62,6 +74,7 @@ TEST(Z21OverUdp, TalksToTheStationOnLoopbackAndLogsOff) {
     ASSERT_TRUE(drive);
     station.reset();
     EXPECT_TRUE(z21.wait_for_received(z21_logoff(), *drive));
+    EXPECT_TRUE(thread_ended(online));
 }
 
 TEST(Z21OverUdp, ADatagramFromAnotherSocketIsNoSignOfLife) {
@@ -86,8 +99,12 @@ TEST(Z21OverUdp, ADatagramFromAnotherSocketIsNoSignOfLife) {
     ASSERT_TRUE(second);
     ASSERT_TRUE(z21.wait_for_received(z21_get_serial_number(), *second + 1));
     EXPECT_EQ(station->station_statuses().at("z21"), ConnectionState::Connecting);
-    std::lock_guard lock(online->mutex);
-    EXPECT_EQ(online->count, 0);
+    {
+        std::lock_guard lock(online->mutex);
+        EXPECT_EQ(online->count, 0);
+    }
+    station.reset();
+    EXPECT_TRUE(thread_ended(online));
 }
 
 }  // namespace
