@@ -19,6 +19,7 @@ std::size_t snapshot_room(const Project& project) {
 }  // namespace
 
 void record_history(const AppHandle& app, Project& project, std::string_view label) {
+    project.actuator_edit.reset();
     std::string snapshot;
     snapshot.reserve(snapshot_room(project));
     if (project.write_json(snapshot) && !snapshot.empty()) {

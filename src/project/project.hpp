@@ -50,6 +50,9 @@ struct Project {
     std::vector<HistoryEntry> undo_stack;
     std::vector<HistoryEntry> redo_stack;
     std::vector<PendingOrder> pending_orders;
+    // The actuator whose live configuration already has its undo step: its later previews and
+    // the commit that ends the edit record none. Any other step, undo or redo closes the edit.
+    std::optional<ActuatorID> actuator_edit;
     std::optional<std::string> file_path;
     bool dirty = false;
     Supervisor supervisor;

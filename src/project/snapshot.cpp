@@ -27,6 +27,7 @@ void prepare_snapshot(Project& read) {
 void apply_snapshot(Project& live, Project&& read) {
     std::shared_ptr<ProjectListener> listener = live.infra.listener;
     const StationInputs before = station_inputs(live);
+    live.actuator_edit.reset();
     live.metadata = std::move(read.metadata);
     live.infra = std::move(read.infra);
     live.locomotives = std::move(read.locomotives);
