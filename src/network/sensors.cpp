@@ -117,6 +117,14 @@ std::string sensor_address_text(const SensorAddress& address) {
     return text;
 }
 
+void publish_sensor_with_segments(Infrastructure& infra, SensorID id) {
+    const Sensor* sensor = infra.sensors.find(id);
+    if (sensor == nullptr) return;
+    const auto& segments = infra.network.sensor_segments;
+    auto covered = segments.find(id);
+    infra.notify().sensor_changed(*sensor, covered == segments.end() ? std::nullopt : std::optional(covered->second));
+}
+
 void assign_sensors(Infrastructure& infra) {
     NetworkTables& tables = infra.network;
     tables.sensor_address_index.clear();

@@ -17,6 +17,9 @@ namespace velmora {
 // paths that more than one sensor segment covers.
 void assign_sensors(Infrastructure& infra);
 
+// Publishes a sensor with the stretches it covers now (none when it has no entry).
+void publish_sensor_with_segments(Infrastructure& infra, SensorID sensor);
+
 // Rebuilds the point-mode records of the blocks and the roles of their sensors.
 void compute_blocks(Infrastructure& infra);
 
