@@ -12,6 +12,8 @@
 #include "commands/reply_text.hpp"
 #include "events/event_values.hpp"
 #include "network/connectivity.hpp"
+#include "network/port_repair.hpp"
+#include "platform/decimal_text.hpp"
 #include "project/document/infrastructure_writer.hpp"
 #include "project/document/read_rules.hpp"
 #include "project/project.hpp"
@@ -174,6 +176,24 @@ CommandResult audit_infrastructure(SharedProject& shared) {
     return written_reply([&](JsonWriter& w) { write_connectivity_issues(w, issues); });
 }
 
+// Mends the references to ports the pieces lack; no undo step, but a repaired project is
+// changed and says so.
+CommandResult apply_infrastructure_fix(const AppHandle& app, SharedProject& shared) {
+    std::lock_guard lock(shared.mutex);
+    Project& project = shared.project;
+    auto remaps = positional_port_remaps(project.infra);
+    if (!remaps) return std::unexpected(CommandError(std::move(remaps.error())));
+    const std::size_t repaired = apply_port_remaps(project.infra, *remaps);
+    if (repaired == 0) {
+        log_info("log.infrastructure.no_issues", {}, "Infrastructure");
+        return 0;
+    }
+    rebuild_infrastructure(project.infra);
+    log_info("log.infrastructure.repaired", log_params_1("count", decimal_text(repaired)), "Infrastructure");
+    mark_project_changed(app, project);
+    return repaired;
+}
+
 }  // namespace
 
 void register_track_commands(CommandTable& table) {
@@ -188,6 +208,8 @@ void register_track_commands(CommandTable& table) {
     add_command(table, "get_port", Runs::Direct, get_port, state<SharedProject>("state"), arg("id", read_u64));
     add_command(table, "get_path", Runs::Direct, get_path, state<SharedProject>("state"), arg("id", read_u64));
     add_command(table, "audit_infrastructure", Runs::Direct, audit_infrastructure, state<SharedProject>("state"));
+    add_command(table, "apply_infrastructure_fix", Runs::Direct, apply_infrastructure_fix, app_handle(),
+                state<SharedProject>("state"));
 }
 
 }  // namespace velmora
