@@ -5,6 +5,7 @@
 #include <future>
 
 #include "fixtures/loopback_tls_server.hpp"
+#include "fixtures/log_mark.hpp"
 #include "fixtures/temp_dir.hpp"
 
 namespace velmora {
@@ -14,23 +15,8 @@ namespace fs = std::filesystem;
 using fixtures::LoopbackTlsServer;
 using fixtures::ScriptedReply;
 
-// Log entries of the source "Feedback" written since the mark: "Severity key name=value...".
-struct LogMark {
-    std::uint64_t after = 0;
-    LogMark() {
-        const auto history = log_history_snapshot();
-        if (!history.empty()) after = history.back().id;
-    }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> out;
-        for (const auto& e : log_history_snapshot()) {
-            if (e.id <= after || e.source != "Feedback") continue;
-            std::string line = std::string(severity_name(e.severity)) + " " + e.key;
-            for (const auto& [name, value] : e.params) line += " " + name + "=" + value;
-            out.push_back(line);
-        }
-        return out;
-    }
+struct LogMark : fixtures::SourceLogMark {
+    LogMark() : SourceLogMark("Feedback") {}
 };
 
 FeedbackReport report_with_id(std::string id) {

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "app/logger.hpp"
+#include "fixtures/log_mark.hpp"
 #include "fixtures/voice_fixtures.hpp"
 
 namespace velmora {
@@ -16,23 +17,8 @@ using test::TempDir;
 using test::write_file;
 using test::zip_bytes;
 
-struct LogMark {
-    std::uint64_t after = 0;
-    LogMark() {
-        const auto history = log_history_snapshot();
-        if (!history.empty()) after = history.back().id;
-    }
-    // "Severity key param=value" of each Voice entry written since the mark.
-    std::vector<std::string> entries() const {
-        std::vector<std::string> out;
-        for (const auto& e : log_history_snapshot()) {
-            if (e.id <= after || e.source != "Voice") continue;
-            std::string line = std::string(severity_name(e.severity)) + " " + e.key;
-            for (const auto& [name, value] : e.params) line += " " + name + "=" + value;
-            out.push_back(line);
-        }
-        return out;
-    }
+struct LogMark : fixtures::SourceLogMark {
+    LogMark() : SourceLogMark("Voice") {}
 };
 
 const std::string model_entry = "qwen2.5-0.5b-q4/model.safetensors";
