@@ -15,6 +15,7 @@ import { createAppActions } from './appActions';
 import { AppServicesContext, type AppServices, type CatalogueCache } from './AppServices';
 import { ErrorToast } from './ErrorToast';
 import { installInputModality } from './inputModality';
+import { LayoutViewHost } from './LayoutViewHost';
 import { ProjectMenuListener } from './ProjectMenuListener';
 import { shortcutFor } from './shortcuts';
 import { Sidebar, useSidebarState } from './sidebar/Sidebar';
@@ -167,7 +168,9 @@ export function App() {
         stations={summary}
         onCreate={(tool) => void store.getState().actions.setCreationMode(tool)}
       />
-      <div className="main-content" />
+      <div className="main-content">
+        <LayoutViewHost onToggleTurnout={(id) => void actions.toggleTurnout(id)} />
+      </div>
     </div>
     </AppServicesContext.Provider>
   );

@@ -1,0 +1,77 @@
+// The layout view in the main column: it waits for the saved camera, then shows the view of the
+// open project with the mirror's tracks under the level filter.
+import { useCallback, useEffect, useMemo, useState } from 'react';
+
+import { invoke } from '../state/bridge';
+import { useEditState } from '../state/edit/EditProvider';
+import { useBackendEvent } from '../state/events';
+import { sortedLevels, visibleTrackIds as visibleIds, type LevelTable } from '../state/levelHelpers';
+import { useMirror } from '../state/mirror';
+import type { PlacedTrack, ViewCatalogue } from '../view/geometry';
+import { TrackCanvas, type CameraState } from '../view/TrackCanvas';
+import { initialLight } from './theme';
+
+/** WebGL is there in the web view; a page without it (a test's document) shows no view. */
+function canDraw(): boolean {
+  return typeof WebGL2RenderingContext !== 'undefined';
+}
+
+const EMPTY = {};
+
+export function LayoutViewHost({ onToggleTurnout }: { onToggleTurnout?: (id: number) => void }) {
+  const [ready, setReady] = useState(false);
+  const [is3D, setIs3D] = useState(true);
+  const [restore, setRestore] = useState<{ version: number; state: CameraState | null }>({ version: 0, state: null });
+
+  const readCamera = useCallback(() => {
+    invoke<CameraState | null>('get_camera_state', {}).then(
+      (state) => {
+        if (state && typeof state === 'object') {
+          setIs3D(state.is_3d !== false);
+          setRestore((r) => ({ version: r.version + 1, state }));
+        }
+        setReady(true);
+      },
+      () => setReady(true),
+    );
+  }, []);
+  useEffect(() => readCamera(), [readCamera]);
+  useBackendEvent('project-loaded', readCamera);
+
+  const tracksTable = useMirror((m) => m.infra.tracks.entities) as unknown as Record<string, PlacedTrack>;
+  const definitions = useMirror((m) => m.infra.definitions ?? EMPTY);
+  const paths = useMirror((m) => m.infra.paths ?? EMPTY);
+  const ports = useMirror((m) => m.infra.ports ?? EMPTY);
+  const levels = useMirror((m) => m.infra.levels) as LevelTable | undefined;
+  const hidden = useEditState((s) => s.levelView.hidden);
+
+  const tracks = useMemo(() => Object.values(tracksTable), [tracksTable]);
+  const infra = useMemo(() => ({ definitions, paths, ports }) as ViewCatalogue, [definitions, paths, ports]);
+  const view = useMemo(() => ({ levels: sortedLevels(levels), hidden }), [levels, hidden]);
+  const visible = useMemo(
+    () => visibleIds(tracks as never, infra as never, view),
+    [tracks, infra, view],
+  );
+  const visibleLevelAltitudes = useMemo(
+    () => view.levels.filter((l) => !hidden.includes(l.id)).map((l) => l.altitude ?? 0),
+    [view, hidden],
+  );
+
+  if (!ready || !canDraw()) return null;
+  return (
+    <div className="track-view-container">
+      <TrackCanvas
+        is3D={is3D}
+        isLightMode={initialLight()}
+        tracks={tracks}
+        infra={infra}
+        visibleTrackIds={visible}
+        visibleLevelAltitudes={visibleLevelAltitudes}
+        fitVersion={0}
+        restoreCameraVersion={restore.version}
+        restoreCameraState={restore.state}
+        {...(onToggleTurnout ? { onToggleTurnout } : {})}
+      />
+    </div>
+  );
+}

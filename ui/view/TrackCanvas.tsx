@@ -1,0 +1,373 @@
+// The layout view: one WebGL canvas showing the layout in 3D (perspective, orbit) or as a plan
+// (orthographic, looking down), with its lights, sky, ground, cameras and saved camera.
+import { Grid, OrbitControls, OrthographicCamera, PerspectiveCamera, Sky } from '@react-three/drei';
+import { Canvas, useFrame, useThree } from '@react-three/fiber';
+import { useEffect, useLayoutEffect, useMemo, useRef, type ReactNode } from 'react';
+import {
+  Group,
+  OrthographicCamera as ThreeOrthographic,
+  PCFShadowMap,
+  PerspectiveCamera as ThreePerspective,
+  Vector3,
+  type DirectionalLight,
+  type Mesh,
+  type Object3D,
+} from 'three';
+import type { OrbitControls as OrbitControlsImpl } from 'three-stdlib';
+
+import { useEditState } from '../state/edit/EditProvider';
+import { invoke } from '../state/bridge';
+import { easeInOutCubic, FIT_SECONDS, interpolateZoom, perspectiveFit, planFit } from './cameraFit';
+import type { PlacedTrack, ViewCatalogue } from './geometry';
+import { groundState } from './ground';
+import { shadowSetup, trackBounds } from './shadowFrustum';
+import { TrackGroup } from './tracks/TrackGroup';
+import { captureSize, registerCapture, sceneNames, threeContext } from './viewContext';
+
+export interface LabelOptions {
+  trackReference: boolean;
+  trackId: boolean;
+  ports: boolean;
+  paths: boolean;
+  speedLimits: boolean;
+  realLengths: boolean;
+  sculptedRelief: boolean;
+  baseboard: boolean;
+}
+
+export const DEFAULT_LABEL_OPTIONS: LabelOptions = {
+  trackReference: false,
+  trackId: false,
+  ports: false,
+  paths: false,
+  speedLimits: true,
+  realLengths: true,
+  sculptedRelief: false,
+  baseboard: true,
+};
+
+export interface CameraState {
+  is_3d: boolean;
+  position: [number, number, number];
+  target: [number, number, number];
+  zoom: number;
+}
+
+export interface TrackCanvasProps {
+  is3D: boolean;
+  isLightMode: boolean;
+  tracks: PlacedTrack[];
+  infra: ViewCatalogue & { levels?: unknown };
+  visibleTrackIds: Set<number> | null;
+  visibleLevelAltitudes: number[];
+  showLabels?: Partial<LabelOptions>;
+  fitVersion: number;
+  restoreCameraVersion?: number;
+  restoreCameraState?: CameraState | null;
+  onToggleTurnout?: (trackId: number) => void;
+  children?: ReactNode;
+}
+
+export function TrackCanvas(props: TrackCanvasProps) {
+  const container = useRef<HTMLDivElement>(null);
+  const controls = useRef<OrbitControlsImpl | null>(null);
+  const positioning = useEditState((s) => s.isLocoPositioning || s.assigningLocoId !== null);
+
+  useEffect(() => {
+    container.current?.focus();
+    const element = container.current;
+    if (!element) return undefined;
+    // The wheel zooms one way, and the other way while Ctrl is held.
+    const onWheel = (event: WheelEvent) => {
+      if (controls.current) controls.current.zoomSpeed = event.ctrlKey ? 0.5 : -0.5;
+    };
+    element.addEventListener('wheel', onWheel, { capture: true, passive: true });
+    return () => element.removeEventListener('wheel', onWheel, { capture: true });
+  }, []);
+
+  return (
+    <div
+      ref={container}
+      className="track-canvas"
+      data-testid="track-canvas"
+      tabIndex={0}
+      style={{ position: 'absolute', inset: 0, isolation: 'isolate', outline: 'none', cursor: positioning ? 'crosshair' : undefined }}
+    >
+      <Canvas shadows={{ type: PCFShadowMap }} gl={{ antialias: true, alpha: true, preserveDrawingBuffer: true }}>
+        <Scene {...props} controls={controls} />
+      </Canvas>
+    </div>
+  );
+}
+
+function Scene({
+  is3D,
+  isLightMode,
+  tracks,
+  infra,
+  visibleTrackIds,
+  visibleLevelAltitudes,
+  fitVersion,
+  restoreCameraVersion = 0,
+  restoreCameraState = null,
+  onToggleTurnout,
+  controls,
+  children,
+}: TrackCanvasProps & { controls: React.MutableRefObject<OrbitControlsImpl | null> }) {
+  const { gl, scene, camera, size, invalidate } = useThree();
+  const fitGroup = useRef<Group>(null);
+  const light = useRef<DirectionalLight>(null);
+
+  useEffect(() => {
+    threeContext.current = { camera, size: { width: size.width, height: size.height }, gl };
+  }, [camera, size.width, size.height, gl]);
+
+  useEffect(() => {
+    registerCapture(() => {
+      try {
+        gl.render(scene, camera);
+        const canvas = gl.domElement;
+        const target = captureSize(canvas.width, canvas.height);
+        if (!target) return null;
+        if (target.width === canvas.width) return canvas.toDataURL('image/png');
+        const scaled = document.createElement('canvas');
+        scaled.width = target.width;
+        scaled.height = target.height;
+        scaled.getContext('2d')?.drawImage(canvas, 0, 0, target.width, target.height);
+        return scaled.toDataURL('image/png');
+      } catch (error) {
+        console.error('Failed to capture the 3D view:', error);
+        return null;
+      }
+    });
+    const names = () => sceneNames(scene);
+    (globalThis as { __velmoraScene?: () => string[] }).__velmoraScene = names;
+    return () => {
+      registerCapture(null);
+      delete (globalThis as { __velmoraScene?: unknown }).__velmoraScene;
+    };
+  }, [gl, scene, camera]);
+
+  const visibleTracks = useMemo(
+    () => (visibleTrackIds ? tracks.filter((t) => visibleTrackIds.has(t.id)) : tracks),
+    [tracks, visibleTrackIds],
+  );
+  const ground = useMemo(() => groundState(tracks, visibleTracks, visibleLevelAltitudes), [tracks, visibleTracks, visibleLevelAltitudes]);
+  const shadow = useMemo(() => shadowSetup(trackBounds(tracks, infra, ground.z)), [tracks, infra, ground.z]);
+
+  useEffect(() => {
+    const l = light.current;
+    if (!l) return;
+    l.position.set(...shadow.lightPosition);
+    l.target.position.set(...shadow.target);
+    l.target.updateMatrixWorld();
+    const cam = l.shadow.camera;
+    cam.left = -shadow.halfSize;
+    cam.right = shadow.halfSize;
+    cam.top = shadow.halfSize;
+    cam.bottom = -shadow.halfSize;
+    cam.near = shadow.near;
+    cam.far = shadow.far;
+    cam.updateProjectionMatrix();
+    if (l.shadow.mapSize.x !== shadow.mapSize) {
+      l.shadow.mapSize.set(shadow.mapSize, shadow.mapSize);
+      l.shadow.map?.dispose();
+      l.shadow.map = null;
+    }
+    invalidate();
+  }, [shadow, invalidate]);
+
+  // A saved camera of the kind shown is applied; one of the other kind is ignored.
+  const restored = useRef(0);
+  useEffect(() => {
+    if (restoreCameraVersion === 0 || restoreCameraVersion === restored.current || !restoreCameraState) return;
+    restored.current = restoreCameraVersion;
+    const perspective = camera instanceof ThreePerspective;
+    if (restoreCameraState.is_3d !== perspective) return;
+    camera.position.set(...restoreCameraState.position);
+    controls.current?.target.set(...restoreCameraState.target);
+    if (!perspective && camera instanceof ThreeOrthographic) {
+      camera.zoom = restoreCameraState.zoom;
+      camera.updateProjectionMatrix();
+    }
+    controls.current?.update();
+    invalidate();
+  }, [restoreCameraVersion, restoreCameraState, camera, controls, invalidate]);
+
+  useCameraFit(fitVersion, fitGroup, controls, is3D);
+
+  const saveCamera = () => {
+    const target = controls.current?.target ?? new Vector3();
+    const zoom = (camera as { zoom?: number }).zoom ?? 30;
+    invoke('set_camera_state', {
+      cameraState: { is_3d: is3D, position: camera.position.toArray(), target: target.toArray(), zoom },
+    }).catch(() => {});
+  };
+
+  return (
+    <>
+      <ambientLight intensity={isLightMode ? 0.8 : 0.4} />
+      <directionalLight ref={light} castShadow intensity={isLightMode ? 1.5 : 1.2} />
+      <pointLight position={[-10, 10, -10]} color="#3b82f6" intensity={isLightMode ? 0.5 : 0.3} />
+      <pointLight position={[10, 5, 10]} color="#10b981" intensity={isLightMode ? 0.4 : 0.2} />
+      {is3D ? (
+        <PerspectiveCamera makeDefault fov={15} up={[0, 0, 1]} position={[5, -15, 7]} />
+      ) : (
+        <OrthographicCamera makeDefault up={[0, 1, 0]} position={[0, 0, 20]} zoom={30} />
+      )}
+      {is3D ? (
+        <OrbitControls
+          key="orbit-3d"
+          ref={controls}
+          makeDefault
+          enablePan
+          enableZoom
+          enableRotate
+          enableDamping={false}
+          target={[1.5, 0, 0]}
+          maxPolarAngle={Math.PI / 2}
+          screenSpacePanning={false}
+          zoomSpeed={-0.5}
+          onEnd={saveCamera}
+        />
+      ) : (
+        <OrbitControls
+          key="orbit-plan"
+          ref={controls}
+          makeDefault
+          enablePan
+          enableZoom
+          enableRotate={false}
+          enableDamping={false}
+          target={[0, 0, 0]}
+          minZoom={5}
+          maxZoom={1000}
+          zoomSpeed={-0.5}
+          onEnd={saveCamera}
+        />
+      )}
+      <Ground z={ground.z} seeThrough={ground.seeThrough} light={isLightMode} />
+      <group ref={fitGroup} name="fit-group">
+        <TrackGroup tracks={visibleTracks} infra={infra} isLightMode={isLightMode} {...(onToggleTurnout ? { onToggleTurnout } : {})} />
+        {children}
+      </group>
+      <ZUpSky />
+      <color attach="background" args={[isLightMode ? '#bae6fd' : '#a5f3fc']} />
+    </>
+  );
+}
+
+/** The sky with its zenith on z, the sun at (5, 5, 40). */
+function ZUpSky() {
+  const sky = useRef<Mesh>(null);
+  useLayoutEffect(() => {
+    const material = sky.current?.material as { uniforms?: { up?: { value: Vector3 } } } | undefined;
+    material?.uniforms?.up?.value.set(0, 0, 1);
+  }, []);
+  return <Sky ref={sky as never} sunPosition={[5, 5, 40]} />;
+}
+
+function Ground({ z, seeThrough, light }: { z: number; seeThrough: boolean; light: boolean }) {
+  const plane = light ? '#f5f5f5' : '#333333';
+  return (
+    <group position={[0, 0, z]}>
+      <mesh name="ground" receiveShadow>
+        <planeGeometry args={[1000, 1000]} />
+        <meshStandardMaterial color={plane} transparent={seeThrough} opacity={seeThrough ? 0.35 : 1} depthWrite={!seeThrough} />
+      </mesh>
+      <Grid
+        name="ground-grid"
+        position={[0, 0, 0.002]}
+        rotation={[Math.PI / 2, 0, 0]}
+        args={[1000, 1000]}
+        cellSize={1}
+        sectionSize={5}
+        cellThickness={1}
+        sectionThickness={1}
+        fadeDistance={50}
+        cellColor={light ? '#aaaaaa' : '#444444'}
+        sectionColor={light ? '#999999' : '#555555'}
+        infiniteGrid={false}
+      />
+    </group>
+  );
+}
+
+function collectPoints(root: Object3D): Vector3[] {
+  const points: Vector3[] = [];
+  root.updateMatrixWorld(true);
+  root.traverse((object) => {
+    const mesh = object as Object3D & { geometry?: { boundingBox: unknown; computeBoundingBox(): void }; isMesh?: boolean };
+    if (!mesh.isMesh || !mesh.geometry || !object.visible || object.name === 'track-hitbox') return;
+    const geometry = mesh.geometry as unknown as { boundingBox: { min: Vector3; max: Vector3 } | null; computeBoundingBox(): void };
+    if (!geometry.boundingBox) geometry.computeBoundingBox();
+    const box = geometry.boundingBox;
+    if (!box) return;
+    for (const x of [box.min.x, box.max.x]) {
+      for (const y of [box.min.y, box.max.y]) {
+        for (const zz of [box.min.z, box.max.z]) points.push(new Vector3(x, y, zz).applyMatrix4(object.matrixWorld));
+      }
+    }
+  });
+  return points;
+}
+
+/** Each new fit request moves the camera over 0.6 s to frame everything in the fit group. */
+function useCameraFit(
+  fitVersion: number,
+  fitGroup: React.RefObject<Group | null>,
+  controls: React.MutableRefObject<OrbitControlsImpl | null>,
+  is3D: boolean,
+) {
+  const { camera, size } = useThree();
+  const handled = useRef(0);
+  const animation = useRef<{
+    elapsed: number;
+    from: { position: Vector3; target: Vector3; zoom: number };
+    to: { position: Vector3; target: Vector3; zoom: number };
+    camera: unknown;
+  } | null>(null);
+
+  useEffect(() => {
+    if (fitVersion === 0 || fitVersion === handled.current || !fitGroup.current || !controls.current) return;
+    handled.current = fitVersion;
+    const points = collectPoints(fitGroup.current);
+    const zoomNow = (camera as { zoom?: number }).zoom ?? 1;
+    let to: { position: Vector3; target: Vector3; zoom: number } | null = null;
+    if (is3D && camera instanceof ThreePerspective) {
+      const fit = perspectiveFit(points, camera);
+      if (fit) to = { position: fit.position, target: fit.target, zoom: zoomNow };
+    } else {
+      const fit = planFit(points, size);
+      if (fit) to = { position: new Vector3(...fit.position), target: new Vector3(...fit.target), zoom: fit.zoom };
+    }
+    if (!to) return;
+    const from = { position: camera.position.clone(), target: controls.current.target.clone(), zoom: zoomNow };
+    animation.current = { elapsed: window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ? FIT_SECONDS : 0, from, to, camera };
+    const stop = () => {
+      animation.current = null;
+    };
+    controls.current.addEventListener('start', stop);
+    return () => controls.current?.removeEventListener('start', stop);
+  }, [fitVersion, fitGroup, controls, camera, size, is3D]);
+
+  useFrame((_, delta) => {
+    const run = animation.current;
+    if (!run || !controls.current) return;
+    if (run.camera !== camera) {
+      animation.current = null;
+      return;
+    }
+    run.elapsed = Math.min(FIT_SECONDS, run.elapsed + Math.min(delta, 0.1));
+    const t = easeInOutCubic(run.elapsed / FIT_SECONDS);
+    camera.position.lerpVectors(run.from.position, run.to.position, t);
+    controls.current.target.lerpVectors(run.from.target, run.to.target, t);
+    const zoomable = camera as { zoom?: number; updateProjectionMatrix?: () => void };
+    if (zoomable.zoom !== undefined) {
+      zoomable.zoom = interpolateZoom(run.from.zoom, run.to.zoom, t);
+      zoomable.updateProjectionMatrix?.();
+    }
+    controls.current.update();
+    if (run.elapsed >= FIT_SECONDS) animation.current = null;
+  });
+}

@@ -1,0 +1,260 @@
+// Every visible placed track: rails, sleepers, halo, hit strip and the pointer on them.
+import type { ThreeEvent } from '@react-three/fiber';
+import { useFrame, useThree } from '@react-three/fiber';
+import { memo, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
+import {
+  BufferGeometry,
+  Color,
+  DoubleSide,
+  InstancedMesh,
+  MeshStandardMaterial,
+  ShaderMaterial,
+  type Mesh,
+} from 'three';
+
+import { useEditState, useEditStore } from '../../state/edit/EditProvider';
+import { drawnCurve, worldPerPixel, type PlacedTrack, type TrackCurve, type ViewCatalogue } from '../geometry';
+import { RailDims, trackProfile, type TrackProfile } from '../scene';
+import { TrackOverlays } from './TrackOverlays';
+import { haloColour, haloVariant, railLook, sleeperDensity, sleeperLook, type HaloVariant } from './trackLook';
+import { haloGeometry, hitGeometry, railGeometries, sleeperLayout } from './trackGeometry';
+
+export interface TrackGroupProps {
+  tracks: PlacedTrack[];
+  infra: ViewCatalogue;
+  isLightMode: boolean;
+  projectScale?: unknown;
+  onToggleTurnout?: (trackId: number) => void;
+}
+
+export function TrackGroup({ tracks, infra, isLightMode, projectScale, onToggleTurnout }: TrackGroupProps) {
+  return (
+    <group name="tracks">
+      {tracks.map((track) => (
+        <TrackItem
+          key={track.id}
+          track={track}
+          infra={infra}
+          isLightMode={isLightMode}
+          projectScale={projectScale}
+          {...(onToggleTurnout ? { onToggleTurnout } : {})}
+        />
+      ))}
+    </group>
+  );
+}
+
+interface TrackItemProps {
+  track: PlacedTrack;
+  infra: ViewCatalogue;
+  isLightMode: boolean;
+  projectScale?: unknown;
+  onToggleTurnout?: (trackId: number) => void;
+}
+
+const TrackItem = memo(function TrackItem({ track, infra, isLightMode, projectScale, onToggleTurnout }: TrackItemProps) {
+  const definition = infra.definitions?.[String(track.definition)];
+  const store = useEditStore();
+  const selected = useEditState((s) => s.selectedTrackIds.includes(track.id));
+  const preview = useEditState((s) => s.boxPreviewTrackIds.includes(track.id));
+  const hovered = useEditState((s) => s.hoveredSelection?.type === 'track' && s.hoveredSelection.id === track.id);
+  const hoverable = useEditState((s) => s.appMode === 'Edit' && s.creationMode === null);
+  const pressed = useRef<{ x: number; y: number } | null>(null);
+  if (!definition) return null;
+
+  const turnout = definition.track_type === 'Turnout';
+  const profile = trackProfile(definition.scale, projectScale);
+
+  const onClick = (event: ThreeEvent<MouseEvent>) => {
+    const state = store.getState();
+    const { actions } = state;
+    if (state.appMode !== 'Edit') {
+      if (state.appMode === 'Manual' && turnout && onToggleTurnout) {
+        event.stopPropagation();
+        onToggleTurnout(track.id);
+      }
+      return;
+    }
+    if (state.selectedTrackDef !== null || (state.sceneryTool !== null && state.creationMode === null)) return;
+    if (state.creationMode === 'block') return;
+    if (event.nativeEvent.button !== 0) return;
+    event.stopPropagation();
+    if (event.nativeEvent.shiftKey) {
+      const start = pressed.current;
+      const moved = start ? Math.hypot(event.nativeEvent.clientX - start.x, event.nativeEvent.clientY - start.y) : 0;
+      if (moved <= 2) void actions.toggleTrackSelection(track.id);
+    } else {
+      void actions.setTrackSelection([track.id]);
+    }
+  };
+  const onPointerOver = (event: ThreeEvent<PointerEvent>) => {
+    const state = store.getState();
+    const manualTurnout = state.appMode === 'Manual' && turnout;
+    if (!(state.appMode === 'Edit' && state.creationMode === null && state.sceneryTool === null) && !manualTurnout) return;
+    event.stopPropagation();
+    state.actions.setHoveredSelection({ type: 'track', id: track.id });
+    document.body.style.cursor = 'pointer';
+  };
+  const onPointerOut = () => {
+    const state = store.getState();
+    if (state.hoveredSelection?.type === 'track' && state.hoveredSelection.id === track.id) state.actions.setHoveredSelection(null);
+    document.body.style.cursor = 'default';
+  };
+
+  const halo = haloVariant(selected, preview, hoverable && hovered);
+  return (
+    <group
+      name={`track-${track.id}`}
+      position={[track.position.x * 0.01, track.position.y * 0.01, 0]}
+      rotation={[0, 0, (track.rotation * Math.PI) / 180]}
+      onClick={onClick}
+      onPointerDown={(event) => {
+        pressed.current = { x: event.nativeEvent.clientX, y: event.nativeEvent.clientY };
+      }}
+      onPointerOver={onPointerOver}
+      onPointerOut={onPointerOut}
+    >
+      {(definition.paths ?? []).map((pathId) => {
+        const active = !turnout || track.active_path_id === pathId;
+        return (
+          <PathItem
+            key={pathId}
+            track={track}
+            pathId={pathId}
+            infra={infra}
+            profile={profile}
+            state={{ selected, hovered, activeTurnoutPath: turnout && active, translucent: false, light: isLightMode }}
+            halo={halo}
+          />
+        );
+      })}
+      <TrackOverlays track={track} infra={infra} profile={profile} />
+    </group>
+  );
+});
+
+interface PathItemProps {
+  track: PlacedTrack;
+  pathId: number;
+  infra: ViewCatalogue;
+  profile: TrackProfile;
+  state: Parameters<typeof railLook>[0];
+  halo: HaloVariant | null;
+}
+
+function PathItem({ track, pathId, infra, profile, state, halo }: PathItemProps) {
+  const definition = infra.definitions?.[String(track.definition)];
+  const path = infra.paths?.[`${track.definition}_${pathId}`];
+  const curve = useMemo(() => drawnCurve(track, pathId, infra), [track, pathId, infra]);
+  const density = useMemo(() => sleeperDensity(track, definition, path), [track, definition, path]);
+  const built = useMemo(() => {
+    if (!curve) return null;
+    const length = curve.plan.getLength() * 1;
+    const scene = curve.lengthMm() * 0.01;
+    return {
+      rails: railGeometries(curve, scene, profile),
+      sleepers: sleeperLayout(curve, scene, profile, density.scale),
+      halo: haloGeometry(curve, scene),
+      hit: hitGeometry(curve, scene, profile),
+      length,
+    };
+  }, [curve, profile, density.scale]);
+
+  useEffect(
+    () => () => {
+      if (!built) return;
+      for (const g of [...built.rails, built.halo, built.hit]) g.dispose();
+    },
+    [built],
+  );
+
+  const rail = railLook(state);
+  const sleeper = sleeperLook(state, density.beyond);
+  const railMaterial = useMemo(() => new MeshStandardMaterial({ metalness: 0.4, roughness: 0.6 }), []);
+  const sleeperMaterial = useMemo(() => new MeshStandardMaterial({ roughness: 0.9 }), []);
+  useLayoutEffect(() => {
+    railMaterial.color.set(rail.color);
+    railMaterial.emissive.set(rail.emissive);
+    railMaterial.emissiveIntensity = rail.intensity;
+    sleeperMaterial.color.set(sleeper.color);
+    sleeperMaterial.emissive.set(sleeper.emissive);
+    sleeperMaterial.emissiveIntensity = sleeper.intensity;
+  }, [railMaterial, sleeperMaterial, rail.color, rail.emissive, rail.intensity, sleeper.color, sleeper.emissive, sleeper.intensity]);
+  useEffect(
+    () => () => {
+      railMaterial.dispose();
+      sleeperMaterial.dispose();
+    },
+    [railMaterial, sleeperMaterial],
+  );
+
+  if (!built || !curve) return null;
+  return (
+    <group name={`path-segment-${track.id}-${pathId}`}>
+      <mesh name="rail-left" geometry={built.rails[0]} material={railMaterial} castShadow />
+      <mesh name="rail-right" geometry={built.rails[1]} material={railMaterial} castShadow />
+      <Sleepers layout={built.sleepers} profile={profile} material={sleeperMaterial} />
+      {halo ? <Halo geometry={built.halo} curve={curve} profile={profile} colour={haloColour(halo, state.light)} /> : null}
+      <mesh name="track-hitbox" geometry={built.hit} visible={false} />
+    </group>
+  );
+}
+
+function Sleepers({ layout, profile, material }: { layout: ReturnType<typeof sleeperLayout>; profile: TrackProfile; material: MeshStandardMaterial }) {
+  const mesh = useRef<InstancedMesh>(null);
+  useLayoutEffect(() => {
+    const instanced = mesh.current;
+    if (!instanced) return;
+    layout.matrices.forEach((matrix, i) => instanced.setMatrixAt(i, matrix));
+    instanced.instanceMatrix.needsUpdate = true;
+    instanced.computeBoundingBox();
+    instanced.computeBoundingSphere();
+  }, [layout]);
+  return (
+    <instancedMesh ref={mesh} name="track-sleepers" args={[undefined, material, layout.count]} castShadow raycast={() => null}>
+      <boxGeometry args={[layout.width, profile.sleeperLength, RailDims.SLEEPER_THICKNESS]} />
+    </instancedMesh>
+  );
+}
+
+const haloVertex = /* glsl */ `
+  attribute vec3 side;
+  uniform float halfWidth;
+  void main() {
+    vec3 moved = position + side * halfWidth;
+    gl_Position = projectionMatrix * modelViewMatrix * vec4(moved, 1.0);
+  }
+`;
+const haloFragment = /* glsl */ `
+  uniform vec3 colour;
+  void main() { gl_FragColor = vec4(colour, 1.0); }
+`;
+
+/** The halo never gets thinner than 8 pixels on screen. */
+function Halo({ geometry, curve, profile, colour }: { geometry: BufferGeometry; curve: TrackCurve; profile: TrackProfile; colour: string }) {
+  const mesh = useRef<Mesh>(null);
+  const { camera, size } = useThree();
+  const material = useMemo(
+    () =>
+      new ShaderMaterial({
+        uniforms: { halfWidth: { value: profile.sleeperLength * 0.675 }, colour: { value: new Color(colour) } },
+        vertexShader: haloVertex,
+        fragmentShader: haloFragment,
+        side: DoubleSide,
+        polygonOffset: true,
+        polygonOffsetFactor: -1,
+        polygonOffsetUnits: -1,
+      }),
+    [profile.sleeperLength, colour],
+  );
+  useEffect(() => () => material.dispose(), [material]);
+  const centre = useMemo(() => curve.getPoint(0.5), [curve]);
+  useFrame(() => {
+    const m = mesh.current;
+    if (!m) return;
+    const world = m.localToWorld(centre.clone());
+    const pixel = worldPerPixel(camera as never, size.height, world);
+    material.uniforms.halfWidth!.value = Math.max(profile.sleeperLength * 1.35, 8 * pixel) / 2;
+  });
+  return <mesh ref={mesh} name="track-selection-halo" geometry={geometry} material={material} frustumCulled={false} raycast={() => null} />;
+}

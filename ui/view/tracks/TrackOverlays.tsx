@@ -1,0 +1,298 @@
+// What sits on the rails of one track: block bands by occupancy and reservation, sensor
+// segments, connection markers (pulsing where the check found a fault) and the flash of a
+// turnout that changed its path.
+import type { ThreeEvent } from '@react-three/fiber';
+import { useFrame, useThree } from '@react-three/fiber';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { DoubleSide, MeshStandardMaterial, Vector3, type Mesh, type MeshBasicMaterial } from 'three';
+
+import { invoke } from '../../state/bridge';
+import { useEditState, useEditStore } from '../../state/edit/EditProvider';
+import { useMirror } from '../../state/mirror';
+import { drawnCurve, measuringCurve, portPose, worldPerPixel, type PlacedTrack, type ViewCatalogue } from '../geometry';
+import { ZLayers, type TrackProfile } from '../scene';
+import { blockBandLook, faultPulse, FLASH_MS, flashFrame, sensorStripLook, type BlockLike } from './trackLook';
+import { stripBetween } from './trackGeometry';
+
+interface OverlayProps {
+  track: PlacedTrack;
+  infra: ViewCatalogue;
+  profile: TrackProfile;
+}
+
+export function TrackOverlays(props: OverlayProps) {
+  return (
+    <>
+      <BlockBands {...props} />
+      <SensorStrips {...props} />
+      <ConnectionMarkers {...props} />
+      <TurnoutFlash {...props} />
+    </>
+  );
+}
+
+function useLitMaterial(color: string, intensity: number) {
+  const [material] = useState(() => new MeshStandardMaterial({ metalness: 0.5, roughness: 0.5 }));
+  useEffect(() => {
+    material.color.set(color);
+    material.emissive.set(color);
+    material.emissiveIntensity = intensity;
+  }, [material, color, intensity]);
+  useEffect(() => () => material.dispose(), [material]);
+  return material;
+}
+
+function BlockBands({ track, infra, profile }: OverlayProps) {
+  const blockId = useMirror((m) => (m.infra.trackToBlock as Record<string, number>)[String(track.id)]);
+  const block = useMirror((m) => (blockId === undefined ? undefined : (m.infra.blocks.entities[String(blockId)] as unknown as BlockLike)));
+  const editing = useEditState((s) => s.editingBlockId);
+  const definition = infra.definitions?.[String(track.definition)];
+  if (!block || editing === block.id) return null;
+  return (
+    <>
+      {(definition?.paths ?? []).map((pathId) => (
+        <BlockBand key={pathId} track={track} infra={infra} profile={profile} pathId={pathId} block={block} />
+      ))}
+    </>
+  );
+}
+
+function BlockBand({ track, infra, profile, pathId, block }: OverlayProps & { pathId: number; block: BlockLike }) {
+  const store = useEditStore();
+  const selected = useEditState((s) => s.selection?.type === 'block' && s.selection.id === block.id);
+  const hovered = useEditState((s) => s.hoveredSelection?.type === 'block' && s.hoveredSelection.id === block.id);
+  const curve = useMemo(() => drawnCurve(track, pathId, infra), [track, pathId, infra]);
+  const geometry = useMemo(
+    () => (curve ? stripBetween(curve, 0, 1, 40, 2.1 * profile.gauge, ZLayers.BLOCK_MAX, 0.01) : null),
+    [curve, profile.gauge],
+  );
+  useEffect(() => () => geometry?.dispose(), [geometry]);
+  const look = blockBandLook(block, selected, hovered);
+  const material = useLitMaterial(look.color, look.intensity);
+  if (!geometry) return null;
+  const idle = () => {
+    const s = store.getState();
+    return s.creationMode === null;
+  };
+  return (
+    <mesh
+      name={`block-strip-${block.id}`}
+      geometry={geometry}
+      material={material}
+      onClick={(event: ThreeEvent<MouseEvent>) => {
+        const s = store.getState();
+        if (!idle() || s.assigningLocoId !== null) return;
+        event.stopPropagation();
+        void s.actions.setSelection({ type: 'block', id: block.id });
+      }}
+      onPointerOver={(event: ThreeEvent<PointerEvent>) => {
+        if (!idle()) return;
+        event.stopPropagation();
+        store.getState().actions.setHoveredSelection({ type: 'block', id: block.id });
+        document.body.style.cursor = 'pointer';
+      }}
+      onPointerOut={() => {
+        store.getState().actions.setHoveredSelection(null);
+        document.body.style.cursor = 'default';
+      }}
+    />
+  );
+}
+
+type Segment = [number, number, number, number];
+
+function SensorStrips({ track, infra, profile }: OverlayProps) {
+  const segments = useMirror((m) => m.sensorSegments as Record<string, Segment[]>);
+  const editing = useEditState((s) => s.editingSensorId);
+  const mine = useMemo(() => {
+    const list: { sensorId: number; pathId: number; from: number; to: number }[] = [];
+    for (const [id, parts] of Object.entries(segments ?? {})) {
+      if (Number(id) === editing) continue;
+      for (const [trackId, pathId, from, to] of parts ?? []) {
+        if (trackId === track.id) list.push({ sensorId: Number(id), pathId, from, to });
+      }
+    }
+    return list;
+  }, [segments, editing, track.id]);
+  return (
+    <>
+      {mine.map((segment, i) => (
+        <SensorStrip key={`${segment.sensorId}-${i}`} track={track} infra={infra} profile={profile} {...segment} />
+      ))}
+    </>
+  );
+}
+
+function SensorStrip({
+  track,
+  infra,
+  profile,
+  sensorId,
+  pathId,
+  from,
+  to,
+}: OverlayProps & { sensorId: number; pathId: number; from: number; to: number }) {
+  const store = useEditStore();
+  const active = useMirror((m) => (m.infra.sensors.entities[String(sensorId)] as { state?: boolean } | undefined)?.state === true);
+  const selected = useEditState((s) => s.selection?.type === 'sensor' && s.selection.id === sensorId);
+  const hovered = useEditState((s) => s.hoveredSelection?.type === 'sensor' && s.hoveredSelection.id === sensorId);
+  const path = infra.paths?.[`${track.definition}_${pathId}`];
+  const curve = useMemo(() => measuringCurve(track, pathId, infra), [track, pathId, infra]);
+  const geometry = useMemo(() => {
+    if (!curve || !path) return null;
+    const length = track.flexible_data?.length ?? path.length;
+    if (!(length > 0)) return null;
+    return stripBetween(curve, from / length, to / length, 20, 0.5 * profile.gauge, ZLayers.SENSOR_MAX, 0.01);
+  }, [curve, path, track, from, to, profile.gauge]);
+  useEffect(() => () => geometry?.dispose(), [geometry]);
+  const look = sensorStripLook(active, selected, hovered);
+  const material = useLitMaterial(look.color, look.intensity);
+  if (!geometry) return null;
+  return (
+    <mesh
+      name={`sensor-strip-${sensorId}`}
+      geometry={geometry}
+      material={material}
+      onClick={(event: ThreeEvent<MouseEvent>) => {
+        const s = store.getState();
+        if (s.creationMode !== null) return;
+        event.stopPropagation();
+        if (event.nativeEvent.shiftKey) {
+          invoke('toggle_sensor', { id: sensorId }).catch((failure: unknown) => console.error('Failed to toggle the sensor:', failure));
+        } else {
+          void s.actions.setSelection({ type: 'sensor', id: sensorId });
+        }
+      }}
+      onPointerOver={(event: ThreeEvent<PointerEvent>) => {
+        if (store.getState().creationMode !== null) return;
+        event.stopPropagation();
+        store.getState().actions.setHoveredSelection({ type: 'sensor', id: sensorId });
+        document.body.style.cursor = 'pointer';
+      }}
+      onPointerOut={() => {
+        store.getState().actions.setHoveredSelection(null);
+        document.body.style.cursor = 'default';
+      }}
+    />
+  );
+}
+
+interface PortReference {
+  track: number;
+  port: number;
+}
+
+function ConnectionMarkers({ track, infra }: OverlayProps) {
+  const connections = useMirror((m) => m.infra.connections as unknown as [PortReference, PortReference][]);
+  const issues = useMirror((m) => m.infra.connectivityIssues as unknown as { track_id: number; port_id: number; suggested_port_id?: number | null }[]);
+  const editMode = useEditState((s) => s.appMode === 'Edit');
+  const definition = infra.definitions?.[String(track.definition)];
+  const markers = useMemo(() => {
+    const list: { port: number; faulty: boolean; position: Vector3 }[] = [];
+    for (const port of definition?.ports ?? []) {
+      const faulty = (issues ?? []).some((i) => i.track_id === track.id && (i.port_id === port || i.suggested_port_id === port));
+      const connected = (connections ?? []).some(([a, b]) => (a.track === track.id && a.port === port) || (b.track === track.id && b.port === port));
+      if (!faulty && !(connected && editMode)) continue;
+      const pose = portPose(track, port, infra);
+      if (!pose) continue;
+      list.push({ port, faulty, position: pose.position.clone().add(new Vector3(0, 0, faulty ? ZLayers.UI_INDICATOR : 0.02)) });
+    }
+    return list;
+  }, [definition, issues, connections, editMode, track, infra]);
+  return (
+    <>
+      {markers.map((m) => (m.faulty ? <FaultMarker key={m.port} position={m.position} /> : <LinkMarker key={m.port} position={m.position} />))}
+    </>
+  );
+}
+
+function LinkMarker({ position }: { position: Vector3 }) {
+  return (
+    <mesh name="connection-marker" position={position}>
+      <sphereGeometry args={[0.02, 24, 24]} />
+      <meshStandardMaterial color="#94a3b8" emissive="#94a3b8" emissiveIntensity={0.3} />
+    </mesh>
+  );
+}
+
+function FaultMarker({ position }: { position: Vector3 }) {
+  const mesh = useRef<Mesh>(null);
+  useFrame(({ clock }) => {
+    const m = mesh.current;
+    if (!m) return;
+    const pulse = faultPulse(clock.getElapsedTime());
+    m.scale.setScalar(pulse.scale);
+    const material = m.material as MeshStandardMaterial;
+    material.opacity = pulse.opacity;
+    material.emissiveIntensity = pulse.intensity;
+  });
+  return (
+    <mesh ref={mesh} name="connection-fault" position={position}>
+      <sphereGeometry args={[0.06, 24, 24]} />
+      <meshStandardMaterial color="#dc2626" emissive="#dc2626" emissiveIntensity={0.5} transparent depthWrite={false} />
+    </mesh>
+  );
+}
+
+/** A ring and a disc over a turnout that just changed its path; a reload does not flash. */
+function TurnoutFlash({ track, infra }: OverlayProps) {
+  const definition = infra.definitions?.[String(track.definition)];
+  const snapshot = useMirror((m) => m.snapshotVersion ?? 0);
+  const seen = useRef<{ path: unknown; snapshot: number } | null>(null);
+  const started = useRef<number | null>(null);
+  const ring = useRef<Mesh>(null);
+  const disc = useRef<Mesh>(null);
+  const { camera, size } = useThree();
+
+  const turnout = definition?.track_type === 'Turnout';
+  useEffect(() => {
+    const previous = seen.current;
+    seen.current = { path: track.active_path_id, snapshot };
+    if (turnout && previous && previous.snapshot === snapshot && previous.path !== track.active_path_id) started.current = performance.now();
+  }, [turnout, track.active_path_id, snapshot]);
+
+  const { centre, radius } = useMemo(() => {
+    const points = (definition?.ports ?? [])
+      .map((id) => portPose(track, id, infra)?.position)
+      .filter((p): p is Vector3 => Boolean(p));
+    if (points.length === 0) return { centre: new Vector3(), radius: 0 };
+    const min = points.reduce((a, p) => a.min(p), points[0]!.clone());
+    const max = points.reduce((a, p) => a.max(p), points[0]!.clone());
+    const mid = min.add(max).multiplyScalar(0.5);
+    const reach = Math.max(...points.map((p) => Math.hypot(p.x - mid.x, p.y - mid.y)));
+    return { centre: mid.add(new Vector3(0, 0, ZLayers.UI_INDICATOR)), radius: 1.15 * reach };
+  }, [definition, track, infra]);
+
+  useFrame(() => {
+    const r = ring.current;
+    const d = disc.current;
+    if (!r || !d) return;
+    const start = started.current;
+    const elapsed = start === null ? FLASH_MS : performance.now() - start;
+    const frame = flashFrame(elapsed);
+    const world = r.parent ? r.parent.localToWorld(centre.clone()) : centre;
+    const size28 = 28 * worldPerPixel(camera as never, size.height, world);
+    const scale = Math.max(radius, size28);
+    r.scale.setScalar(scale * frame.ringScale);
+    d.scale.setScalar(scale);
+    (r.material as MeshBasicMaterial).opacity = frame.ringOpacity;
+    (d.material as MeshBasicMaterial).opacity = frame.discOpacity;
+    r.visible = frame.ringOpacity > 0;
+    d.visible = frame.discOpacity > 0;
+  });
+
+  if (!turnout) return null;
+  return (
+    <group position={centre}>
+      <mesh ref={disc} name="turnout-flash-disc" renderOrder={999} raycast={() => null} visible={false}>
+        <circleGeometry args={[1, 64]} />
+        <meshBasicMaterial color="#22d3ee" transparent depthTest={false} depthWrite={false} toneMapped={false} side={DoubleSide} />
+      </mesh>
+      <mesh ref={ring} name="turnout-flash-ring" renderOrder={1000} raycast={() => null} visible={false}>
+        <ringGeometry args={[0.82, 1, 64]} />
+        <meshBasicMaterial color="#22d3ee" transparent depthTest={false} depthWrite={false} toneMapped={false} side={DoubleSide} />
+      </mesh>
+    </group>
+  );
+}
+
