@@ -1,0 +1,130 @@
+// End-to-end tests of the layout view in the real engine (WebGL 2 on the software renderer):
+// a loaded example shows its tracks, and the frame rate of a large layout (benchmark).
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+
+const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
+const bench = {};
+
+async function answer(session, cmd, args = {}) {
+  const reply = await session.invoke(cmd, args);
+  assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
+  return reply.value;
+}
+
+const sceneNames = (session) => session.execute('return window.__velmoraScene ? window.__velmoraScene() : null;');
+
+// A camera over the middle of the layout, read again by the view on "project-loaded".
+async function lookAt(session, is3d) {
+  const tracks = Object.values((await session.execute('return window.__velmoraMirror();')).infra.tracks.entities);
+  const xs = tracks.map((t) => t.position.x * 0.01);
+  const ys = tracks.map((t) => t.position.y * 0.01);
+  const cx = (Math.min(...xs) + Math.max(...xs)) / 2;
+  const cy = (Math.min(...ys) + Math.max(...ys)) / 2;
+  const span = Math.max(4, Math.max(...xs) - Math.min(...xs), Math.max(...ys) - Math.min(...ys));
+  const cameraState = is3d
+    ? { is_3d: true, position: [cx, cy - span * 3, span * 2.5], target: [cx, cy, 0], zoom: 1 }
+    : { is_3d: false, position: [cx, cy, 20], target: [cx, cy, 0], zoom: 1000 / span };
+  await answer(session, 'set_camera_state', { cameraState });
+  await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+}
+
+async function framesPerSecond(session, seconds) {
+  return session.execute(
+    `return new Promise((resolve) => {
+       let frames = 0;
+       const start = performance.now();
+       const step = (now) => {
+         frames += 1;
+         if (now - start < arguments[0] * 1000) requestAnimationFrame(step);
+         else resolve(frames / ((now - start) / 1000));
+       };
+       requestAnimationFrame(step);
+     });`,
+    [seconds],
+  );
+}
+
+describe('layout view', { timeout: 300000 }, () => {
+  let own;
+  let driver;
+  let session;
+
+  before(async () => {
+    assert.ok(binary, 'VELMORA_BINARY names the program under test');
+    own = ownDataDirectories();
+    driver = await Driver.start(own.env);
+    session = await driver.newSession();
+    await waitFor('the view', async () => (await sceneNames(session)) !== null, { timeoutMs: 30000 });
+  });
+
+  after(async () => {
+    if (session) await session.close().catch(() => {});
+    if (driver) await driver.stop();
+    own?.remove();
+    for (const [name, value] of Object.entries(bench)) console.log(`BENCH ${name} ${value.toFixed(2)}`);
+  });
+
+  it('shows every track of a loaded example with its rails and sleepers', async () => {
+    await answer(session, 'plugin:event|emit', { event: 'menu-open-example', payload: '1-oval/HO-maerklin-c' });
+    const ids = await waitFor('the example in the mirror', async () => {
+      const mirror = await session.execute('return window.__velmoraMirror();');
+      const list = Object.keys(mirror.infra.tracks.entities);
+      return list.length > 0 && mirror.infra.definitions ? list : null;
+    }, { timeoutMs: 60000 });
+    const names = await waitFor('the tracks drawn', async () => {
+      const all = await sceneNames(session);
+      return ids.every((id) => all.includes(`track-${id}`)) ? all : null;
+    }, { timeoutMs: 30000 });
+    for (const part of ['rail-left', 'rail-right', 'track-sleepers', 'track-hitbox', 'ground', 'fit-group']) {
+      assert.ok(names.includes(part), `the scene holds ${part}`);
+    }
+    assert.equal(names.filter((n) => n === 'rail-left').length >= ids.length, true);
+
+    mkdirSync(SHOTS, { recursive: true });
+    await lookAt(session, true);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    writeFileSync(join(SHOTS, 'view-3d.png'), await session.screenshot());
+    await lookAt(session, false);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    writeFileSync(join(SHOTS, 'view-plan.png'), await session.screenshot());
+  });
+
+  it('draws 2,000 placed tracks (benchmark: frames per second in the plan and 3D views)', async () => {
+    await answer(session, 'new_project');
+    await waitFor('an empty layout', async () => {
+      const mirror = await session.execute('return window.__velmoraMirror();');
+      return Object.keys(mirror.infra.tracks.entities).length === 0;
+    });
+    const placed = await session.execute(
+      `const definitions = Object.values(window.__velmoraMirror().infra.definitions);
+       const piece = definitions.find((d) => d.track_type === 'Fixed' && d.scale === 'HO' && d.paths.length === 1);
+       const send = (cmd, args) => window.webkit.messageHandlers.velmora.postMessage({ cmd, args });
+       return (async () => {
+         for (let i = 0; i < 2000; i += 1) {
+           const position = { x: (i % 50) * 300, y: Math.floor(i / 50) * 120 };
+           const reply = await send('add_track_instance', { vendor: piece.vendor, reference: piece.reference, position, rotation: 0 });
+           if (!reply.ok) return reply.error;
+         }
+         return 2000;
+       })();`,
+    );
+    assert.equal(placed, 2000);
+    await waitFor('2,000 tracks drawn', async () => {
+      const all = await sceneNames(session);
+      return all.filter((n) => n.startsWith('track-') && /^track-\d+$/.test(n)).length === 2000;
+    }, { timeoutMs: 120000 });
+    await lookAt(session, false);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    bench.plan_view_2000_tracks_fps = await framesPerSecond(session, 3);
+    await lookAt(session, true);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    bench.view_3d_2000_tracks_fps = await framesPerSecond(session, 3);
+    writeFileSync(join(SHOTS, 'view-2000.png'), await session.screenshot());
+    assert.ok(bench.plan_view_2000_tracks_fps > 0 && bench.view_3d_2000_tracks_fps > 0);
+  });
+});
