@@ -22,6 +22,7 @@ import type { PlacedTrack, ViewCatalogue } from './geometry';
 import { groundState } from './ground';
 import { shadowSetup, trackBounds } from './shadowFrustum';
 import { TrackGroup } from './tracks/TrackGroup';
+import { ViewOptionsContext } from './tracks/ViewOptions';
 import { captureSize, registerCapture, sceneNames, threeContext } from './viewContext';
 
 export interface LabelOptions {
@@ -111,9 +112,14 @@ function Scene({
   restoreCameraVersion = 0,
   restoreCameraState = null,
   onToggleTurnout,
+  showLabels,
   controls,
   children,
 }: TrackCanvasProps & { controls: React.MutableRefObject<OrbitControlsImpl | null> }) {
+  const options = useMemo(
+    () => ({ labels: { ...DEFAULT_LABEL_OPTIONS, ...showLabels }, isLightMode }),
+    [showLabels, isLightMode],
+  );
   const { gl, scene, camera, size, invalidate } = useThree();
   const fitGroup = useRef<Group>(null);
   const light = useRef<DirectionalLight>(null);
@@ -247,10 +253,12 @@ function Scene({
         />
       )}
       <Ground z={ground.z} seeThrough={ground.seeThrough} light={isLightMode} />
-      <group ref={fitGroup} name="fit-group">
-        <TrackGroup tracks={visibleTracks} infra={infra} isLightMode={isLightMode} {...(onToggleTurnout ? { onToggleTurnout } : {})} />
-        {children}
-      </group>
+      <ViewOptionsContext.Provider value={options}>
+        <group ref={fitGroup} name="fit-group">
+          <TrackGroup tracks={visibleTracks} infra={infra} isLightMode={isLightMode} {...(onToggleTurnout ? { onToggleTurnout } : {})} />
+          {children}
+        </group>
+      </ViewOptionsContext.Provider>
       <ZUpSky />
       <color attach="background" args={[isLightMode ? '#bae6fd' : '#a5f3fc']} />
     </>

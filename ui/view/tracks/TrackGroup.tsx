@@ -15,6 +15,7 @@ import {
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { drawnCurve, worldPerPixel, type PlacedTrack, type TrackCurve, type ViewCatalogue } from '../geometry';
 import { RailDims, trackProfile, type TrackProfile } from '../scene';
+import { TrackLabels } from './TrackLabels';
 import { TrackOverlays } from './TrackOverlays';
 import { haloColour, haloVariant, railLook, sleeperDensity, sleeperLook, type HaloVariant } from './trackLook';
 import { haloGeometry, hitGeometry, railGeometries, sleeperLayout } from './trackGeometry';
@@ -129,6 +130,7 @@ const TrackItem = memo(function TrackItem({ track, infra, isLightMode, projectSc
         );
       })}
       <TrackOverlays track={track} infra={infra} profile={profile} />
+      <TrackLabels track={track} infra={infra} />
     </group>
   );
 });

@@ -1,0 +1,17 @@
+// The label switches and the project's units, shared by everything drawn on the tracks.
+import { createContext, useContext } from 'react';
+
+import type { LabelOptions } from '../TrackCanvas';
+
+export interface ViewOptions {
+  labels: LabelOptions;
+  isLightMode: boolean;
+}
+
+export const ViewOptionsContext = createContext<ViewOptions | null>(null);
+
+export function useViewOptions(): ViewOptions {
+  const options = useContext(ViewOptionsContext);
+  if (!options) throw new Error('useViewOptions must be used within the layout view');
+  return options;
+}
