@@ -13,6 +13,7 @@ import { drawnCurve, measuringCurve, portPose, worldPerPixel, type PlacedTrack, 
 import { ZLayers, type TrackProfile } from '../scene';
 import { blockBandLook, faultPulse, FLASH_MS, flashFrame, sensorStripLook, type BlockLike } from './trackLook';
 import { stripBetween } from './trackGeometry';
+import { BlockNames } from './BlockName';
 
 interface OverlayProps {
   track: PlacedTrack;
@@ -24,6 +25,7 @@ export function TrackOverlays(props: OverlayProps) {
   return (
     <>
       <BlockBands {...props} />
+      <BlockNames track={props.track} infra={props.infra} />
       <SensorStrips {...props} />
       <ConnectionMarkers {...props} />
       <TurnoutFlash {...props} />
