@@ -271,3 +271,29 @@ TEST(GetterCommands, TheDirtyFlagIsAnsweredAsItStands) {
         EXPECT_EQ(g.call("is_project_dirty"), json(dirty));
     }
 }
+
+TEST(GetterCommands, TheCameraIsStoredAsTheViewSendsItAndMarksTheProjectChanged) {
+    Getters g(fixtures::make_minimal_project());
+    EXPECT_TRUE(g.call("get_camera_state").is_null());
+
+    const json camera = {{"is_3d", false}, {"position", {1, 2.5, 20}}, {"target", {1, 2.5, 0}}, {"zoom", 30}, {"extra", 1}};
+    EXPECT_TRUE(g.call("set_camera_state", {{"cameraState", camera}}).is_null());
+    EXPECT_EQ(g.call_text("get_camera_state"), R"({"is_3d":false,"position":[1.0,2.5,20.0],"target":[1.0,2.5,0.0],"zoom":30.0})");
+    EXPECT_EQ(g.call("is_project_dirty"), json(true));
+
+    const auto refused = [&](const json& value) {
+        fake::CapturedReply captured;
+        Invocation inv{"set_camera_state", {{"cameraState", value}}, g.app, captured.make()};
+        g.dispatcher.dispatch(inv);
+        return captured.answers->empty() || captured.answers->front().ok ? std::string() : captured.answers->front().text;
+    };
+    json without_zoom = camera;
+    without_zoom.erase("zoom");
+    EXPECT_NE(refused(without_zoom).find("zoom"), std::string::npos);
+    json long_position = camera;
+    long_position["position"] = {1, 2, 3, 4};
+    EXPECT_FALSE(refused(long_position).empty());
+    EXPECT_FALSE(refused(nullptr).empty());
+    EXPECT_EQ(g.call_text("get_camera_state"), R"({"is_3d":false,"position":[1.0,2.5,20.0],"target":[1.0,2.5,0.0],"zoom":30.0})")
+        << "a refused camera leaves the stored one";
+}
