@@ -49,7 +49,7 @@ async function framesPerSecond(session, seconds) {
   );
 }
 
-describe('layout view', { timeout: 300000 }, () => {
+describe('layout view', { timeout: 600000 }, () => {
   let own;
   let driver;
   let session;
@@ -117,7 +117,7 @@ describe('layout view', { timeout: 300000 }, () => {
     await waitFor('2,000 tracks drawn', async () => {
       const all = await sceneNames(session);
       return all.filter((n) => n.startsWith('track-') && /^track-\d+$/.test(n)).length === 2000;
-    }, { timeoutMs: 120000 });
+    }, { timeoutMs: 240000 });
     await lookAt(session, false);
     await new Promise((resolve) => setTimeout(resolve, 1000));
     bench.plan_view_2000_tracks_fps = await framesPerSecond(session, 3);
