@@ -100,19 +100,26 @@ describe('layout view', { timeout: 600000 }, () => {
       const mirror = await session.execute('return window.__velmoraMirror();');
       return Object.keys(mirror.infra.tracks.entities).length === 0;
     });
-    const placed = await session.execute(
-      `const definitions = Object.values(window.__velmoraMirror().infra.definitions);
-       const piece = definitions.find((d) => d.track_type === 'Fixed' && d.scale === 'HO' && d.paths.length === 1);
-       const send = (cmd, args) => window.webkit.messageHandlers.velmora.postMessage({ cmd, args });
-       return (async () => {
-         for (let i = 0; i < 2000; i += 1) {
-           const position = { x: (i % 50) * 300, y: Math.floor(i / 50) * 120 };
-           const reply = await send('add_track_instance', { vendor: piece.vendor, reference: piece.reference, position, rotation: 0 });
-           if (!reply.ok) return reply.error;
-         }
-         return 2000;
-       })();`,
-    );
+    // In batches: one script call must answer within the driver's request timeout.
+    let placed = 0;
+    for (let batch = 0; batch < 10; batch += 1) {
+      const error = await session.execute(
+        `const definitions = Object.values(window.__velmoraMirror().infra.definitions);
+         const piece = definitions.find((d) => d.track_type === 'Fixed' && d.scale === 'HO' && d.paths.length === 1);
+         const send = (cmd, args) => window.webkit.messageHandlers.velmora.postMessage({ cmd, args });
+         return (async () => {
+           for (let i = arguments[0]; i < arguments[0] + 200; i += 1) {
+             const position = { x: (i % 50) * 300, y: Math.floor(i / 50) * 120 };
+             const reply = await send('add_track_instance', { vendor: piece.vendor, reference: piece.reference, position, rotation: 0 });
+             if (!reply.ok) return reply.error;
+           }
+           return null;
+         })();`,
+        [batch * 200],
+      );
+      assert.equal(error, null);
+      placed += 200;
+    }
     assert.equal(placed, 2000);
     await waitFor('2,000 tracks drawn', async () => {
       const all = await sceneNames(session);
