@@ -1,6 +1,6 @@
 // The layout view in the main column: it waits for the saved camera, then shows the view of the
 // open project with the mirror's tracks under the level filter.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 
 import { invoke } from '../state/bridge';
 import { useEditState } from '../state/edit/EditProvider';
@@ -21,6 +21,10 @@ const EMPTY = {};
 export function LayoutViewHost({ onToggleTurnout }: { onToggleTurnout?: (id: number) => void }) {
   const [ready, setReady] = useState(false);
   const [is3D, setIs3D] = useState(true);
+  // The caller may hand a new function on each render; the tracks keep one that calls the latest.
+  const toggle = useRef(onToggleTurnout);
+  toggle.current = onToggleTurnout;
+  const stableToggle = useCallback((id: number) => toggle.current?.(id), []);
   const [restore, setRestore] = useState<{ version: number; state: CameraState | null }>({ version: 0, state: null });
 
   const readCamera = useCallback(() => {
@@ -70,7 +74,7 @@ export function LayoutViewHost({ onToggleTurnout }: { onToggleTurnout?: (id: num
         fitVersion={0}
         restoreCameraVersion={restore.version}
         restoreCameraState={restore.state}
-        {...(onToggleTurnout ? { onToggleTurnout } : {})}
+        onToggleTurnout={stableToggle}
       />
     </div>
   );

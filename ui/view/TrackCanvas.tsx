@@ -22,7 +22,7 @@ import type { PlacedTrack, ViewCatalogue } from './geometry';
 import { groundState } from './ground';
 import { shadowSetup, trackBounds } from './shadowFrustum';
 import { TrackGroup } from './tracks/TrackGroup';
-import { ViewOptionsContext } from './tracks/ViewOptions';
+import { ViewOptionsContext, type ProjectUnits } from './tracks/ViewOptions';
 import { captureSize, registerCapture, sceneNames, threeContext } from './viewContext';
 
 export interface LabelOptions {
@@ -116,9 +116,10 @@ function Scene({
   controls,
   children,
 }: TrackCanvasProps & { controls: React.MutableRefObject<OrbitControlsImpl | null> }) {
+  const metadata = useEditState((s) => s.projectMetadata) as ProjectUnits | null;
   const options = useMemo(
-    () => ({ labels: { ...DEFAULT_LABEL_OPTIONS, ...showLabels }, isLightMode }),
-    [showLabels, isLightMode],
+    () => ({ labels: { ...DEFAULT_LABEL_OPTIONS, ...showLabels }, isLightMode, metadata }),
+    [showLabels, isLightMode, metadata],
   );
   const { gl, scene, camera, size, invalidate } = useThree();
   const fitGroup = useRef<Group>(null);

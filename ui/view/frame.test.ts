@@ -43,6 +43,17 @@ describe('shadows', () => {
     expect(setup.mapSize).toBe(4096);
     expect(setup.far).toBeCloseTo(2 * setup.halfSize + 20, 10);
   });
+
+  it('measure a changed track again and keep the others', () => {
+    const catalogue = { definitions: { 1: { id: 1, ports: [1] } }, ports: { 1: { position: { x: 300, y: 400 }, rotation: 0 } } };
+    const still = { id: 1, definition: 1, position: { x: 0, y: 0 }, rotation: 0 };
+    const moving = { id: 2, definition: 1, position: { x: 1000, y: 0 }, rotation: 0 };
+    expect(trackBounds([still, moving], catalogue)?.max[0]).toBeCloseTo(15, 10);
+    const moved = { ...moving, position: { x: 2000, y: 0 } };
+    expect(trackBounds([still, moved], catalogue)?.max[0]).toBeCloseTo(25, 10);
+    const wider = { ...catalogue, ports: { 1: { position: { x: 600, y: 800 }, rotation: 0 } } };
+    expect(trackBounds([still, moved], wider)?.min[0]).toBeCloseTo(-10, 10);
+  });
 });
 
 describe('camera fit', () => {

@@ -16,31 +16,57 @@ export interface ShadowSetup {
   mapSize: number;
 }
 
-/** Each track's reach: its position ± the farthest port, node or handle from its origin. */
+interface TrackBox {
+  minX: number;
+  minY: number;
+  maxX: number;
+  maxY: number;
+  minZ: number;
+  maxZ: number;
+}
+
+// A placed track is a new object whenever it changes, so its box is kept with the object: a
+// change to one track of a large layout measures that track again, not all of them.
+const boxes = new WeakMap<PlacedTrack, { catalogue: ViewCatalogue; box: TrackBox }>();
+
+/** A track's reach: its position ± the farthest port, node or handle from its origin. */
+function measureTrack(track: PlacedTrack, catalogue: ViewCatalogue): TrackBox {
+  let reach = 0;
+  for (const portId of catalogue.definitions?.[String(track.definition)]?.ports ?? []) {
+    const port = catalogue.ports?.[String(portId)];
+    if (port) reach = Math.max(reach, Math.hypot(port.position.x, port.position.y));
+  }
+  for (const node of track.flexible_data?.path ?? []) {
+    for (const p of [node.position, node.left_handle, node.right_handle]) if (p) reach = Math.max(reach, Math.hypot(p.x, p.y));
+  }
+  const x = track.position.x * SCENE_PER_MM;
+  const y = track.position.y * SCENE_PER_MM;
+  const r = reach * SCENE_PER_MM;
+  const altitudes = Object.values(track.port_altitudes ?? {}).map((a) => a * SCENE_PER_MM);
+  return { minX: x - r, minY: y - r, maxX: x + r, maxY: y + r, minZ: Math.min(Infinity, ...altitudes), maxZ: Math.max(-Infinity, ...altitudes) };
+}
+
+export function trackBox(track: PlacedTrack, catalogue: ViewCatalogue): TrackBox {
+  const kept = boxes.get(track);
+  if (kept && kept.catalogue === catalogue) return kept.box;
+  const box = measureTrack(track, catalogue);
+  boxes.set(track, { catalogue, box });
+  return box;
+}
+
+/** The box around every track, from the ground (or 0) up to 1 above the highest. */
 export function trackBounds(tracks: PlacedTrack[], catalogue: ViewCatalogue, groundZ = 0): Bounds | null {
   if (tracks.length === 0) return null;
   const min: [number, number, number] = [Infinity, Infinity, Math.min(0, groundZ)];
   const max: [number, number, number] = [-Infinity, -Infinity, Math.max(0, groundZ)];
   for (const track of tracks) {
-    let reach = 0;
-    for (const portId of catalogue.definitions?.[String(track.definition)]?.ports ?? []) {
-      const port = catalogue.ports?.[String(portId)];
-      if (port) reach = Math.max(reach, Math.hypot(port.position.x, port.position.y));
-    }
-    for (const node of track.flexible_data?.path ?? []) {
-      for (const p of [node.position, node.left_handle, node.right_handle]) if (p) reach = Math.max(reach, Math.hypot(p.x, p.y));
-    }
-    const x = track.position.x * SCENE_PER_MM;
-    const y = track.position.y * SCENE_PER_MM;
-    const r = reach * SCENE_PER_MM;
-    min[0] = Math.min(min[0], x - r);
-    min[1] = Math.min(min[1], y - r);
-    max[0] = Math.max(max[0], x + r);
-    max[1] = Math.max(max[1], y + r);
-    for (const altitude of Object.values(track.port_altitudes ?? {})) {
-      min[2] = Math.min(min[2], altitude * SCENE_PER_MM);
-      max[2] = Math.max(max[2], altitude * SCENE_PER_MM);
-    }
+    const box = trackBox(track, catalogue);
+    min[0] = Math.min(min[0], box.minX);
+    min[1] = Math.min(min[1], box.minY);
+    max[0] = Math.max(max[0], box.maxX);
+    max[1] = Math.max(max[1], box.maxY);
+    min[2] = Math.min(min[2], box.minZ);
+    max[2] = Math.max(max[2], box.maxZ);
   }
   max[2] += 1;
   return { min, max };

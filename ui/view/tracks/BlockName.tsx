@@ -3,9 +3,9 @@
 import { useEffect, useMemo } from 'react';
 import { BufferGeometry, CanvasTexture, DoubleSide, Float32BufferAttribute, MeshBasicMaterial, Vector3 } from 'three';
 
-import { useMirror } from '../../state/mirror';
 import { drawnCurve, type PlacedTrack, type ViewCatalogue } from '../geometry';
 import { ZLayers } from '../scene';
+import type { StartingBlock } from './trackShown';
 
 const TEXTURE_WIDTH = 4096;
 const TEXTURE_HEIGHT = 256;
@@ -46,14 +46,14 @@ interface Props {
   infra: ViewCatalogue;
 }
 
-export function BlockNames({ track, infra }: Props) {
-  const blocks = useMirror((m) => m.infra.blocks.entities) as unknown as Record<string, { id: number; name?: string; from?: { track: number; port: number } }>;
-  const starting = useMemo(() => Object.values(blocks ?? {}).filter((b) => b.from?.track === track.id && b.name), [blocks, track.id]);
+export function BlockNames({ track, infra, blocks }: Props & { blocks: StartingBlock[] }) {
   return (
     <>
-      {starting.map((block) => (
-        <BlockName key={block.id} track={track} infra={infra} name={block.name as string} port={block.from?.port as number} />
-      ))}
+      {blocks
+        .filter((block) => block.name)
+        .map((block) => (
+          <BlockName key={block.id} track={track} infra={infra} name={block.name} port={block.port} />
+        ))}
     </>
   );
 }

@@ -12,12 +12,16 @@ import {
   type Mesh,
 } from 'three';
 
+import { useShallow } from 'zustand/react/shallow';
+
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
+import { useMirror } from '../../state/mirror';
 import { drawnCurve, worldPerPixel, type PlacedTrack, type TrackCurve, type ViewCatalogue } from '../geometry';
 import { RailDims, trackProfile, type TrackProfile } from '../scene';
 import { TrackLabels } from './TrackLabels';
 import { TrackOverlays } from './TrackOverlays';
 import { haloColour, haloVariant, railLook, sleeperDensity, sleeperLook, type HaloVariant } from './trackLook';
+import { tracksShown, type TrackShown } from './trackShown';
 import { haloGeometry, hitGeometry, railGeometries, sleeperLayout } from './trackGeometry';
 
 export interface TrackGroupProps {
@@ -28,13 +32,70 @@ export interface TrackGroupProps {
   onToggleTurnout?: (trackId: number) => void;
 }
 
+const NO_SHOWN: TrackShown = {
+  selected: false,
+  preview: false,
+  hovered: false,
+  hoverable: false,
+  blockSelected: false,
+  blockHovered: false,
+  sensors: [],
+  markers: [],
+  startingBlocks: [],
+  snapshot: 0,
+};
+
+/** The mirror and edit state read once for all tracks; each track gets only its own part. */
+function useTracksShown(tracks: PlacedTrack[], infra: ViewCatalogue): Map<number, TrackShown> {
+  const mirror = useMirror(
+    useShallow((m) => ({
+      trackToBlock: m.infra.trackToBlock,
+      blocks: m.infra.blocks.entities,
+      sensors: m.infra.sensors.entities,
+      sensorSegments: m.sensorSegments,
+      connections: m.infra.connections,
+      connectivityIssues: m.infra.connectivityIssues,
+      speedLimits: m.infra.speedLimits,
+      snapshotVersion: m.snapshotVersion,
+    })),
+  );
+  const edit = useEditState(
+    useShallow((s) => ({
+      appMode: s.appMode,
+      creationMode: s.creationMode,
+      selection: s.selection,
+      hoveredSelection: s.hoveredSelection,
+      selectedTrackIds: s.selectedTrackIds,
+      boxPreviewTrackIds: s.boxPreviewTrackIds,
+      editingBlockId: s.editingBlockId,
+      editingSensorId: s.editingSensorId,
+    })),
+  );
+  const shapes = useMemo(
+    () =>
+      tracks.map((track) => {
+        const definition = infra.definitions?.[String(track.definition)];
+        return { id: track.id, turnout: definition?.track_type === 'Turnout', ports: definition?.ports ?? [] };
+      }),
+    [tracks, infra],
+  );
+  const previous = useRef(new Map<number, TrackShown>());
+  return useMemo(() => {
+    const shown = tracksShown(shapes, mirror, edit, previous.current);
+    previous.current = shown;
+    return shown;
+  }, [shapes, mirror, edit]);
+}
+
 export function TrackGroup({ tracks, infra, isLightMode, projectScale, onToggleTurnout }: TrackGroupProps) {
+  const shown = useTracksShown(tracks, infra);
   return (
     <group name="tracks">
       {tracks.map((track) => (
         <TrackItem
           key={track.id}
           track={track}
+          shown={shown.get(track.id) ?? NO_SHOWN}
           infra={infra}
           isLightMode={isLightMode}
           projectScale={projectScale}
@@ -47,19 +108,17 @@ export function TrackGroup({ tracks, infra, isLightMode, projectScale, onToggleT
 
 interface TrackItemProps {
   track: PlacedTrack;
+  shown: TrackShown;
   infra: ViewCatalogue;
   isLightMode: boolean;
   projectScale?: unknown;
   onToggleTurnout?: (trackId: number) => void;
 }
 
-const TrackItem = memo(function TrackItem({ track, infra, isLightMode, projectScale, onToggleTurnout }: TrackItemProps) {
+const TrackItem = memo(function TrackItem({ track, shown, infra, isLightMode, projectScale, onToggleTurnout }: TrackItemProps) {
   const definition = infra.definitions?.[String(track.definition)];
   const store = useEditStore();
-  const selected = useEditState((s) => s.selectedTrackIds.includes(track.id));
-  const preview = useEditState((s) => s.boxPreviewTrackIds.includes(track.id));
-  const hovered = useEditState((s) => s.hoveredSelection?.type === 'track' && s.hoveredSelection.id === track.id);
-  const hoverable = useEditState((s) => s.appMode === 'Edit' && s.creationMode === null);
+  const { selected, preview, hovered, hoverable } = shown;
   const pressed = useRef<{ x: number; y: number } | null>(null);
   if (!definition) return null;
 
@@ -129,8 +188,8 @@ const TrackItem = memo(function TrackItem({ track, infra, isLightMode, projectSc
           />
         );
       })}
-      <TrackOverlays track={track} infra={infra} profile={profile} />
-      <TrackLabels track={track} infra={infra} />
+      <TrackOverlays track={track} shown={shown} infra={infra} profile={profile} />
+      <TrackLabels track={track} shown={shown} infra={infra} />
     </group>
   );
 });

@@ -7,13 +7,12 @@ import { Vector3 } from 'three';
 
 import { BlockIcon, SettingsIcon, SwitchIcon, TrackIcon } from '../../kit/icons';
 import { placeBubble } from '../../kit/InfoTip';
-import { useEditState } from '../../state/edit/EditProvider';
-import { useMirror } from '../../state/mirror';
 import { formatRoadSpeed, roadSpeedLabel, roadSpeedUnit } from '../../state/units';
 import { catalogueCurve, drawnCurve, portPose, TrackCurve, type PlacedTrack, type ViewCatalogue } from '../geometry';
 import { SCENE_PER_MM, ZLayers } from '../scene';
 import { divergingPaths } from '../turnouts';
 import { divergingSign } from './trackLook';
+import type { TrackShown } from './trackShown';
 import { useViewOptions } from './ViewOptions';
 
 interface Props {
@@ -36,7 +35,7 @@ export function trackAnchor(track: PlacedTrack, infra: ViewCatalogue): Vector3 {
 
 const box: CSSProperties = { pointerEvents: 'none', whiteSpace: 'nowrap', borderRadius: 4, fontFamily: 'var(--font-sans)' };
 
-export function TrackLabels({ track, infra }: Props) {
+export function TrackLabels({ track, infra, shown }: Props & { shown: TrackShown }) {
   const { labels } = useViewOptions();
   const definition = infra.definitions?.[String(track.definition)] as (ViewCatalogue['definitions'] & {})[string] & { reference?: string };
   const anchor = useMemo(() => trackAnchor(track, infra), [track, infra]);
@@ -58,7 +57,7 @@ export function TrackLabels({ track, infra }: Props) {
       ) : null}
       {labels.ports ? <PortLabels track={track} infra={infra} /> : null}
       {labels.paths ? <PathLabels track={track} infra={infra} /> : null}
-      {labels.speedLimits ? <SpeedSigns track={track} infra={infra} anchor={anchor} /> : null}
+      {labels.speedLimits ? <SpeedSigns track={track} infra={infra} anchor={anchor} shown={shown} /> : null}
     </>
   );
 }
@@ -140,20 +139,19 @@ const BADGE: Record<SignKind, { colour: string; Icon: (p: { size?: number; color
   project: { colour: '#475569', Icon: SettingsIcon },
 };
 
-function SpeedSigns({ track, infra, anchor }: Props & { anchor: Vector3 }) {
+function SpeedSigns({ track, infra, anchor, shown }: Props & { anchor: Vector3; shown: TrackShown }) {
   const { t } = useTranslation();
-  const limits = useMirror((m) => m.infra.speedLimits as { tracks?: Record<string, number>; blocks?: Record<string, number>; diverging?: Record<string, number> } | undefined);
-  const blocks = useMirror((m) => m.infra.blocks.entities) as unknown as Record<string, { id: number; name?: string; from?: { track: number } }>;
-  const metadata = useEditState((s) => s.projectMetadata) as { speed_unit?: unknown; unit?: unknown; scale?: unknown; diverging_speed?: number | null } | null;
+  const { metadata } = useViewOptions();
+  const { divergingLimit, trackLimit, startingBlocks } = shown;
   const definition = infra.definitions?.[String(track.definition)];
 
   const signs = useMemo(() => {
     const unit = roadSpeedUnit(metadata?.speed_unit, metadata?.unit);
     const label = roadSpeedLabel(unit);
-    const shown = (mmS: number) => formatRoadSpeed(mmS, unit, metadata?.scale);
+    const speedText = (mmS: number) => formatRoadSpeed(mmS, unit, metadata?.scale);
     const list: Sign[] = [];
     if (definition?.track_type === 'Turnout') {
-      const sign = divergingSign(limits?.diverging?.[String(track.id)], metadata?.diverging_speed);
+      const sign = divergingSign(divergingLimit, metadata?.diverging_speed);
       if (sign) {
         for (const pathId of divergingPaths(definition, infra)) {
           const path = infra.paths?.[`${track.definition}_${pathId}`];
@@ -162,14 +160,14 @@ function SpeedSigns({ track, infra, anchor }: Props & { anchor: Vector3 }) {
           if (!from || !to) continue;
           const curve = new TrackCurve(catalogueCurve(from, to), null);
           const note = sign.note
-            ? t(sign.note.kind === 'project' ? 'speed_limit.sign.also_project' : 'speed_limit.sign.also_turnout', { speed: shown(sign.note.speed), unit: label })
+            ? t(sign.note.kind === 'project' ? 'speed_limit.sign.also_project' : 'speed_limit.sign.also_turnout', { speed: speedText(sign.note.speed), unit: label })
             : undefined;
           list.push({
             key: `diverging-${pathId}`,
             kind: sign.kind,
             speed: sign.speed,
             title: t(`speed_limit.sign.title_${sign.kind}`, { track: track.id }),
-            detail: t(`speed_limit.sign.detail_${sign.kind}`, { track: track.id, speed: shown(sign.speed), unit: label }),
+            detail: t(`speed_limit.sign.detail_${sign.kind}`, { track: track.id, speed: speedText(sign.speed), unit: label }),
             ...(note ? { note } : {}),
             position: curve.getPoint(0.7).add(new Vector3(0, 0, 0.05)),
             testId: `speed-limit-diverging-${track.id}-${pathId}`,
@@ -177,33 +175,33 @@ function SpeedSigns({ track, infra, anchor }: Props & { anchor: Vector3 }) {
         }
       }
     }
-    const own = limits?.tracks?.[String(track.id)];
-    if (own !== undefined && own !== null) {
+    const own = trackLimit;
+    if (own !== undefined) {
       list.push({
         key: 'track',
         kind: 'track',
         speed: own,
         title: t('speed_limit.sign.title_track', { track: track.id }),
-        detail: t('speed_limit.sign.detail_track', { speed: shown(own), unit: label }),
+        detail: t('speed_limit.sign.detail_track', { speed: speedText(own), unit: label }),
         position: anchor.clone().add(new Vector3(0, 0.14, 0)),
         testId: `speed-limit-track-${track.id}`,
       });
     }
-    const starting = Object.values(blocks ?? {}).filter((b) => b.from?.track === track.id && limits?.blocks?.[String(b.id)] !== undefined);
+    const starting = startingBlocks.filter((b) => b.limit !== undefined);
     starting.forEach((block, i) => {
-      const speed = limits?.blocks?.[String(block.id)] as number;
+      const speed = block.limit as number;
       list.push({
         key: `block-${block.id}`,
         kind: 'block',
         speed,
         title: t('speed_limit.sign.title_block', { name: block.name || `#${block.id}` }),
-        detail: t('speed_limit.sign.detail_block', { speed: shown(speed), unit: label }),
+        detail: t('speed_limit.sign.detail_block', { speed: speedText(speed), unit: label }),
         position: anchor.clone().add(new Vector3(0, -0.14 * (i + 1), 0)),
         testId: `speed-limit-block-${block.id}`,
       });
     });
-    return list.map((s) => ({ ...s, shownSpeed: shown(s.speed) }));
-  }, [definition, limits, blocks, metadata, track, infra, anchor, t]);
+    return list.map((s) => ({ ...s, shownSpeed: speedText(s.speed) }));
+  }, [definition, divergingLimit, trackLimit, startingBlocks, metadata, track, infra, anchor, t]);
 
   return (
     <>

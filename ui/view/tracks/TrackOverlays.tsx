@@ -7,13 +7,13 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { DoubleSide, MeshStandardMaterial, Vector3, type Mesh, type MeshBasicMaterial } from 'three';
 
 import { invoke } from '../../state/bridge';
-import { useEditState, useEditStore } from '../../state/edit/EditProvider';
-import { useMirror } from '../../state/mirror';
+import { useEditStore } from '../../state/edit/EditProvider';
 import { drawnCurve, measuringCurve, portPose, worldPerPixel, type PlacedTrack, type ViewCatalogue } from '../geometry';
 import { ZLayers, type TrackProfile } from '../scene';
 import { blockBandLook, faultPulse, FLASH_MS, flashFrame, sensorStripLook, type BlockLike } from './trackLook';
 import { stripBetween } from './trackGeometry';
 import { BlockNames } from './BlockName';
+import type { PortMarker, SensorPiece, TrackShown } from './trackShown';
 
 interface OverlayProps {
   track: PlacedTrack;
@@ -21,14 +21,16 @@ interface OverlayProps {
   profile: TrackProfile;
 }
 
-export function TrackOverlays(props: OverlayProps) {
+export function TrackOverlays({ shown, ...props }: OverlayProps & { shown: TrackShown }) {
   return (
     <>
-      <BlockBands {...props} />
-      <BlockNames track={props.track} infra={props.infra} />
-      <SensorStrips {...props} />
-      <ConnectionMarkers {...props} />
-      <TurnoutFlash {...props} />
+      {shown.block ? <BlockBands {...props} block={shown.block} selected={shown.blockSelected} hovered={shown.blockHovered} /> : null}
+      <BlockNames track={props.track} infra={props.infra} blocks={shown.startingBlocks} />
+      {shown.sensors.map((piece, i) => (
+        <SensorStrip key={`${piece.sensorId}-${i}`} {...props} piece={piece} />
+      ))}
+      <ConnectionMarkers {...props} markers={shown.markers} />
+      <TurnoutFlash {...props} snapshot={shown.snapshot} />
     </>
   );
 }
@@ -44,25 +46,25 @@ function useLitMaterial(color: string, intensity: number) {
   return material;
 }
 
-function BlockBands({ track, infra, profile }: OverlayProps) {
-  const blockId = useMirror((m) => (m.infra.trackToBlock as Record<string, number>)[String(track.id)]);
-  const block = useMirror((m) => (blockId === undefined ? undefined : (m.infra.blocks.entities[String(blockId)] as unknown as BlockLike)));
-  const editing = useEditState((s) => s.editingBlockId);
-  const definition = infra.definitions?.[String(track.definition)];
-  if (!block || editing === block.id) return null;
+interface BandProps extends OverlayProps {
+  block: BlockLike;
+  selected: boolean;
+  hovered: boolean;
+}
+
+function BlockBands(props: BandProps) {
+  const definition = props.infra.definitions?.[String(props.track.definition)];
   return (
     <>
       {(definition?.paths ?? []).map((pathId) => (
-        <BlockBand key={pathId} track={track} infra={infra} profile={profile} pathId={pathId} block={block} />
+        <BlockBand key={pathId} {...props} pathId={pathId} />
       ))}
     </>
   );
 }
 
-function BlockBand({ track, infra, profile, pathId, block }: OverlayProps & { pathId: number; block: BlockLike }) {
+function BlockBand({ track, infra, profile, pathId, block, selected, hovered }: BandProps & { pathId: number }) {
   const store = useEditStore();
-  const selected = useEditState((s) => s.selection?.type === 'block' && s.selection.id === block.id);
-  const hovered = useEditState((s) => s.hoveredSelection?.type === 'block' && s.hoveredSelection.id === block.id);
   const curve = useMemo(() => drawnCurve(track, pathId, infra), [track, pathId, infra]);
   const geometry = useMemo(
     () => (curve ? stripBetween(curve, 0, 1, 40, 2.1 * profile.gauge, ZLayers.BLOCK_MAX, 0.01) : null),
@@ -101,43 +103,9 @@ function BlockBand({ track, infra, profile, pathId, block }: OverlayProps & { pa
   );
 }
 
-type Segment = [number, number, number, number];
-
-function SensorStrips({ track, infra, profile }: OverlayProps) {
-  const segments = useMirror((m) => m.sensorSegments as Record<string, Segment[]>);
-  const editing = useEditState((s) => s.editingSensorId);
-  const mine = useMemo(() => {
-    const list: { sensorId: number; pathId: number; from: number; to: number }[] = [];
-    for (const [id, parts] of Object.entries(segments ?? {})) {
-      if (Number(id) === editing) continue;
-      for (const [trackId, pathId, from, to] of parts ?? []) {
-        if (trackId === track.id) list.push({ sensorId: Number(id), pathId, from, to });
-      }
-    }
-    return list;
-  }, [segments, editing, track.id]);
-  return (
-    <>
-      {mine.map((segment, i) => (
-        <SensorStrip key={`${segment.sensorId}-${i}`} track={track} infra={infra} profile={profile} {...segment} />
-      ))}
-    </>
-  );
-}
-
-function SensorStrip({
-  track,
-  infra,
-  profile,
-  sensorId,
-  pathId,
-  from,
-  to,
-}: OverlayProps & { sensorId: number; pathId: number; from: number; to: number }) {
+function SensorStrip({ track, infra, profile, piece }: OverlayProps & { piece: SensorPiece }) {
   const store = useEditStore();
-  const active = useMirror((m) => (m.infra.sensors.entities[String(sensorId)] as { state?: boolean } | undefined)?.state === true);
-  const selected = useEditState((s) => s.selection?.type === 'sensor' && s.selection.id === sensorId);
-  const hovered = useEditState((s) => s.hoveredSelection?.type === 'sensor' && s.hoveredSelection.id === sensorId);
+  const { sensorId, pathId, from, to, active, selected, hovered } = piece;
   const path = infra.paths?.[`${track.definition}_${pathId}`];
   const curve = useMemo(() => measuringCurve(track, pathId, infra), [track, pathId, infra]);
   const geometry = useMemo(() => {
@@ -179,31 +147,19 @@ function SensorStrip({
   );
 }
 
-interface PortReference {
-  track: number;
-  port: number;
-}
-
-function ConnectionMarkers({ track, infra }: OverlayProps) {
-  const connections = useMirror((m) => m.infra.connections as unknown as [PortReference, PortReference][]);
-  const issues = useMirror((m) => m.infra.connectivityIssues as unknown as { track_id: number; port_id: number; suggested_port_id?: number | null }[]);
-  const editMode = useEditState((s) => s.appMode === 'Edit');
-  const definition = infra.definitions?.[String(track.definition)];
-  const markers = useMemo(() => {
+function ConnectionMarkers({ track, infra, markers }: OverlayProps & { markers: PortMarker[] }) {
+  const placed = useMemo(() => {
     const list: { port: number; faulty: boolean; position: Vector3 }[] = [];
-    for (const port of definition?.ports ?? []) {
-      const faulty = (issues ?? []).some((i) => i.track_id === track.id && (i.port_id === port || i.suggested_port_id === port));
-      const connected = (connections ?? []).some(([a, b]) => (a.track === track.id && a.port === port) || (b.track === track.id && b.port === port));
-      if (!faulty && !(connected && editMode)) continue;
+    for (const { port, faulty } of markers) {
       const pose = portPose(track, port, infra);
       if (!pose) continue;
       list.push({ port, faulty, position: pose.position.clone().add(new Vector3(0, 0, faulty ? ZLayers.UI_INDICATOR : 0.02)) });
     }
     return list;
-  }, [definition, issues, connections, editMode, track, infra]);
+  }, [markers, track, infra]);
   return (
     <>
-      {markers.map((m) => (m.faulty ? <FaultMarker key={m.port} position={m.position} /> : <LinkMarker key={m.port} position={m.position} />))}
+      {placed.map((m) => (m.faulty ? <FaultMarker key={m.port} position={m.position} /> : <LinkMarker key={m.port} position={m.position} />))}
     </>
   );
 }
@@ -237,9 +193,8 @@ function FaultMarker({ position }: { position: Vector3 }) {
 }
 
 /** A ring and a disc over a turnout that just changed its path; a reload does not flash. */
-function TurnoutFlash({ track, infra }: OverlayProps) {
+function TurnoutFlash({ track, infra, snapshot }: OverlayProps & { snapshot: number }) {
   const definition = infra.definitions?.[String(track.definition)];
-  const snapshot = useMirror((m) => m.snapshotVersion ?? 0);
   const seen = useRef<{ path: unknown; snapshot: number } | null>(null);
   const started = useRef<number | null>(null);
   const ring = useRef<Mesh>(null);

@@ -6,6 +6,15 @@ import type { LabelOptions } from '../TrackCanvas';
 export interface ViewOptions {
   labels: LabelOptions;
   isLightMode: boolean;
+  /** The project's units, scale and diverging speed, for the speed signs. */
+  metadata: ProjectUnits | null;
+}
+
+export interface ProjectUnits {
+  speed_unit?: unknown;
+  unit?: unknown;
+  scale?: unknown;
+  diverging_speed?: number | null;
 }
 
 export const ViewOptionsContext = createContext<ViewOptions | null>(null);
