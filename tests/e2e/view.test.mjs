@@ -100,21 +100,21 @@ describe('layout view', { timeout: 600000 }, () => {
       const mirror = await session.execute('return window.__velmoraMirror();');
       return Object.keys(mirror.infra.tracks.entities).length === 0;
     });
-    // In batches: one script call must answer within the driver's request timeout.
+    // Sent in batches without waiting for each answer: the answers come back between frames, and
+    // at a few frames a second one script call must still answer within the driver's timeout.
     let placed = 0;
+    const placing = performance.now();
     for (let batch = 0; batch < 10; batch += 1) {
       const error = await session.execute(
         `const definitions = Object.values(window.__velmoraMirror().infra.definitions);
          const piece = definitions.find((d) => d.track_type === 'Fixed' && d.scale === 'HO' && d.paths.length === 1);
          const send = (cmd, args) => window.webkit.messageHandlers.velmora.postMessage({ cmd, args });
-         return (async () => {
-           for (let i = arguments[0]; i < arguments[0] + 200; i += 1) {
-             const position = { x: (i % 50) * 300, y: Math.floor(i / 50) * 120 };
-             const reply = await send('add_track_instance', { vendor: piece.vendor, reference: piece.reference, position, rotation: 0 });
-             if (!reply.ok) return reply.error;
-           }
-           return null;
-         })();`,
+         const replies = [];
+         for (let i = arguments[0]; i < arguments[0] + 200; i += 1) {
+           const position = { x: (i % 50) * 300, y: Math.floor(i / 50) * 120 };
+           replies.push(send('add_track_instance', { vendor: piece.vendor, reference: piece.reference, position, rotation: 0 }));
+         }
+         return Promise.all(replies).then((all) => all.find((reply) => !reply.ok)?.error ?? null);`,
         [batch * 200],
       );
       assert.equal(error, null);
@@ -125,6 +125,7 @@ describe('layout view', { timeout: 600000 }, () => {
       const all = await sceneNames(session);
       return all.filter((n) => n.startsWith('track-') && /^track-\d+$/.test(n)).length === 2000;
     }, { timeoutMs: 240000 });
+    bench.place_and_draw_2000_tracks_seconds = (performance.now() - placing) / 1000;
     await lookAt(session, false);
     await new Promise((resolve) => setTimeout(resolve, 1000));
     bench.plan_view_2000_tracks_fps = await framesPerSecond(session, 3);
