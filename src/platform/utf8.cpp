@@ -117,14 +117,38 @@ std::string_view trim_white_space(std::string_view text) {
         if (!step.valid || !is_white_space(step.code_point)) break;
         first += static_cast<std::size_t>(step.length);
     }
+    return trim_white_space_end(text.substr(first));
+}
+
+std::string_view trim_white_space_end(std::string_view text) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = begin + text.size();
     // Walk forward to find where the last non-blank character ends.
-    std::size_t last = first;
-    for (std::size_t at = first; at < text.size();) {
+    std::size_t last = 0;
+    for (std::size_t at = 0; at < text.size();) {
         const Utf8Step step = utf8_step(begin + at, end);
         at += static_cast<std::size_t>(step.length);
         if (!step.valid || !is_white_space(step.code_point)) last = at;
     }
-    return text.substr(first, last - first);
+    return text.substr(0, last);
+}
+
+std::vector<std::string_view> split_white_space(std::string_view text) {
+    std::vector<std::string_view> words;
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = begin + text.size();
+    std::size_t word_start = 0;
+    bool in_word = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Step step = utf8_step(begin + at, end);
+        const bool blank = step.valid && is_white_space(step.code_point);
+        if (blank && in_word) words.push_back(text.substr(word_start, at - word_start));
+        if (!blank && !in_word) word_start = at;
+        in_word = !blank;
+        at += static_cast<std::size_t>(step.length);
+    }
+    if (in_word) words.push_back(text.substr(word_start));
+    return words;
 }
 
 void append_utf8(std::string& out, char32_t cp) {
