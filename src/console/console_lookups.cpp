@@ -126,7 +126,9 @@ std::optional<TrainID> train_holding_locomotive(const Project& project, Locomoti
 
 std::string console_train_name(const Project& project, TrainID train) {
     if (const Train* found = project.trains.find(train)) return found->name;
-    return "#" + decimal_text(train);
+    std::string number = "#";
+    number += decimal_text(train);
+    return number;
 }
 
 const Sensor* find_sensor_by_address(const EntityManager<Sensor>& sensors, SensorAddress address) {
