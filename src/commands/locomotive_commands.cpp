@@ -15,6 +15,7 @@
 #include "project/document/rolling_stock_reader.hpp"
 #include "project/history.hpp"
 #include "project/project.hpp"
+#include "trains/composition_rules.hpp"
 #include "trains/pending_orders.hpp"
 #include "trains/single_locomotive_train.hpp"
 #include "trains/speed_steps.hpp"
@@ -177,6 +178,19 @@ CommandResult update_locomotive(const AppHandle& app, SharedProject& shared, Loc
     return nullptr;
 }
 
+// The locomotive leaves its train before the lookup, so a missing record still drops a stale
+// entry of a composition.
+CommandResult delete_locomotive(const AppHandle& app, SharedProject& shared, LocomotiveID id) {
+    std::lock_guard lock(shared.mutex);
+    Project& project = shared.project;
+    record_history(app, project, "history.delete_locomotive");
+    remove_vehicle_from_trains(project, id);
+    if (!project.locomotives.remove(id)) return std::unexpected(locomotive_not_found(id));
+    mark_project_changed(app, project);
+    project.infra.notify().locomotive_removed(id);
+    return nullptr;
+}
+
 // The execution loop publishes the train as it follows the new target, so nothing is published
 // here and the project stays clean: a speed is no edit.
 std::expected<void, std::string> set_locomotive_speed_body(Project& project, LocomotiveID id, double speed) {
@@ -308,6 +322,8 @@ void register_locomotive_commands(CommandTable& table) {
                 app_handle(), project, arg("id", read_u32), settings...);
         },
         settings_parameters());
+    add_command(table, "delete_locomotive", Runs::Direct, delete_locomotive, app_handle(), project,
+                arg("id", read_u32));
     add_command(table, "set_locomotive_speed", Runs::Direct, set_locomotive_speed, project, arg("id", read_u32),
                 arg("speed", read_f64));
     add_command(table, "set_locomotive_status", Runs::Direct, set_locomotive_status, project, arg("id", read_u32),
