@@ -1,0 +1,70 @@
+// End-to-end: the command-station settings read and changed from the page, the serial ports
+// listed and the track power switched, in Simulation so that no station is ever contacted.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { appRendered } from './page.mjs';
+import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+
+describe('hardware commands from the page', { timeout: 120000 }, () => {
+  let driver;
+  let session;
+  let own;
+
+  before(async () => {
+    assert.ok(binary, 'VELMORA_BINARY names the program under test');
+    own = ownDataDirectories();
+    driver = await Driver.start(own.env);
+    session = await driver.newSession();
+    await appRendered(session);
+  });
+
+  after(async () => {
+    if (session) await session.close().catch(() => {});
+    if (driver) await driver.stop();
+    own?.remove();
+  });
+
+  async function value(cmd, args = {}) {
+    const reply = await session.invoke(cmd, args);
+    assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
+    return reply.value;
+  }
+
+  const loopbackEcos = { command_stations: [{ id: 'ecos', kind: 'ECoS', host: '127.0.0.1', port: 15471 }] };
+
+  it('keeps an identical configuration without an undo step and takes a new one as one', async () => {
+    await value('new_project');
+    assert.equal(await value('get_execution_mode'), 'Simulation');
+    const current = await value('get_hardware_config');
+    assert.equal(await value('update_hardware_config', { config: current }), null);
+    assert.equal(await value('is_project_dirty'), false);
+
+    assert.equal(await value('update_hardware_config', { config: loopbackEcos }), null);
+    assert.deepEqual(await value('get_hardware_config'), loopbackEcos);
+    await waitFor('the mirror to follow', async () => {
+      const text = await session.execute('return JSON.stringify(window.__velmoraMirror().hardware);');
+      return text === JSON.stringify(loopbackEcos) || null;
+    });
+    assert.equal(await value('is_project_dirty'), true);
+    assert.deepEqual(await value('get_station_statuses'), {});
+
+    assert.equal(await value('undo'), true);
+    assert.deepEqual(await value('get_hardware_config'), current);
+  });
+
+  it('answers a refused configuration with its message', async () => {
+    const reply = await session.invoke('update_hardware_config', { config: { command_stations: [] } });
+    assert.deepEqual(reply, { ok: false, error: { key: 'hardware.error.no_station', params: {} } });
+  });
+
+  it('switches track power and lists serial ports', async () => {
+    assert.equal(await value('set_track_power', { on: true }), null);
+    const ports = await value('list_serial_ports');
+    assert.ok(Array.isArray(ports));
+    for (const port of ports) {
+      assert.deepEqual(Object.keys(port), ['path', 'description']);
+      assert.ok(port.path.startsWith('/dev/'), port.path);
+    }
+  });
+});
