@@ -14,6 +14,7 @@ void register_command_groups(CommandTable& table) {
     register_history_commands(table);
     register_level_commands(table);
     register_locomotive_commands(table);
+    register_log_commands(table);
     register_metadata_commands(table);
     register_mode_commands(table);
     register_path_commands(table);

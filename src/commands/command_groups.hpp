@@ -19,6 +19,7 @@ void register_hardware_commands(CommandTable& table);
 void register_history_commands(CommandTable& table);
 void register_level_commands(CommandTable& table);
 void register_locomotive_commands(CommandTable& table);
+void register_log_commands(CommandTable& table);
 void register_metadata_commands(CommandTable& table);
 void register_mode_commands(CommandTable& table);
 void register_path_commands(CommandTable& table);

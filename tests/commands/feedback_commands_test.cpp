@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <utility>
 
 #include "feedback/feedback_outbox.hpp"
 #include "fixtures/command_harness.hpp"
 #include "fixtures/loopback_tls_server.hpp"
+#include "platform/task_pool.hpp"
 
 namespace velmora {
 namespace {
@@ -63,6 +67,33 @@ TEST_F(FeedbackCommandsTest, UpdateCheckOfAnUnreachableSiteFailsWithTheClientsTe
     const auto answer = h.call("check_for_update");
     ASSERT_FALSE(answer.ok);
     EXPECT_NE(answer.text.find("connect"), std::string::npos) << answer.text;
+}
+
+// As the program runs them: each call its own task on the asynchronous pool, answered on its own
+// whatever the others are doing.
+TEST_F(FeedbackCommandsTest, CallsMadeAtOnceAreEachAnsweredByTheirOwnTask) {
+    const Dispatcher dispatcher(application_command_table(),
+                                [](std::function<void()> task) { async_command_pool().submit(std::move(task)); });
+    using Answer = std::pair<bool, std::string>;
+    const auto start = [&](std::string command, json payload) {
+        auto promise = std::make_shared<std::promise<Answer>>();
+        std::future<Answer> answer = promise->get_future();
+        Invocation inv{std::move(command), std::move(payload), h.app,
+                       Reply([promise](bool ok, std::string text) { promise->set_value({ok, std::move(text)}); })};
+        EXPECT_TRUE(dispatcher.dispatch(inv));
+        return answer;
+    };
+    std::future<Answer> first = start("submit_feedback", {{"input", input()}});
+    std::future<Answer> second = start("submit_feedback", {{"input", input()}});
+    std::future<Answer> update = start("check_for_update", json::object());
+    for (std::future<Answer>* answer : {&first, &second, &update}) {
+        ASSERT_EQ(answer->wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    }
+    const Answer queued{true, R"({"status":"queued"})"};
+    EXPECT_EQ(first.get(), queued);
+    EXPECT_EQ(second.get(), queued);
+    EXPECT_FALSE(update.get().first);
+    EXPECT_EQ(list_pending_feedback(outbox->directory).size(), 2u);
 }
 
 }  // namespace

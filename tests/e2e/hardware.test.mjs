@@ -2,6 +2,7 @@
 // listed and the track power switched, in Simulation so that no station is ever contacted.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
+import { isDeepStrictEqual } from 'node:util';
 
 import { appRendered } from './page.mjs';
 import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
@@ -44,7 +45,7 @@ describe('hardware commands from the page', { timeout: 120000 }, () => {
     assert.deepEqual(await value('get_hardware_config'), loopbackEcos);
     await waitFor('the mirror to follow', async () => {
       const text = await session.execute('return JSON.stringify(window.__velmoraMirror().hardware);');
-      return text === JSON.stringify(loopbackEcos) || null;
+      return isDeepStrictEqual(JSON.parse(text), loopbackEcos) || null;
     });
     assert.equal(await value('is_project_dirty'), true);
     assert.deepEqual(await value('get_station_statuses'), {});
@@ -63,7 +64,7 @@ describe('hardware commands from the page', { timeout: 120000 }, () => {
     const ports = await value('list_serial_ports');
     assert.ok(Array.isArray(ports));
     for (const port of ports) {
-      assert.deepEqual(Object.keys(port), ['path', 'description']);
+      assert.deepEqual(Object.keys(port).sort(), ['description', 'path']);
       assert.ok(port.path.startsWith('/dev/'), port.path);
     }
   });
