@@ -20,9 +20,30 @@ CommandResult get_floating_locomotives(SharedProject& shared) {
     return written_reply([&](JsonWriter& w) { write_floating_locomotives(w, floating); });
 }
 
-// The argument must hold a camera: null is no camera to store.
+// The page keeps its own copy: the new list goes to it directly, not through the project's
+// listener, and is saved with the project without an undo step.
+CommandResult set_floating_locomotives(const AppHandle& app, SharedProject& shared,
+                                       std::vector<FloatingLocomotiveState> floating) {
+    std::lock_guard lock(shared.mutex);
+    Project& project = shared.project;
+    project.floating_locomotives = std::move(floating);
+    std::string payload;
+    JsonWriter w(payload);
+    w.begin_object();
+    w.key("path");
+    w.string("floating_locomotives");
+    w.key("value");
+    write_floating_locomotives(w, project.floating_locomotives);
+    w.end_object();
+    if (app) (void)app.emit("project-update", std::move(payload));
+    mark_project_changed(app, project);
+    return nullptr;
+}
+
+// The argument must hold a camera: null is no camera to store, and only the object and the
+// array form describe one.
 ReadResult<CameraState> camera_state_arg(const nlohmann::json& value) {
-    if (value.is_null()) return std::unexpected(std::string("invalid type: null, expected struct CameraState with 4 elements"));
+    if (!value.is_object() && !value.is_array()) return wrong_type(value, with_elements("struct CameraState", 4));
     auto camera = camera_state_from_value(value);
     if (!camera) return std::unexpected(camera.error());
     return **camera;
@@ -55,6 +76,8 @@ CommandResult is_project_dirty(SharedProject& shared) {
 void register_window_commands(CommandTable& table) {
     add_command(table, "get_camera_state", Runs::Direct, get_camera_state, state<SharedProject>("project"));
     add_command(table, "get_floating_locomotives", Runs::Direct, get_floating_locomotives, state<SharedProject>("state"));
+    add_command(table, "set_floating_locomotives", Runs::Direct, set_floating_locomotives, app_handle(),
+                state<SharedProject>("state"), arg("floatingLocomotives", read_floating_locomotives));
     add_command(table, "is_project_dirty", Runs::Direct, is_project_dirty, state<SharedProject>("state"));
     add_command(table, "set_camera_state", Runs::Direct, set_camera_state, app_handle(), state<SharedProject>("project"),
                 arg("cameraState", camera_state_arg));

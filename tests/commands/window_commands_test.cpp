@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/translations.hpp"
+#include "commands/command_frame.hpp"
+#include "fixtures/command_harness.hpp"
+#include "project/history.hpp"
+
+using namespace velmora;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct WindowHarness : fixtures::CommandHarness {
+    std::string refusal(const std::string& command, const json& args) {
+        auto answer = call(command, args);
+        EXPECT_FALSE(answer.ok) << command << " " << args.dump();
+        return answer.value.is_string() ? answer.value.get<std::string>() : answer.text;
+    }
+};
+
+const json camera = {{"is_3d", true}, {"position", {1.5, 2, -3}}, {"target", {0, 0, 0}}, {"zoom", 30}};
+
+}  // namespace
+
+TEST(CameraState, IsStoredMarkedDirtyWithoutAnUndoStepAndAnsweredAsFloats) {
+    WindowHarness h;
+    EXPECT_EQ(h.call("get_camera_state").text, "null");
+    record_history(h.app, h.open(), "history.add_track");
+    h.shell->menu_changes.clear();
+    ASSERT_TRUE(h.call("set_camera_state", {{"cameraState", camera}}).ok);
+    EXPECT_EQ(h.call("get_camera_state").text, R"({"is_3d":true,"position":[1.5,2.0,-3.0],"target":[0.0,0.0,0.0],"zoom":30.0})");
+    EXPECT_EQ(h.call("is_project_dirty").value, json(true));
+    EXPECT_EQ(h.shell->titles.back(), window_title_text(Locale::English, std::nullopt, true));
+    EXPECT_EQ(h.open().undo_stack.size(), 1u);
+    EXPECT_TRUE(h.shell->menu_changes.empty()) << "the Edit menu is left alone";
+
+    h.call("set_camera_state", {{"cameraState", json::array({false, {1, 2, 3}, {4, 5, 6}, 0.1})}});
+    EXPECT_EQ(h.call("get_camera_state").text, R"({"is_3d":false,"position":[1.0,2.0,3.0],"target":[4.0,5.0,6.0],"zoom":0.1})");
+}
+
+TEST(CameraState, RefusedCamerasChangeNothing) {
+    struct Case {
+        json value;
+        std::string reason_part;
+    };
+    const std::vector<Case> cases = {
+        {{{"is_3d", true}, {"position", {0, 0, 0}}, {"target", {0, 0, 0}}}, "missing field `zoom`"},
+        {{{"is_3d", true}, {"position", {0, 0, 0, 0}}, {"target", {0, 0, 0}}, {"zoom", 1}}, "invalid length 4"},
+        {{{"is_3d", "yes"}, {"position", {0, 0, 0}}, {"target", {0, 0, 0}}, {"zoom", 1}}, "invalid type"},
+        {json::array({true, {0, 0, 0}, {0, 0, 0}}), "invalid length 3"},
+        {nullptr, "struct CameraState with 4 elements"},
+        {"camera", "struct CameraState with 4 elements"},
+    };
+    for (const auto& c : cases) {
+        WindowHarness h;
+        const std::string reason = h.refusal("set_camera_state", {{"cameraState", c.value}});
+        EXPECT_NE(reason.find("invalid args `cameraState` for command `set_camera_state`"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(c.reason_part), std::string::npos) << reason;
+        EXPECT_FALSE(h.open().camera_state);
+        EXPECT_FALSE(h.open().dirty);
+    }
+    WindowHarness h;
+    json extra = camera;
+    extra["fov"] = 50;
+    EXPECT_TRUE(h.call("set_camera_state", {{"cameraState", extra}}).ok) << "unknown members are ignored";
+}
+
+TEST(FloatingLocomotives, ReplaceTheListAnnounceItAndMarkDirty) {
+    WindowHarness h;
+    h.shell->listen_event("project-update");
+    const json list = json::array({{{"id", 7}, {"position", {{"x", 10.5}, {"y", 20}}}}, json::array({99, {1, 2}})});
+    ASSERT_TRUE(h.call("set_floating_locomotives", {{"floatingLocomotives", list}}).ok);
+    const std::string written = R"([{"id":7,"position":{"x":10.5,"y":20.0}},{"id":99,"position":{"x":1.0,"y":2.0}}])";
+    EXPECT_EQ(h.call("get_floating_locomotives").text, written);
+    ASSERT_EQ(h.shell->emitted_snapshot().size(), 1u);
+    EXPECT_EQ(h.shell->emitted_snapshot().back().payload, R"({"path":"floating_locomotives","value":)" + written + "}");
+    EXPECT_TRUE(h.open().dirty);
+    EXPECT_TRUE(h.open().undo_stack.empty());
+
+    const std::string reason = h.refusal("set_floating_locomotives", {{"floatingLocomotives", json::array({{{"id", 1}}})}});
+    EXPECT_NE(reason.find("missing field `position`"), std::string::npos) << reason;
+    EXPECT_EQ(h.call("get_floating_locomotives").text, written) << "a refused list leaves the stored one";
+
+    ASSERT_TRUE(h.call("set_floating_locomotives", {{"floatingLocomotives", json::array()}}).ok);
+    EXPECT_EQ(h.call("get_floating_locomotives").text, "[]");
+    EXPECT_EQ(h.shell->emitted_snapshot().back().payload, R"({"path":"floating_locomotives","value":[]})");
+}
+
+TEST(IsProjectDirty, FollowsTheFlag) {
+    WindowHarness h;
+    EXPECT_EQ(h.call("is_project_dirty").value, json(false));
+    h.open().dirty = true;
+    EXPECT_EQ(h.call("is_project_dirty").value, json(true));
+    ASSERT_TRUE(h.call("save_project", {{"path", h.path("saved.vlm")}}).ok);
+    EXPECT_EQ(h.call("is_project_dirty").value, json(false));
+}
+

@@ -1,0 +1,62 @@
+// End-to-end: the view state the page keeps in the project (camera, floating locomotive
+// windows) and the window's own commands, through the real program's command table.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { isDeepStrictEqual } from 'node:util';
+
+import { appRendered } from './page.mjs';
+import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+
+describe('view and window commands from the page', { timeout: 120000 }, () => {
+  let driver;
+  let session;
+  let own;
+
+  before(async () => {
+    assert.ok(binary, 'VELMORA_BINARY names the program under test');
+    own = ownDataDirectories();
+    driver = await Driver.start(own.env);
+    session = await driver.newSession();
+    await appRendered(session);
+  });
+
+  after(async () => {
+    if (session) await session.close().catch(() => {});
+    if (driver) await driver.stop();
+    own?.remove();
+  });
+
+  async function value(cmd, args = {}) {
+    const reply = await session.invoke(cmd, args);
+    assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
+    return reply.value;
+  }
+
+  it('stores the camera and marks the project changed without an undo step', async () => {
+    await value('new_project');
+    assert.equal(await value('get_camera_state'), null);
+    const camera = { is_3d: true, position: [1.5, 2, -3], target: [0, 0, 0], zoom: 30 };
+    assert.equal(await value('set_camera_state', { cameraState: camera }), null);
+    assert.deepEqual(await value('get_camera_state'), camera);
+    assert.equal(await value('is_project_dirty'), true);
+    assert.equal(await value('undo'), false, 'nothing to undo');
+    const refused = await session.invoke('set_camera_state', { cameraState: null });
+    assert.equal(refused.ok, false);
+    assert.match(refused.error, /struct CameraState with 4 elements/);
+  });
+
+  it('replaces the floating locomotives and the page mirror follows', async () => {
+    const floating = [
+      { id: 7, position: { x: 10.5, y: 20 } },
+      { id: 9, position: { x: 1, y: 2 } },
+    ];
+    assert.equal(await value('set_floating_locomotives', { floatingLocomotives: floating }), null);
+    assert.deepEqual(await value('get_floating_locomotives'), floating);
+    await waitFor('the mirror to follow', async () => {
+      const text = await session.execute('return JSON.stringify(window.__velmoraMirror().floating_locomotives);');
+      return (text && isDeepStrictEqual(JSON.parse(text), floating)) || null;
+    });
+    assert.equal(await value('set_floating_locomotives', { floatingLocomotives: [] }), null);
+    assert.deepEqual(await value('get_floating_locomotives'), []);
+  });
+});
