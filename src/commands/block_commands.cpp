@@ -21,6 +21,8 @@
 #include "project/document/track_reader.hpp"
 #include "project/history.hpp"
 #include "project/project.hpp"
+#include "supervisor/supervisor_state.hpp"
+#include "supervisor/travel_operations.hpp"
 
 namespace velmora {
 namespace {
@@ -163,6 +165,21 @@ CommandResult delete_block(const AppHandle& app, SharedProject& shared, BlockID 
     return nullptr;
 }
 
+// Frees a block that operation left claimed: the claiming train's travel ends with it. An operating
+// action, not an edit, so it leaves the undo stack, the dirty flag and the title alone.
+CommandResult force_clear_block(SharedProject& shared, BlockID id) {
+    std::lock_guard lock(shared.mutex);
+    Project& project = shared.project;
+    Infrastructure& infra = project.infra;
+    const Block* block = infra.blocks.find(id);
+    if (block == nullptr) return refused(block_not_found);
+    const std::optional<std::uint32_t> train = block->reserved_by;
+    if (train && project.supervisor.active.contains(*train)) cancel_train_travel(project, *train);
+    set_block_occupied(infra, id, false);
+    set_block_reserved_by(infra, id, std::nullopt);
+    return nullptr;
+}
+
 }  // namespace
 
 void register_block_commands(CommandTable& table) {
@@ -182,6 +199,7 @@ void register_block_commands(CommandTable& table) {
     add_command(table, "update_block_boundaries", Runs::Direct, update_block_boundaries, app_handle(), project(),
                 arg("id", read_u32), arg("from", port_reference_from_value), arg("to", port_reference_from_value));
     add_command(table, "delete_block", Runs::Direct, delete_block, app_handle(), project(), arg("id", read_u32));
+    add_command(table, "force_clear_block", Runs::Direct, force_clear_block, project(), arg("id", read_u32));
 }
 
 }  // namespace velmora

@@ -189,3 +189,56 @@ TEST(BlockCommands, AnUnknownIdLeavesTheRecordedStep) {
         EXPECT_FALSE(b.open().dirty) << command;
     }
 }
+
+TEST(ForceClearBlock, EndsTheClaimingTrainsTravelAndFreesTheBlock) {
+    struct Case {
+        const char* name;
+        bool reserved, occupied, travelling;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"free and unclaimed: nothing to publish", false, false, false, {}},
+        {"claimed by a travelling train", true, true, true,
+         {"active_travel_removed", "block_changed", "block_changed"}},
+        {"claimed by a train without a travel", true, false, false, {"block_changed"}},
+        {"occupied only", false, true, false, {"block_changed"}},
+    };
+    constexpr TrainID train_id = 5;
+    for (const Case& c : cases) {
+        Blocks b;
+        Project& project = b.open();
+        Train train;
+        train.id = train_id;
+        train.target_speed = 80.0;
+        project.trains.entities.emplace(train_id, train);
+        Block& block = *project.infra.blocks.find(b.block);
+        if (c.reserved) block.reserved_by = train_id;
+        block.occupied = c.occupied;
+        if (c.travelling) {
+            Travel travel;
+            travel.from = BlockEnd{b.block, BlockSide::End};
+            project.supervisor.active.emplace(train_id, travel);
+        }
+        project.dirty = false;
+        const std::size_t steps = project.undo_stack.size();
+        b.recorded->events.clear();
+
+        const auto answer = b.call("force_clear_block", {{"id", b.block}});
+        ASSERT_TRUE(answer.ok) << c.name << ": " << answer.text;
+        EXPECT_TRUE(answer.value.is_null()) << c.name;
+        EXPECT_FALSE(block.reserved_by) << c.name;
+        EXPECT_FALSE(block.occupied) << c.name;
+        EXPECT_TRUE(project.supervisor.active.empty()) << c.name;
+        EXPECT_EQ(project.trains.find(train_id)->target_speed, c.travelling ? 0.0 : 80.0) << c.name;
+        EXPECT_EQ(b.recorded->events, c.events) << c.name;
+        EXPECT_EQ(project.undo_stack.size(), steps) << c.name << ": no undo step";
+        EXPECT_FALSE(project.dirty) << c.name;
+    }
+}
+
+TEST(ForceClearBlock, AnUnknownIdIsRefusedWithoutAStep) {
+    Blocks b;
+    const std::size_t steps = b.open().undo_stack.size();
+    EXPECT_EQ(b.call("force_clear_block", {{"id", 99}}).value, "Block not found");
+    EXPECT_EQ(b.open().undo_stack.size(), steps);
+}
