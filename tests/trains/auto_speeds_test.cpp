@@ -117,7 +117,13 @@ TEST(AutoSpeeds, AreWrittenPerTrainAscendingWithEveryCause) {
     std::string text;
     JsonWriter w(text);
     write_json(w, compute_auto_speeds(fleet.project));
-    const auto key = [](TrainID id) { return "\"" + std::to_string(id) + "\":"; };
+    // Appended, not prefixed: GCC 12 misreads a literal put before a temporary string.
+    const auto key = [](TrainID id) {
+        std::string member(1, '"');
+        member += std::to_string(id);
+        member += "\":";
+        return member;
+    };
     EXPECT_EQ(text, "{" + key(unbounded) + R"({"speed":null,"cause":{"type":"Project"},"cruise":null},)" +
                         key(hauled) + R"({"speed":120.0,"cause":{"type":"Locomotive","id":)" + std::to_string(loco) +
                         R"(},"cruise":120.0},)" + key(diverging) +
