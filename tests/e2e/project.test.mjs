@@ -1,5 +1,5 @@
-// End-to-end: a project made, changed, saved and opened again from the page, through the real
-// program's command table.
+// End-to-end: a project made, changed, saved and opened again from the page, an example opened and
+// the recent list cleared, through the real program's command table.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -75,5 +75,18 @@ describe('project files from the page', { timeout: 120000 }, () => {
     assert.deepEqual(await session.invoke('get_current_project_path'), { ok: true, value: file });
     assert.equal((await session.invoke('get_project_metadata')).value.name, 'Harbour line');
     assert.equal(await titleOf(driver), 'Velmora - harbour.vlm');
+  });
+
+  it('opens a bundled example and clears the recent projects', async () => {
+    assert.deepEqual(await session.invoke('open_example', { name: '1-oval/HO-maerklin-c' }), { ok: true, value: [] });
+    assert.equal((await session.invoke('get_project_metadata')).value.name, 'Oval');
+    assert.ok((await session.invoke('get_tracks')).value.length > 0, 'the example has its tracks');
+    assert.deepEqual(await session.invoke('audit_infrastructure'), { ok: true, value: [] }, 'and every connection fits');
+    assert.deepEqual(await session.invoke('open_example', { name: '../../etc/passwd' }), { ok: false, error: 'unknown example: ../../etc/passwd' });
+    assert.equal((await session.invoke('get_project_metadata')).value.name, 'Oval', 'a refused example leaves the project');
+    const recentFile = join(own.home, 'data', 'com.velmora.main', 'recent_projects.json');
+    assert.match(readFileSync(recentFile, 'utf8'), /harbour\.vlm/, 'the saved project is remembered');
+    assert.deepEqual(await session.invoke('clear_recent_projects'), { ok: true, value: null });
+    assert.doesNotMatch(readFileSync(recentFile, 'utf8'), /harbour\.vlm/);
   });
 });
