@@ -38,11 +38,14 @@ async function framesPerSecond(session, seconds) {
     `return new Promise((resolve) => {
        let frames = 0;
        const start = performance.now();
+       // The view draws only on a change: ask for a drawing on every frame so each one is timed.
        const step = (now) => {
          frames += 1;
+         window.__velmoraRedraw();
          if (now - start < arguments[0] * 1000) requestAnimationFrame(step);
          else resolve(frames / ((now - start) / 1000));
        };
+       window.__velmoraRedraw();
        requestAnimationFrame(step);
      });`,
     [seconds],

@@ -94,7 +94,9 @@ export function TrackCanvas(props: TrackCanvasProps) {
       tabIndex={0}
       style={{ position: 'absolute', inset: 0, isolation: 'isolate', outline: 'none', cursor: positioning ? 'crosshair' : undefined }}
     >
-      <Canvas shadows={{ type: PCFShadowMap }} gl={{ antialias: true, alpha: true, preserveDrawingBuffer: true }}>
+      {/* Drawn only when something changed: a view redrawn sixty times a second while nothing moves
+          takes the page's time from the bridge and the user's battery. */}
+      <Canvas frameloop="demand" shadows={{ type: PCFShadowMap }} gl={{ antialias: true, alpha: true, preserveDrawingBuffer: true }}>
         <Scene {...props} controls={controls} />
       </Canvas>
     </div>
@@ -148,12 +150,15 @@ function Scene({
       }
     });
     const names = () => sceneNames(scene);
-    (globalThis as { __velmoraScene?: () => string[] }).__velmoraScene = names;
+    const automation = globalThis as { __velmoraScene?: () => string[]; __velmoraRedraw?: () => void };
+    automation.__velmoraScene = names;
+    automation.__velmoraRedraw = invalidate;
     return () => {
       registerCapture(null);
-      delete (globalThis as { __velmoraScene?: unknown }).__velmoraScene;
+      delete automation.__velmoraScene;
+      delete automation.__velmoraRedraw;
     };
-  }, [gl, scene, camera]);
+  }, [gl, scene, camera, invalidate]);
 
   const visibleTracks = useMemo(
     () => (visibleTrackIds ? tracks.filter((t) => visibleTrackIds.has(t.id)) : tracks),
@@ -328,7 +333,7 @@ function useCameraFit(
   controls: React.MutableRefObject<OrbitControlsImpl | null>,
   is3D: boolean,
 ) {
-  const { camera, size } = useThree();
+  const { camera, size, invalidate } = useThree();
   const handled = useRef(0);
   const animation = useRef<{
     elapsed: number;
@@ -353,12 +358,13 @@ function useCameraFit(
     if (!to) return;
     const from = { position: camera.position.clone(), target: controls.current.target.clone(), zoom: zoomNow };
     animation.current = { elapsed: window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ? FIT_SECONDS : 0, from, to, camera };
+    invalidate();
     const stop = () => {
       animation.current = null;
     };
     controls.current.addEventListener('start', stop);
     return () => controls.current?.removeEventListener('start', stop);
-  }, [fitVersion, fitGroup, controls, camera, size, is3D]);
+  }, [fitVersion, fitGroup, controls, camera, size, is3D, invalidate]);
 
   useFrame((_, delta) => {
     const run = animation.current;
@@ -378,5 +384,6 @@ function useCameraFit(
     }
     controls.current.update();
     if (run.elapsed >= FIT_SECONDS) animation.current = null;
+    else invalidate();
   });
 }

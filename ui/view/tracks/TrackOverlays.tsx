@@ -175,9 +175,10 @@ function LinkMarker({ position }: { position: Vector3 }) {
 
 function FaultMarker({ position }: { position: Vector3 }) {
   const mesh = useRef<Mesh>(null);
-  useFrame(({ clock }) => {
+  useFrame(({ clock, invalidate }) => {
     const m = mesh.current;
     if (!m) return;
+    invalidate();
     const pulse = faultPulse(clock.getElapsedTime());
     m.scale.setScalar(pulse.scale);
     const material = m.material as MeshStandardMaterial;
@@ -199,14 +200,17 @@ function TurnoutFlash({ track, infra, snapshot }: OverlayProps & { snapshot: num
   const started = useRef<number | null>(null);
   const ring = useRef<Mesh>(null);
   const disc = useRef<Mesh>(null);
-  const { camera, size } = useThree();
+  const { camera, size, invalidate } = useThree();
 
   const turnout = definition?.track_type === 'Turnout';
   useEffect(() => {
     const previous = seen.current;
     seen.current = { path: track.active_path_id, snapshot };
-    if (turnout && previous && previous.snapshot === snapshot && previous.path !== track.active_path_id) started.current = performance.now();
-  }, [turnout, track.active_path_id, snapshot]);
+    if (turnout && previous && previous.snapshot === snapshot && previous.path !== track.active_path_id) {
+      started.current = performance.now();
+      invalidate();
+    }
+  }, [turnout, track.active_path_id, snapshot, invalidate]);
 
   const { centre, radius } = useMemo(() => {
     const points = (definition?.ports ?? [])
@@ -226,6 +230,7 @@ function TurnoutFlash({ track, infra, snapshot }: OverlayProps & { snapshot: num
     if (!r || !d) return;
     const start = started.current;
     const elapsed = start === null ? FLASH_MS : performance.now() - start;
+    if (elapsed < FLASH_MS) invalidate();
     const frame = flashFrame(elapsed);
     const world = r.parent ? r.parent.localToWorld(centre.clone()) : centre;
     const size28 = 28 * worldPerPixel(camera as never, size.height, world);
