@@ -21,6 +21,7 @@ import { easeInOutCubic, FIT_SECONDS, interpolateZoom, perspectiveFit, planFit }
 import type { PlacedTrack, ViewCatalogue } from './geometry';
 import { groundState } from './ground';
 import { shadowSetup, trackBounds } from './shadowFrustum';
+import { TrackGhost } from './placement/TrackGhost';
 import { TrackGroup } from './tracks/TrackGroup';
 import { ViewOptionsContext, type ProjectUnits } from './tracks/ViewOptions';
 import { captureSize, registerCapture, sceneNames, threeContext } from './viewContext';
@@ -193,8 +194,10 @@ function Scene({
   const restored = useRef(0);
   useEffect(() => {
     if (restoreCameraVersion === 0 || restoreCameraVersion === restored.current || !restoreCameraState) return;
-    restored.current = restoreCameraVersion;
     const perspective = camera instanceof ThreePerspective;
+    // The view may still be switching to the kind asked for: decide once its camera is in place.
+    if (perspective !== is3D) return;
+    restored.current = restoreCameraVersion;
     if (restoreCameraState.is_3d !== perspective) return;
     camera.position.set(...restoreCameraState.position);
     controls.current?.target.set(...restoreCameraState.target);
@@ -204,7 +207,7 @@ function Scene({
     }
     controls.current?.update();
     invalidate();
-  }, [restoreCameraVersion, restoreCameraState, camera, controls, invalidate]);
+  }, [restoreCameraVersion, restoreCameraState, camera, is3D, controls, invalidate]);
 
   useCameraFit(fitVersion, fitGroup, controls, is3D);
 
@@ -223,9 +226,9 @@ function Scene({
       <pointLight position={[-10, 10, -10]} color="#3b82f6" intensity={isLightMode ? 0.5 : 0.3} />
       <pointLight position={[10, 5, 10]} color="#10b981" intensity={isLightMode ? 0.4 : 0.2} />
       {is3D ? (
-        <PerspectiveCamera makeDefault fov={15} up={[0, 0, 1]} position={[5, -15, 7]} />
+        <PerspectiveCamera name="camera-3d" makeDefault fov={15} up={[0, 0, 1]} position={[5, -15, 7]} />
       ) : (
-        <OrthographicCamera makeDefault up={[0, 1, 0]} position={[0, 0, 20]} zoom={30} />
+        <OrthographicCamera name="camera-plan" makeDefault up={[0, 1, 0]} position={[0, 0, 20]} zoom={30} />
       )}
       {is3D ? (
         <OrbitControls
@@ -264,6 +267,7 @@ function Scene({
           <TrackGroup tracks={visibleTracks} infra={infra} isLightMode={isLightMode} {...(onToggleTurnout ? { onToggleTurnout } : {})} />
           {children}
         </group>
+        <TrackGhost tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
       </ViewOptionsContext.Provider>
       <ZUpSky />
       <color attach="background" args={[isLightMode ? '#bae6fd' : '#a5f3fc']} />

@@ -1,0 +1,106 @@
+// End-to-end tests of laying track by pointer in the real engine: a piece chosen for laying
+// follows the pointer over the plan, snaps onto the free end of the layout, and a click lays it
+// joined to what it meets.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+
+const ZOOM = 100;
+
+async function answer(session, cmd, args = {}) {
+  const reply = await session.invoke(cmd, args);
+  assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
+  return reply.value;
+}
+
+const mirror = (session) => session.execute('return window.__velmoraMirror();');
+
+/** The plan camera over the origin: one scene unit (100 mm) is ZOOM pixels. */
+async function planOverOrigin(session) {
+  await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
+  await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+}
+
+/** Moves the pointer to a plan point (mm), lets the view follow it, and clicks without moving. */
+async function clickAt(session, canvas, point) {
+  const x = Math.round(canvas.x + canvas.width / 2 + point.x * 0.01 * ZOOM);
+  const y = Math.round(canvas.y + canvas.height / 2 - point.y * 0.01 * ZOOM);
+  await session.request('POST', '/actions', {
+    actions: [
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', origin: 'viewport', x: x - 3, y, duration: 0 },
+          { type: 'pause', duration: 300 },
+          { type: 'pointerMove', origin: 'viewport', x, y, duration: 0 },
+          { type: 'pause', duration: 1200 },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerUp', button: 0 },
+        ],
+      },
+    ],
+  });
+  await session.request('DELETE', '/actions');
+}
+
+describe('laying track by pointer', { timeout: 300000 }, () => {
+  let own;
+  let driver;
+  let session;
+
+  before(async () => {
+    assert.ok(binary, 'VELMORA_BINARY names the program under test');
+    own = ownDataDirectories();
+    driver = await Driver.start(own.env);
+    session = await driver.newSession();
+    await waitFor('the catalogue', async () => ((await mirror(session)).infra.definitions ? true : null), { timeoutMs: 60000 });
+  });
+
+  after(async () => {
+    if (session) await session.close().catch(() => {});
+    if (driver) await driver.stop();
+    own?.remove();
+  });
+
+  it('lays three pieces from the library, each joined to the one before', async () => {
+    await answer(session, 'new_project');
+    await planOverOrigin(session);
+    await waitFor('the plan view', () => session.execute("return window.__velmoraScene?.().includes('camera-plan') || null;"));
+    const { infra } = await mirror(session);
+    const straight = (d) => {
+      const [a, b] = d.ports.map((id) => infra.ports[String(id)]);
+      return Math.abs(a.position.y) < 1e-6 && Math.abs(b.position.y) < 1e-6 && b.position.x - a.position.x > 150;
+    };
+    const piece = Object.values(infra.definitions).find(
+      (d) => d.track_type === 'Fixed' && d.scale === 'HO' && d.paths.length === 1 && d.ports.length === 2 && straight(d),
+    );
+    assert.ok(piece, 'a straight HO piece in the catalogue');
+    const [first, second] = piece.ports.map((id) => infra.ports[String(id)].position);
+    assert.equal(await session.execute('return window.__velmoraChoosePiece(arguments[0], arguments[1]);', [piece.vendor, piece.reference]), true);
+    const canvas = await waitFor('the view', () =>
+      session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
+                       if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
+    );
+    await waitFor('the piece under the pointer', () => session.execute("return window.__velmoraScene?.().includes('track-ghost') || null;"));
+
+    // The first piece where its first port is under the pointer; then at each free end, 8 mm off.
+    const span = { x: second.x - first.x, y: second.y - first.y };
+    const ends = [{ x: 0, y: 0 }];
+    for (let i = 1; i < 3; i += 1) ends.push({ x: span.x * i + 8, y: span.y * i + 6 });
+    for (const [i, point] of ends.entries()) {
+      await clickAt(session, canvas, point);
+      await waitFor(`piece ${i + 1} laid`, async () => Object.keys((await mirror(session)).infra.tracks.entities).length === i + 1 || null);
+    }
+
+    const after = await mirror(session);
+    const ids = Object.keys(after.infra.tracks.entities).map(Number).sort((a, b) => a - b);
+    assert.equal(ids.length, 3);
+    const joined = (a, b) => after.infra.connections.some(([x, y]) => x.track === a && y.track === b);
+    assert.ok(joined(ids[0], ids[1]) && joined(ids[1], ids[2]), `connections: ${JSON.stringify(after.infra.connections)} tracks: ${JSON.stringify(Object.values(after.infra.tracks.entities).map((t) => [t.position, t.rotation]))} ports: ${JSON.stringify([first, second])}`);
+    assert.equal(joined(ids[0], ids[2]), false);
+    for (const id of ids) assert.equal(after.infra.tracks.entities[id].rotation % 360, 0);
+  });
+});
