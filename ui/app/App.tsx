@@ -18,7 +18,10 @@ import { installInputModality } from './inputModality';
 import { LayoutViewHost } from './LayoutViewHost';
 import { ProjectMenuListener } from './ProjectMenuListener';
 import { shortcutFor } from './shortcuts';
+import { FloatingLocomotives } from './sidebar/FloatingLocomotives';
+import { BlockList, LocomotiveList, SensorList, TrainList, TurnoutList } from './sidebar/lists';
 import { Sidebar, useSidebarState } from './sidebar/Sidebar';
+import type { SidebarCategory } from './sidebar/sidebarState';
 import { stationSummary } from './sidebar/sidebarState';
 import { applyTheme, initialLight } from './theme';
 import { useAppError } from './useAppError';
@@ -157,6 +160,18 @@ export function App() {
     [infra, actions, sidebar.reveal],
   );
 
+  const renderSection = useCallback(
+    (id: SidebarCategory) => {
+      if (id === 'locomotives') return <LocomotiveList setSpeed={actions.setLocomotiveSpeed} setStatus={actions.setLocomotiveStatus} />;
+      if (id === 'trains') return <TrainList />;
+      if (id === 'switches') return <TurnoutList infra={infra} switchToNextPath={actions.toggleTurnout} />;
+      if (id === 'blocks') return <BlockList />;
+      if (id === 'sensors') return <SensorList />;
+      return null;
+    },
+    [actions, infra],
+  );
+
   return (
     <AppServicesContext.Provider value={services}>
     <div className="app-container">
@@ -167,7 +182,9 @@ export function App() {
         appMode={appMode}
         stations={summary}
         onCreate={(tool) => void store.getState().actions.setCreationMode(tool)}
+        renderSection={renderSection}
       />
+      <FloatingLocomotives />
       <div className="main-content">
         <LayoutViewHost onToggleTurnout={(id) => void actions.toggleTurnout(id)} />
       </div>

@@ -1,0 +1,132 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import { createI18n } from '../../i18n';
+import { DialogProvider } from '../../kit/DialogProvider';
+import { createBridge, useBridge } from '../../state/bridge';
+import { EditProvider, useEditStore } from '../../state/edit/EditProvider';
+import type { EditStore } from '../../state/edit/editStore';
+import { applyUpdate, resetMirror } from '../../state/mirror';
+import { LocoCard, type LocomotiveView } from './LocoCard';
+
+let calls: [string, unknown][] = [];
+let edit: EditStore;
+
+beforeEach(() => {
+  localStorage.clear();
+  resetMirror();
+  calls = [];
+  useBridge(
+    createBridge({
+      async post({ cmd, args }) {
+        if (cmd === 'plugin:event|listen') return { ok: true, value: 1 };
+        calls.push([cmd, args]);
+        return { ok: true, value: null };
+      },
+    }),
+  );
+});
+afterEach(() => cleanup());
+
+function Grab() {
+  edit = useEditStore();
+  return null;
+}
+
+const loco = (over: Partial<LocomotiveView> = {}): LocomotiveView => ({
+  id: 4,
+  name: 'BR 218',
+  max_speed: 200,
+  speed: 0,
+  target_speed: 0,
+  status: 'Stopped',
+  position: { track_id: 1, path_id: 1, abscissa: 12.4 },
+  functions: [
+    { f_num: 0, label: 'Lights', func_type: 'Toggle', icon: 'Lights' },
+    { f_num: 2, label: 'Horn', func_type: 'Momentary', icon: 'Horn' },
+  ],
+  active_functions: [0],
+  ...over,
+});
+
+async function mount(view: LocomotiveView, mode: 'Edit' | 'Manual' = 'Manual') {
+  const setSpeed = vi.fn();
+  const setStatus = vi.fn();
+  const i18n = createI18n();
+  await i18n.changeLanguage('en');
+  await act(async () => {
+    render(
+      <I18nextProvider i18n={i18n}>
+        <DialogProvider>
+          <EditProvider>
+            <Grab />
+            <LocoCard loco={view} setSpeed={setSpeed} setStatus={setStatus} initiallyExpanded />
+          </EditProvider>
+        </DialogProvider>
+      </I18nextProvider>,
+    );
+  });
+  await act(async () => edit.getState().actions.syncAppModeFromServer(mode));
+  calls = [];
+  return { setSpeed, setStatus };
+}
+
+const functionCalls = () => calls.filter(([cmd]) => cmd === 'set_locomotive_function').map(([, args]) => args);
+
+describe('locomotive card', () => {
+  it('sends the slider position as a speed, and 0 on a double click', async () => {
+    const { setSpeed } = await mount(loco());
+    const slider = screen.getByTestId('loco-speed-4') as HTMLInputElement;
+    fireEvent.change(slider, { target: { value: '-525' } });
+    expect(setSpeed).toHaveBeenLastCalledWith(4, -100);
+    expect(slider.value).toBe('-525');
+    fireEvent.doubleClick(slider);
+    expect(setSpeed).toHaveBeenLastCalledWith(4, 0);
+  });
+
+  it('switches a momentary function off once when the pointer leaves it pressed, and toggles the others', async () => {
+    await mount(loco());
+    const horn = screen.getByTestId('loco-function-4-2');
+    fireEvent.pointerDown(horn);
+    fireEvent.pointerLeave(horn);
+    fireEvent.pointerUp(horn);
+    fireEvent.click(screen.getByTestId('loco-function-4-0'));
+    expect(functionCalls()).toEqual([
+      { id: 4, index: 2, active: true },
+      { id: 4, index: 2, active: false },
+      { id: 4, index: 0, active: false },
+    ]);
+  });
+
+  it('sends nothing from the function buttons and locks the slider in edit mode', async () => {
+    await mount(loco(), 'Edit');
+    fireEvent.click(screen.getByTestId('loco-function-4-0'));
+    fireEvent.pointerDown(screen.getByTestId('loco-function-4-2'));
+    expect(functionCalls()).toEqual([]);
+    expect((screen.getByTestId('loco-speed-4') as HTMLInputElement).disabled).toBe(true);
+  });
+
+  it('resets a derailed locomotive to stopped, its slider locked', async () => {
+    const { setStatus } = await mount(loco({ status: { Derailed: 'Too fast in the curve' } }));
+    expect(screen.getByRole('alert').textContent).toBe('Too fast in the curve');
+    expect((screen.getByTestId('loco-speed-4') as HTMLInputElement).disabled).toBe(true);
+    fireEvent.click(screen.getByTestId('loco-status-button'));
+    expect(setStatus).toHaveBeenCalledWith(4, 'Stopped');
+  });
+
+  it('stops a running locomotive from its status button', async () => {
+    const { setSpeed } = await mount(loco({ speed: 80, target_speed: 80, status: 'Running' }));
+    fireEvent.click(screen.getByTestId('loco-status-button'));
+    expect(setSpeed).toHaveBeenCalledWith(4, 0);
+  });
+
+  it('shows a placeholder while the locomotive floats, and the card again once reattached', async () => {
+    await mount(loco());
+    act(() => applyUpdate('floating_locomotives', [{ id: 4, position: { x: 10, y: 10 } }]));
+    expect(document.querySelector('.detached-placeholder')).not.toBeNull();
+    fireEvent.click(screen.getByText('Reattach'));
+    expect(calls.some(([cmd, args]) => cmd === 'set_floating_locomotives' && JSON.stringify(args) === JSON.stringify({ floatingLocomotives: [] }))).toBe(true);
+  });
+});

@@ -1,0 +1,307 @@
+// The sidebar's lists: locomotives (as driving cards), trains, turnouts, blocks and sensors, each
+// read from the mirror; a card selects its entity and hovers it in the view.
+import { useEffect, useState } from 'react';
+import { Trans, useTranslation } from 'react-i18next';
+
+import { BlockIcon, SensorIcon, SwitchIcon, TrainIcon } from '../../kit/icons';
+import { invoke } from '../../state/bridge';
+import { useEditState, useEditStore } from '../../state/edit/EditProvider';
+import type { Translate } from '../../state/errors';
+import { useMirror } from '../../state/mirror';
+import { overhangWarning, trainSummary, type LocomotiveLike, type TrainLike } from '../../state/trainHelpers';
+import { formatRoadSpeed, lengthUnit, roadSpeedLabel, roadSpeedUnit } from '../../state/units';
+import type { CatalogueCache } from '../AppServices';
+import { classes, useCardSelection } from './cards';
+import { LocoCard, type LocomotiveView } from './LocoCard';
+
+const byId = (a: { id: number }, b: { id: number }) => a.id - b.id;
+
+export function LocomotiveList({ setSpeed, setStatus }: { setSpeed: (id: number, speed: number) => void; setStatus: (id: number, status: unknown) => void }) {
+  const { t } = useTranslation();
+  const locomotives = useMirror((m) => m.locomotives.entities) as unknown as Record<string, LocomotiveView>;
+  const list = Object.values(locomotives ?? {}).sort(byId);
+  if (list.length === 0) return <div className="sidebar-empty">{t('locomotive.none_found')}</div>;
+  return (
+    <div className="card-list">
+      {list.map((loco) => (
+        <LocoCard key={loco.id} loco={loco} setSpeed={setSpeed} setStatus={setStatus} />
+      ))}
+    </div>
+  );
+}
+
+interface TrainEntry extends TrainLike {
+  name?: string;
+}
+
+interface LimitCause {
+  type: 'Limit';
+  source: { type: string; id: number };
+  ahead: boolean;
+}
+
+interface AutoSpeed {
+  speed: number | null;
+  cruise: number | null;
+  cause?: { type: string } | LimitCause;
+}
+
+const statusName = (status: unknown) => (typeof status === 'object' && status !== null ? Object.keys(status)[0] : status);
+
+export function TrainList() {
+  const { t, i18n } = useTranslation();
+  const trains = useMirror((m) => m.trains.entities) as unknown as Record<string, TrainEntry>;
+  const locomotives = useMirror((m) => m.locomotives.entities) as unknown as Record<string, LocomotiveLike>;
+  const appMode = useEditState((s) => s.appMode);
+  const execMode = useEditState((s) => s.execMode);
+  const list = Object.values(trains ?? {}).sort((a, b) => new Intl.Collator(i18n.language).compare(a.name ?? '', b.name ?? ''));
+  if (list.length === 0) return <div className="sidebar-empty">{t('train.empty')}</div>;
+  const mixed = list.some((train) => (train.composition ?? []).length > 1);
+  return (
+    <div className="card-list">
+      <div className="sidebar-help">{t('train.list_help')}</div>
+      {appMode === 'Manual' && execMode === 'Normal' && mixed ? <div className="sidebar-warning">{t('train.manual_hardware_warning')}</div> : null}
+      {list.map((train) => (
+        <TrainCard key={train.id} train={train} locomotives={locomotives ?? {}} />
+      ))}
+    </div>
+  );
+}
+
+function TrainCard({ train, locomotives }: { train: TrainEntry; locomotives: Record<string, LocomotiveLike> }) {
+  const { t, i18n } = useTranslation();
+  const card = useCardSelection('train', train.id);
+  const metadata = useEditState((s) => s.projectMetadata) as { unit?: unknown } | null;
+  const offNetwork = statusName(train.status) === 'OffNetwork';
+  return (
+    <div className={classes('loco-card train-card', offNetwork && 'is-off-network', card.selected && 'selected', card.hovered && 'hovered')} onClick={card.select} {...card.handlers}>
+      <div className="loco-card__header">
+        <TrainIcon size={16} />
+        <div className="loco-card__title">
+          <span className="loco-card__name">{train.name}</span>
+          <span className="loco-card__train">
+            {offNetwork ? t('train.off_network') : trainSummary(train, t as unknown as Translate, locomotives, lengthUnit(metadata?.unit), i18n.language)}
+          </span>
+        </div>
+      </div>
+      <LimitNote trainId={train.id} />
+      {overhangWarning(train) ? <div className="sidebar-warning">{t('train.overhangs_block')}</div> : null}
+    </div>
+  );
+}
+
+const CLOSING_MS = 200;
+
+/** Why the train runs slower than asked, when a limit is the cause; it lingers while it closes. */
+function LimitNote({ trainId }: { trainId: number }) {
+  const auto = useMirror((m) => (m.autoSpeeds as Record<string, AutoSpeed> | undefined)?.[String(trainId)]);
+  const cause = auto?.cause?.type === 'Limit' ? (auto.cause as LimitCause) : null;
+  const [shown, setShown] = useState<{ auto: AutoSpeed; cause: LimitCause } | null>(null);
+  const [closing, setClosing] = useState(false);
+  useEffect(() => {
+    if (auto && cause) {
+      setShown({ auto, cause });
+      setClosing(false);
+      return undefined;
+    }
+    setClosing(true);
+    const timer = setTimeout(() => setShown(null), CLOSING_MS);
+    return () => clearTimeout(timer);
+  }, [auto, cause]);
+  if (!shown) return null;
+  return <LimitText auto={shown.auto} cause={shown.cause} closing={closing} />;
+}
+
+function LimitText({ auto, cause, closing }: { auto: AutoSpeed; cause: LimitCause; closing: boolean }) {
+  const store = useEditStore();
+  const metadata = useEditState((s) => s.projectMetadata) as { speed_unit?: unknown; unit?: unknown; scale?: unknown } | null;
+  const blocks = useMirror((m) => m.infra.blocks.entities) as unknown as Record<string, { name?: string }>;
+  const unit = roadSpeedUnit(metadata?.speed_unit, metadata?.unit);
+  const isBlock = cause.source.type === 'Block';
+  const name = isBlock ? blocks?.[String(cause.source.id)]?.name || `#${cause.source.id}` : `T:${cause.source.id}`;
+  const place = () => void store.getState().actions.setSelection({ type: isBlock ? 'block' : 'track', id: cause.source.id });
+  return (
+    <div className={classes('train-limit-note', closing && 'is-closing')}>
+      <Trans
+        i18nKey={limitNoteKey(cause)}
+        values={{
+          speed: formatRoadSpeed(auto.speed ?? 0, unit, metadata?.scale),
+          asked: formatRoadSpeed(auto.cruise ?? 0, unit, metadata?.scale),
+          unit: roadSpeedLabel(unit),
+          name,
+        }}
+        components={{
+          place: (
+            <a
+              href="#"
+              onClick={(event) => {
+                event.preventDefault();
+                event.stopPropagation();
+                place();
+              }}
+            />
+          ),
+        }}
+      />
+    </div>
+  );
+}
+
+interface PlacedTrackEntry {
+  id: number;
+  definition: number;
+  active_path_id?: number | null;
+}
+
+export function TurnoutList({ infra, switchToNextPath }: { infra: CatalogueCache | null; switchToNextPath: (id: number) => void }) {
+  const { t } = useTranslation();
+  const tracks = useMirror((m) => m.infra.tracks.entities) as unknown as Record<string, PlacedTrackEntry>;
+  if (!infra) return <div className="sidebar-empty">{t('common.loading')}</div>;
+  const turnouts = Object.values(tracks ?? {})
+    .filter((track) => infra.definitions[String(track.definition)]?.track_type === 'Turnout')
+    .sort(byId);
+  if (turnouts.length === 0) return <div className="sidebar-empty">{t('switch.none_found')}</div>;
+  return (
+    <div className="card-list">
+      {turnouts.map((track) => (
+        <TurnoutCard key={track.id} track={track} infra={infra} switchToNextPath={switchToNextPath} />
+      ))}
+    </div>
+  );
+}
+
+function TurnoutCard({ track, infra, switchToNextPath }: { track: PlacedTrackEntry; infra: CatalogueCache; switchToNextPath: (id: number) => void }) {
+  const { t } = useTranslation();
+  const card = useCardSelection('track', track.id);
+  const piece = infra.definitions[String(track.definition)] as { label?: string; reference?: string } | undefined;
+  return (
+    <div className={classes('switch-card', `id-${track.id}`, card.selected && 'selected', card.hovered && 'hovered')} onClick={card.select} {...card.handlers}>
+      <SwitchIcon size={16} />
+      <span className="card-title">#{track.id}</span>
+      <span className="card-badge">
+        {t('common.network.path')} {track.active_path_id ?? ''}
+      </span>
+      <span className="card-detail">{[piece?.label, piece?.reference].filter(Boolean).join(' — ')}</span>
+      <button
+        type="button"
+        className="vli-btn"
+        onClick={(event) => {
+          event.stopPropagation();
+          switchToNextPath(track.id);
+        }}
+      >
+        {t('switch.next_state')}
+      </button>
+    </div>
+  );
+}
+
+interface BlockEntry {
+  id: number;
+  name?: string;
+  occupied?: boolean;
+  reserved_by?: number | null;
+}
+
+export function BlockList() {
+  const { t } = useTranslation();
+  const blocks = useMirror((m) => m.infra.blocks.entities) as unknown as Record<string, BlockEntry>;
+  const locomotives = useMirror((m) => m.locomotives.entities) as unknown as Record<string, { name?: string }>;
+  const trains = useMirror((m) => m.trains.entities) as unknown as Record<string, { name?: string }>;
+  const list = Object.values(blocks ?? {}).sort(byId);
+  if (list.length === 0) return <div className="sidebar-empty">{t('block.none_found')}</div>;
+  return (
+    <div className="card-list">
+      {list.map((block) => (
+        <BlockCard key={block.id} block={block} reserver={reserverName(block.reserved_by, trains ?? {}, locomotives ?? {})} />
+      ))}
+    </div>
+  );
+}
+
+/** Who holds a reservation: the train, else a locomotive of that id, else its number. */
+export function reserverName(
+  id: number | null | undefined,
+  trains: Record<string, { name?: string }>,
+  locomotives: Record<string, { name?: string }>,
+): string | null {
+  if (id === null || id === undefined) return null;
+  const train = trains[String(id)];
+  if (train?.name) return train.name;
+  const loco = locomotives[String(id)];
+  if (loco) return loco.name || `Loco #${id}`;
+  return `Loco #${id}`;
+}
+
+function BlockCard({ block, reserver }: { block: BlockEntry; reserver: string | null }) {
+  const { t } = useTranslation();
+  const card = useCardSelection('block', block.id);
+  const state = block.occupied ? 'occupied' : reserver !== null ? 'reserved' : 'free';
+  return (
+    <div className={classes('block-card', state, card.selected && 'selected', card.hovered && 'hovered')} onClick={card.select} {...card.handlers}>
+      <BlockIcon size={16} />
+      <span className="card-title">{block.name || t('block.default_name', { id: block.id })}</span>
+      <span className="card-badge">{t(`block.${state}`)}</span>
+      {reserver !== null && state === 'reserved' ? <span className="card-detail">{t('block.reserved_for', { name: reserver })}</span> : null}
+    </div>
+  );
+}
+
+interface SensorEntry {
+  id: number;
+  state?: boolean;
+  block_id?: number | null;
+}
+
+export function SensorList() {
+  const { t } = useTranslation();
+  const sensors = useMirror((m) => m.infra.sensors.entities) as unknown as Record<string, SensorEntry>;
+  const blocks = useMirror((m) => m.infra.blocks.entities) as unknown as Record<string, { name?: string }>;
+  const list = Object.values(sensors ?? {}).sort(byId);
+  if (list.length === 0) return <div className="sidebar-empty">{t('sensor.none_found')}</div>;
+  return (
+    <div className="card-list">
+      {list.map((sensor) => (
+        <SensorCard key={sensor.id} sensor={sensor} blocks={blocks ?? {}} />
+      ))}
+    </div>
+  );
+}
+
+function SensorCard({ sensor, blocks }: { sensor: SensorEntry; blocks: Record<string, { name?: string }> }) {
+  const { t } = useTranslation();
+  const store = useEditStore();
+  const card = useCardSelection('sensor', sensor.id);
+  const editing = useEditState((s) => s.editingSensorId === sensor.id);
+  const occupied = sensor.state === true;
+  const blockId = sensor.block_id;
+  const block = blockId === null || blockId === undefined ? t('sensor.unassigned') : blocks[String(blockId)]?.name || `#${blockId}`;
+  const toggle = (event: { stopPropagation(): void }) => {
+    event.stopPropagation();
+    if (store.getState().creationMode !== null) return;
+    invoke('toggle_sensor', { id: sensor.id }).catch((failure: unknown) => console.error('Failed to toggle the sensor:', failure));
+  };
+  return (
+    <div
+      className={classes('sensor-card', occupied ? 'occupied' : 'clear', (card.selected || editing) && 'selected', card.hovered && 'hovered')}
+      onClick={card.select}
+      {...card.handlers}
+    >
+      <span className="sensor-card__icon" role="button" tabIndex={-1} title={t('sensor.click_to_toggle')} onClick={toggle}>
+        <SensorIcon size={16} />
+      </span>
+      <span className="card-title">
+        {t('sidebar.sensor')} #{sensor.id}
+      </span>
+      <span className="card-detail">{block}</span>
+      <span className="card-badge" role="button" tabIndex={-1} title={t('sensor.click_to_toggle')} onClick={toggle}>
+        {occupied ? t('sensor.occupied') : t('sensor.clear')}
+      </span>
+    </div>
+  );
+}
+
+/** The reasons the limit note names a place: the keys its texts are looked up by. */
+export function limitNoteKey(cause: LimitCause): string {
+  return `train.auto_speed.explain_limit_${cause.source.type.toLowerCase()}_${cause.ahead ? 'ahead' : 'under'}`;
+}
