@@ -44,7 +44,7 @@ function isTextField(element: Element | null): boolean {
 }
 
 function Ghost({ definition, tracks, infra, visibleTrackIds }: GhostProps & { definition: PlaceableDefinition }) {
-  const { gl, camera, raycaster, pointer } = useThree();
+  const { gl, camera, raycaster, pointer, invalidate } = useThree();
   const group = useRef<Group>(null);
   const ports = useMemo(() => definition.ports ?? [], [definition]);
   const [activeIndex, setActiveIndex] = useState(0);
@@ -130,15 +130,19 @@ function Ghost({ definition, tracks, infra, visibleTrackIds }: GhostProps & { de
         lay();
       }
     };
+    // The piece follows the pointer: each move asks for a frame.
+    const onMove = () => invalidate();
+    canvas.addEventListener('pointermove', onMove);
     canvas.addEventListener('pointerdown', onDown);
     canvas.addEventListener('pointerup', onUp);
     window.addEventListener('keydown', onKey);
     return () => {
+      canvas.removeEventListener('pointermove', onMove);
       canvas.removeEventListener('pointerdown', onDown);
       canvas.removeEventListener('pointerup', onUp);
       window.removeEventListener('keydown', onKey);
     };
-  }, [gl, definition, infra, ports.length]);
+  }, [gl, definition, infra, ports.length, invalidate]);
 
   return (
     <group ref={group} name="track-ghost">
