@@ -21,6 +21,7 @@ import { easeInOutCubic, FIT_SECONDS, interpolateZoom, perspectiveFit, planFit }
 import type { PlacedTrack, ViewCatalogue } from './geometry';
 import { groundState } from './ground';
 import { shadowSetup, trackBounds } from './shadowFrustum';
+import { GroupMoveGizmo } from './placement/GroupMoveGizmo';
 import { TrackGhost } from './placement/TrackGhost';
 import { TrackGroup } from './tracks/TrackGroup';
 import { ViewOptionsContext, type ProjectUnits } from './tracks/ViewOptions';
@@ -268,6 +269,7 @@ function Scene({
           {children}
         </group>
         <TrackGhost tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
+        <GroupMoveGizmo tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
       </ViewOptionsContext.Provider>
       <ZUpSky />
       <color attach="background" args={[isLightMode ? '#bae6fd' : '#a5f3fc']} />

@@ -21,6 +21,7 @@ import { RailDims, trackProfile, type TrackProfile } from '../scene';
 import { TrackLabels } from './TrackLabels';
 import { TrackOverlays } from './TrackOverlays';
 import { haloColour, haloVariant, railLook, sleeperDensity, sleeperLook, type HaloVariant } from './trackLook';
+import { useGroupDrag } from '../placement/groupDrag';
 import { tracksShown, type TrackShown } from './trackShown';
 import { haloGeometry, hitGeometry, railGeometries, sleeperLayout } from './trackGeometry';
 
@@ -120,6 +121,8 @@ const TrackItem = memo(function TrackItem({ track, shown, infra, isLightMode, pr
   const store = useEditStore();
   const { selected, preview, hovered, hoverable } = shown;
   const pressed = useRef<{ x: number; y: number } | null>(null);
+  // Drawn where the group drag has it, until the move is stored.
+  const dragged = useGroupDrag((s) => s.poses.get(track.id));
   if (!definition) return null;
 
   const turnout = definition.track_type === 'Turnout';
@@ -165,8 +168,8 @@ const TrackItem = memo(function TrackItem({ track, shown, infra, isLightMode, pr
   return (
     <group
       name={`track-${track.id}`}
-      position={[track.position.x * 0.01, track.position.y * 0.01, 0]}
-      rotation={[0, 0, (track.rotation * Math.PI) / 180]}
+      position={dragged ? [dragged.x, dragged.y, 0] : [track.position.x * 0.01, track.position.y * 0.01, 0]}
+      rotation={[0, 0, dragged ? dragged.rotation : (track.rotation * Math.PI) / 180]}
       onClick={onClick}
       onPointerDown={(event) => {
         pressed.current = { x: event.nativeEvent.clientX, y: event.nativeEvent.clientY };
