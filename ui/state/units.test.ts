@@ -43,6 +43,7 @@ describe('lengths', () => {
     expect(formatLengthWithUnit(1250, 'mm', 'en')).toBe('1250 mm');
     expect(formatLengthWithUnit(1250, 'in', 'en')).toBe('49.2 in');
     expect(formatLengthWithUnit(1250, 'in', 'fr')).toBe('49,2 in');
+    expect(formatLengthWithUnit(1250, 'mm', 'C')).toBe('1250 mm');
   });
 });
 

@@ -40,9 +40,15 @@ export function fromUnit(value: number, unit: LengthUnit): number {
 }
 
 export function formatLength(mm: number, unit: LengthUnit, language: string, decimals = defaultDecimals(unit)): string {
-  return new Intl.NumberFormat(language, { maximumFractionDigits: decimals, useGrouping: false }).format(
-    toUnit(mm, unit, decimals),
-  );
+  const options = { maximumFractionDigits: decimals, useGrouping: false };
+  let format: Intl.NumberFormat;
+  try {
+    format = new Intl.NumberFormat(language, options);
+  } catch {
+    // A tag the engine does not know (the "C" of a bare environment) formats as its default.
+    format = new Intl.NumberFormat(undefined, options);
+  }
+  return format.format(toUnit(mm, unit, decimals));
 }
 
 export function formatLengthWithUnit(mm: number, unit: LengthUnit, language: string): string {

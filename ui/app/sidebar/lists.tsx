@@ -46,6 +46,15 @@ interface AutoSpeed {
   cause?: { type: string } | LimitCause;
 }
 
+/** A comparison in the page's language; a tag the engine does not know ("C") falls back to its own. */
+export function textCollator(language: string): Intl.Collator {
+  try {
+    return new Intl.Collator(language);
+  } catch {
+    return new Intl.Collator();
+  }
+}
+
 const statusName = (status: unknown) => (typeof status === 'object' && status !== null ? Object.keys(status)[0] : status);
 
 export function TrainList() {
@@ -54,7 +63,8 @@ export function TrainList() {
   const locomotives = useMirror((m) => m.locomotives.entities) as unknown as Record<string, LocomotiveLike>;
   const appMode = useEditState((s) => s.appMode);
   const execMode = useEditState((s) => s.execMode);
-  const list = Object.values(trains ?? {}).sort((a, b) => new Intl.Collator(i18n.language).compare(a.name ?? '', b.name ?? ''));
+  const collator = textCollator(i18n.language);
+  const list = Object.values(trains ?? {}).sort((a, b) => collator.compare(a.name ?? '', b.name ?? ''));
   if (list.length === 0) return <div className="sidebar-empty">{t('train.empty')}</div>;
   const mixed = list.some((train) => (train.composition ?? []).length > 1);
   return (
