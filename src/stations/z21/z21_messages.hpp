@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "stations/command_station.hpp"
+#include "stations/driver_support.hpp"
 #include "stations/xpressnet/xpressnet_messages.hpp"
 
 namespace velmora {
@@ -58,15 +59,5 @@ std::optional<std::span<const std::uint8_t>> z21_lan_x_payload(std::span<const s
 // The power state a LAN_X payload announces, if any: the power broadcasts, the station's status
 // byte and the station's own short-circuit broadcast 61 08.
 std::optional<TrackPower> z21_power_from_lan_x(std::span<const std::uint8_t> payload);
-
-// "[07, 00, 40, 00, 21, 81, A0]": how datagrams appear in the log.
-std::string packet_text(std::span<const std::uint8_t> bytes);
-
-// Connecting until the first datagram or the silence limit, then Online while datagrams keep
-// coming within it, Offline otherwise.
-ConnectionState z21_connection_state(std::chrono::steady_clock::time_point now,
-                                     std::chrono::steady_clock::time_point started,
-                                     std::optional<std::chrono::steady_clock::time_point> last_datagram,
-                                     std::chrono::steady_clock::duration offline_after);
 
 }  // namespace velmora

@@ -66,7 +66,7 @@ struct Z21Shared {
             std::lock_guard lock(last_mutex);
             last = last_datagram;
         }
-        return z21_connection_state(Clock::now(), started, last, offline_after);
+        return station_connection_state(Clock::now(), started, last, offline_after);
     }
 
     LogParams host_and_port() const { return log_params_2("host", host, "port", decimal_text(port)); }

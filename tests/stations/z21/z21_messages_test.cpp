@@ -125,7 +125,7 @@ TEST(Z21ConnectionState, FromTheLastDatagram) {
         SCOPED_TRACE(c.name);
         std::optional<std::chrono::steady_clock::time_point> last;
         if (c.last) last = t0 + *c.last;
-        EXPECT_EQ(z21_connection_state(t0 + c.now, t0, last, 3s), c.state);
+        EXPECT_EQ(station_connection_state(t0 + c.now, t0, last, 3s), c.state);
     }
 }
 
