@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/log_recorder.hpp"
 #include "fixtures/scripted_z21.hpp"
+#include "stations/lenz/lenz_station.hpp"
 #include "stations/station_drivers.hpp"
 #include "stations/z21/z21_messages.hpp"
 #include "stations/z21/z21_station.hpp"
@@ -23,61 +25,10 @@ namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
+using fixture::LogRecorder;
 using fixture::InMemoryZ21;
 
 constexpr auto deadline = 10s;
-
-struct LogLine {
-    Severity severity;
-    std::string key;
-    LogParams params;
-};
-
-// The station's thread may log once more after the station is gone, so what it logs into is
-// shared with the sink.
-class LogRecorder {
-public:
-    StationLogSink sink() {
-        return [state = state_](Severity severity, std::string key, LogParams params) {
-            {
-                std::lock_guard lock(state->mutex);
-                state->lines.push_back({severity, std::move(key), std::move(params)});
-            }
-            state->changed.notify_all();
-        };
-    }
-    std::vector<LogLine> with_key(const std::string& key) const {
-        std::lock_guard lock(state_->mutex);
-        std::vector<LogLine> found;
-        for (const LogLine& line : state_->lines) {
-            if (line.key == key) found.push_back(line);
-        }
-        return found;
-    }
-    std::vector<std::string> keys() const {
-        std::lock_guard lock(state_->mutex);
-        std::vector<std::string> keys;
-        for (const LogLine& line : state_->lines) keys.push_back(line.key);
-        return keys;
-    }
-    // Waits until `count` entries carry the key.
-    bool wait_for(const std::string& key, std::size_t count = 1) {
-        std::unique_lock lock(state_->mutex);
-        return state_->changed.wait_for(lock, deadline, [&] {
-            std::size_t n = 0;
-            for (const LogLine& line : state_->lines) n += line.key == key;
-            return n >= count;
-        });
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::vector<LogLine> lines;
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
 
 std::optional<HardwareEvent> next_event(HardwareEventReceiver& rx) {
     const auto until = std::chrono::steady_clock::now() + deadline;
@@ -345,7 +296,8 @@ TEST(Z21Station, TheBuiltInDriversMakeAZ21ForAZ21Entry) {
     auto station = make(setup);
     EXPECT_NE(dynamic_cast<Z21Station*>(station.get()), nullptr);
     setup.kind = LenzEndpoint{"", std::nullopt};
-    EXPECT_EQ(make(setup), nullptr) << "kinds without a driver yet";
+    auto lenz = make(setup);
+    EXPECT_NE(dynamic_cast<LenzStation*>(lenz.get()), nullptr) << "on a serial port that does not open";
 }
 
 }  // namespace

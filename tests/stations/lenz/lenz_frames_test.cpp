@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "stations/lenz/lenz_frames.hpp"
+
+namespace velmora {
+namespace {
+
+TEST(LenzFrames, ExtractedFromWhatTheLineCarries) {
+    struct Case {
+        const char* name;
+        ByteString buffer;
+        std::vector<LenzFrame> frames;
+        ByteString left;
+    };
+    const std::vector<Case> cases{
+        {"an answer", {0xFF, 0xFE, 0x62, 0x22, 0x00, 0x40}, {{{0x62, 0x22, 0x00, 0x40}, false}}, {}},
+        {"a broadcast", {0xFF, 0xFD, 0x61, 0x00, 0x61}, {{{0x61, 0x00, 0x61}, true}}, {}},
+        {"two frames in order", {0xFF, 0xFD, 0x61, 0x01, 0x60, 0xFF, 0xFE, 0x01, 0x04, 0x05},
+         {{{0x61, 0x01, 0x60}, true}, {{0x01, 0x04, 0x05}, false}}, {}},
+        {"garbage before the prefix is dropped", {0x13, 0x37, 0xFF, 0xFE, 0x01, 0x04, 0x05},
+         {{{0x01, 0x04, 0x05}, false}}, {}},
+        {"a wrong check byte loses one byte, then the next prefix counts",
+         {0xFF, 0xFE, 0x61, 0x01, 0x61, 0xFF, 0xFE, 0x01, 0x04, 0x05}, {{{0x01, 0x04, 0x05}, false}}, {}},
+        {"half a frame waits", {0xFF, 0xFE, 0x62, 0x22}, {}, {0xFF, 0xFE, 0x62, 0x22}},
+        {"a prefix alone waits", {0xFF, 0xFE}, {}, {0xFF, 0xFE}},
+        {"half a prefix waits", {0x12, 0x34, 0xFF}, {}, {0xFF}},
+        {"a bare interface address", {0xF2, 0x01, 0x05, 0xF6}, {{{0xF2, 0x01, 0x05, 0xF6}, false}}, {}},
+        {"a bare one before a prefixed frame", {0xF2, 0x01, 0x05, 0xF6, 0xFF, 0xFD, 0x61, 0x00, 0x61},
+         {{{0xF2, 0x01, 0x05, 0xF6}, false}, {{0x61, 0x00, 0x61}, true}}, {}},
+        {"a bare one with a wrong check is garbage", {0xF2, 0x01, 0x05, 0xF7}, {}, {}},
+        {"the start of a bare one waits", {0x00, 0x00, 0xF2, 0x01, 0x05}, {}, {0xF2, 0x01, 0x05}},
+        {"a last F2 waits", {0x00, 0x00, 0x00, 0xF2}, {}, {0xF2}},
+        {"garbage alone is dropped", {0x00, 0x11, 0x22, 0x33, 0x44}, {}, {}},
+        {"one byte that starts nothing", {0x42}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteString buffer = c.buffer;
+        EXPECT_EQ(extract_lenz_frames(buffer), c.frames);
+        EXPECT_EQ(buffer, c.left);
+    }
+}
+
+TEST(LenzFrames, AFrameSplitOverTwoReadsIsWhole) {
+    ByteString buffer{0xFF, 0xFE, 0x62};
+    EXPECT_TRUE(extract_lenz_frames(buffer).empty());
+    buffer.insert(buffer.end(), {0x22, 0x00, 0x40});
+    EXPECT_EQ(extract_lenz_frames(buffer), (std::vector<LenzFrame>{{{0x62, 0x22, 0x00, 0x40}, false}}));
+    EXPECT_TRUE(buffer.empty());
+}
+
+}  // namespace
+}  // namespace velmora
