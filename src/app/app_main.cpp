@@ -5,6 +5,7 @@
 
 #include "app/run.hpp"
 #include "stations/station_drivers.hpp"
+#include "stations/wio/wio_server.hpp"
 #include "trains/simulated_detection.hpp"
 
 namespace velmora {
@@ -52,7 +53,13 @@ StartedProcess start_up(const StartupSeams& seams, Log& log) {
 void app_main(ShellRuntime& runtime, std::span<const std::string> args, const EmbeddedFileTable& files,
               const StartupSeams& seams) {
     set_station_driver_maker(built_in_station_drivers());
-    auto started = start_up(seams);
+    StartupSeams process_seams = seams;
+    if (!process_seams.start_wio_listener) {
+        process_seams.start_wio_listener = [](HardwareEventSender sender) {
+            (void)start_wio_listener(std::move(sender), wio_server_options_from_environment());
+        };
+    }
+    auto started = start_up(process_seams);
     // 11.
     run(runtime, std::move(started.project), std::move(started.run_sender), args, files);
 }

@@ -1,0 +1,209 @@
+#include "stations/wio/wio_server.hpp"
+
+#include <fcntl.h>
+
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include <asio.hpp>
+
+#include "platform/decimal_text.hpp"
+#include "platform/thread_name.hpp"
+#include "stations/wio/wio_lines.hpp"
+
+namespace velmora {
+
+namespace {
+
+using asio::ip::tcp;
+
+constexpr int listen_backlog = 128;
+constexpr std::size_t receive_buffer_bytes = 8192;
+constexpr std::chrono::milliseconds accept_error_pause{10};
+
+struct WioServer {
+    asio::io_context context;
+    tcp::acceptor acceptor{context};
+    HardwareEventSender sender;
+    StationLogSink log;
+    std::size_t max_clients = 0;
+    std::atomic<std::size_t> clients{0};
+};
+
+void close_on_exec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
+
+std::string peer_text(const tcp::socket& socket) {
+    asio::error_code error;
+    const tcp::endpoint peer = socket.remote_endpoint(error);
+    if (error) return "unknown";
+    const asio::ip::address address = peer.address();
+    std::string text = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+    return text + ":" + decimal_text(peer.port());
+}
+
+// Reports of one connection: a pin is sent when it is new on this connection or changed.
+class WioClient {
+public:
+    WioClient(tcp::socket socket, HardwareEventSender sender, StationLogSink log, std::function<void()> on_end)
+        : socket_(std::move(socket)), sender_(std::move(sender)), log_(std::move(log)), on_end_(std::move(on_end)) {}
+
+    void run() {
+        const std::string addr = peer_text(socket_);
+        log_(Severity::Info, "log.wio.client_connected", log_params_1("addr", addr));
+        std::vector<char> buffer(receive_buffer_bytes);
+        WioLineAssembler lines;
+        while (true) {
+            asio::error_code error;
+            const std::size_t size = socket_.read_some(asio::buffer(buffer), error);
+            if (error == asio::error::interrupted) continue;
+            if (error) break;
+            for (const std::string& line : lines.feed(std::span<const char>(buffer.data(), size))) handle_line(line);
+        }
+        asio::error_code ignored;
+        socket_.close(ignored);
+        // The place is free before anyone reads that the node left.
+        on_end_();
+        log_(Severity::Info, "log.wio.client_disconnected", log_params_1("addr", addr));
+    }
+
+private:
+    void handle_line(const std::string& line) {
+        const auto report = parse_wio_line(line);
+        if (!report) return;
+        const bool active = report->state != 0;
+        const auto [entry, added] = last_states_.try_emplace({report->node, report->pin}, active);
+        if (!added) {
+            if (entry->second == active) return;
+            entry->second = active;
+        }
+        // The state stays stored even when the send fails, so it is not sent twice.
+        if (auto sent = sender_.send(HardwareEvent{SensorAddress::wio(report->node, report->pin), active,
+                                                   EventOrigin::Hardware});
+            !sent) {
+            log_(Severity::Error, "log.wio.send_event_failed", log_params_1("error", sent.error()));
+            return;
+        }
+        log_(Severity::Info, "log.wio.sensor",
+             log_params_3("node", decimal_text(report->node), "pin", decimal_text(report->pin), "state",
+                          active ? "true" : "false"));
+    }
+
+    tcp::socket socket_;
+    HardwareEventSender sender_;
+    StationLogSink log_;
+    std::function<void()> on_end_;
+    std::map<std::pair<std::uint8_t, std::uint8_t>, bool> last_states_;
+};
+
+bool start_client(const std::shared_ptr<WioServer>& server, tcp::socket socket) {
+    auto client = std::make_shared<WioClient>(std::move(socket), server->sender, server->log,
+                                              [server] { server->clients.fetch_sub(1); });
+    try {
+        std::thread thread([client] {
+            name_current_thread("wio-client");
+            client->run();
+        });
+        thread.detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+void wio_accept_loop(const std::shared_ptr<WioServer>& server) {
+    while (true) {
+        asio::error_code error;
+        tcp::socket socket(server->context);
+        server->acceptor.accept(socket, error);
+        if (error == asio::error::interrupted) continue;
+        if (error) {
+            // Out of descriptors, say: ignored, but without spinning on it.
+            std::this_thread::sleep_for(accept_error_pause);
+            continue;
+        }
+        close_on_exec(socket.native_handle());
+        if (server->clients.fetch_add(1) >= server->max_clients) {
+            server->clients.fetch_sub(1);
+            server->log(Severity::Warning, "log.wio.client_refused",
+                        log_params_2("addr", peer_text(socket), "limit", decimal_text(server->max_clients)));
+            continue;  // the socket closes here
+        }
+        if (!start_client(server, std::move(socket))) {
+            server->clients.fetch_sub(1);
+            std::fputs("failed to spawn thread\n", stderr);
+            return;
+        }
+    }
+}
+
+std::expected<void, std::string> listen_on(tcp::acceptor& acceptor, const std::string& address, std::uint16_t port) {
+    asio::error_code error;
+    const asio::ip::address ip = asio::ip::make_address(address, error);
+    if (error) return std::unexpected(error.message());
+    const tcp::endpoint endpoint(ip, port);
+    acceptor.open(endpoint.protocol(), error);
+    if (error) return std::unexpected(error.message());
+    close_on_exec(acceptor.native_handle());
+    acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+    if (!error) acceptor.bind(endpoint, error);
+    if (!error) acceptor.listen(listen_backlog, error);
+    if (error) return std::unexpected(error.message());
+    return {};
+}
+
+}  // namespace
+
+WioServerOptions wio_server_options_from_environment() {
+    WioServerOptions options;
+    const char* value = std::getenv("VELMORA_WIO_LISTEN");
+    if (value == nullptr) return options;
+    const std::string_view text(value);
+    const auto colon = text.rfind(':');
+    if (colon == std::string_view::npos) return options;
+    std::uint16_t port = 0;
+    const auto digits = text.substr(colon + 1);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (error != std::errc() || end != digits.data() + digits.size()) return options;
+    options.bind_address = std::string(text.substr(0, colon));
+    options.port = port;
+    return options;
+}
+
+std::expected<std::uint16_t, std::string> start_wio_listener(HardwareEventSender sender, WioServerOptions options) {
+    auto server = std::make_shared<WioServer>();
+    server->log = options.log ? std::move(options.log) : application_log_sink("WIO");
+    server->max_clients = options.max_clients;
+    server->log(Severity::Info, "log.wio.starting", {});
+    try {
+        if (auto listening = listen_on(server->acceptor, options.bind_address, options.port); !listening) {
+            server->log(Severity::Error, "log.wio.bind_failed",
+                        log_params_2("port", decimal_text(options.port), "error", listening.error()));
+            return std::unexpected(std::move(listening.error()));
+        }
+        const std::uint16_t port = server->acceptor.local_endpoint().port();
+        server->sender = std::move(sender);
+        server->log(Severity::Info, "log.wio.listener_started", log_params_1("port", decimal_text(port)));
+        std::thread thread([server] {
+            name_current_thread("wio-accept");
+            wio_accept_loop(server);
+        });
+        thread.detach();
+        return port;
+    } catch (const std::exception& e) {
+        server->log(Severity::Error, "log.wio.bind_failed",
+                    log_params_2("port", decimal_text(options.port), "error", e.what()));
+        return std::unexpected(std::string(e.what()));
+    }
+}
+
+}  // namespace velmora
