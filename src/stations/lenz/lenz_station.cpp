@@ -313,26 +313,28 @@ void handle_frame(LenzShared& shared, const LenzFrame& frame, Clock::time_point 
     if (!frame.broadcast && link.pending) answer_pending(shared, *decoded, now);
 }
 
-std::optional<LenzCommand> take_next(LenzShared& shared) {
+// The front of the commands, or of the requests when no command waits; false when both are empty.
+bool take_next(LenzShared& shared, LenzCommand& record) {
     std::lock_guard lock(shared.queue_mutex);
     for (auto* queue : {&shared.commands, &shared.requests}) {
         if (queue->empty()) continue;
-        LenzCommand record = std::move(queue->front());
+        record = std::move(queue->front());
         queue->pop_front();
-        return record;
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 // Sends the next queued message, turning a function order into its group's order first. At most
 // one message goes out.
 void send_next(LenzShared& shared, Clock::time_point now) {
-    while (auto record = take_next(shared)) {
-        if (auto* message = std::get_if<Message>(&*record)) {
+    LenzCommand record;
+    while (take_next(shared, record)) {
+        if (auto* message = std::get_if<Message>(&record)) {
             send_message(shared, *message, now);
             return;
         }
-        const FunctionOrder order = std::get<FunctionOrder>(*record);
+        const FunctionOrder order = std::get<FunctionOrder>(record);
         const auto group = function_group_of(order.index);
         if (!group) {
             shared.log(Severity::Warning, "log.lenz.function_unsupported",

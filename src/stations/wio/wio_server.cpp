@@ -47,8 +47,13 @@ std::string peer_text(const tcp::socket& socket) {
     const tcp::endpoint peer = socket.remote_endpoint(error);
     if (error) return "unknown";
     const asio::ip::address address = peer.address();
-    std::string text = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
-    return text + ":" + decimal_text(peer.port());
+    std::string text;
+    if (address.is_v6()) text += '[';
+    text += address.to_string();
+    if (address.is_v6()) text += ']';
+    text += ':';
+    text += decimal_text(peer.port());
+    return text;
 }
 
 // Reports of one connection: a pin is sent when it is new on this connection or changed.

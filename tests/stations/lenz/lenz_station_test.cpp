@@ -79,10 +79,7 @@ struct Bench {
             }
             idle = 0;
             for (; answered < all.size(); ++answered) {
-                ByteString line{0xFF, 0xFE};
-                const ByteString answer = fixture::scripted_lenz_answer(all[answered]);
-                line.insert(line.end(), answer.begin(), answer.end());
-                this->line->put(line);
+                line->put(fixture::lenz_answer_line(fixture::scripted_lenz_answer(all[answered])));
             }
         }
     }
@@ -229,9 +226,7 @@ TEST(LenzStation, BusyIsSentAgainAfterTheGateAtMostThreeTimes) {
             if (bench.written().size() == seen) continue;
             ASSERT_EQ(bench.written().back(), drive);
             sent_at.push_back(bench.now);
-            ByteString answer{0xFF, 0xFE};
-            answer.insert(answer.end(), c.refusal.begin(), c.refusal.end());
-            bench.line->put(answer);
+            bench.line->put(fixture::lenz_answer_line(c.refusal));
         }
         EXPECT_EQ(bench.written().size() - before, c.sends);
         for (std::size_t i = 1; i < sent_at.size(); ++i) EXPECT_GE(sent_at[i] - sent_at[i - 1], 50ms);
