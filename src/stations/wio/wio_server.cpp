@@ -1,9 +1,12 @@
 #include "stations/wio/wio_server.hpp"
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -56,29 +59,38 @@ std::string peer_text(const tcp::socket& socket) {
     return text;
 }
 
-// Reports of one connection: a pin is sent when it is new on this connection or changed.
+// Reports of one connection: a pin is sent when it is new on this connection or changed. It
+// reads the bare descriptor: the thread may still be reading while the process ends, when the
+// library's error categories are already gone.
 class WioClient {
 public:
-    WioClient(tcp::socket socket, HardwareEventSender sender, StationLogSink log, std::function<void()> on_end)
-        : socket_(std::move(socket)), sender_(std::move(sender)), log_(std::move(log)), on_end_(std::move(on_end)) {}
+    WioClient(int fd, std::string addr, HardwareEventSender sender, StationLogSink log, std::function<void()> on_end)
+        : fd_(fd),
+          addr_(std::move(addr)),
+          sender_(std::move(sender)),
+          log_(std::move(log)),
+          on_end_(std::move(on_end)) {}
+    WioClient(const WioClient&) = delete;
+    WioClient& operator=(const WioClient&) = delete;
+    ~WioClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
 
     void run() {
-        const std::string addr = peer_text(socket_);
-        log_(Severity::Info, "log.wio.client_connected", log_params_1("addr", addr));
+        log_(Severity::Info, "log.wio.client_connected", log_params_1("addr", addr_));
         std::vector<char> buffer(receive_buffer_bytes);
         WioLineAssembler lines;
         while (true) {
-            asio::error_code error;
-            const std::size_t size = socket_.read_some(asio::buffer(buffer), error);
-            if (error == asio::error::interrupted) continue;
-            if (error) break;
-            for (const std::string& line : lines.feed(std::span<const char>(buffer.data(), size))) handle_line(line);
+            const ssize_t size = ::recv(fd_, buffer.data(), buffer.size(), 0);
+            if (size < 0 && errno == EINTR) continue;
+            if (size <= 0) break;
+            const std::span<const char> received(buffer.data(), static_cast<std::size_t>(size));
+            for (const std::string& line : lines.feed(received)) handle_line(line);
         }
-        asio::error_code ignored;
-        socket_.close(ignored);
+        ::close(std::exchange(fd_, -1));
         // The place is free before anyone reads that the node left.
         on_end_();
-        log_(Severity::Info, "log.wio.client_disconnected", log_params_1("addr", addr));
+        log_(Severity::Info, "log.wio.client_disconnected", log_params_1("addr", addr_));
     }
 
 private:
@@ -103,7 +115,8 @@ private:
                           active ? "true" : "false"));
     }
 
-    tcp::socket socket_;
+    int fd_ = -1;
+    std::string addr_;
     HardwareEventSender sender_;
     StationLogSink log_;
     std::function<void()> on_end_;
@@ -111,7 +124,14 @@ private:
 };
 
 bool start_client(const std::shared_ptr<WioServer>& server, tcp::socket socket) {
-    auto client = std::make_shared<WioClient>(std::move(socket), server->sender, server->log,
+    std::string addr = peer_text(socket);
+    asio::error_code error;
+    const int fd = socket.release(error);
+    if (error) {
+        server->clients.fetch_sub(1);
+        return true;  // that connection is lost, accepting goes on
+    }
+    auto client = std::make_shared<WioClient>(fd, std::move(addr), server->sender, server->log,
                                               [server] { server->clients.fetch_sub(1); });
     try {
         std::thread thread([client] {
