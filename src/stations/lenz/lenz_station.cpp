@@ -17,6 +17,7 @@
 
 #include "platform/decimal_text.hpp"
 #include "platform/thread_name.hpp"
+#include "stations/driver_support.hpp"
 #include "stations/lenz/lenz_frames.hpp"
 
 namespace velmora {

@@ -8,7 +8,7 @@
 #include "stations/command_station.hpp"
 #include "stations/lenz/lenz_port.hpp"
 #include "stations/station_factory.hpp"
-#include "stations/driver_support.hpp"
+#include "stations/station_log.hpp"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "stations/hardware_events.hpp"
-#include "stations/driver_support.hpp"
+#include "stations/station_log.hpp"
 
 namespace velmora {
 

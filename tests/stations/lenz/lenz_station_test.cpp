@@ -10,6 +10,7 @@
 
 #include "fixtures/log_recorder.hpp"
 #include "fixtures/scripted_lenz.hpp"
+#include "stations/driver_support.hpp"
 #include "stations/lenz/lenz_station.hpp"
 
 namespace velmora {
