@@ -298,6 +298,18 @@ TEST(Z21Station, TheBuiltInDriversMakeAZ21ForAZ21Entry) {
     setup.kind = LenzEndpoint{"", std::nullopt};
     auto lenz = make(setup);
     EXPECT_NE(dynamic_cast<LenzStation*>(lenz.get()), nullptr) << "on a serial port that does not open";
+
+    // Their threads must be gone before the process ends and takes the libraries' state with it.
+    station.reset();
+    lenz.reset();
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    const auto running = [] {
+        const auto names = thread_names();
+        return std::find(names.begin(), names.end(), "z21-z21") != names.end() ||
+               std::find(names.begin(), names.end(), "lenz-z21") != names.end();
+    };
+    while (running() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(running());
 }
 
 }  // namespace
