@@ -50,6 +50,9 @@ TEST(LenzOverSerial, DrivesAScriptedInterfaceOnAPseudoTerminal) {
     auto next = station_on(lenz, next_log);
     ASSERT_TRUE(next_log.wait_for("log.lenz.online"));
     EXPECT_TRUE(next_log.with_key("log.lenz.open_failed").empty());
+    next.reset();
+    EXPECT_TRUE(log.wait_until_released()) << "the first station's thread did not end";
+    EXPECT_TRUE(next_log.wait_until_released()) << "the second station's thread did not end";
 }
 
 TEST(LenzOverSerial, APortHeldByAnotherProgramDoesNotOpen) {
@@ -65,6 +68,7 @@ TEST(LenzOverSerial, APortHeldByAnotherProgramDoesNotOpen) {
     EXPECT_EQ(failed.params.at("port"), lenz.path());
     EXPECT_EQ(failed.params.at("error"), "the port is in use by another program");
     station.reset();
+    EXPECT_TRUE(log.wait_until_released()) << "the station's thread did not end";
     ::close(holder);
 }
 

@@ -54,6 +54,12 @@ struct Bench {
     explicit Bench(bool with_sender = true, bool start = true) {
         if (start) this->start(with_sender);
     }
+    ~Bench() {
+        station.reset();
+        EXPECT_TRUE(log.wait_until_released()) << "the station's thread did not end";
+    }
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
     void start(bool with_sender) {
         StationSetup setup;
         setup.id = "z21";
@@ -280,10 +286,13 @@ TEST(Z21Station, TheThreadIsNamedAfterTheStationWithinLinuxLimit) {
     setup.id = "a-very-long-station-id";
     setup.kind = Z21Endpoint{"127.0.0.1", default_z21_port};
     setup.created = std::chrono::steady_clock::now();
-    Z21Station station(setup, Z21Options{z21->connector(), LogRecorder().sink()});
+    LogRecorder log;
+    auto station = std::make_unique<Z21Station>(setup, Z21Options{z21->connector(), log.sink()});
     ASSERT_TRUE(z21->wait_for_sent(z21_get_serial_number())) << "the thread runs";
     const auto names = thread_names();
     EXPECT_NE(std::find(names.begin(), names.end(), "z21-a-very-long"), names.end());
+    station.reset();
+    EXPECT_TRUE(log.wait_until_released()) << "the station's thread did not end";
 }
 
 TEST(Z21Station, TheBuiltInDriversMakeAZ21ForAZ21Entry) {
