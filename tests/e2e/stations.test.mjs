@@ -1,0 +1,69 @@
+// End-to-end: a project driving a Lenz interface, loaded from the page, reports its station
+// through the real program's drivers. The serial port named is a device that does not exist,
+// so nothing leaves this machine and no real interface is needed.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { appRendered } from './page.mjs';
+import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+
+describe('a Lenz station from the page', { timeout: 120000 }, () => {
+  let driver;
+  let session;
+  let dir;
+  let own;
+
+  before(async () => {
+    assert.ok(binary, 'VELMORA_BINARY names the program under test');
+    dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
+    own = ownDataDirectories();
+    driver = await Driver.start(own.env);
+    session = await driver.newSession();
+    await appRendered(session);
+  });
+
+  after(async () => {
+    if (session) await session.close().catch(() => {});
+    if (driver) await driver.stop();
+    if (dir) rmSync(dir, { recursive: true, force: true });
+    own?.remove();
+  });
+
+  async function value(cmd, args = {}) {
+    const reply = await session.invoke(cmd, args);
+    assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
+    return reply.value;
+  }
+
+  it('loads a project in Normal mode with a Lenz entry and shows it going offline on a missing port', async () => {
+    const file = join(dir, 'lenz.json');
+    const serialPort = join(dir, 'no-such-tty');
+    await value('new_project');
+    await value('save_project', { path: file });
+    const document = JSON.parse(readFileSync(file, 'utf8'));
+    document.mode = 'Normal';
+    document.hardware = { command_stations: [{ id: 'bench', kind: 'Lenz', serial_port: serialPort }] };
+    writeFileSync(file, JSON.stringify(document));
+
+    await value('load_project', { path: file });
+    assert.equal(await value('get_execution_mode'), 'Normal');
+    assert.deepEqual(await value('get_hardware_config'), {
+      command_stations: [{ id: 'bench', kind: 'Lenz', serial_port: serialPort }],
+    });
+
+    // The port cannot open, so no frame ever arrives: connecting at first, then offline.
+    assert.ok(['connecting', 'offline'].includes((await value('get_station_statuses')).bench));
+    await waitFor('the Lenz station offline', async () => (await value('get_station_statuses')).bench === 'offline');
+    assert.deepEqual(await value('get_station_details'), { bench: { kind: 'Lenz', interface_address: null } });
+    assert.deepEqual(await value('get_track_powers'), {});
+    assert.deepEqual(await value('get_missing_locomotives'), []);
+
+    // A new project runs in Simulation: the Lenz station is dropped.
+    await value('new_project');
+    assert.equal(await value('get_execution_mode'), 'Simulation');
+    assert.equal((await value('get_station_statuses')).bench, undefined);
+  });
+});
