@@ -57,7 +57,7 @@ describe('a Lenz station from the page', { timeout: 120000 }, () => {
     // The port cannot open, so no frame ever arrives: connecting at first, then offline.
     assert.ok(['connecting', 'offline'].includes((await value('get_station_statuses')).bench));
     await waitFor('the Lenz station offline', async () => (await value('get_station_statuses')).bench === 'offline');
-    assert.deepEqual(await value('get_station_details'), { bench: { kind: 'Lenz', interface_address: null } });
+    assert.deepEqual(await value('get_station_details'), { bench: { kind: 'Lenz' } }, 'no interface address while offline');
     assert.deepEqual(await value('get_track_powers'), {});
     assert.deepEqual(await value('get_missing_locomotives'), []);
 
