@@ -12,6 +12,7 @@
 #include "project/project_catalogue.hpp"
 #include "stations/hardware_event_thread.hpp"
 #include "stations/hardware_events.hpp"
+#include "trains/execution_thread.hpp"
 
 namespace velmora {
 
@@ -20,7 +21,9 @@ namespace velmora {
 struct StartupSeams {
     std::function<void(Project&)> build_track_catalogue = [](Project& project) { velmora::build_track_catalogue(project); };
     std::function<void(HardwareEventSender)> start_wio_listener;
-    std::function<void(ProjectHandle)> start_execution_thread;
+    std::function<void(ProjectHandle)> start_execution_thread = [](ProjectHandle project) {
+        velmora::start_execution_thread(std::move(project));
+    };
     std::function<void(HardwareEventReceiver, ProjectHandle)> start_hardware_event_thread =
         [](HardwareEventReceiver receiver, ProjectHandle project) {
             velmora::start_hardware_event_thread(std::move(receiver), std::move(project));

@@ -7,6 +7,7 @@
 #include "commands/dispatcher.hpp"
 #include "commands/reply_text.hpp"
 #include "events/hardware_values.hpp"
+#include "events/station_values.hpp"
 #include "platform/serial_ports.hpp"
 #include "project/document/hardware_reader.hpp"
 #include "project/document/hardware_writer.hpp"
@@ -28,26 +29,18 @@ CommandResult get_hardware_config(SharedProject& shared) {
     return written_reply([&](JsonWriter& w) { write_json(w, hardware); });
 }
 
-// A station map as one object: station ids ascending by bytes, each value written by `value_of`.
-template <class V, class ValueOf>
-json station_map_value(const std::map<std::string, V>& map, ValueOf&& value_of) {
-    json object = json::object();
-    for (const auto& [id, value] : map) object[id] = value_of(value);
-    return object;
-}
-
 CommandResult get_station_statuses(SharedProject& shared) {
     std::unique_lock lock(shared.mutex);
     auto statuses = shared.project.command_station->station_statuses();
     lock.unlock();
-    return station_map_value(statuses, [](ConnectionState s) { return std::string(connection_state_name(s)); });
+    return station_statuses_value(statuses);
 }
 
 CommandResult get_track_powers(SharedProject& shared) {
     std::unique_lock lock(shared.mutex);
     auto powers = shared.project.command_station->track_powers();
     lock.unlock();
-    return station_map_value(powers, [](TrackPower p) { return std::string(track_power_name(p)); });
+    return track_powers_value(powers);
 }
 
 CommandResult get_station_details(SharedProject& shared) {
@@ -55,16 +48,14 @@ CommandResult get_station_details(SharedProject& shared) {
     auto details = shared.project.command_station->station_details();
     lock.unlock();
     // Only the Lenz interface has details to give.
-    return station_map_value(details, station_details_value);
+    return station_details_map_value(details);
 }
 
 CommandResult get_missing_locomotives(SharedProject& shared) {
     std::unique_lock lock(shared.mutex);
     std::vector<MissingLocomotive> missing = missing_locomotives(shared.project);
     lock.unlock();
-    json list = json::array();
-    for (const MissingLocomotive& m : missing) list.push_back(json{{"id", m.id}, {"name", m.name}, {"address", m.address}});
-    return list;
+    return missing_locomotives_value(missing);
 }
 
 // Sending back the configuration the page already shows changes nothing: no undo step, and the

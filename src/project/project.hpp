@@ -57,6 +57,8 @@ struct Project {
     bool dirty = false;
     Supervisor supervisor;
     std::chrono::steady_clock::time_point created = std::chrono::steady_clock::now();
+    // When the execution loop last moved the trains; a new project starts its clock here.
+    std::chrono::steady_clock::time_point last_tick = created;
     std::unique_ptr<CommandStation> command_station = std::make_unique<NullStation>();
 
     // The default project. The catalogue stays empty: whoever creates the project builds it.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/decimal_text.hpp"
@@ -114,6 +115,13 @@ void write_json(JsonWriter& w, const std::map<TrainID, AutoSpeed>& auto_speeds) 
         write_json(w, auto_speed);
     }
     w.end_object();
+}
+
+nlohmann::json auto_speeds_value(const std::map<TrainID, AutoSpeed>& auto_speeds) {
+    std::string text;
+    JsonWriter w(text);
+    write_json(w, auto_speeds);
+    return nlohmann::json::parse(text, nullptr, false);
 }
 
 }  // namespace velmora

@@ -4,6 +4,8 @@
 #include <map>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json_writer.hpp"
 #include "project/rolling_stock.hpp"
 #include "supervisor/travel_records.hpp"
@@ -50,5 +52,7 @@ std::map<TrainID, AutoSpeed> compute_auto_speeds(const Project& project);
 void write_json(JsonWriter& w, const AutoSpeed& auto_speed);
 // Keyed by the decimal train id, ascending.
 void write_json(JsonWriter& w, const std::map<TrainID, AutoSpeed>& auto_speeds);
+// The same as a value tree, whose keys sort as texts.
+nlohmann::json auto_speeds_value(const std::map<TrainID, AutoSpeed>& auto_speeds);
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 #include <vector>
 
 namespace velmora {
@@ -15,8 +16,10 @@ std::uint8_t held_to_byte(double value) {
 }
 
 double calibrated_step(std::vector<CalibrationEntry> table, double speed) {
-    std::stable_sort(table.begin(), table.end(),
-                     [](const CalibrationEntry& a, const CalibrationEntry& b) { return a.mm_s < b.mm_s; });
+    // A total order, so that a point that is not a number cannot break the sort.
+    std::stable_sort(table.begin(), table.end(), [](const CalibrationEntry& a, const CalibrationEntry& b) {
+        return std::strong_order(a.mm_s, b.mm_s) < 0;
+    });
     auto next = std::find_if(table.begin(), table.end(), [&](const CalibrationEntry& e) { return e.mm_s >= speed; });
     if (next == table.end()) return table.back().dcc_step;
     if (next == table.begin()) return std::round(next->dcc_step * speed / next->mm_s);
