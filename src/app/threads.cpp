@@ -1,0 +1,23 @@
+#include "app/threads.hpp"
+
+#include <system_error>
+#include <thread>
+
+#include "app/run.hpp"
+
+namespace velmora {
+
+void sleep_on_monotonic_clock(std::chrono::milliseconds duration) {
+    // sleep_until on the steady clock goes back to sleep after a signal by itself.
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + duration);
+}
+
+void spawn_detached(std::function<void()> body) {
+    try {
+        std::thread(std::move(body)).detach();
+    } catch (const std::system_error&) {
+        fatal_error("failed to spawn thread");
+    }
+}
+
+}  // namespace velmora

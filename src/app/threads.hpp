@@ -1,0 +1,14 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace velmora {
+
+// Sleeps the whole duration on the monotonic clock, also when a signal interrupts it.
+void sleep_on_monotonic_clock(std::chrono::milliseconds duration);
+
+// Starts a detached thread; a thread that cannot be created ends the process.
+void spawn_detached(std::function<void()> body);
+
+}  // namespace velmora
