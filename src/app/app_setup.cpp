@@ -2,14 +2,25 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
-#include "events/event_listener.hpp"
+#include "app/app_settings.hpp"
+#include "app/auto_reopen_error.hpp"
 #include "app/logger.hpp"
+#include "app/menu.hpp"
 #include "app/run.hpp"
+#include "app/translations.hpp"
+#include "app/window_geometry.hpp"
+#include "commands/command_frame.hpp"
+#include "commands/project_commands.hpp"
+#include "events/event_listener.hpp"
 #include "feedback/feedback_outbox.hpp"
+#include "network/connectivity.hpp"
+#include "platform/data_directories.hpp"
+#include "project/autosave.hpp"
+#include "project/loading.hpp"
 #include "project/project.hpp"
 #include "project/recent_projects.hpp"
-#include "platform/data_directories.hpp"
 #include "voice/voice_state.hpp"
 
 namespace velmora {
@@ -29,11 +40,13 @@ void install_ui_listener(const AppHandle& app) {
     shared->project.infra.listener = make_ui_project_listener(app);
 }
 
-void register_recent_projects(const AppHandle& app) {
+std::vector<std::string> register_recent_projects(const AppHandle& app) {
     auto recent = std::make_shared<RecentProjects>();
     // Read only: nothing is made in the data directory until the list is first saved.
     recent->paths = read_recent_projects(app_directories(app).data / "recent_projects.json");
+    std::vector<std::string> copy = recent->paths;
     app.state().manage(std::move(recent));
+    return copy;
 }
 
 void register_feedback_outbox(const AppHandle& app) {
@@ -47,20 +60,79 @@ void register_feedback_outbox(const AppHandle& app) {
     }
 }
 
-void setup_app(const AppHandle& app, std::optional<double> width, std::optional<double> height) {
-    // 1. From here on every log entry also reaches the interface.
+SetupSeams program_setup_seams() {
+    SetupSeams seams;
+    seams.start_autosave = [](const AppHandle& app) {
+        auto autosave = app.state().get<AutosaveState>();
+        auto project = app.state().get<SharedProject>();
+        if (autosave && project) start_autosave_thread(std::move(autosave), std::move(project));
+    };
+    seams.start_window_size = start_window_size_thread;
+    return seams;
+}
+
+std::optional<ReopenOutcome> reopen_most_recent(const AppHandle& app, const std::vector<std::string>& recent) {
+    if (recent.empty()) return std::nullopt;
+    const std::string& path = recent.front();
+    LoadResult loaded = project_from_json(std::filesystem::path(path));
+    if (!loaded) {
+        if (auto slot = app.state().get<AutoReopenError>()) slot->put({path, loaded.error()});
+        log_error("log.project.auto_reopen_failed", log_params_2("path", path, "error", loaded.error()), "System");
+        return std::nullopt;
+    }
+    Project next = std::move(*loaded);
+    log_skipped_tracks(next);
+    const bool dirty = next.dirty;
+    next.infra.listener = make_ui_project_listener(app);
+    for (const auto& issue : validate_connectivity(next.infra)) {
+        log_error("log.infrastructure.connectivity_issue", log_params_1("message", issue.message), "Infrastructure");
+    }
+    if (auto shared = app.state().get<SharedProject>()) {
+        Project old;
+        {
+            std::lock_guard lock(shared->mutex);
+            old = std::exchange(shared->project, std::move(next));
+        }
+    }
+    log_info("log.project.auto_reopened", log_params_1("path", path), "System");
+    emit_project_loaded(app);
+    return ReopenOutcome{path, dirty};
+}
+
+void setup_app(const AppHandle& app, const WindowSizeOptions& size, const SetupSeams& seams) {
+    // 1-2. From here on every log entry also reaches the interface.
     set_log_app_handle(app);
-    // 2.
     log_info("log.system.started", {}, "System");
-    install_ui_listener(app);
+    // 3.
+    if (seams.start_window_size && (size.width || size.height)) seams.start_window_size(size, app);
+    // 4-5. Opening the autosave directory turns the copy a run left behind into the previous one.
+    const AppDirectories dirs = app_directories(app);
+    (void)create_directory_tree(dirs.data);
+    app.state().manage(open_autosave(dirs.data));
+    // 6-11.
     register_feedback_outbox(app);
-    // The project file commands keep the recent list; the rest of the start sequence adds the
-    // other shared state as it is built.
-    register_recent_projects(app);
+    app.state().manage(std::make_shared<SharedLocale>());
+    const std::vector<std::string> recent = register_recent_projects(app);
+    app.state().manage(std::make_shared<SharedAppSettings>());
+    app.state().manage(std::make_shared<AutoReopenError>());
     app.state().manage(std::make_shared<VoiceState>());
-    // The window size options are applied by the window-size thread, which is not built yet.
-    (void)width;
-    (void)height;
+    // 12-13.
+    const std::optional<ReopenOutcome> reopened = reopen_most_recent(app, recent);
+    if (!reopened) install_ui_listener(app);
+    // 14-16.
+    if (seams.start_autosave) seams.start_autosave(app);
+    build_app_menu(app, recent, std::nullopt, std::nullopt);
+    if (seams.install_console_bridge) seams.install_console_bridge(app);
+    // 17-18.
+    refresh_window_title(app, reopened ? reopened->path : std::nullopt, reopened && reopened->dirty);
+    // The shell keeps the handler; holding the application weakly keeps the two from owning
+    // each other.
+    app.shell().set_menu_handler([shell = std::weak_ptr<Shell>(app.shell_handle()),
+                                  state = std::weak_ptr<StateRegistry>(app.state_handle())](std::string_view id) {
+        auto shell_now = shell.lock();
+        auto state_now = state.lock();
+        if (shell_now && state_now) on_menu_event(AppHandle(shell_now, state_now), id);
+    });
 }
 
 }  // namespace velmora

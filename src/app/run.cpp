@@ -8,7 +8,9 @@
 
 #include "app/app_config.hpp"
 #include "app/app_setup.hpp"
+#include "app/close_protocol.hpp"
 #include "app/close_request.hpp"
+#include "app/window_geometry.hpp"
 #include "app/shell_services.hpp"
 #include "commands/dispatcher.hpp"
 #include "feedback/feedback_outbox.hpp"
@@ -24,9 +26,12 @@ bool invoke_handler(Invocation& invocation) {
 }
 
 bool on_window_event(const AppHandle& app, const WindowEvent& event) {
-    (void)app;
-    (void)event;
-    return false;
+    switch (event.kind) {
+        case WindowEventKind::CloseRequested: return handle_close_requested(app, system_close_seams());
+        case WindowEventKind::Moved:
+        case WindowEventKind::Resized: note_window_change(app); return false;
+        default: return false;
+    }
 }
 
 void register_run_state(StateRegistry& state, ProjectHandle project, HardwareEventSender sender) {
@@ -72,7 +77,7 @@ RunPlan prepare_run(ProjectHandle project, HardwareEventSender sender, std::span
     register_run_state(*plan.state, std::move(project), std::move(sender));
 
     auto size = plan.window_size;
-    plan.handlers.setup = [size](const AppHandle& app) { setup_app(app, size.width, size.height); };
+    plan.handlers.setup = [size](const AppHandle& app) { setup_app(app, size, program_setup_seams()); };
     plan.handlers.message = [](Invocation invocation) {
         route_invocation(std::move(invocation), [](Invocation& inv) { return invoke_handler(inv); });
     };

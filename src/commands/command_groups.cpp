@@ -8,6 +8,7 @@ void register_command_groups(CommandTable& table) {
     register_baseboard_commands(table);
     register_bill_of_materials_commands(table);
     register_block_commands(table);
+    register_close_commands(table);
     register_feedback_commands(table);
     register_flex_track_commands(table);
     register_hardware_commands(table);

@@ -13,6 +13,7 @@ void register_command_groups(CommandTable& table);
 void register_baseboard_commands(CommandTable& table);
 void register_bill_of_materials_commands(CommandTable& table);
 void register_block_commands(CommandTable& table);
+void register_close_commands(CommandTable& table);
 void register_feedback_commands(CommandTable& table);
 void register_flex_track_commands(CommandTable& table);
 void register_hardware_commands(CommandTable& table);

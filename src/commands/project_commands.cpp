@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "app/app_setup.hpp"
-#include "app/edit_menu.hpp"
+#include "app/menu.hpp"
 #include "app/logger.hpp"
 #include "app/translations.hpp"
 #include "catalogue/track_definition.hpp"
@@ -39,16 +39,7 @@ void announce_travel_tables(Project& project) {
     listener.active_travels_changed({supervisor.active.begin(), supervisor.active.end()});
 }
 
-void log_skipped_tracks(const Project& project) {
-    for (const auto& skipped : project.infra.unknown_track_references) {
-        log_warning("log.project.unknown_track_ref",
-                    log_params_3("id", std::to_string(skipped.track_id), "vendor",
-                                 std::string(vendor_name(skipped.vendor)), "reference", skipped.reference),
-                    "Project");
-    }
-}
 
-void emit_project_loaded(const AppHandle& app) { (void)app.emit("project-loaded", "null"); }
 
 // Swaps `next` in for the open project. The old one goes after the lock is released, so its
 // command station is not shut down while every other thread waits.
@@ -65,15 +56,24 @@ void replace_open_project(const AppHandle& app, SharedProject& shared, Project n
 
 }  // namespace
 
+void log_skipped_tracks(const Project& project) {
+    for (const auto& skipped : project.infra.unknown_track_references) {
+        log_warning("log.project.unknown_track_ref",
+                    log_params_3("id", std::to_string(skipped.track_id), "vendor",
+                                 std::string(vendor_name(skipped.vendor)), "reference", skipped.reference),
+                    "Project");
+    }
+}
+
+void emit_project_loaded(const AppHandle& app) { (void)app.emit("project-loaded", "null"); }
+
 CommandResult issues_reply(std::expected<std::vector<ConnectivityIssue>, std::string> issues) {
     if (!issues) return std::unexpected(std::move(issues.error()));
     return CommandValue::from_text(connectivity_issues_json(*issues));
 }
 
 void install_project_menu(const AppHandle& app, const std::vector<std::string>& recent_paths, const Project& project) {
-    // The menu bar itself is not built by the program yet; its history items are kept current.
-    (void)recent_paths;
-    refresh_edit_menu(app, last_history_label(project.undo_stack), last_history_label(project.redo_stack));
+    build_app_menu(app, recent_paths, last_history_label(project.undo_stack), last_history_label(project.redo_stack));
 }
 
 std::expected<std::vector<ConnectivityIssue>, std::string> load_project_body(const AppHandle& app, SharedProject& shared,

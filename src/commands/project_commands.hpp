@@ -27,6 +27,12 @@ std::expected<std::vector<ConnectivityIssue>, std::string> load_project_body(con
 std::expected<std::vector<ConnectivityIssue>, std::string> load_project_from_path(const AppHandle& app, SharedProject& shared,
                                                                   RecentProjects& recent, std::string path);
 
+// One Warning per placed track whose piece the catalogue does not have, in the project's order.
+void log_skipped_tracks(const Project& project);
+
+// "project-loaded" to every view; a failure to send is ignored.
+void emit_project_loaded(const AppHandle& app);
+
 // The reply of a load: the issues as their JSON array, or the load error text.
 CommandResult issues_reply(std::expected<std::vector<ConnectivityIssue>, std::string> issues);
 

@@ -66,6 +66,20 @@ struct LogicalSize {
     bool operator==(const LogicalSize&) const = default;
 };
 
+struct PhysicalSize {
+    double width = 0.0;
+    double height = 0.0;
+    bool operator==(const PhysicalSize&) const = default;
+};
+
+// What the window system tells of the main window; each reading may be missing.
+struct WindowMetrics {
+    std::optional<double> scale_factor;
+    std::optional<double> monitor_scale_factor;  // none when the window is on no monitor
+    std::optional<PhysicalSize> inner_size;
+    std::optional<PhysicalSize> outer_size;
+};
+
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -86,6 +100,14 @@ public:
     virtual void set_size(LogicalSize size) = 0;
     virtual LogicalSize inner_size() const = 0;
     virtual int scale_factor() const = 0;
+    // None until the main window exists.
+    virtual std::optional<WindowMetrics> window_metrics() const = 0;
+    // Asks the main window to close the way its close button does, so the close protocol
+    // decides. Any thread.
+    virtual void close_main_window() = 0;
+    // Writes the size, place and state of the application's windows, so that the next start
+    // restores them. Any thread; several at once are safe.
+    virtual std::expected<void, std::string> save_window_state() = 0;
 
     // Native menu. Any thread.
     virtual void set_menu(std::vector<MenuEntry> menu) = 0;
@@ -121,6 +143,7 @@ public:
     Shell& shell() const { return *shell_; }
     const std::shared_ptr<Shell>& shell_handle() const { return shell_; }
     StateRegistry& state() const { return *state_; }
+    const std::shared_ptr<StateRegistry>& state_handle() const { return state_; }
     explicit operator bool() const { return shell_ != nullptr; }
 
     std::expected<void, std::string> emit(std::string_view event, std::string payload_json) const {

@@ -17,6 +17,8 @@
 
 #include "app/app_config.hpp"
 #include "app/run.hpp"
+#include "app/window_state.hpp"
+#include "platform/data_directories.hpp"
 #include "platform/accelerator.hpp"
 #include "platform/embedded_files.hpp"
 #include "platform/event_subscriptions.hpp"
@@ -75,6 +77,13 @@ public:
         std::lock_guard lock(window_mutex_);
         return scale_;
     }
+    std::optional<WindowMetrics> window_metrics() const override;
+    void close_main_window() override {
+        run_on_main([this] {
+            if (window_) request_close();
+        });
+    }
+    std::expected<void, std::string> save_window_state() override;
     void set_menu(std::vector<MenuEntry> menu) override;
     void set_menu_item_text(std::string id, std::string text) override;
     void set_menu_item_enabled(std::string id, bool enabled) override;
@@ -89,6 +98,21 @@ public:
 
 private:
     bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+    // Runs the reading on the main thread and waits for it; at once when called there. None
+    // when the main loop no longer runs.
+    template <class T>
+    std::optional<T> read_on_main(std::function<T()> read) const {
+        if (on_main_thread()) return read();
+        auto promise = std::make_shared<std::promise<T>>();
+        auto future = promise->get_future();
+        auto posted = const_cast<GtkShell*>(this)->post_to_main([promise, read = std::move(read)] { promise->set_value(read()); });
+        if (!posted) return std::nullopt;
+        return future.get();
+    }
+    WindowState current_window_state() const;
+    void restore_window_state();
+    std::filesystem::path window_state_path() const { return app_directories(handle_).data / window_state_file_name; }
+    gboolean on_key_press(GdkEventKey* event);
     void run_on_main(std::function<void()> task) {
         if (on_main_thread()) {
             task();
@@ -141,6 +165,7 @@ private:
     LogicalSize size_;
     int scale_ = 1;
     int last_x_ = 0, last_y_ = 0;
+    int prev_x_ = 0, prev_y_ = 0;  // the place before the last maximize
 
     std::unordered_map<std::string, GtkWidget*> menu_items_;
     std::function<void(std::string_view)> menu_handler_;
@@ -218,6 +243,79 @@ void GtkShell::flush_events() {
     webkit_web_view_call_async_javascript_function(
         view_, "if (window.__velmoraEvents) window.__velmoraEvents(b);", -1, g_variant_builder_end(&args), nullptr,
         nullptr, nullptr, nullptr, nullptr);
+}
+
+std::optional<WindowMetrics> GtkShell::window_metrics() const {
+    return read_on_main<std::optional<WindowMetrics>>([this]() -> std::optional<WindowMetrics> {
+        if (!window_) return std::nullopt;
+        WindowMetrics metrics;
+        const double scale = gtk_widget_get_scale_factor(window_);
+        metrics.scale_factor = scale;
+        GdkWindow* gdk_window = gtk_widget_get_window(window_);
+        if (!gdk_window) return metrics;
+        if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(window_), gdk_window)) {
+            metrics.monitor_scale_factor = gdk_monitor_get_scale_factor(monitor);
+        }
+        int width = 0, height = 0;
+        gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+        metrics.inner_size = PhysicalSize{width * scale, height * scale};
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(gdk_window, &frame);
+        metrics.outer_size = PhysicalSize{frame.width * scale, frame.height * scale};
+        return metrics;
+    }).value_or(std::nullopt);
+}
+
+WindowState GtkShell::current_window_state() const {
+    WindowState state;
+    if (!window_) return state;
+    GtkWindow* window = GTK_WINDOW(window_);
+    gtk_window_get_size(window, &state.width, &state.height);
+    gtk_window_get_position(window, &state.x, &state.y);
+    state.prev_x = prev_x_;
+    state.prev_y = prev_y_;
+    state.maximized = gtk_window_is_maximized(window);
+    state.visible = gtk_widget_get_visible(window_);
+    state.decorated = gtk_window_get_decorated(window);
+    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    state.fullscreen = gdk_window && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_FULLSCREEN);
+    return state;
+}
+
+std::expected<void, std::string> GtkShell::save_window_state() {
+    auto state = read_on_main<WindowState>([this] { return current_window_state(); });
+    if (!state) return std::unexpected(std::string("the main loop has ended"));
+    WindowStates states = read_window_states(window_state_path());
+    states[context_.window.label] = *state;
+    return write_window_states(window_state_path(), states);
+}
+
+void GtkShell::restore_window_state() {
+    const WindowStates states = read_window_states(window_state_path());
+    auto it = states.find(context_.window.label);
+    if (it == states.end()) return;
+    const WindowState& state = it->second;
+    GtkWindow* window = GTK_WINDOW(window_);
+    if (state.width > 0 && state.height > 0) gtk_window_set_default_size(window, state.width, state.height);
+    gtk_window_move(window, state.maximized ? state.prev_x : state.x, state.maximized ? state.prev_y : state.y);
+    prev_x_ = state.prev_x;
+    prev_y_ = state.prev_y;
+    gtk_window_set_decorated(window, state.decorated);
+    if (state.maximized) gtk_window_maximize(window);
+    if (state.fullscreen) gtk_window_fullscreen(window);
+}
+
+// The page sees every key first: a shortcut of the menu fires only for a key that the page
+// left unhandled, so Ctrl+Z in a text field edits the field and not the project. The web view
+// hands an unhandled key back to the window, which then tries the accelerators.
+gboolean GtkShell::on_key_press(GdkEventKey* event) {
+    // Always handled here: the window's own handler would hand the key to the web view a
+    // second time.
+    GtkWindow* window = GTK_WINDOW(window_);
+    if (gtk_window_propagate_key_event(window, event)) return TRUE;
+    if (gtk_window_activate_key(window, event)) return TRUE;
+    gtk_bindings_activate_event(G_OBJECT(window), event);
+    return TRUE;
 }
 
 void GtkShell::set_title(std::string title) {
@@ -467,10 +565,17 @@ std::expected<void, std::string> GtkShell::open_url(std::string url) {
 }
 
 void GtkShell::exit(int code) {
-    run_on_main([this, code] {
+    auto quit = [this, code] {
         exit_code_ = code;
         gtk_main_quit();
-    });
+    };
+    if (on_main_thread()) return quit();
+    // With the main loop gone nothing else would end the process.
+    if (!post_to_main(quit)) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(code);
+    }
 }
 
 void GtkShell::answer(WebKitScriptMessageReply* reply, JSCContext* js, bool ok, const std::string& text) {
@@ -697,6 +802,7 @@ void GtkShell::build_window() {
         gtk_window_set_icon(GTK_WINDOW(window_), icon);
         g_object_unref(icon);
     }
+    restore_window_state();
     box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(view_), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), box_);
@@ -706,6 +812,21 @@ void GtkShell::build_window() {
         return TRUE;
     };
     connect(window_, "delete-event", on_delete, this);
+    auto on_key = +[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
+        return static_cast<GtkShell*>(self)->on_key_press(event);
+    };
+    connect(window_, "key-press-event", on_key, this);
+    auto on_state = +[](GtkWidget* w, GdkEventWindowState* ev, gpointer self) -> gboolean {
+        auto* s = static_cast<GtkShell*>(self);
+        // The place to go back to is the one the window had before it was maximized.
+        if ((ev->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && (ev->new_window_state & GDK_WINDOW_STATE_MAXIMIZED)) {
+            s->prev_x_ = s->last_x_;
+            s->prev_y_ = s->last_y_;
+        }
+        (void)w;
+        return FALSE;
+    };
+    connect(window_, "window-state-event", on_state, this);
     auto on_configure = +[](GtkWidget* w, GdkEventConfigure* ev, gpointer self) -> gboolean {
         auto* s = static_cast<GtkShell*>(self);
         int width = 0, height = 0;

@@ -114,7 +114,12 @@ namespace {
 // The log takes the first application handle of the process and keeps it, so every set-up of
 // these tests goes through one application, whichever test runs first.
 const std::pair<std::shared_ptr<fake::RecordingShell>, AppHandle>& process_app() {
-    static const auto app = fake::make_recording_app();
+    static const auto app = [] {
+        auto made = fake::make_recording_app();
+        static fixtures::TempDir home;
+        made.second.state().manage(std::make_shared<AppDirectories>(AppDirectories{home / "data", home / "resources"}));
+        return made;
+    }();
     return app;
 }
 }  // namespace
@@ -122,7 +127,7 @@ const std::pair<std::shared_ptr<fake::RecordingShell>, AppHandle>& process_app()
 TEST(SetupApp, ConnectsTheLogThenLogsTheStart) {
     auto& [shell, app] = process_app();
     shell->listen_event("log-message");
-    setup_app(app, std::nullopt, std::nullopt);
+    setup_app(app, {}, {});
     auto emitted = shell->emitted_snapshot();
     ASSERT_FALSE(emitted.empty());
     EXPECT_EQ(emitted.back().event, "log-message");
@@ -135,7 +140,7 @@ TEST(SetupApp, InstallsTheInterfaceListenerOnTheOpenProject) {
     auto& [shell, app] = process_app();
     app.state().manage<SharedProject>(make_shared_project(Project::make_new()));
     auto project = app.state().get<SharedProject>();
-    setup_app(app, std::nullopt, std::nullopt);
+    setup_app(app, {}, {});
     {
         std::lock_guard lock(project->mutex);
         project->project.infra.notify().execution_mode_changed(false);
@@ -148,7 +153,7 @@ TEST(SetupApp, InstallsTheInterfaceListenerOnTheOpenProject) {
 
 TEST(SetupApp, RegistersOneEmptyVoiceStateForTheVoiceCommands) {
     auto& [shell, app] = process_app();
-    setup_app(app, std::nullopt, std::nullopt);
+    setup_app(app, {}, {});
     auto voice = app.state().get<VoiceState>();
     ASSERT_NE(voice, nullptr);
     EXPECT_FALSE(voice->model_loaded());
@@ -176,6 +181,6 @@ TEST(SetupApp, RegistersTheFeedbackOutboxAndStartsOneResendThreadWithIt) {
 
 TEST(SetupApp, RegistersAFeedbackOutboxWithoutAThreadWhenNoneIsToBeStarted) {
     auto& [shell, app] = process_app();
-    setup_app(app, std::nullopt, std::nullopt);
+    setup_app(app, {}, {});
     EXPECT_NE(app.state().get<FeedbackOutbox>(), nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures/command_harness.hpp"
 #include "project/history.hpp"
 
@@ -47,6 +49,11 @@ TEST(SaveProject, SavesRetitlesRemembersAndTheNextPlainSaveWritesTheSameFile) {
     EXPECT_EQ(h.recent->paths, std::vector<std::string>{target});
     EXPECT_NE(fixtures::read_text_file(h.temp / "data" / "recent_projects.json").find("station.vlm"), std::string::npos);
     EXPECT_FALSE(fs::exists(h.autosave->file("current.vlm")));
+    ASSERT_FALSE(h.shell->menu.empty());
+    const auto& file_menu = h.shell->menu.front().children;
+    EXPECT_TRUE(std::any_of(file_menu.begin(), file_menu.end(),
+                            [&](const MenuEntry& e) { return e.id == "recent:" + target && e.text == "station.vlm"; }))
+        << "the menu is built again with the saved file among the recent ones";
 
     h.open().metadata.name = "Renamed";
     h.open().dirty = true;

@@ -129,6 +129,13 @@ TEST(ClearRecentProjects, EmptiesAndSavesTheListAndLeavesTheProjectAndItsUndoLab
     EXPECT_TRUE(fs::exists(h.temp / "data" / "recent_projects.json"));
     EXPECT_EQ(h.open().file_path, "/a.vlm");
     EXPECT_EQ(h.open().undo_stack.size(), 1u);
-    EXPECT_EQ(h.shell->menu_changes, (std::vector<std::string>{"undo text Undo Add Track", "undo enabled",
-                                                               "redo text Redo", "redo disabled"}));
+    // The menu is built again: no recent entries, and the Undo item keeps the open project's step.
+    ASSERT_EQ(h.shell->menu.size(), 4u);
+    for (const auto& entry : h.shell->menu.at(0).children) {
+        EXPECT_FALSE(entry.id.starts_with("recent:") || entry.id == "clear_recents") << entry.id;
+    }
+    const MenuEntry& undo = h.shell->menu.at(1).children.at(0);
+    EXPECT_EQ(undo.text, "Undo Add Track");
+    EXPECT_TRUE(undo.enabled);
+    EXPECT_FALSE(h.shell->menu.at(1).children.at(1).enabled);
 }

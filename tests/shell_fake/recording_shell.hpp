@@ -47,6 +47,20 @@ public:
     }
     LogicalSize inner_size() const override { return {1600, 1000}; }
     int scale_factor() const override { return 1; }
+    std::optional<WindowMetrics> window_metrics() const override {
+        std::lock_guard lock(mutex);
+        return metrics;
+    }
+    void close_main_window() override {
+        std::lock_guard lock(mutex);
+        ++close_requests;
+    }
+    std::expected<void, std::string> save_window_state() override {
+        std::lock_guard lock(mutex);
+        ++window_state_saves;
+        if (window_state_failure) return std::unexpected(*window_state_failure);
+        return {};
+    }
     void set_menu(std::vector<MenuEntry> m) override {
         std::lock_guard lock(mutex);
         menu = std::move(m);
@@ -72,6 +86,7 @@ public:
         {
             std::lock_guard lock(mutex);
             messages.push_back(dialog);
+            if (drop_message_dialogs) return;
             if (!message_answers.empty()) {
                 answer = message_answers.front();
                 message_answers.pop_front();
@@ -134,8 +149,12 @@ public:
         return emitted;
     }
 
-    std::mutex mutex;
+    mutable std::mutex mutex;
     bool automation_on = false;
+    std::optional<WindowMetrics> metrics = WindowMetrics{1.0, 1.0, PhysicalSize{1600, 1000}, PhysicalSize{1600, 1000}};
+    int close_requests = 0;
+    int window_state_saves = 0;
+    std::optional<std::string> window_state_failure;
     bool loop_ended = false;
     EventSubscriptions subscriptions;
     std::vector<Emitted> emitted;
@@ -147,6 +166,7 @@ public:
     std::function<void(std::string_view)> menu_handler;
     std::vector<MessageDialog> messages;
     std::deque<bool> message_answers;
+    bool drop_message_dialogs = false;  // dialogs go away without answering
     std::vector<FileDialog> file_dialogs;
     std::deque<std::vector<std::string>> open_answers;
     std::deque<std::optional<std::string>> save_answers;

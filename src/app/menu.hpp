@@ -1,0 +1,54 @@
+#pragma once
+
+// The native menu bar: built whole from the language, the recent list, the example listing,
+// the last undo and redo labels and the view flags; its items only report their ids, which
+// on_menu_event turns into events for the page or changes of shared state.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_settings.hpp"
+#include "app/translations.hpp"
+#include "platform/shell.hpp"
+#include "project/example_projects.hpp"
+
+namespace velmora {
+
+inline constexpr std::string_view edit_menu_id = "edit_menu";
+inline constexpr std::string_view recent_item_prefix = "recent:";
+inline constexpr std::string_view example_item_prefix = "example:";
+
+// Everything the menu shows.
+struct MenuInputs {
+    Locale locale = Locale::English;
+    std::vector<std::string> recent_paths;  // newest first
+    std::vector<ExampleProject> examples;   // one category per example, in display order
+    std::optional<std::string> undo_label;
+    std::optional<std::string> redo_label;
+    ViewFlags flags;
+};
+
+// The menu bar as the shell builds it: File, Edit, View and Help.
+std::vector<MenuEntry> app_menu_model(const MenuInputs& inputs);
+
+// Builds the whole menu in the current language and installs it. The caller (all but the
+// set-up hook) holds the project and the recent list, so that what the menu shows belongs
+// together.
+void build_app_menu(const AppHandle& app, const std::vector<std::string>& recent_paths,
+                    std::optional<std::string> undo_label, std::optional<std::string> redo_label);
+
+// Takes the project and then the recent list, and builds the menu from them.
+void rebuild_menu(const AppHandle& app);
+
+// An event with a null payload, or with a text, to every view.
+std::expected<void, std::string> emit_menu_event(const AppHandle& app, std::string_view event);
+std::expected<void, std::string> emit_menu_event_with(const AppHandle& app, std::string_view event,
+                                                      std::string_view text);
+
+// What an activated item does. Runs on the main thread; never changes the project.
+void on_menu_event(const AppHandle& app, std::string_view id);
+
+}  // namespace velmora
