@@ -1,0 +1,52 @@
+// End-to-end: the page sees a key before the menu's shortcuts, so editing keys typed into a
+// text field edit the field and reach the menu only when the page leaves them alone.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { appRendered, eventsOf, listenInPage } from './page.mjs';
+import { Driver, binary, waitFor } from './webdriver.mjs';
+
+const CONTROL = '\uE009';
+
+describe('keys and the menu shortcuts', { timeout: 120000 }, () => {
+  let driver;
+  let session;
+
+  before(async () => {
+    assert.ok(binary, 'VELMORA_BINARY names the program under test');
+    driver = await Driver.start();
+    session = await driver.newSession();
+    await appRendered(session);
+    await listenInPage(session, 'menu-undo');
+    // One step to undo, so the Edit menu's Undo item and its shortcut are enabled.
+    const settings = { name: 'Keys', scale: 'HO', unit: 'Mm', speedUnit: 'KmH' };
+    assert.deepEqual(await session.invoke('update_project_metadata', settings), { ok: true, value: null });
+  });
+
+  after(async () => {
+    if (session) await session.close().catch(() => {});
+    if (driver) await driver.stop();
+  });
+
+  it('undoes typing in a text field with Ctrl+Z, not the project', async () => {
+    await session.execute(`
+      const field = document.createElement('input');
+      field.id = 'e2e-field';
+      document.body.appendChild(field);
+      field.focus();`);
+    await session.pressKeys('a');
+    await session.pressKeys('b');
+    await waitFor('the typed text', async () => (await session.execute(`return document.getElementById('e2e-field').value;`)) === 'ab');
+    await session.pressKeys(CONTROL, 'z');
+    await waitFor('the typing undone', async () => (await session.execute(`return document.getElementById('e2e-field').value;`)) !== 'ab');
+    // A call's reply comes after the events queued before it: by now a shortcut would show.
+    await session.invoke('get_current_project_path');
+    assert.deepEqual(await eventsOf(session, 'menu-undo'), []);
+    // A shortcut that the page leaves alone reaches the menu.
+    await session.execute(`const f = document.getElementById('e2e-field'); f.blur(); f.remove(); document.body.focus();`);
+    await session.pressKeys(CONTROL, 'z');
+    await waitFor('the menu shortcut', async () => (await eventsOf(session, 'menu-undo')).length > 0);
+    assert.equal((await eventsOf(session, 'menu-undo')).length, 1);
+    assert.equal((await session.invoke('get_project_metadata')).value.name, 'Keys', 'the menu only tells the page');
+  });
+});
