@@ -55,6 +55,22 @@ constexpr const char* page_dialogs_script = R"js((() => {
   window.confirm = (message) => show(message, 'OkCancel').then((reply) => reply.ok && reply.value === true, () => false);
 })();)js";
 
+// The engine has no keys of its own for undo and redo in text fields, so those keys would
+// fall through to the menu and undo the project instead. In a field the page has not claimed
+// the key for itself, they undo and redo the typing, as in any other program.
+constexpr const char* editing_keys_script = R"js((() => {
+  const editable = (el) => el instanceof HTMLTextAreaElement || (el instanceof HTMLElement && el.isContentEditable) ||
+    (el instanceof HTMLInputElement && !['button', 'checkbox', 'color', 'file', 'hidden', 'image', 'radio', 'range', 'reset', 'submit'].includes(el.type));
+  window.addEventListener('keydown', (event) => {
+    if (event.defaultPrevented || !event.ctrlKey || event.altKey || event.metaKey || !editable(event.target)) return;
+    const key = event.key.toLowerCase();
+    const command = key === 'z' ? (event.shiftKey ? 'redo' : 'undo') : key === 'y' && !event.shiftKey ? 'redo' : null;
+    if (!command) return;
+    event.preventDefault();
+    document.execCommand(command);
+  });
+})();)js";
+
 class GtkShell final : public Shell, public std::enable_shared_from_this<GtkShell> {
 public:
     GtkShell(AppContext context, AppHandlers handlers, std::shared_ptr<StateRegistry> state)
@@ -729,6 +745,10 @@ void GtkShell::build_window() {
                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, dialogs);
     webkit_user_script_unref(dialogs);
+    WebKitUserScript* editing = webkit_user_script_new(editing_keys_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, editing);
+    webkit_user_script_unref(editing);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "velmora", nullptr);
 
     WebKitSettings* settings = webkit_settings_new();

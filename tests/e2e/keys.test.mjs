@@ -4,19 +4,27 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { appRendered, eventsOf, listenInPage } from './page.mjs';
-import { Driver, binary, waitFor } from './webdriver.mjs';
-
-const CONTROL = '\uE009';
+import { Driver, binary, waitFor, windowsOf, x11 } from './webdriver.mjs';
 
 describe('keys and the menu shortcuts', { timeout: 120000 }, () => {
   let driver;
   let session;
+  let window;
+
+  // Through the window system, as the keyboard types: WebDriver's keys go to the page directly
+  // and never meet the window's shortcuts.
+  async function press(keys) {
+    const { code } = await x11(['keys', window, keys]);
+    assert.equal(code, 0, `pressing ${keys}`);
+  }
 
   before(async () => {
     assert.ok(binary, 'VELMORA_BINARY names the program under test');
     driver = await Driver.start();
     session = await driver.newSession();
     await appRendered(session);
+    const pid = await waitFor('the program started by the driver', () => driver.programPid());
+    window = await waitFor('its window', async () => (await windowsOf(pid))[0]?.id);
     await listenInPage(session, 'menu-undo');
     // One step to undo, so the Edit menu's Undo item and its shortcut are enabled.
     const settings = { name: 'Keys', scale: 'HO', unit: 'Mm', speedUnit: 'KmH' };
@@ -34,17 +42,17 @@ describe('keys and the menu shortcuts', { timeout: 120000 }, () => {
       field.id = 'e2e-field';
       document.body.appendChild(field);
       field.focus();`);
-    await session.pressKeys('a');
-    await session.pressKeys('b');
+    await press('a');
+    await press('b');
     await waitFor('the typed text', async () => (await session.execute(`return document.getElementById('e2e-field').value;`)) === 'ab');
-    await session.pressKeys(CONTROL, 'z');
+    await press('Control_L+z');
     await waitFor('the typing undone', async () => (await session.execute(`return document.getElementById('e2e-field').value;`)) !== 'ab');
     // A call's reply comes after the events queued before it: by now a shortcut would show.
     await session.invoke('get_current_project_path');
     assert.deepEqual(await eventsOf(session, 'menu-undo'), []);
     // A shortcut that the page leaves alone reaches the menu.
     await session.execute(`const f = document.getElementById('e2e-field'); f.blur(); f.remove(); document.body.focus();`);
-    await session.pressKeys(CONTROL, 'z');
+    await press('Control_L+z');
     await waitFor('the menu shortcut', async () => (await eventsOf(session, 'menu-undo')).length > 0);
     assert.equal((await eventsOf(session, 'menu-undo')).length, 1);
     assert.equal((await session.invoke('get_project_metadata')).value.name, 'Keys', 'the menu only tells the page');

@@ -219,13 +219,13 @@ describe('desktop shell', { timeout: 120000 }, () => {
     await waitFor('the event after going back', async () => (await eventsOf(session, 'before-back')).length === 1);
   });
 
-  it('shows its title in the window system', async () => {
+  it('shows its title, untitled at start, in the window system', async () => {
     const pid = await waitFor('the program started by the driver', () => driver.programPid());
     const windows = await waitFor('its window', async () => {
       const found = await windowsOf(pid);
       return found.length ? found : null;
     });
-    assert.deepEqual(windows.map((w) => w.title), ['Velmora']);
+    assert.deepEqual(windows.map((w) => w.title), ['Velmora - Untitled']);
   });
 
   it('never answers a call before the events queued ahead of its reply', async () => {
@@ -325,7 +325,7 @@ describe('the program on its own', { timeout: 60000 }, () => {
         const found = await windowsOf(child.pid);
         return found.length ? found : null;
       }, { timeoutMs: 20000 });
-      assert.equal(window.title, 'Velmora');
+      assert.equal(window.title, 'Velmora - Untitled');
       const drawn = (what) => waitFor(what, async () => {
         const { code, stdout } = await x11(['colours', window.id]);
         return code === 0 && Number(stdout) > 1; // an empty view is one colour; the page's text makes more

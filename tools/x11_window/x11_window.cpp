@@ -1,15 +1,19 @@
 // The end-to-end suite's view of the program through the window system, where WebDriver
 // cannot look: the title the window manager shows, a close request like the close button's,
-// and whether the window's centre shows anything but one colour.
+// whether the window's centre shows anything but one colour, and keys typed as the keyboard
+// types them.
 //
 //   velmora_x11_window find PID        each viewable top-level window of PID: "0xID TITLE"
 //   velmora_x11_window close 0xID      asks the window to close (WM_DELETE_WINDOW)
 //   velmora_x11_window colours 0xID    the number of colours in a box at the window's centre
+//   velmora_x11_window keys 0xID K+K   focuses the window and presses the keys (X keysym names,
+//                                      such as Control_L+z) in order, then releases them
 //
 // Exit code 0 on success, 1 when nothing was found, 2 on wrong use or no display.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +22,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -106,11 +111,32 @@ int count_colours(Display* display, Window window) {
     return 0;
 }
 
+int press_keys(Display* display, Window window, std::string_view spec) {
+    std::vector<KeyCode> codes;
+    while (!spec.empty()) {
+        const auto plus = spec.find('+', 1);
+        const std::string name(spec.substr(0, plus));
+        spec = plus == std::string_view::npos ? std::string_view() : spec.substr(plus + 1);
+        const KeySym sym = XStringToKeysym(name.c_str());
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+        if (code == 0) return 2;
+        codes.push_back(code);
+    }
+    XRaiseWindow(display, window);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    for (KeyCode code : codes) XTestFakeKeyEvent(display, code, True, CurrentTime);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    XSync(display, False);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s find PID | close 0xID | colours 0xID\n", argv[0]);
+    const bool with_keys = argc == 4 && std::string_view(argv[1]) == "keys";
+    if (argc != 3 && !with_keys) {
+        std::fprintf(stderr, "usage: %s find PID | close 0xID | colours 0xID | keys 0xID KEYS\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -124,6 +150,7 @@ int main(int argc, char** argv) {
     if (command == "find") rc = find_windows(display, value);
     if (command == "close") rc = close_window(display, static_cast<Window>(value));
     if (command == "colours") rc = count_colours(display, static_cast<Window>(value));
+    if (with_keys) rc = press_keys(display, static_cast<Window>(value), argv[3]);
     XCloseDisplay(display);
     return rc;
 }
