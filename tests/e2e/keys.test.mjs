@@ -4,12 +4,13 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { appRendered, eventsOf, listenInPage } from './page.mjs';
-import { Driver, binary, waitFor, windowsOf, x11 } from './webdriver.mjs';
+import { Driver, binary, ownDataDirectories, waitFor, windowsOf, x11 } from './webdriver.mjs';
 
 describe('keys and the menu shortcuts', { timeout: 120000 }, () => {
   let driver;
   let session;
   let window;
+  let own;
 
   // Through the window system, as the keyboard types: WebDriver's keys go to the page directly
   // and never meet the window's shortcuts.
@@ -20,7 +21,8 @@ describe('keys and the menu shortcuts', { timeout: 120000 }, () => {
 
   before(async () => {
     assert.ok(binary, 'VELMORA_BINARY names the program under test');
-    driver = await Driver.start();
+    own = ownDataDirectories();
+    driver = await Driver.start(own.env);
     session = await driver.newSession();
     await appRendered(session);
     const pid = await waitFor('the program started by the driver', () => driver.programPid());
@@ -34,6 +36,7 @@ describe('keys and the menu shortcuts', { timeout: 120000 }, () => {
   after(async () => {
     if (session) await session.close().catch(() => {});
     if (driver) await driver.stop();
+    own?.remove();
   });
 
   it('undoes typing in a text field with Ctrl+Z, not the project', async () => {
