@@ -1,5 +1,5 @@
 // End-to-end: the page sees a key before the menu's shortcuts, so editing keys typed into a
-// text field edit the field and reach the menu only when the page leaves them alone.
+// text field edit the field, and a shortcut the page takes for itself does not fire the menu's too.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
@@ -51,13 +51,16 @@ describe('keys and the menu shortcuts', { timeout: 120000 }, () => {
     await press('Control_L+z');
     await waitFor('the typing undone', async () => (await session.execute(`return document.getElementById('e2e-field').value;`)) !== 'ab');
     // A call's reply comes after the events queued before it: by now a shortcut would show.
-    await session.invoke('get_current_project_path');
+    assert.equal((await session.invoke('get_project_metadata')).value.name, 'Keys', 'the project is untouched');
     assert.deepEqual(await eventsOf(session, 'menu-undo'), []);
-    // A shortcut that the page leaves alone reaches the menu.
+  });
+
+  it('leaves Ctrl+Z outside a text field to the page, which undoes the project once', async () => {
     await session.execute(`const f = document.getElementById('e2e-field'); f.blur(); f.remove(); document.body.focus();`);
     await press('Control_L+z');
-    await waitFor('the menu shortcut', async () => (await eventsOf(session, 'menu-undo')).length > 0);
-    assert.equal((await eventsOf(session, 'menu-undo')).length, 1);
-    assert.equal((await session.invoke('get_project_metadata')).value.name, 'Keys', 'the menu only tells the page');
+    await waitFor('the project undone', async () => (await session.invoke('get_project_metadata')).value.name !== 'Keys');
+    await session.invoke('get_current_project_path');
+    assert.deepEqual(await eventsOf(session, 'menu-undo'), [], 'the page took the key, so the menu did not undo again');
+    assert.deepEqual(await session.invoke('undo'), { ok: true, value: false }, 'one step was undone, not two');
   });
 });
