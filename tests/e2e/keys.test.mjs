@@ -1,5 +1,6 @@
 // End-to-end: the page sees a key before the menu's shortcuts, so editing keys typed into a
-// text field edit the field, and a shortcut the page takes for itself does not fire the menu's too.
+// text field edit the field, a shortcut the page takes for itself does not fire the menu's too, and
+// one it leaves reaches the menu.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
@@ -28,6 +29,7 @@ describe('keys and the menu shortcuts', { timeout: 120000 }, () => {
     const pid = await waitFor('the program started by the driver', () => driver.programPid());
     window = await waitFor('its window', async () => (await windowsOf(pid))[0]?.id);
     await listenInPage(session, 'menu-undo');
+    await listenInPage(session, 'toggle-console');
     // One step to undo, so the Edit menu's Undo item and its shortcut are enabled.
     const settings = { name: 'Keys', scale: 'HO', unit: 'Mm', speedUnit: 'KmH' };
     assert.deepEqual(await session.invoke('update_project_metadata', settings), { ok: true, value: null });
@@ -62,5 +64,13 @@ describe('keys and the menu shortcuts', { timeout: 120000 }, () => {
     await session.invoke('get_current_project_path');
     assert.deepEqual(await eventsOf(session, 'menu-undo'), [], 'the page took the key, so the menu did not undo again');
     assert.deepEqual(await session.invoke('undo'), { ok: true, value: false }, 'one step was undone, not two');
+  });
+
+  it('gives a shortcut the page leaves to the menu: Ctrl+J turns the console off, then on again', async () => {
+    await press('Control_L+j');
+    await waitFor('the console hidden', async () => (await eventsOf(session, 'toggle-console')).length === 1);
+    await press('Control_L+j');
+    await waitFor('the console shown', async () => (await eventsOf(session, 'toggle-console')).length === 2);
+    assert.deepEqual(await eventsOf(session, 'toggle-console'), [false, true]);
   });
 });
