@@ -47,7 +47,10 @@ bool read_until(int fd, std::string& seen, std::string_view wanted, std::chrono:
 void console_child(int report) {
     ConsoleContext context;
     run_console_with(context, [report](ConsoleContext& ctx, std::string_view line) {
-        write_all(report, "[" + std::string(line) + "]");
+        std::string framed = "[";  // appended: GCC 12 misreads a literal + a temporary string
+        framed += line;
+        framed += "]";
+        write_all(report, framed);
         return handle_console_line(ctx, line);
     });
     write_all(report, "END");
