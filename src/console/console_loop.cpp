@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/threads.hpp"
+#include "console/command_line.hpp"
 #include "platform/utf8.hpp"
 
 namespace velmora {
@@ -150,19 +151,7 @@ void run_plain_loop(ConsoleContext& context, const ConsoleLineHandler& handle) {
     if (tty) std::fclose(tty);
 }
 
-std::string_view trimmed(std::string_view text) {
-    const auto is_space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
-
-bool handle_console_line(ConsoleContext&, std::string_view line) {
-    const std::string_view command = trimmed(line);
-    return command != "exit" && command != "quit";
-}
 
 bool ConsoleHistory::add(std::string_view line) {
     if (line.empty() || (!lines_.empty() && lines_.back() == line)) return false;
@@ -182,7 +171,8 @@ void run_console_with(ConsoleContext& context, const ConsoleLineHandler& handle)
 }
 
 void run_console(ProjectHandle project) {
-    ConsoleContext context{{}, std::move(project)};
+    ConsoleContext context;
+    context.project = std::move(project);
     run_console_with(context, handle_console_line);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_context.hpp"
 #include "project/project.hpp"
 
 namespace velmora {
@@ -17,18 +18,8 @@ namespace velmora {
 inline constexpr std::string_view console_prompt = "> ";
 inline constexpr std::size_t console_history_size = 100;
 
-// What the interpreter keeps between lines.
-struct ConsoleContext {
-    std::vector<std::string> executed;
-    ProjectHandle project;
-};
-
 // True to read on, false when the line ended the console.
 using ConsoleLineHandler = std::function<bool(ConsoleContext&, std::string_view line)>;
-
-// The interpreter's entry. Until the console's command language exists it answers nothing and
-// ends the console on "exit" and "quit".
-bool handle_console_line(ConsoleContext& context, std::string_view line);
 
 // The editor's recall history: at most 100 lines, the oldest dropped; neither an empty line
 // nor a repeat of the most recent one is added.

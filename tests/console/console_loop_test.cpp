@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include "console/command_line.hpp"
+
 using namespace velmora;
 
 namespace {
