@@ -5,7 +5,7 @@
 //
 //   velmora_x11_window find PID        each viewable top-level window of PID: "0xID TITLE"
 //   velmora_x11_window close 0xID      asks the window to close (WM_DELETE_WINDOW)
-//   velmora_x11_window colours 0xID    the number of colours in a box at the window's centre
+//   velmora_x11_window colours 0xID    the number of colours in the window's lower half
 //   velmora_x11_window keys 0xID K+K   focuses the window and presses the keys (X keysym names,
 //                                      such as Control_L+z) in order, then releases them
 //
@@ -96,11 +96,13 @@ int close_window(Display* display, Window window) {
 int count_colours(Display* display, Window window) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return 1;
-    // The whole window: a page's content need not reach its middle (a sidebar and an empty view).
-    const int width = attributes.width, height = attributes.height;
+    // The window's lower half, full width: the menu bar at the top is drawn before the page and
+    // must not count as it, and a page's content need not reach its middle (a sidebar beside an
+    // empty view).
+    const int width = attributes.width, height = attributes.height / 2;
     if (width <= 0 || height <= 0) return 1;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, 0, attributes.height - height, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return 1;
     std::set<unsigned long> colours;
     for (int y = 0; y < height; y += 2) {
