@@ -26,6 +26,11 @@
 
 namespace {
 
+// A window can go away between listing it and reading it (a dialog torn down while we look).
+// Xlib's default handler ends the program on that BadWindow, which made a listing report no
+// windows at all; with this one the call just fails and that window is skipped.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 std::optional<unsigned long> cardinal_property(Display* display, Window window, Atom name) {
     Atom type = None;
     int format = 0;
@@ -146,6 +151,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot open the display\n", argv[0]);
         return 2;
     }
+    XSetErrorHandler(ignore_x_error);
     const std::string_view command = argv[1];
     const unsigned long value = std::strtoul(argv[2], nullptr, 0);
     int rc = 2;
