@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { setTimeout as delay } from 'node:timers/promises';
 
 import { eventsOf, listenInPage } from './page.mjs';
 import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
@@ -94,6 +95,9 @@ describe('application frame', { timeout: 180000 }, () => {
   it('keeps the sidebar folded across a restart', async () => {
     await session.execute(`document.querySelector('.sidebar-header button[aria-label="Collapse"]').click();`);
     await waitFor('the folded sidebar', async () => session.execute(`return document.querySelector('.sidebar').style.width === '60px';`));
+    // The engine writes local storage to disk on a timer of about a second; a program that ends
+    // sooner (a clean project closes at once) takes the change with it.
+    await delay(1500);
     await session.close();
     session = await driver.newSession();
     await frameReady(session);
