@@ -7,8 +7,8 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { appRendered, eventsOf, listenInPage } from './page.mjs';
-import { Driver, binary, executableOf, ownDataDirectories, waitFor, windowsOf, x11 } from './webdriver.mjs';
+import { eventsOf, listenInPage, startApp, stopApp, valueOf } from './page.mjs';
+import { executableOf, waitFor, windowsOf, x11 } from './webdriver.mjs';
 
 // The page's own question about unsaved changes, by its title, or null.
 const PAGE_QUESTION = `return document.querySelector('[data-testid="dialog"] .vld__title')?.textContent ?? null;`;
@@ -32,11 +32,7 @@ describe('closing the window', { timeout: 180000 }, () => {
   let pid;
   let window;
 
-  async function answer(cmd, args = {}) {
-    const reply = await session.invoke(cmd, args);
-    assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
-    return reply.value;
-  }
+  const answer = (cmd, args) => valueOf(session, cmd, args);
 
   const rename = (name) => answer('update_project_metadata', { name, scale: 'HO', unit: 'Mm', speedUnit: 'KmH' });
 
@@ -49,20 +45,14 @@ describe('closing the window', { timeout: 180000 }, () => {
   }
 
   before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
-    own = ownDataDirectories();
-    driver = await Driver.start(own.env);
-    session = await driver.newSession();
-    await appRendered(session);
+    ({ own, driver, session } = await startApp());
     pid = await waitFor('the program started by the driver', () => driver.programPid());
     window = await waitFor('its window', async () => (await windowsOf(pid))[0]?.id);
     await listenInPage(session, 'request-close');
   });
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
-    own?.remove();
+    await stopApp({ session, driver, own });
   });
 
   it('holds the close of a dirty project while the page asks, and keeps the window on Cancel', async () => {

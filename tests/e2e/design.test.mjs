@@ -7,8 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { appRendered } from './page.mjs';
-import { Driver, binary, ownDataDirectories } from './webdriver.mjs';
+import { refusalOf, startApp, stopApp, valueOf } from './page.mjs';
 
 describe('design and voice commands from the page', { timeout: 120000 }, () => {
   let driver;
@@ -17,32 +16,18 @@ describe('design and voice commands from the page', { timeout: 120000 }, () => {
   let dir;
 
   before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
     dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
-    own = ownDataDirectories();
-    driver = await Driver.start(own.env);
-    session = await driver.newSession();
-    await appRendered(session);
+    ({ own, driver, session } = await startApp());
   });
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
+    await stopApp({ session, driver, own });
     if (dir) rmSync(dir, { recursive: true, force: true });
-    own?.remove();
   });
 
-  async function value(cmd, args = {}) {
-    const reply = await session.invoke(cmd, args);
-    assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
-    return reply.value;
-  }
+  const value = (cmd, args) => valueOf(session, cmd, args);
 
-  async function refusal(cmd, args = {}) {
-    const reply = await session.invoke(cmd, args);
-    assert.equal(reply.ok, false, `${cmd}: ${JSON.stringify(reply)}`);
-    return reply.error;
-  }
+  const refusal = (cmd, args) => refusalOf(session, cmd, args);
 
   // Three 100 mm straights joined end to end, with their piece.
   async function threeStraights() {

@@ -6,8 +6,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { appRendered } from './page.mjs';
-import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+import { startApp, stopApp, valueOf } from './page.mjs';
+import { waitFor } from './webdriver.mjs';
 
 describe('driving a train from the page', { timeout: 120000 }, () => {
   let driver;
@@ -16,26 +16,16 @@ describe('driving a train from the page', { timeout: 120000 }, () => {
   let own;
 
   before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
     dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
-    own = ownDataDirectories();
-    driver = await Driver.start(own.env);
-    session = await driver.newSession();
-    await appRendered(session);
+    ({ own, driver, session } = await startApp());
   });
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
+    await stopApp({ session, driver, own });
     if (dir) rmSync(dir, { recursive: true, force: true });
-    own?.remove();
   });
 
-  async function value(cmd, args = {}) {
-    const reply = await session.invoke(cmd, args);
-    assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
-    return reply.value;
-  }
+  const value = (cmd, args) => valueOf(session, cmd, args);
 
   it('sets a speed in the Manual mode and sees the train speed up and move', async () => {
     // The oval example has a train standing on its track; it is opened for driving.

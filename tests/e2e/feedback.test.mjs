@@ -8,8 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { appRendered } from './page.mjs';
-import { Driver, binary, ownDataDirectories } from './webdriver.mjs';
+import { startApp, stopApp } from './page.mjs';
 
 // Every directory of that name below `root`.
 function directoriesNamed(root, name) {
@@ -29,25 +28,19 @@ describe('feedback from the page', { timeout: 120000 }, () => {
   let dir;
 
   before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
     site = createServer((socket) => {
       connections += 1;
       socket.destroy();
     });
     await new Promise((resolve) => site.listen(0, '127.0.0.1', resolve));
     dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
-    own = ownDataDirectories();
-    const env = { ...own.env, VELMORA_WEB_SITE_URL: `https://127.0.0.1:${site.address().port}` };
-    driver = await Driver.start(env);
-    session = await driver.newSession();
-    await appRendered(session);
+    const env = { VELMORA_WEB_SITE_URL: `https://127.0.0.1:${site.address().port}` };
+    ({ own, driver, session } = await startApp({ env }));
   });
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
+    await stopApp({ session, driver, own });
     if (dir) rmSync(dir, { recursive: true, force: true });
-    own?.remove();
     site?.close();
   });
 

@@ -6,8 +6,8 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { eventsOf, listenInPage } from './page.mjs';
-import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+import { eventsOf, listenInPage, startApp, stopApp, valueOf as answer } from './page.mjs';
+import { waitFor } from './webdriver.mjs';
 
 const ORIGIN = 'velmora://localhost';
 // Screenshots are kept beside the build, for a person to look at.
@@ -22,12 +22,6 @@ async function frameReady(session) {
         && performance.getEntriesByType('paint').length > 0;`),
   { timeoutMs: 20000 });
   await session.execute('return document.fonts.ready.then(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));');
-}
-
-async function answer(session, cmd, args = {}) {
-  const reply = await session.invoke(cmd, args);
-  assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
-  return reply.value;
 }
 
 function findFile(dir, name) {
@@ -52,18 +46,12 @@ describe('application frame', { timeout: 180000 }, () => {
   let session;
 
   before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
-    own = ownDataDirectories();
+    ({ own, driver, session } = await startApp({ ready: frameReady }));
     home = own.home;
-    driver = await Driver.start(own.env);
-    session = await driver.newSession();
-    await frameReady(session);
   });
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
-    own?.remove();
+    await stopApp({ session, driver, own });
   });
 
   it('lays out the sidebar and the main column, in English and in French', async () => {

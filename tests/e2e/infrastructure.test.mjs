@@ -6,8 +6,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { appRendered } from './page.mjs';
-import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+import { refusalOf, startApp, stopApp, valueOf } from './page.mjs';
+import { binary, waitFor } from './webdriver.mjs';
 
 describe('turnouts, sensors, blocks and the audit from the page', { timeout: 120000 }, () => {
   let driver;
@@ -16,32 +16,18 @@ describe('turnouts, sensors, blocks and the audit from the page', { timeout: 120
   let dir;
 
   before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
     dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
-    own = ownDataDirectories();
-    driver = await Driver.start(own.env);
-    session = await driver.newSession();
-    await appRendered(session);
+    ({ own, driver, session } = await startApp());
   });
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
+    await stopApp({ session, driver, own });
     if (dir) rmSync(dir, { recursive: true, force: true });
-    own?.remove();
   });
 
-  async function value(cmd, args = {}) {
-    const reply = await session.invoke(cmd, args);
-    assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
-    return reply.value;
-  }
+  const value = (cmd, args) => valueOf(session, cmd, args);
 
-  async function refusal(cmd, args = {}) {
-    const reply = await session.invoke(cmd, args);
-    assert.equal(reply.ok, false, `${cmd}: ${JSON.stringify(reply)}`);
-    return reply.error;
-  }
+  const refusal = (cmd, args) => refusalOf(session, cmd, args);
 
   async function definitionOf(track) {
     return value('get_track_definition', { id: (await value('get_track', { id: track })).definition });

@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { appRendered, eventsOf, listenInPage } from './page.mjs';
-import { Driver, binary, ownDataDirectories, waitFor, windowsOf, x11 } from './webdriver.mjs';
+import { eventsOf, listenInPage, startApp, stopApp } from './page.mjs';
+import { waitFor, windowsOf, x11 } from './webdriver.mjs';
 
 describe('keys and the menu shortcuts', { timeout: 120000 }, () => {
   let driver;
@@ -21,11 +21,7 @@ describe('keys and the menu shortcuts', { timeout: 120000 }, () => {
   }
 
   before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
-    own = ownDataDirectories();
-    driver = await Driver.start(own.env);
-    session = await driver.newSession();
-    await appRendered(session);
+    ({ own, driver, session } = await startApp());
     const pid = await waitFor('the program started by the driver', () => driver.programPid());
     window = await waitFor('its window', async () => (await windowsOf(pid))[0]?.id);
     await listenInPage(session, 'menu-undo');
@@ -36,9 +32,7 @@ describe('keys and the menu shortcuts', { timeout: 120000 }, () => {
   });
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
-    own?.remove();
+    await stopApp({ session, driver, own });
   });
 
   it('undoes typing in a text field with Ctrl+Z, not the project', async () => {

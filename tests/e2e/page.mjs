@@ -1,7 +1,7 @@
 // What the suites do inside the page: wait for it, and listen to the back end's events there.
 import assert from 'node:assert/strict';
 
-import { waitFor } from './webdriver.mjs';
+import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
 
 // Captures every event batch the back end delivers, then hands it on to the page's bridge.
 const CAPTURE_EVENTS = `
@@ -13,6 +13,43 @@ const CAPTURE_EVENTS = `
       if (deliver) deliver(batch);
     };
   }`;
+
+// A suite's program: the driver started on data directories of the suite's own (with `env` added
+// to their variables), one session, and the page waited for by `ready`. What was started before a
+// failure is stopped again, so a suite that cannot start leaves nothing behind.
+export async function startApp({ env = {}, ready = appRendered } = {}) {
+  assert.ok(binary, 'VELMORA_BINARY names the program under test');
+  const app = { own: ownDataDirectories() };
+  try {
+    app.driver = await Driver.start({ ...app.own.env, ...env });
+    app.session = await app.driver.newSession();
+    if (ready) await ready(app.session);
+    return app;
+  } catch (error) {
+    await stopApp(app);
+    throw error;
+  }
+}
+
+export async function stopApp({ session, driver, own } = {}) {
+  if (session) await session.close().catch(() => {});
+  if (driver) await driver.stop();
+  own?.remove();
+}
+
+// A command's answer, which must be a success.
+export async function valueOf(session, cmd, args = {}) {
+  const reply = await session.invoke(cmd, args);
+  assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
+  return reply.value;
+}
+
+// A command's error, which must be a refusal.
+export async function refusalOf(session, cmd, args = {}) {
+  const reply = await session.invoke(cmd, args);
+  assert.equal(reply.ok, false, `${cmd}: ${JSON.stringify(reply)}`);
+  return reply.error;
+}
 
 export async function appRendered(session) {
   return waitFor('the page', async () => {

@@ -2,7 +2,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+import { startApp, stopApp } from './page.mjs';
+import { waitFor } from './webdriver.mjs';
 
 async function pageReady(session) {
   await waitFor('the page', async () =>
@@ -16,17 +17,11 @@ describe('page spine', { timeout: 120000 }, () => {
   let own;
 
   before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
-    own = ownDataDirectories();
-    driver = await Driver.start(own.env);
-    session = await driver.newSession();
-    await pageReady(session);
+    ({ own, driver, session } = await startApp({ ready: pageReady }));
   });
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
-    own?.remove();
+    await stopApp({ session, driver, own });
   });
 
   it('holds the open project in the mirror once the page has started', async () => {

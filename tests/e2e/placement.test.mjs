@@ -4,15 +4,10 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+import { startApp, stopApp, valueOf as answer } from './page.mjs';
+import { waitFor } from './webdriver.mjs';
 
 const ZOOM = 100;
-
-async function answer(session, cmd, args = {}) {
-  const reply = await session.invoke(cmd, args);
-  assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
-  return reply.value;
-}
 
 const mirror = (session) => session.execute('return window.__velmoraMirror();');
 
@@ -52,17 +47,12 @@ describe('laying track by pointer', { timeout: 300000 }, () => {
   let session;
 
   before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
-    own = ownDataDirectories();
-    driver = await Driver.start(own.env);
-    session = await driver.newSession();
+    ({ own, driver, session } = await startApp({ ready: null }));
     await waitFor('the catalogue', async () => ((await mirror(session)).infra.definitions ? true : null), { timeoutMs: 60000 });
   });
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
-    own?.remove();
+    await stopApp({ session, driver, own });
   });
 
   it('lays three pieces from the library, each joined to the one before', async () => {

@@ -6,8 +6,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { appRendered, eventNames, eventsOf, listenInPage } from './page.mjs';
-import { Driver, binary, ownDataDirectories, waitFor, windowsOf } from './webdriver.mjs';
+import { eventNames, eventsOf, listenInPage, startApp, stopApp } from './page.mjs';
+import { waitFor, windowsOf } from './webdriver.mjs';
 
 async function titleOf(driver) {
   const pid = await waitFor('the program started by the driver', () => driver.programPid());
@@ -21,19 +21,13 @@ describe('project files from the page', { timeout: 120000 }, () => {
   let own;
 
   before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
     dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
-    own = ownDataDirectories();
-    driver = await Driver.start(own.env);
-    session = await driver.newSession();
-    await appRendered(session);
+    ({ own, driver, session } = await startApp());
   });
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
+    await stopApp({ session, driver, own });
     if (dir) rmSync(dir, { recursive: true, force: true });
-    own?.remove();
   });
 
   it('makes a new project, saves its settings to a file and loads it back', async () => {

@@ -7,8 +7,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { appRendered } from './page.mjs';
-import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+import { startApp, stopApp, valueOf } from './page.mjs';
+import { waitFor } from './webdriver.mjs';
 
 describe('a Lenz station from the page', { timeout: 120000 }, () => {
   let driver;
@@ -17,26 +17,16 @@ describe('a Lenz station from the page', { timeout: 120000 }, () => {
   let own;
 
   before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
     dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
-    own = ownDataDirectories();
-    driver = await Driver.start(own.env);
-    session = await driver.newSession();
-    await appRendered(session);
+    ({ own, driver, session } = await startApp());
   });
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
+    await stopApp({ session, driver, own });
     if (dir) rmSync(dir, { recursive: true, force: true });
-    own?.remove();
   });
 
-  async function value(cmd, args = {}) {
-    const reply = await session.invoke(cmd, args);
-    assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
-    return reply.value;
-  }
+  const value = (cmd, args) => valueOf(session, cmd, args);
 
   it('loads a project in Normal mode with a Lenz entry and shows it going offline on a missing port', async () => {
     const file = join(dir, 'lenz.json');

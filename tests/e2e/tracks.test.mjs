@@ -4,8 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { appRendered } from './page.mjs';
-import { Driver, binary, ownDataDirectories } from './webdriver.mjs';
+import { refusalOf, startApp, stopApp, valueOf } from './page.mjs';
 
 describe('track laying from the page', { timeout: 120000 }, () => {
   let driver;
@@ -13,24 +12,14 @@ describe('track laying from the page', { timeout: 120000 }, () => {
   let own;
 
   before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
-    own = ownDataDirectories();
-    driver = await Driver.start(own.env);
-    session = await driver.newSession();
-    await appRendered(session);
+    ({ own, driver, session } = await startApp());
   });
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
-    own?.remove();
+    await stopApp({ session, driver, own });
   });
 
-  async function value(cmd, args = {}) {
-    const reply = await session.invoke(cmd, args);
-    assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
-    return reply.value;
-  }
+  const value = (cmd, args) => valueOf(session, cmd, args);
 
   // Everything the editor mirrors of the layout.
   async function layout() {
@@ -73,11 +62,7 @@ describe('track laying from the page', { timeout: 120000 }, () => {
     assert.deepEqual(await layout(), beforeDelete);
   });
 
-  async function refusal(cmd, args = {}) {
-    const reply = await session.invoke(cmd, args);
-    assert.equal(reply.ok, false, `${cmd}: ${JSON.stringify(reply)}`);
-    return reply.error;
-  }
+  const refusal = (cmd, args) => refusalOf(session, cmd, args);
 
   it('finds paths over joined straights, then unjoins and trims them', async () => {
     await value('new_project');

@@ -5,16 +5,11 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+import { startApp, stopApp, valueOf as answer } from './page.mjs';
+import { waitFor } from './webdriver.mjs';
 
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
 const bench = {};
-
-async function answer(session, cmd, args = {}) {
-  const reply = await session.invoke(cmd, args);
-  assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
-  return reply.value;
-}
 
 const sceneNames = (session) => session.execute('return window.__velmoraScene ? window.__velmoraScene() : null;');
 
@@ -58,17 +53,12 @@ describe('layout view', { timeout: 600000 }, () => {
   let session;
 
   before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
-    own = ownDataDirectories();
-    driver = await Driver.start(own.env);
-    session = await driver.newSession();
+    ({ own, driver, session } = await startApp({ ready: null }));
     await waitFor('the view', async () => (await sceneNames(session)) !== null, { timeoutMs: 30000 });
   });
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
-    own?.remove();
+    await stopApp({ session, driver, own });
     for (const [name, value] of Object.entries(bench)) console.log(`BENCH ${name} ${value.toFixed(2)}`);
   });
 
