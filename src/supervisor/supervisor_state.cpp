@@ -55,6 +55,10 @@ void supervisor_forget_locomotive(Supervisor& supervisor, std::uint32_t train, I
     supervisor.stopping.erase(train);
     supervisor.pending_reversals.erase(train);
 
+    release_train_blocks(infra, train);
+}
+
+void release_train_blocks(Infrastructure& infra, std::uint32_t train) {
     std::vector<BlockID> reserved;
     for (BlockID id : infra.blocks.sorted_ids()) {
         if (infra.blocks.find(id)->reserved_by == train) reserved.push_back(id);

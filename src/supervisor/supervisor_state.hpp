@@ -24,4 +24,8 @@ std::optional<Travel> supervisor_take_travel(Supervisor& supervisor, std::uint32
 // last locomotive: its travel, its queued requests and every reservation it holds.
 void supervisor_forget_locomotive(Supervisor& supervisor, std::uint32_t train, Infrastructure& infra);
 
+// Frees every block the train reserves, in block-table order. A freed block stays occupied where
+// its own sensors still report a vehicle.
+void release_train_blocks(Infrastructure& infra, std::uint32_t train);
+
 }  // namespace velmora

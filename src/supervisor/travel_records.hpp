@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,9 @@ using TravelID = std::uint32_t;
 using UtcTime = std::chrono::sys_time<std::chrono::nanoseconds>;
 
 enum class BlockSide : std::uint8_t { Start, End };
+
+// In declaration order: written as they stand and matched by the readers.
+inline constexpr std::array<std::string_view, 2> block_side_names{"Start", "End"};
 
 constexpr std::string_view block_side_name(BlockSide side) { return side == BlockSide::Start ? "Start" : "End"; }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "project/project.hpp"
@@ -286,8 +287,24 @@ std::string parameter_word(const ParameterSpec& p) {
     return "?";
 }
 
-// Flipped once the last command group has landed: from then on every command must be served.
-constexpr bool every_group_registered = false;
+// The commands whose groups have not landed yet. Every other command of the protocol must be
+// served; a group that lands takes its names off this list.
+const std::set<std::string> still_to_come = {
+    // the close protocol
+    "acknowledge_close_request",
+    // locomotives and trains
+    "create_locomotive", "delete_locomotive", "get_locomotive", "get_locomotive_speed_steps", "get_locomotives",
+    "preview_train_composition", "set_locomotive_function", "set_locomotive_speed", "set_locomotive_status",
+    "set_train_composition", "set_train_cruise_speed", "set_train_name", "update_locomotive",
+    // blocks
+    "force_clear_block",
+    // hardware
+    "list_serial_ports", "set_track_power", "update_hardware_config",
+    // camera, window, locale, view, print, log
+    "close_window", "get_camera_state", "get_log_history", "greet", "print_window", "set_camera_state",
+    "set_floating_locomotives", "set_locale", "sync_console_visibility", "sync_level_picker_visibility",
+    "sync_scenery_visibility",
+};
 
 }  // namespace
 
@@ -313,7 +330,5 @@ TEST(CommandContract, EveryRegisteredRowIsAProtocolCommandWithItsParameters) {
         for (const auto& name : missing) std::cout << ' ' << name;
         std::cout << '\n';
     }
-    if (every_group_registered) {
-        EXPECT_TRUE(missing.empty());
-    }
+    for (const auto& name : missing) EXPECT_TRUE(still_to_come.contains(name)) << name << " is not served";
 }
