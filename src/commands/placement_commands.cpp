@@ -30,11 +30,17 @@ namespace {
 
 I18nMessage locomotive_not_found() { return I18nMessage{"locomotive.error.loco_not_found", {}}; }
 
-std::string shown_name(const std::string& name, std::uint32_t id) { return name.empty() ? "#" + decimal_text(id) : name; }
+std::string unnamed(std::uint32_t id) {
+    std::string text = "#";
+    text += decimal_text(id);
+    return text;
+}
+
+std::string shown_name(const std::string& name, std::uint32_t id) { return name.empty() ? unnamed(id) : name; }
 
 std::string train_name(const EntityManager<Train>& trains, TrainID id) {
     const Train* train = trains.find(id);
-    return train ? shown_name(train->name, id) : "#" + decimal_text(id);
+    return train ? shown_name(train->name, id) : unnamed(id);
 }
 
 std::map<std::string, std::string> block_params(const Block& block) {

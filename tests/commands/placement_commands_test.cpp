@@ -14,6 +14,13 @@ namespace {
 using namespace fixture;
 using nlohmann::json;
 
+// "#" and the id, as refusals name what has no name.
+std::string unnamed(std::uint32_t id) {
+    std::string text = "#";
+    text += std::to_string(id);
+    return text;
+}
+
 json message(std::string key, json params) { return {{"key", std::move(key)}, {"params", std::move(params)}}; }
 
 json block_json(const Block& block) {
@@ -101,7 +108,7 @@ TEST(PlacementCommands, AutoRefusesReservedOccupiedAndOverlappingPlaces) {
     const auto reserved = [](OperationLayout& l, TrainID other) {
         return message("locomotive.error.block_already_reserved",
                        {{"block_id", std::to_string(l.block('B'))}, {"block_name", "B"},
-                        {"locomotive_id", std::to_string(other)}, {"locomotive_name", "#" + std::to_string(other)}});
+                        {"locomotive_id", std::to_string(other)}, {"locomotive_name", unnamed(other)}});
     };
     OperationLayout probe;
     const std::vector<Case> cases = {
@@ -111,13 +118,13 @@ TEST(PlacementCommands, AutoRefusesReservedOccupiedAndOverlappingPlaces) {
              l.project().infra.blocks.find(l.block('B'))->reserved_by.reset();
              return message("locomotive.error.block_already_occupied_by",
                             {{"block_id", std::to_string(l.block('B'))}, {"block_name", "B"},
-                             {"locomotive_id", std::to_string(other)}, {"locomotive_name", "#" + std::to_string(other)}});
+                             {"locomotive_id", std::to_string(other)}, {"locomotive_name", unnamed(other)}});
          }},
         {"into a block only a sensor occupies", probe.s[4], 50.0, straight_path,
          [](OperationLayout& l, TrainID) {
              l.project().infra.blocks.find(l.block('C'))->occupied = true;
              return message("locomotive.error.block_already_occupied",
-                            {{"block_id", std::to_string(l.block('C'))}, {"block_name", "#" + std::to_string(l.block('C'))}});
+                            {{"block_id", std::to_string(l.block('C'))}, {"block_name", unnamed(l.block('C'))}});
          }},
         {"onto a free block", probe.s[5], 50.0, straight_path, [](OperationLayout&, TrainID) { return json(); }},
     };
