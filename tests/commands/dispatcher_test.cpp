@@ -292,18 +292,13 @@ std::string parameter_word(const ParameterSpec& p) {
 const std::set<std::string> still_to_come = {
     // the close protocol
     "acknowledge_close_request",
-    // locomotives and trains
-    "create_locomotive", "delete_locomotive", "get_locomotive", "get_locomotive_speed_steps", "get_locomotives",
-    "preview_train_composition", "set_locomotive_function", "set_locomotive_speed", "set_locomotive_status",
-    "set_train_composition", "set_train_cruise_speed", "set_train_name", "update_locomotive",
     // blocks
     "force_clear_block",
     // hardware
     "list_serial_ports", "set_track_power", "update_hardware_config",
-    // camera, window, locale, view, print, log
-    "close_window", "get_camera_state", "get_log_history", "greet", "print_window", "set_camera_state",
-    "set_floating_locomotives", "set_locale", "sync_console_visibility", "sync_level_picker_visibility",
-    "sync_scenery_visibility",
+    // window, locale, view, print, log
+    "close_window", "get_log_history", "greet", "print_window", "set_floating_locomotives", "set_locale",
+    "sync_console_visibility", "sync_level_picker_visibility", "sync_scenery_visibility",
 };
 
 }  // namespace

@@ -1,0 +1,127 @@
+// End-to-end: a train placed on a line of track, the layout switched to automatic operation, and
+// a travel requested to another block from the page, in simulation, through the real program's
+// command table and execution loop.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { appRendered } from './page.mjs';
+import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+
+// Queued travels start, run and finish only in the ticks of the execution thread.
+const executionLoopTicks = false;
+
+describe('automatic operation from the page', { timeout: 180000 }, () => {
+  let driver;
+  let session;
+  let own;
+
+  before(async () => {
+    assert.ok(binary, 'VELMORA_BINARY names the program under test');
+    own = ownDataDirectories();
+    driver = await Driver.start(own.env);
+    session = await driver.newSession();
+    await appRendered(session);
+  });
+
+  after(async () => {
+    if (session) await session.close().catch(() => {});
+    if (driver) await driver.stop();
+    own?.remove();
+  });
+
+  async function value(cmd, args = {}) {
+    const reply = await session.invoke(cmd, args);
+    assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
+    return reply.value;
+  }
+
+  // Six straights of 100 mm in a row; block A on the first two, block B on the last two.
+  async function line() {
+    const tracks = [];
+    for (let i = 0; i < 6; i += 1) {
+      tracks.push(await value('add_track_instance', { vendor: 'Generic', reference: '002', position: [i * 100, 0], rotation: 0 }));
+    }
+    const definition = await value('get_track_definition', { id: (await value('get_track', { id: tracks[0] })).definition });
+    const [start, end] = definition.ports;
+    for (let i = 0; i + 1 < tracks.length; i += 1) {
+      await value('connect_ports', { a: [tracks[i], end], b: [tracks[i + 1], start] });
+    }
+    const a = await value('create_block', { name: 'A', from: [tracks[0], start], to: [tracks[1], end] });
+    const b = await value('create_block', { name: 'B', from: [tracks[4], start], to: [tracks[5], end] });
+    return { tracks, path: definition.paths[0], a, b };
+  }
+
+  let layout;
+  let loco;
+  let train;
+  let request;
+
+  it('places a train and queues a travel to another block in Auto', async () => {
+    assert.deepEqual(await session.invoke('new_project'), { ok: true, value: [] });
+    assert.equal(await value('get_execution_mode'), 'Simulation');
+    layout = await line();
+    const { tracks, path, a, b } = layout;
+
+    loco = await value('create_locomotive', {
+      name: 'Ceres',
+      address: 3,
+      forwardDirection: true,
+      scale: 'HO',
+      speedSteps: 128,
+      maxSpeed: 300,
+      calibrationTable: [],
+      functions: [],
+      representation: { type: 'Default', color: '#336699' },
+      lengthMm: 60,
+    });
+    [train] = await value('get_all_trains');
+
+    const frontBlock = await value('assign_locomotive', {
+      locoId: loco,
+      pos: { track_id: tracks[1], path_id: path, abscissa: 50 },
+      forward: true,
+    });
+    assert.equal(frontBlock.id, a);
+    assert.equal(frontBlock.reserved_by, train.id);
+    assert.equal(frontBlock.occupied, true);
+
+    // Travels start only in Auto.
+    request = await value('create_travel_request', { trainId: train.id, exitSide: null, targetBlockId: b });
+    assert.deepEqual(await session.invoke('goto', { id: request }), {
+      ok: false,
+      error: 'travel.error.auto_mode_required',
+    });
+    assert.equal(await value('set_interaction_mode', { mode: 'Auto' }), null);
+    assert.equal(await value('get_interaction_mode'), 'Auto');
+    assert.equal(await value('goto', { id: request }), null);
+    // Queued, or already started by the supervisor's queue processing.
+    const queued = await value('get_queued_travels');
+    const active = await value('get_active_travels');
+    assert.ok(queued.some((r) => r.id === request) || String(train.id) in active, JSON.stringify({ queued, active }));
+  });
+
+  it('sees the travel finish in the target block', { skip: !executionLoopTicks && 'the execution thread does not tick yet' }, async () => {
+    const { tracks, b } = layout;
+    await waitFor(
+      'the travel to finish',
+      async () => (await value('get_finished_travels')).length === 1,
+      { timeoutMs: 90000, intervalMs: 250 },
+    );
+    const [finished] = await value('get_finished_travels');
+    assert.equal(finished.to.block_id, b);
+    assert.equal(finished.original_request.id, request);
+    assert.deepEqual(await value('get_active_travels'), {});
+    assert.deepEqual(await value('get_queued_travels'), []);
+    const arrived = (await value('get_all_trains')).find((t) => t.id === train.id);
+    assert.ok([tracks[4], tracks[5]].includes(arrived.position.track_id), JSON.stringify(arrived.position));
+  });
+
+  it('takes the train off the network and stops everything', async () => {
+    assert.equal(await value('remove_locomotive_from_network', { id: loco }), null);
+    assert.equal((await value('get_all_trains'))[0].status, 'OffNetwork');
+    assert.deepEqual(await value('get_queued_travels'), [], 'its queued request left with it');
+    assert.equal(await value('emergency_stop'), null);
+    assert.equal(await value('set_interaction_mode', { mode: 'Edit' }), null);
+    assert.equal(await value('get_interaction_mode'), 'Edit');
+  });
+});
