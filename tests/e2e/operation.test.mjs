@@ -7,9 +7,6 @@ import { after, before, describe, it } from 'node:test';
 import { appRendered } from './page.mjs';
 import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
 
-// Queued travels start, run and finish only in the ticks of the execution thread.
-const executionLoopTicks = false;
-
 describe('automatic operation from the page', { timeout: 180000 }, () => {
   let driver;
   let session;
@@ -100,7 +97,7 @@ describe('automatic operation from the page', { timeout: 180000 }, () => {
     assert.ok(queued.some((r) => r.id === request) || String(train.id) in active, JSON.stringify({ queued, active }));
   });
 
-  it('sees the travel finish in the target block', { skip: !executionLoopTicks && 'the execution thread does not tick yet' }, async () => {
+  it('sees the travel finish in the target block', async () => {
     const { tracks, b } = layout;
     await waitFor(
       'the travel to finish',
