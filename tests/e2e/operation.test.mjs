@@ -32,10 +32,12 @@ describe('automatic operation from the page', { timeout: 180000 }, () => {
     return reply.value;
   }
 
-  // Six straights of 100 mm in a row; block A on the first two, block B on the last two.
+  // Ten straights of 100 mm in a row; block A on the first two, block B on the last five. B must
+  // hold the train with its braking distance and margin: at the scale's default cruise speed that
+  // is about 410 mm for this 60 mm locomotive, and a shorter target refuses the travel.
   async function line() {
     const tracks = [];
-    for (let i = 0; i < 6; i += 1) {
+    for (let i = 0; i < 10; i += 1) {
       tracks.push(await value('add_track_instance', { vendor: 'Generic', reference: '002', position: [i * 100, 0], rotation: 0 }));
     }
     const definition = await value('get_track_definition', { id: (await value('get_track', { id: tracks[0] })).definition });
@@ -44,8 +46,8 @@ describe('automatic operation from the page', { timeout: 180000 }, () => {
       await value('connect_ports', { a: [tracks[i], end], b: [tracks[i + 1], start] });
     }
     const a = await value('create_block', { name: 'A', from: [tracks[0], start], to: [tracks[1], end] });
-    const b = await value('create_block', { name: 'B', from: [tracks[4], start], to: [tracks[5], end] });
-    return { tracks, path: definition.paths[0], a, b };
+    const b = await value('create_block', { name: 'B', from: [tracks[5], start], to: [tracks[9], end] });
+    return { tracks, path: definition.paths[0], a, b, bTracks: tracks.slice(5) };
   }
 
   let layout;
@@ -98,10 +100,16 @@ describe('automatic operation from the page', { timeout: 180000 }, () => {
   });
 
   it('sees the travel finish in the target block', async () => {
-    const { tracks, b } = layout;
+    const { bTracks, b } = layout;
     await waitFor(
       'the travel to finish',
-      async () => (await value('get_finished_travels')).length === 1,
+      async () => {
+        // A request the supervisor cannot plan stays queued with the reason: no use waiting on.
+        const queued = await value('get_queued_travels');
+        const refused = queued.find((r) => r.id === request && r.status?.key.startsWith('travel.error.'));
+        assert.equal(refused, undefined, JSON.stringify(refused?.status));
+        return (await value('get_finished_travels')).length === 1;
+      },
       { timeoutMs: 90000, intervalMs: 250 },
     );
     const [finished] = await value('get_finished_travels');
@@ -110,7 +118,7 @@ describe('automatic operation from the page', { timeout: 180000 }, () => {
     assert.deepEqual(await value('get_active_travels'), {});
     assert.deepEqual(await value('get_queued_travels'), []);
     const arrived = (await value('get_all_trains')).find((t) => t.id === train.id);
-    assert.ok([tracks[4], tracks[5]].includes(arrived.position.track_id), JSON.stringify(arrived.position));
+    assert.ok(bTracks.includes(arrived.front.track_id), JSON.stringify(arrived.front));
   });
 
   it('takes the train off the network and stops everything', async () => {
