@@ -290,15 +290,9 @@ std::string parameter_word(const ParameterSpec& p) {
 // The commands whose groups have not landed yet. Every other command of the protocol must be
 // served; a group that lands takes its names off this list.
 const std::set<std::string> still_to_come = {
-    // the close protocol
-    "acknowledge_close_request",
-    // blocks
-    "force_clear_block",
-    // hardware
-    "list_serial_ports", "set_track_power", "update_hardware_config",
-    // window, locale, view, print, log
-    "close_window", "get_log_history", "greet", "print_window", "set_floating_locomotives", "set_locale",
-    "sync_console_visibility", "sync_level_picker_visibility", "sync_scenery_visibility",
+    // window, locale, view, print
+    "close_window", "print_window", "set_locale", "sync_console_visibility", "sync_level_picker_visibility",
+    "sync_scenery_visibility",
 };
 
 }  // namespace
