@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { appRendered } from './page.mjs';
-import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
+import { startApp, stopApp, valueOf } from './page.mjs';
+import { waitFor } from './webdriver.mjs';
 
 describe('automatic operation from the page', { timeout: 180000 }, () => {
   let driver;
@@ -13,24 +13,14 @@ describe('automatic operation from the page', { timeout: 180000 }, () => {
   let own;
 
   before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
-    own = ownDataDirectories();
-    driver = await Driver.start(own.env);
-    session = await driver.newSession();
-    await appRendered(session);
+    ({ own, driver, session } = await startApp());
   });
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
-    own?.remove();
+    await stopApp({ session, driver, own });
   });
 
-  async function value(cmd, args = {}) {
-    const reply = await session.invoke(cmd, args);
-    assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
-    return reply.value;
-  }
+  const value = (cmd, args) => valueOf(session, cmd, args);
 
   // Ten straights of 100 mm in a row; block A on the first two, block B on the last five. B must
   // hold the train with its braking distance and margin: at the scale's default cruise speed that
