@@ -13,6 +13,7 @@
 #include "app/window_geometry.hpp"
 #include "commands/command_frame.hpp"
 #include "commands/project_commands.hpp"
+#include "console/app_console_bridge.hpp"
 #include "events/event_listener.hpp"
 #include "feedback/feedback_outbox.hpp"
 #include "network/connectivity.hpp"
@@ -68,6 +69,7 @@ SetupSeams program_setup_seams() {
         if (autosave && project) start_autosave_thread(std::move(autosave), std::move(project));
     };
     seams.start_window_size = start_window_size_thread;
+    seams.install_console_bridge = install_app_console_bridge;
     return seams;
 }
 

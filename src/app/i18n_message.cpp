@@ -10,8 +10,10 @@ nlohmann::json I18nMessage::to_json(const I18nMessage& message) {
     return nlohmann::json{{"key", message.key}, {"params", std::move(params)}};
 }
 
-std::string I18nMessage::params_debug_text(const I18nMessage& message) {
-    std::string out = "{";
+std::string I18nMessage::debug_text(const I18nMessage& message) {
+    std::string out = "I18nMessage { key: ";
+    append_debug_quoted(out, message.key);
+    out += ", params: {";
     bool first = true;
     for (auto& [name, value] : message.params) {
         if (!first) out += ", ";
@@ -20,16 +22,7 @@ std::string I18nMessage::params_debug_text(const I18nMessage& message) {
         out += ": ";
         append_debug_quoted(out, value);
     }
-    out += "}";
-    return out;
-}
-
-std::string I18nMessage::debug_text(const I18nMessage& message) {
-    std::string out = "I18nMessage { key: ";
-    append_debug_quoted(out, message.key);
-    out += ", params: ";
-    out += params_debug_text(message);
-    out += " }";
+    out += "} }";
     return out;
 }
 

@@ -17,8 +17,6 @@ struct I18nMessage {
     static nlohmann::json to_json(const I18nMessage& message);
     // I18nMessage { key: "k", params: {"a": "b"} }
     static std::string debug_text(const I18nMessage& message);
-    // {"a": "b"}
-    static std::string params_debug_text(const I18nMessage& message);
 };
 
 }  // namespace velmora

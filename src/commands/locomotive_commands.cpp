@@ -9,6 +9,7 @@
 
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/locomotive_commands.hpp"
 #include "commands/reply_text.hpp"
 #include "network/tracks.hpp"
 #include "project/document/metadata_reader.hpp"
@@ -205,11 +206,6 @@ std::expected<void, std::string> set_locomotive_speed_body(Project& project, Loc
     return {};
 }
 
-CommandResult set_locomotive_speed(SharedProject& shared, LocomotiveID id, double speed) {
-    std::lock_guard lock(shared.mutex);
-    if (auto set = set_locomotive_speed_body(shared.project, id, speed); !set) return std::unexpected(set.error());
-    return nullptr;
-}
 
 // A derailed train put back on the rails is moved inside its path, clear of both ends (to the
 // middle of a path too short for that).
@@ -256,16 +252,6 @@ std::expected<void, std::string> set_locomotive_function_body(Project& project, 
     return {};
 }
 
-CommandResult set_locomotive_function(const AppHandle& app, SharedProject& shared, LocomotiveID id,
-                                      std::uint8_t index, bool active) {
-    std::lock_guard lock(shared.mutex);
-    Project& project = shared.project;
-    if (auto set = set_locomotive_function_body(project, id, index, active); !set) {
-        return std::unexpected(set.error());
-    }
-    mark_project_changed(app, project);
-    return nullptr;
-}
 
 // The twelve settings arguments of a create or an edit, as the dispatcher hands them over.
 LocomotiveSettings settings_of(std::string name, std::uint16_t address, bool forward_direction, Scale scale,
@@ -288,6 +274,23 @@ LocomotiveSettings settings_of(std::string name, std::uint16_t address, bool for
 }
 
 }  // namespace
+
+CommandResult set_locomotive_speed(SharedProject& shared, LocomotiveID id, double speed) {
+    std::lock_guard lock(shared.mutex);
+    if (auto set = set_locomotive_speed_body(shared.project, id, speed); !set) return std::unexpected(set.error());
+    return nullptr;
+}
+
+CommandResult set_locomotive_function(const AppHandle& app, SharedProject& shared, LocomotiveID id,
+                                      std::uint8_t index, bool active) {
+    std::lock_guard lock(shared.mutex);
+    Project& project = shared.project;
+    if (auto set = set_locomotive_function_body(project, id, index, active); !set) {
+        return std::unexpected(set.error());
+    }
+    mark_project_changed(app, project);
+    return nullptr;
+}
 
 // Create and update read the same arguments in the same order.
 auto settings_parameters() {

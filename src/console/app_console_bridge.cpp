@@ -7,8 +7,11 @@
 
 #include "app/logger.hpp"
 #include "app/run.hpp"
+#include "commands/locomotive_commands.hpp"
+#include "commands/mode_commands.hpp"
 #include "commands/project_commands.hpp"
 #include "commands/turnout_commands.hpp"
+#include "console/command_outcome.hpp"
 #include "platform/channel.hpp"
 #include "project/project.hpp"
 #include "project/recent_projects.hpp"
@@ -50,9 +53,62 @@ ConsoleActionResult open_project_on_main_thread(const AppHandle& app, const std:
     return {};
 }
 
+ConsoleActionResult set_execution_mode_on_main_thread(const AppHandle& app, bool simulation) {
+    auto shared = managed<SharedProject>(app, "SharedProject");
+    std::lock_guard lock(shared->mutex);
+    apply_execution_mode(app, shared->project, simulation ? ExecutionMode::Simulation : ExecutionMode::Normal);
+    return {};
+}
+
+void set_interaction_mode_on_main_thread(const AppHandle& app, std::uint8_t mode) {
+    auto shared = managed<SharedProject>(app, "SharedProject");
+    std::lock_guard lock(shared->mutex);
+    apply_interaction_mode(shared->project, static_cast<InteractionMode>(mode));
+}
+
 ConsoleActionResult set_turnout_on_main_thread(const AppHandle& app, ActuatorID actuator, const std::string& state) {
     auto shared = managed<SharedProject>(app, "SharedProject");
     return switch_actuator_body(app, *shared, actuator, state);
 }
+
+ConsoleActionResult set_locomotive_function_on_main_thread(const AppHandle& app, LocomotiveID locomotive,
+                                                           std::uint8_t function, bool on) {
+    auto shared = managed<SharedProject>(app, "SharedProject");
+    return console_outcome(set_locomotive_function(app, *shared, locomotive, function, on));
+}
+
+ConsoleActionResult AppConsoleBridge::open_project(std::string path) {
+    return run_on_main_thread(app_, [path = std::move(path)](const AppHandle& app) {
+        return open_project_on_main_thread(app, path);
+    });
+}
+
+ConsoleActionResult AppConsoleBridge::set_execution_mode(bool simulation) {
+    return run_on_main_thread(app_, [simulation](const AppHandle& app) {
+        return set_execution_mode_on_main_thread(app, simulation);
+    });
+}
+
+void AppConsoleBridge::set_interaction_mode(std::uint8_t mode) {
+    const auto done = run_on_main_thread(app_, [mode](const AppHandle& app) -> ConsoleActionResult {
+        set_interaction_mode_on_main_thread(app, mode);
+        return {};
+    });
+    if (!done) write_log_entry(make_message_entry(Severity::Error, done.error(), std::string(console_log_source)));
+}
+
+ConsoleActionResult AppConsoleBridge::set_turnout(ActuatorID actuator, std::string state) {
+    return run_on_main_thread(app_, [actuator, state = std::move(state)](const AppHandle& app) {
+        return set_turnout_on_main_thread(app, actuator, state);
+    });
+}
+
+ConsoleActionResult AppConsoleBridge::set_locomotive_function(LocomotiveID locomotive, std::uint8_t function, bool on) {
+    return run_on_main_thread(app_, [locomotive, function, on](const AppHandle& app) {
+        return set_locomotive_function_on_main_thread(app, locomotive, function, on);
+    });
+}
+
+void install_app_console_bridge(const AppHandle& app) { install_console_bridge(std::make_shared<AppConsoleBridge>(app)); }
 
 }  // namespace velmora

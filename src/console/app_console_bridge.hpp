@@ -22,6 +22,28 @@ using MainThreadBody = std::function<ConsoleActionResult(const AppHandle&)>;
 ConsoleActionResult run_on_main_thread(const AppHandle& app, MainThreadBody body);
 
 ConsoleActionResult open_project_on_main_thread(const AppHandle& app, const std::string& path);
+ConsoleActionResult set_execution_mode_on_main_thread(const AppHandle& app, bool simulation);
+void set_interaction_mode_on_main_thread(const AppHandle& app, std::uint8_t mode);
 ConsoleActionResult set_turnout_on_main_thread(const AppHandle& app, ActuatorID actuator, const std::string& state);
+ConsoleActionResult set_locomotive_function_on_main_thread(const AppHandle& app, LocomotiveID locomotive,
+                                                           std::uint8_t function, bool on);
+
+class AppConsoleBridge final : public ConsoleBridge {
+public:
+    explicit AppConsoleBridge(AppHandle app) : app_(std::move(app)) {}
+
+    ConsoleActionResult open_project(std::string path) override;
+    ConsoleActionResult set_execution_mode(bool simulation) override;
+    // A failure to reach the main thread is logged as an Error of the command line.
+    void set_interaction_mode(std::uint8_t mode) override;
+    ConsoleActionResult set_turnout(ActuatorID actuator, std::string state) override;
+    ConsoleActionResult set_locomotive_function(LocomotiveID locomotive, std::uint8_t function, bool on) override;
+
+private:
+    AppHandle app_;
+};
+
+// The program's bridge, offered once the application is set up.
+void install_app_console_bridge(const AppHandle& app);
 
 }  // namespace velmora

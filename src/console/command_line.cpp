@@ -9,12 +9,17 @@
 
 #include <fmt/format.h>
 
+#include "commands/locomotive_commands.hpp"
+#include "commands/placement_commands.hpp"
+#include "commands/travel_commands.hpp"
+#include "console/command_outcome.hpp"
 #include "console/console_bridge.hpp"
 #include "console/console_listings.hpp"
 #include "console/console_lookups.hpp"
 #include "console/console_queries.hpp"
 #include "console/console_words.hpp"
 #include "platform/utf8.hpp"
+#include "supervisor/travel_operations.hpp"
 
 namespace velmora {
 
@@ -128,6 +133,17 @@ ConsoleReply mode(ConsoleContext& context, const ConsoleLine& line) {
     });
 }
 
+ConsoleReply speed(ConsoleContext& context, const ConsoleLine& line) {
+    const auto value = line.size() == 3 ? parse_console_decimal(line[2]) : std::nullopt;
+    if (!value) return usage("usage: speed <loco> <mm/s>");
+    const auto locomotive =
+        with_project(context, [&](const Project& project) { return resolve_console_locomotive(project, line[1]); });
+    if (!locomotive) return ConsoleReply::error(locomotive.error());
+    // The command takes the project lock itself: the lookup's lock is released by now.
+    return outcome(console_outcome(set_locomotive_speed(*context.project, *locomotive, *value)),
+                   fmt::format("loco {} at {} mm/s\n", line[1], console_fixed_text(*value)));
+}
+
 ConsoleReply function(ConsoleContext& context, const ConsoleLine& line) {
     const auto number = line.size() == 4 ? parse_function_number(line[2]) : std::nullopt;
     const auto on = line.size() == 4 ? parse_on_off(line[3]) : std::nullopt;
@@ -196,7 +212,63 @@ ConsoleReply z21(ConsoleContext& context, const ConsoleLine& line) {
     return ConsoleReply::error(fmt::format("unknown z21 subcommand '{}' ({})", line[1], z21_usage));
 }
 
-ConsoleReply queue(ConsoleContext& context, const ConsoleLine&) {
+ConsoleReply travel(ConsoleContext& context, const ConsoleLine& line) {
+    if (line.size() < 3) return usage("usage: travel <train> <block>");
+    const std::string block_name = join_console_words(line.from(2), " ");
+    return with_project(context, [&](Project& project) {
+        if (project.interaction_mode != InteractionMode::Auto) return ConsoleReply::error("travels need Auto mode (mode auto)");
+        const auto train = resolve_console_train(project, line[1]);
+        if (!train) return ConsoleReply::error(train.error());
+        const auto block = resolve_console_block(project.infra.blocks, block_name);
+        if (!block) return ConsoleReply::error(block.error());
+        const TravelRequestID request =
+            supervisor_submit_request(project.supervisor, *train, std::nullopt, *block, std::nullopt);
+        return outcome(submit_travel_request(project, request),
+                       fmt::format("train {} heading to block {}\n", line[1], block_name));
+    });
+}
+
+ConsoleReply go_to(ConsoleContext& context, const ConsoleLine& line) {
+    if (line.size() != 5) {
+        return usage("usage: goto <loco_id> <side: start|end|any> <target_block_id> <target_side: start|end|any>");
+    }
+    const auto locomotive = console_unsigned_or_zero<std::uint32_t>(line[1]);
+    const auto exit_side = parse_console_side(line[2]);
+    if (!exit_side) return ConsoleReply::error("Invalid side. Use 'start', 'end' or 'any'.");
+    const auto block = console_unsigned_or_zero<std::uint32_t>(line[3]);
+    const auto target_side = parse_console_side(line[4]);
+    if (!target_side) return ConsoleReply::error("Invalid target side. Use 'start', 'end' or 'any'.");
+    return with_project(context, [&](Project& project) {
+        // A locomotive travels as the train that holds it.
+        const std::uint32_t traveller = train_holding_locomotive(project, locomotive).value_or(locomotive);
+        const TravelRequestID request =
+            supervisor_submit_request(project.supervisor, traveller, exit_side->side, block, target_side->side);
+        return outcome(submit_travel_request(project, request),
+                       fmt::format("Loco {} heading to block {}\n", locomotive, block));
+    });
+}
+
+ConsoleReply assign(ConsoleContext& context, const ConsoleLine& line) {
+    if (line.size() < 5) return usage("usage: assign <loco_id> <track_id> <path_id> <abscissa> [forward: true|false]");
+    const auto locomotive = console_unsigned_or_zero<std::uint32_t>(line[1]);
+    const NetworkPosition position{console_unsigned_or_zero<std::uint32_t>(line[2]),
+                                   console_unsigned_or_zero<std::uint64_t>(line[3]),
+                                   parse_console_decimal(line[4]).value_or(0.0)};
+    const bool forward = line.size() == 5 || line[5] == "true";
+    // The placement takes the project lock itself.
+    const auto placed = assign_locomotive_at(*context.project, locomotive, position, forward);
+    if (!placed) return ConsoleReply::error(I18nMessage::debug_text(placed.error()));
+    return ConsoleReply::answer(fmt::format("Assigned loco {} to track {}\n", locomotive, position.track_id));
+}
+
+ConsoleReply queue(ConsoleContext& context, const ConsoleLine& line) {
+    if (line.size() == 3 && line[1] == "drop") {
+        const auto request = console_unsigned_or_zero<std::uint32_t>(line[2]);
+        with_project(context, [&](Project& project) {
+            drop_queued_travel_by_id(project.supervisor, request, project.infra.notify());
+        });
+        return ConsoleReply::answer(fmt::format("Dropped travel request {} from queue\n", request));
+    }
     return with_project(context, [](const Project& project) { return ConsoleReply::answer(list_console_queue(project)); });
 }
 
@@ -225,8 +297,12 @@ constexpr std::array commands{
     CommandRow{"quit", exit_console, false},
     CommandRow{"open", open, false},
     CommandRow{"mode", mode, false},
+    CommandRow{"speed", speed, false},
     CommandRow{"function", function, false},
     CommandRow{"turnout", turnout, false},
+    CommandRow{"travel", travel, false},
+    CommandRow{"goto", go_to, true},
+    CommandRow{"assign", assign, true},
     CommandRow{"power", power, true},
     CommandRow{"z21", z21, true},
     CommandRow{"queue", queue, true},

@@ -114,6 +114,47 @@ TEST(AppConsoleBridgeTest, SwitchingATurnoutGoesThroughTheCommandBody) {
     EXPECT_EQ(h.open().infra.actuators.find(motor)->state, "Thrown");
 }
 
+TEST(AppConsoleBridgeTest, ModesAndFunctionsGoThroughTheCommandBodies) {
+    Harness h;
+    h.open().locomotives.add(Locomotive{});
+    EXPECT_TRUE(set_execution_mode_on_main_thread(h.app, false));
+    EXPECT_FALSE(h.open().simulation);
+    EXPECT_TRUE(set_execution_mode_on_main_thread(h.app, true));
+    EXPECT_TRUE(h.open().simulation);
+    set_interaction_mode_on_main_thread(h.app, 2);
+    EXPECT_EQ(h.open().interaction_mode, InteractionMode::Auto);
+    EXPECT_TRUE(set_locomotive_function_on_main_thread(h.app, 0, 3, true));
+    EXPECT_TRUE(h.open().locomotives.find(0)->active_functions.contains(3));
+    EXPECT_FALSE(set_locomotive_function_on_main_thread(h.app, 9, 3, true));
+}
+
+TEST(AppConsoleBridgeTest, AnInteractionModeThatCannotBeSetIsLoggedForTheCommandLine) {
+    Harness h;
+    h.shell->loop_ended = true;
+    const auto before = fixtures::last_log_id();
+    AppConsoleBridge(h.app).set_interaction_mode(1);
+    std::vector<LogEntry> logged;
+    for (const LogEntry& entry : log_history_snapshot()) {
+        if (entry.id > before && entry.source == "Command line") logged.push_back(entry);
+    }
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].severity, Severity::Error);
+    EXPECT_EQ(logged[0].key, "");
+    EXPECT_TRUE(logged[0].params.empty());
+    EXPECT_EQ(logged[0].message, "cannot reach the app's main thread: the main loop has ended");
+}
+
+TEST(AppConsoleBridgeTest, TheBridgeRunsEachActionOnTheMainThread) {
+    Harness h;
+    auto bridge = std::make_shared<AppConsoleBridge>(h.app);
+    auto reply = std::async(std::launch::async, [bridge] { return bridge->set_execution_mode(false); });
+    ASSERT_TRUE(posted(*h.shell));
+    EXPECT_TRUE(h.open().simulation) << "nothing changes before the main thread runs the action";
+    h.shell->run_posted();
+    EXPECT_EQ(outcome(reply), ConsoleActionResult{});
+    EXPECT_FALSE(h.open().simulation);
+}
+
 class NamedBridge final : public ConsoleBridge {
 public:
     explicit NamedBridge(std::string name) : name(std::move(name)) {}

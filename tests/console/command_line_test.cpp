@@ -45,6 +45,7 @@ struct Row {
     Calls bridge = {};
     bool recorded = false;
     std::function<void(Console&)> setup = {};
+    std::function<void(Console&)> check = {};  // what the line left in the project
 };
 
 ConsoleReply text(std::string t) { return ConsoleReply::answer(std::move(t)); }
@@ -70,6 +71,7 @@ void run_rows(const std::vector<Row>& rows) {
         EXPECT_EQ(*console.bridge_calls, row.bridge);
         const Calls recorded = row.recorded ? Calls{std::string(trim_white_space(row.line))} : Calls{};
         EXPECT_EQ(console.context.history, recorded);
+        if (row.check) row.check(console);
     }
 }
 
@@ -144,6 +146,86 @@ TEST(CommandLineTest, StationOrdersListingsAndWhatTheHistoryKeeps) {
         {"sensors", text(list_console_sensors(c.project())), {}, {}, true},
         {"locomotives", text(list_console_locomotives(c.project())), {}, {}, true},
         {"routes", text(list_console_routes(c.project())), {}, {}, true},
+    });
+}
+
+void auto_mode(Console& c) { c.project().interaction_mode = InteractionMode::Auto; }
+
+// The queue as "locomotive field>target block", in serving order.
+std::function<void(Console&)> queue_is(Calls expected) {
+    return [expected](Console& c) {
+        Calls queue;
+        for (const TravelRequest& r : c.project().supervisor.queue) {
+            queue.push_back(std::to_string(r.locomotive_id) + ">" + std::to_string(r.target_block_id));
+        }
+        EXPECT_EQ(queue, expected);
+    };
+}
+
+std::function<void(Console&)> local_faces(bool forward) {
+    return [forward](Console& c) {
+        const Train& local = *c.project().trains.find(train_local);
+        EXPECT_EQ(local.forward_direction, forward);
+        EXPECT_EQ(local.status, TrainStatus::stopped());
+    };
+}
+
+std::function<void(Console&)> express_target(double speed) {
+    return [speed](Console& c) { EXPECT_EQ(c.project().trains.find(train_express)->target_speed, speed); };
+}
+
+TEST(CommandLineTest, SpeedsGoThroughTheLocomotiveCommand) {
+    const std::string speed_usage = "usage: speed <loco> <mm/s>";
+    run_rows({
+        {"speed 3 fast", error(speed_usage)},
+        {"speed 3", error(speed_usage)},
+        {"speed 3 10 20", error(speed_usage)},
+        {"speed 3 inf", error(speed_usage)},
+        {"speed 3 nan", error(speed_usage)},
+        {"speed 3 -40", text("loco 3 at -40 mm/s\n"), {}, {}, false, {}, express_target(-40.0)},
+        {"speed express +.5", text("loco express at 0.5 mm/s\n"), {}, {}, false, {}, express_target(0.5)},
+        {"speed 3 1e21", text("loco 3 at 1000000000000000000000 mm/s\n"), {}, {}, false, {}, express_target(1e21)},
+        {"speed 3 10", error("Locomotives can only be stopped while editing the layout"), {}, {}, false,
+         [](Console& c) { c.project().interaction_mode = InteractionMode::Edit; }, express_target(150.0)},
+        {"speed Lonely 5", error("Locomotive not found")},
+        {"speed nobody 5", error("no locomotive 'nobody' (a name or a DCC address)")},
+    });
+}
+
+TEST(CommandLineTest, TravelsPlacementsAndTheQueue) {
+    const std::string goto_usage =
+        "usage: goto <loco_id> <side: start|end|any> <target_block_id> <target_side: start|end|any>";
+    const std::string assign_usage = "usage: assign <loco_id> <track_id> <path_id> <abscissa> [forward: true|false]";
+    const Calls untouched{"2>0", "0>3"};
+    run_rows({
+        {"travel 5 Yard", error("travels need Auto mode (mode auto)"), {}, {}, false, {}, queue_is(untouched)},
+        {"travel Nobody Nowhere", error("travels need Auto mode (mode auto)")},
+        {"travel Express Yard 2", text("train Express heading to block Yard 2\n"), {}, {}, false, auto_mode,
+         queue_is({"2>0", "0>3", "0>1"})},
+        {"travel 40 alpha", text("train 40 heading to block alpha\n"), {}, {}, false, auto_mode,
+         queue_is({"2>0", "0>3", "2>3"})},
+        {"travel Express Nowhere", error("no block 'Nowhere' (blocks: Yard, Yard 2, Zeta, alpha)"), {}, {}, false,
+         auto_mode, queue_is(untouched)},
+        {"travel Nobody Yard", error("no train 'Nobody' (a train name, or a locomotive name or DCC address)"), {}, {},
+         false, auto_mode},
+        {"travel Express", error("usage: travel <train> <block>")},
+        // goto names a locomotive id and travels with the train that holds it, in any mode.
+        {"goto 1 end 3 start", text("Loco 1 heading to block 3\n"), {}, {}, true, {}, queue_is({"2>0", "0>3", "2>3"})},
+        {"goto x start 4 any", text("Loco 0 heading to block 4\n"), {}, {}, true, {}, queue_is({"2>0", "0>3", "0>4"})},
+        {"goto 3 start 4 any", text("Loco 3 heading to block 4\n"), {}, {}, true, {}, queue_is({"2>0", "0>3", "3>4"})},
+        {"goto 3 left 4 nowhere", error("Invalid side. Use 'start', 'end' or 'any'.")},
+        {"goto 3 start 4 Any", error("Invalid target side. Use 'start', 'end' or 'any'.")},
+        {"goto 3 start 4", error(goto_usage)},
+        {"goto 3 start 4 any now", error(goto_usage)},
+        {"assign 1 1 103 60.5", text("Assigned loco 1 to track 1\n"), {}, {}, true, {}, local_faces(true)},
+        {"assign 1 1 103 60.5 TRUE", text("Assigned loco 1 to track 1\n"), {}, {}, true, {}, local_faces(false)},
+        {"assign 1 1 103 60.5 true", text("Assigned loco 1 to track 1\n"), {}, {}, true, {}, local_faces(true)},
+        {"assign 3 1 103 60.5",
+         error("I18nMessage { key: \"locomotive.error.loco_not_found\", params: {} }")},
+        {"assign 1 1 103", error(assign_usage)},
+        {"queue drop 4", text("Dropped travel request 4 from queue\n"), {}, {}, true, {}, queue_is({"0>3"})},
+        {"queue drop x", text("Dropped travel request 0 from queue\n"), {}, {}, true, {}, queue_is(untouched)},
+        {"queue drop +5", text("Dropped travel request 5 from queue\n"), {}, {}, true, {}, queue_is({"2>0"})},
     });
 }
 
@@ -246,7 +328,8 @@ TEST(CommandLineTest, QueriesOfBlocksTrainsTurnoutsAndFunctions) {
 
 TEST(CommandLineTest, OnlySuccessfulLinesOfTheRecordedCommandsEnterTheHistory) {
     Console c;
-    for (const char* line : {"blocks", "function 3 f1 on", "power on", "get mode", "bogus", "power maybe", "  routes  "}) {
+    for (const char* line : {"blocks", "speed 3 0", "function 3 f1 on", "power on", "get mode", "bogus", "power maybe",
+                             "  routes  "}) {
         (void)execute_console_command(c.context, line);
     }
     EXPECT_EQ(execute_console_command(c.context, "history"),
