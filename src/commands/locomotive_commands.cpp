@@ -206,7 +206,6 @@ std::expected<void, std::string> set_locomotive_speed_body(Project& project, Loc
     return {};
 }
 
-
 // A derailed train put back on the rails is moved inside its path, clear of both ends (to the
 // middle of a path too short for that).
 void rerail(Train& train, const Infrastructure& infra) {
@@ -251,7 +250,6 @@ std::expected<void, std::string> set_locomotive_function_body(Project& project, 
     publish_train_of_locomotive(project, id);
     return {};
 }
-
 
 // The twelve settings arguments of a create or an edit, as the dispatcher hands them over.
 LocomotiveSettings settings_of(std::string name, std::uint16_t address, bool forward_direction, Scale scale,
