@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <variant>
 
@@ -221,6 +222,34 @@ void BM_NlohmannTreeAndDump(benchmark::State& state) {
     state.counters["doc_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_NlohmannTreeAndDump)->Arg(1)->Arg(0)->ArgName("terrain")->Unit(benchmark::kMillisecond);
+
+// nlohmann's dump alone, of the same document as a ready tree: the anchor of the writer.
+void BM_NlohmannDumpReadyTree(benchmark::State& state) {
+    const json tree = tree_of(large_project(state.range(0) != 0));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string out = tree.dump();
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
+    state.counters["doc_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_NlohmannDumpReadyTree)->Arg(1)->Arg(0)->ArgName("terrain")->Unit(benchmark::kMillisecond);
+
+// A copy of the bytes that write_json produces, into a new buffer as the writer's own: the floor
+// no writer can go below.
+void BM_CopyWrittenBytes(benchmark::State& state) {
+    std::string written;
+    if (!large_project(state.range(0) != 0).write_json(written)) std::abort();
+    for (auto _ : state) {
+        std::string out(written);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(written.size() * state.iterations()));
+    state.counters["doc_bytes"] = static_cast<double>(written.size());
+}
+BENCHMARK(BM_CopyWrittenBytes)->Arg(1)->Arg(0)->ArgName("terrain")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

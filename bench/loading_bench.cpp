@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue.hpp"
@@ -173,6 +176,48 @@ void BM_LoadStages(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(file.text.size()) / 1e6;
 }
 BENCHMARK(BM_LoadStages)->Unit(benchmark::kMillisecond);
+
+// Kilobytes of a "Name:   N kB" line of /proc/self/status; -1 when absent.
+long status_kilobytes(std::string_view name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':') {
+            return std::stol(line.substr(name.size() + 1));
+        }
+    }
+    return -1;
+}
+
+// The memory one load takes at its peak, above what the process held before it, against the
+// file's size. Free heap memory goes back to the system and the peak is reset before each load
+// (malloc_trim, clear_refs 5), so what earlier benchmarks held does not count.
+void BM_LoadPeakMemory(benchmark::State& state) {
+    const LayoutFile& file = layout_file();
+    double peak_per_file = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::malloc_trim(0);
+        if (!(std::ofstream("/proc/self/clear_refs") << "5")) {
+            state.SkipWithError("cannot reset the peak resident memory");
+            break;
+        }
+        const long before = status_kilobytes("VmRSS");
+        state.ResumeTiming();
+        {
+            auto project = project_from_json(file.path);
+            if (!project) state.SkipWithError(project.error().c_str());
+            benchmark::DoNotOptimize(project);
+        }
+        state.PauseTiming();
+        const long peak = status_kilobytes("VmHWM");
+        peak_per_file = std::max(peak_per_file, static_cast<double>(peak - before) * 1024.0 / static_cast<double>(file.text.size()));
+        state.ResumeTiming();
+    }
+    state.counters["peak_per_file_size"] = peak_per_file;
+    state.counters["MB"] = static_cast<double>(file.text.size()) / 1e6;
+}
+BENCHMARK(BM_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace velmora

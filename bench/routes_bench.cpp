@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "network/connectivity.hpp"
@@ -95,6 +96,30 @@ void BM_RebuildWithRoutes(benchmark::State& state) {
     state.counters["routes"] = static_cast<double>(infra.network.routes.size());
 }
 BENCHMARK(BM_RebuildWithRoutes)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The whole rebuild with routes and one sensor on the first two tracks of every block, from
+// 1,000 to 64,000 tracks: each step has four times the tracks, and its time should grow by
+// about as much.
+void BM_RebuildRoutesAndSensors(benchmark::State& state) {
+    Infrastructure infra = generated_layout(static_cast<int>(state.range(0)));
+    std::vector<std::pair<BlockID, TrackID>> starts;
+    for (const auto& [id, block] : infra.blocks.entities) starts.emplace_back(id, block.from.track);
+    std::sort(starts.begin(), starts.end());
+    for (const auto& [block, first] : starts) {
+        const auto n = static_cast<std::uint32_t>(infra.sensors.size());
+        infra.sensors.add(Sensor{0, SensorAddress::s88(static_cast<std::uint8_t>(n / 16 % 256), static_cast<std::uint8_t>(n % 16)),
+                                 false, NetworkPosition{first, straight_path, 1.0},
+                                 NetworkPosition{first + 1, straight_path, 10.0}, block, false});
+    }
+    for (auto _ : state) {
+        rebuild_infrastructure(infra);
+        benchmark::DoNotOptimize(infra.network.routes.size());
+    }
+    state.counters["tracks"] = static_cast<double>(infra.tracks.size());
+    state.counters["routes"] = static_cast<double>(infra.network.routes.size());
+    state.counters["sensors"] = static_cast<double>(infra.sensors.size());
+}
+BENCHMARK(BM_RebuildRoutesAndSensors)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
 
 // The route table alone, as the editing commands run it.
 void BM_ComputeRoutes(benchmark::State& state) {
