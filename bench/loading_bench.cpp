@@ -177,6 +177,23 @@ void BM_LoadStages(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadStages)->Unit(benchmark::kMillisecond);
 
+// Freeing the value tree of the file's text, the part of the read stage that is no reading.
+void BM_ParsedTreeRelease(benchmark::State& state) {
+    const LayoutFile& file = layout_file();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto root = parse_project_text(file.text);
+        if (!root) {
+            state.SkipWithError(root.error().c_str());
+            break;
+        }
+        state.ResumeTiming();
+        *root = nullptr;
+        benchmark::DoNotOptimize(root);
+    }
+}
+BENCHMARK(BM_ParsedTreeRelease)->Unit(benchmark::kMillisecond);
+
 // Kilobytes of a "Name:   N kB" line of /proc/self/status; -1 when absent.
 long status_kilobytes(std::string_view name) {
     std::ifstream status("/proc/self/status");

@@ -478,7 +478,7 @@ void write_json(JsonWriter& w, const BomWagonRow& row) {
 }
 
 template <class Row>
-void write_rows(JsonWriter& w, std::string_view name, const std::vector<Row>& rows) {
+void write_rows(JsonWriter& w, MemberName name, const std::vector<Row>& rows) {
     w.key(name);
     w.begin_array();
     for (const Row& row : rows) write_json(w, row);

@@ -27,30 +27,38 @@ std::string invalid_symbol(unsigned char byte, std::size_t offset) {
 
 }  // namespace
 
+std::size_t base64_length(std::size_t bytes) { return (bytes + 2) / 3 * 4; }
+
+char* base64_encode_to(char* p, std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* in = bytes.data();
+    const std::uint8_t* const whole_end = in + bytes.size() / 3 * 3;
+    for (; in != whole_end; in += 3, p += 4) {
+        const std::uint32_t n = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+        p[0] = kAlphabet[(n >> 18) & 63];
+        p[1] = kAlphabet[(n >> 12) & 63];
+        p[2] = kAlphabet[(n >> 6) & 63];
+        p[3] = kAlphabet[n & 63];
+    }
+    const std::size_t rest = bytes.size() % 3;
+    if (rest > 0) {
+        const std::uint32_t n = (std::uint32_t{in[0]} << 16) | (rest == 2 ? std::uint32_t{in[1]} << 8 : 0u);
+        p[0] = kAlphabet[(n >> 18) & 63];
+        p[1] = kAlphabet[(n >> 12) & 63];
+        p[2] = rest == 2 ? kAlphabet[(n >> 6) & 63] : kPad;
+        p[3] = kPad;
+        p += 4;
+    }
+    return p;
+}
+
 std::string base64_encode(std::span<const std::uint8_t> bytes) {
     // Terrain grids of megabytes go through here on every undo snapshot: one allocation, no
     // per-symbol appends.
     std::string out;
-    const std::size_t length = (bytes.size() + 2) / 3 * 4;
+    const std::size_t length = base64_length(bytes.size());
     // The returned length, not the one handed in: libstdc++ 12 may hand in a larger one.
     out.resize_and_overwrite(length, [&](char* p, std::size_t) {
-        const std::uint8_t* in = bytes.data();
-        const std::uint8_t* const whole_end = in + bytes.size() / 3 * 3;
-        for (; in != whole_end; in += 3, p += 4) {
-            const std::uint32_t n = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
-            p[0] = kAlphabet[(n >> 18) & 63];
-            p[1] = kAlphabet[(n >> 12) & 63];
-            p[2] = kAlphabet[(n >> 6) & 63];
-            p[3] = kAlphabet[n & 63];
-        }
-        const std::size_t rest = bytes.size() % 3;
-        if (rest > 0) {
-            const std::uint32_t n = (std::uint32_t{in[0]} << 16) | (rest == 2 ? std::uint32_t{in[1]} << 8 : 0u);
-            p[0] = kAlphabet[(n >> 18) & 63];
-            p[1] = kAlphabet[(n >> 12) & 63];
-            p[2] = rest == 2 ? kAlphabet[(n >> 6) & 63] : kPad;
-            p[3] = kPad;
-        }
+        base64_encode_to(p, bytes);
         return length;
     });
     return out;

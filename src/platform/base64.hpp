@@ -13,6 +13,10 @@ namespace velmora {
 
 // Padded to a multiple of four characters.
 std::string base64_encode(std::span<const std::uint8_t> bytes);
+// The characters the text of `bytes` bytes takes, and the text written at `out` (which has room
+// for them); returns the end of what was written.
+std::size_t base64_length(std::size_t bytes);
+char* base64_encode_to(char* out, std::span<const std::uint8_t> bytes);
 
 // Accepts only the canonical form: the standard alphabet, the padding that the length needs
 // and no other, and zero unused bits in the last symbol. Refusals:

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/base64.hpp"
+
 namespace velmora {
 
 namespace {
@@ -214,7 +216,7 @@ void JsonWriter::before_value() {
     assert((after_key_ || open_.empty() || !(open_.back() & is_object)) && "a member value needs its key first");
 }
 
-void JsonWriter::key(std::string_view name) {
+void JsonWriter::escaped_key(std::string_view name) {
     assert(!open_.empty() && (open_.back() & is_object) && !after_key_);
     append(slot_room() + quoted_length(name) + 2, [&](char* p) {
         p = open_slot(p);
@@ -224,6 +226,32 @@ void JsonWriter::key(std::string_view name) {
         return p;
     });
     after_key_ = true;
+}
+
+// A name known to need no escape: member names of the program's own and decimal ids.
+void JsonWriter::plain_key(std::string_view name) {
+    assert(!open_.empty() && (open_.back() & is_object) && !after_key_);
+    append(slot_room() + name.size() + 4, [&](char* p) {
+        p = open_slot(p);
+        *p++ = '"';
+        p = std::copy(name.begin(), name.end(), p);
+        *p++ = '"';
+        *p++ = ':';
+        if (style_ == JsonStyle::Pretty) *p++ = ' ';
+        return p;
+    });
+    after_key_ = true;
+}
+
+void JsonWriter::base64(std::span<const std::uint8_t> bytes) {
+    before_value();
+    append(slot_room() + base64_length(bytes.size()) + 2, [&](char* p) {
+        p = open_slot(p);
+        *p++ = '"';
+        p = base64_encode_to(p, bytes);
+        *p++ = '"';
+        return p;
+    });
 }
 
 void JsonWriter::begin_object() {

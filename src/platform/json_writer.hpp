@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -25,6 +26,23 @@ namespace velmora {
 // no newline after the last bracket.
 enum class JsonStyle { Compact, Pretty };
 
+// A member name fixed in the program's text, as every member name of the documents is. It is
+// checked when the program is compiled to need no escape, so the writer copies it as it stands
+// instead of scanning it each time.
+class MemberName {
+public:
+    template <std::size_t N>
+    consteval MemberName(const char (&name)[N]) : text_(name, N - 1) {
+        for (const char c : text_) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') throw "a member name that needs an escape";
+        }
+    }
+    constexpr std::string_view text() const { return text_; }
+
+private:
+    std::string_view text_;
+};
+
 class JsonWriter {
 public:
     explicit JsonWriter(std::string& out, JsonStyle style = JsonStyle::Compact);
@@ -34,14 +52,23 @@ public:
     void begin_array();
     void end_array();
 
-    // Name of the next member; the value follows with any of the value calls.
-    void key(std::string_view name);
+    // Name of the next member; the value follows with any of the value calls. A literal name is
+    // copied as it stands; any other text is escaped where it has to be.
+    void key(MemberName name) { plain_key(name.text()); }
+    template <class Text>
+        requires(std::convertible_to<const Text&, std::string_view> && !std::is_array_v<Text>)
+    void key(const Text& name) {
+        escaped_key(std::string_view(name));
+    }
 
     void null();
     void boolean(bool v);
     void string(std::string_view utf8);
     // The text, or null when there is none.
     void optional_string(const std::optional<std::string>& utf8);
+    // A string of the base64 text of `bytes`, encoded straight into the buffer: the alphabet
+    // needs no escape, so megabytes of terrain are neither copied nor scanned.
+    void base64(std::span<const std::uint8_t> bytes);
     // Shortest digits that read back to the same value; non-finite values become null.
     void f64(double v);
     void f32(float v);
@@ -69,12 +96,14 @@ private:
     char* open_slot(char* p);
     char* newline_indent(char* p) const;
     void before_value();
+    void plain_key(std::string_view name);
+    void escaped_key(std::string_view name);
     void close(char bracket);
     template <class Id>
     void write_id_key(Id id) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
-        key(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+        plain_key(std::string_view(digits, static_cast<std::size_t>(end - digits)));
     }
 
     std::string& out_;

@@ -311,15 +311,40 @@ TEST(JsonWriterStrings, EscapesOnlyQuoteBackslashAndControls) {
               "\"q\\\"b\\\\t\\tu\\u0001\\u0000\\u001f|\\b\\f\\n\\r|\x7f/\xc3\xa9\xe2\x82\xac\"");
 }
 
+// A name that is not fixed in the program's text (a literal that needs an escape does not compile).
 TEST(JsonWriterStrings, MemberNamesAreEscapedLikeValues) {
     EXPECT_EQ(compact([](JsonWriter& w) {
                   w.begin_object();
-                  w.key("na\"me\\\t\x01");
+                  w.key(std::string_view("na\"me\\\t\x01"));
                   w.string("caf\xc3\xa9/x");
                   w.end_object();
               }),
               "{\"na\\\"me\\\\\\t\\u0001\":\"caf\xc3\xa9/x\"}");
     EXPECT_EQ(compact([](JsonWriter& w) { w.string(""); }), "\"\"");
+}
+
+TEST(JsonWriterStrings, Base64TextAsAString) {
+    const std::vector<std::pair<std::vector<std::uint8_t>, std::string>> cases{
+        {{}, "\"\""}, {{0xff}, "\"/w==\""}, {{0xff, 0x00}, "\"/wA=\""}, {{0x4d, 0x61, 0x6e}, "\"TWFu\""},
+        {{0x4d, 0x61, 0x6e, 0x00}, "\"TWFuAA==\""}};
+    for (const auto& [bytes, expected] : cases) {
+        EXPECT_EQ(compact([&](JsonWriter& w) { w.base64(bytes); }), expected);
+    }
+    // As a member and an element, with the separators of each style.
+    const std::vector<std::uint8_t> bytes{0x4d, 0x61};
+    const auto document = [&](JsonWriter& w) {
+        w.begin_object();
+        w.key("a");
+        w.base64(bytes);
+        w.key("b");
+        w.begin_array();
+        w.u64(1);
+        w.base64(bytes);
+        w.end_array();
+        w.end_object();
+    };
+    EXPECT_EQ(compact(document), R"({"a":"TWE=","b":[1,"TWE="]})");
+    EXPECT_EQ(pretty(document), "{\n  \"a\": \"TWE=\",\n  \"b\": [\n    1,\n    \"TWE=\"\n  ]\n}");
 }
 
 // Long plain runs are skipped in chunks; an escape must be found wherever it stands in a chunk.

@@ -23,7 +23,7 @@ void write_entity_table(JsonWriter& w, const EntityManager<T>& table, WriteEntit
 }
 
 // A member holding an optional 32-bit id: null when unset.
-inline void write_optional_id_field(JsonWriter& w, std::string_view name, const std::optional<std::uint32_t>& value) {
+inline void write_optional_id_field(JsonWriter& w, MemberName name, const std::optional<std::uint32_t>& value) {
     w.key(name);
     if (value) {
         w.u64(*value);

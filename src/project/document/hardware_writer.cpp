@@ -15,7 +15,7 @@ void write_host_and_port(JsonWriter& w, const std::string& host, std::uint16_t p
 
 }  // namespace
 
-void write_address_byte_field(JsonWriter& w, std::string_view name, const std::optional<std::uint8_t>& value) {
+void write_address_byte_field(JsonWriter& w, MemberName name, const std::optional<std::uint8_t>& value) {
     if (!value) return;
     w.key(name);
     w.u64(*value);

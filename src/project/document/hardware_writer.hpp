@@ -11,7 +11,7 @@ namespace velmora {
 
 // A member whose value is one byte ("xpressnet_address", "interface_address"); left out when
 // unset.
-void write_address_byte_field(JsonWriter& w, std::string_view name, const std::optional<std::uint8_t>& value);
+void write_address_byte_field(JsonWriter& w, MemberName name, const std::optional<std::uint8_t>& value);
 // {"id", "kind", then the kind's own members}.
 void write_json(JsonWriter& w, const CommandStationConfig& station);
 // {"command_stations": [...]}, in list order.

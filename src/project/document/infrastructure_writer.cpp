@@ -19,7 +19,7 @@ void write_json(JsonWriter& w, const Point& point) {
     w.end_object();
 }
 
-void write_optional_point_field(JsonWriter& w, std::string_view name, const std::optional<Point>& point) {
+void write_optional_point_field(JsonWriter& w, MemberName name, const std::optional<Point>& point) {
     w.key(name);
     if (point) {
         write_json(w, *point);
@@ -33,7 +33,7 @@ void write_track_vendor(JsonWriter& w, TrackVendor vendor) {
     w.string(vendor_name(vendor));
 }
 
-void write_u64_field(JsonWriter& w, std::string_view name, std::uint64_t value) {
+void write_u64_field(JsonWriter& w, MemberName name, std::uint64_t value) {
     w.key(name);
     w.u64(value);
 }
@@ -158,7 +158,7 @@ void write_json(JsonWriter& w, const NetworkPosition& position) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, std::string_view name, const NetworkPosition& position) {
+void write_json(JsonWriter& w, MemberName name, const NetworkPosition& position) {
     w.key(name);
     write_json(w, position);
 }

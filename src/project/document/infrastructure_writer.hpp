@@ -19,12 +19,12 @@ namespace velmora {
 
 void write_json(JsonWriter& w, const Point& point);  // {"x", "y"}
 // A member holding a point, or null.
-void write_optional_point_field(JsonWriter& w, std::string_view name, const std::optional<Point>& point);
+void write_optional_point_field(JsonWriter& w, MemberName name, const std::optional<Point>& point);
 
 // "vendor": the vendor's name, "Maerklin" included.
 void write_track_vendor(JsonWriter& w, TrackVendor vendor);
 // A member whose value is an unsigned 64-bit integer ("port", "definition").
-void write_u64_field(JsonWriter& w, std::string_view name, std::uint64_t value);
+void write_u64_field(JsonWriter& w, MemberName name, std::uint64_t value);
 
 void write_json(JsonWriter& w, const FlexNode& node);
 void write_json(JsonWriter& w, const FlexibleData& data);
@@ -44,7 +44,7 @@ void write_json(JsonWriter& w, const Block& block);
 void write_json(JsonWriter& w, const SensorAddress& address);  // tagged by "type", written first
 void write_json(JsonWriter& w, const NetworkPosition& position);
 // A member holding a network position under the caller's name ("position", "from", "to").
-void write_json(JsonWriter& w, std::string_view name, const NetworkPosition& position);
+void write_json(JsonWriter& w, MemberName name, const NetworkPosition& position);
 void write_json(JsonWriter& w, const Sensor& sensor);
 void write_json(JsonWriter& w, ActuatorKind kind);
 void write_json(JsonWriter& w, const Actuator& actuator);

@@ -8,7 +8,7 @@ namespace velmora {
 
 namespace {
 
-void write_if_set(JsonWriter& w, std::string_view name, const std::optional<double>& value) {
+void write_if_set(JsonWriter& w, MemberName name, const std::optional<double>& value) {
     if (!value) return;
     w.key(name);
     w.f64(*value);

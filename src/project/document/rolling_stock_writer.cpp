@@ -65,7 +65,11 @@ void write_json(JsonWriter& w, const VehicleRepresentation& representation) {
     w.begin_object();
     w.key("type");
     w.string(vehicle_representation_tag(representation.kind));
-    w.key(representation.kind == VehicleRepresentation::Kind::Glb ? "model" : "color");
+    if (representation.kind == VehicleRepresentation::Kind::Glb) {
+        w.key("model");
+    } else {
+        w.key("color");
+    }
     w.string(representation.text);
     w.end_object();
 }

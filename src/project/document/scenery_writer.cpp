@@ -27,7 +27,7 @@ void write_json(JsonWriter& w, const SceneryPoint& point) {
     w.end_object();
 }
 
-void write_scenery_points_field(JsonWriter& w, std::string_view name, const std::vector<SceneryPoint>& points) {
+void write_scenery_points_field(JsonWriter& w, MemberName name, const std::vector<SceneryPoint>& points) {
     w.key(name);
     w.begin_array();
     for (const SceneryPoint& point : points) write_json(w, point);
@@ -197,7 +197,10 @@ void write_json(JsonWriter& w, const SceneryObject& object) {
     w.end_object();
 }
 
-std::string encode_terrain_heights(const std::vector<std::int16_t>& heights) {
+namespace {
+
+// The samples as little-endian 16-bit words.
+std::vector<std::uint8_t> terrain_height_bytes(const std::vector<std::int16_t>& heights) {
     std::vector<std::uint8_t> bytes(heights.size() * 2);
     std::uint8_t* p = bytes.data();
     for (const std::int16_t height : heights) {
@@ -205,10 +208,11 @@ std::string encode_terrain_heights(const std::vector<std::int16_t>& heights) {
         *p++ = static_cast<std::uint8_t>(sample & 0xFFu);
         *p++ = static_cast<std::uint8_t>(sample >> 8);
     }
-    return base64_encode(bytes);
+    return bytes;
 }
 
-std::string encode_terrain_free_mask(const std::vector<bool>& free) {
+// The flags packed eight to a byte, least significant bit first; empty when none is set.
+std::vector<std::uint8_t> terrain_free_mask_bytes(const std::vector<bool>& free) {
     std::vector<std::uint8_t> bytes((free.size() + 7) / 8);
     bool any = false;
     std::size_t i = 0;
@@ -218,15 +222,27 @@ std::string encode_terrain_free_mask(const std::vector<bool>& free) {
         byte = static_cast<std::uint8_t>(packed);
         any = any || packed != 0;
     }
-    if (!any) return {};
+    if (!any) bytes.clear();
+    return bytes;
+}
+
+}  // namespace
+
+std::string encode_terrain_heights(const std::vector<std::int16_t>& heights) {
+    return base64_encode(terrain_height_bytes(heights));
+}
+
+std::string encode_terrain_free_mask(const std::vector<bool>& free) {
+    const std::vector<std::uint8_t> bytes = terrain_free_mask_bytes(free);
+    if (bytes.empty()) return {};
     return base64_encode(bytes);
 }
 
 void write_terrain_free_mask(JsonWriter& w, const std::vector<bool>& free) {
-    const std::string text = encode_terrain_free_mask(free);
-    if (text.empty()) return;
+    const std::vector<std::uint8_t> bytes = terrain_free_mask_bytes(free);
+    if (bytes.empty()) return;
     w.key("free");
-    w.string(text);
+    w.base64(bytes);
 }
 
 void write_json(JsonWriter& w, const Terrain& terrain) {
@@ -242,7 +258,7 @@ void write_json(JsonWriter& w, const Terrain& terrain) {
     // The samples as held: a grid is kept consistent with cols x rows when it is read or edited,
     // and encoding what is there can never read past the end.
     w.key("heights");
-    w.string(encode_terrain_heights(terrain.heights));
+    w.base64(terrain_height_bytes(terrain.heights));
     write_terrain_free_mask(w, terrain.free);
     w.end_object();
 }

@@ -18,7 +18,7 @@ void write_json(JsonWriter& w, TrackStructure structure);
 
 void write_json(JsonWriter& w, const SceneryPoint& point);  // {"x", "y", "z"}
 // A member holding an array of scenery points, under the caller's name.
-void write_scenery_points_field(JsonWriter& w, std::string_view name, const std::vector<SceneryPoint>& points);
+void write_scenery_points_field(JsonWriter& w, MemberName name, const std::vector<SceneryPoint>& points);
 void write_json(JsonWriter& w, const SceneryKind& kind);  // tagged by "type", written first
 // "name" is left out when there is none, "altitude" when it is 0.0, "on_terrain" when false.
 void write_json(JsonWriter& w, const SceneryObject& object);

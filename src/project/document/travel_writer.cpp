@@ -8,7 +8,7 @@ namespace velmora {
 
 void write_json(JsonWriter& w, BlockSide side) { w.string(block_side_name(side)); }
 
-void write_block_side_field(JsonWriter& w, std::string_view name, const std::optional<BlockSide>& side) {
+void write_block_side_field(JsonWriter& w, MemberName name, const std::optional<BlockSide>& side) {
     w.key(name);
     if (side) {
         write_json(w, *side);
@@ -26,7 +26,7 @@ void write_json(JsonWriter& w, const BlockEnd& end) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, std::string_view name, const BlockEnd& end) {
+void write_json(JsonWriter& w, MemberName name, const BlockEnd& end) {
     w.key(name);
     write_json(w, end);
 }
@@ -49,7 +49,7 @@ void write_request_status_field(JsonWriter& w, const std::optional<I18nMessage>&
     }
 }
 
-void write_time_field(JsonWriter& w, std::string_view name, const std::optional<UtcTime>& time) {
+void write_time_field(JsonWriter& w, MemberName name, const std::optional<UtcTime>& time) {
     w.key(name);
     if (time) {
         std::string text;
