@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <deque>
-#include <unordered_set>
+
+#include <absl/container/flat_hash_set.h>
 
 #include "platform/decimal_text.hpp"
 #include "network/tracks.hpp"
@@ -64,7 +65,7 @@ std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastru
     if (from.track == to.track) return same_track_path(infra, from, to, filter);
 
     std::deque<SearchItem> queue;
-    std::unordered_set<PortReference, PortReferenceHash> visited;
+    absl::flat_hash_set<PortReference, PortReferenceHash> visited;
     queue.push_back(SearchItem{from, {}});
     visited.insert(from);
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "project/infrastructure_types.hpp"
 #include "supervisor/travel_records.hpp"
 
@@ -97,7 +99,9 @@ struct PointSensorRole {
 using RouteTable = std::unordered_map<std::uint32_t, Route>;
 
 using PortLink = std::pair<PortReference, PortReference>;
-using PortLinks = std::unordered_map<PortReference, PortReference, PortReferenceHash>;
+// Open addressing: every rebuild fills it anew and every walk looks ports up in it, and a table
+// of nodes stalls on memory once a layout has tens of thousands of tracks.
+using PortLinks = absl::flat_hash_map<PortReference, PortReference, PortReferenceHash>;
 
 // Tables derived from the stored network after every change; never saved.
 struct NetworkTables {

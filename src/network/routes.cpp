@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include "network/blocks.hpp"
 
@@ -32,14 +33,14 @@ struct Network {
     const Infrastructure& infra;
     std::vector<BlockID> block_ids;  // ascending; a block's index is its place here
     // track -> index of the block whose track list holds it; a later block in table order wins
-    std::unordered_map<TrackID, std::uint32_t> membership;
+    absl::flat_hash_map<TrackID, std::uint32_t> membership;
     // boundary port -> the block ends (2 * block index + side) bounded there
-    std::unordered_map<PortReference, std::vector<std::uint32_t>, PortReferenceHash> ends_at;
+    absl::flat_hash_map<PortReference, std::vector<std::uint32_t>, PortReferenceHash> ends_at;
     std::vector<PortReference> boundary;  // per block end
 
     explicit Network(const Infrastructure& in) : infra(in) {
         block_ids = infra.blocks.sorted_ids();
-        std::unordered_map<BlockID, std::uint32_t> index;
+        absl::flat_hash_map<BlockID, std::uint32_t> index;
         index.reserve(block_ids.size());
         boundary.reserve(block_ids.size() * 2);
         for (std::uint32_t i = 0; i < block_ids.size(); ++i) {
@@ -99,7 +100,7 @@ struct Search {
     std::size_t open = 0;
     std::vector<PathNode> nodes;
     std::vector<QueuedState> queue;  // first in, first out from `head`
-    std::unordered_set<PortReference, PortReferenceHash> visited;
+    absl::flat_hash_set<PortReference, PortReferenceHash> visited;
     std::vector<std::size_t> pending;  // per block: queued states on its tracks, start state aside
     std::vector<std::uint32_t> pending_blocks;  // the blocks whose count was raised in this search
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include <absl/container/flat_hash_map.h>
 #include <nlohmann/json.hpp>
 
 #include "network/blocks.hpp"
@@ -32,8 +32,8 @@ constexpr std::string_view address_kind_text(SensorAddress::Kind kind) {
 }
 
 // The sensors of each block, in sensor table order.
-std::unordered_map<BlockID, std::vector<SensorID>> sensors_by_block(const Infrastructure& infra) {
-    std::unordered_map<BlockID, std::vector<SensorID>> result;
+absl::flat_hash_map<BlockID, std::vector<SensorID>> sensors_by_block(const Infrastructure& infra) {
+    absl::flat_hash_map<BlockID, std::vector<SensorID>> result;
     for (const auto& [id, sensor] : infra.sensors.entities) {
         if (sensor.block_id) result[*sensor.block_id].push_back(id);
     }
@@ -131,7 +131,7 @@ void assign_sensors(Infrastructure& infra) {
     tables.sensor_segments.clear();
 
     // Several sensors usually share a block; its track list is searched once.
-    std::unordered_map<BlockID, std::expected<std::vector<TrackID>, std::string>> block_track_lists;
+    absl::flat_hash_map<BlockID, std::expected<std::vector<TrackID>, std::string>> block_track_lists;
     for (const auto& [id, sensor] : infra.sensors.entities) {
         tables.sensor_address_index.insert_or_assign(sensor.address, id);
 
