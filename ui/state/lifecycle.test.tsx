@@ -180,6 +180,14 @@ describe('start-up', () => {
     expect(names().filter((n) => n === 'get_recovery')).toHaveLength(1);
   });
 
+  it('offers the recovery copy in a language tag the engine does not know', async () => {
+    const { lifecycle, shown, names, deps } = setup({ get_recovery: () => ({ path: null, name: 'Demo', savedAt: 0 }) }, [true]);
+    deps.language = () => 'C';
+    await lifecycle.startupPrompts();
+    expect(shown.map((s) => s.title)).toEqual(['Restore the unsaved work?']);
+    expect(names().at(-1)).toBe('restore_recovery');
+  });
+
   it('drops the recovery copy when the user ignores it', async () => {
     const { lifecycle, names } = setup({ get_recovery: () => ({ path: null, name: 'Demo', savedAt: 0 }) }, [false]);
     await lifecycle.startupPrompts();

@@ -59,6 +59,19 @@ export interface Lifecycle {
   projectLoaded(): void;
 }
 
+// A tag the engine does not know (the "C" of a bare environment) formats as its default: the
+// copy must be offered whatever the language.
+function savedAtText(savedAt: number, language: string): string {
+  const options: Intl.DateTimeFormatOptions = { dateStyle: 'short', timeStyle: 'short' };
+  let format: Intl.DateTimeFormat;
+  try {
+    format = new Intl.DateTimeFormat(language, options);
+  } catch {
+    format = new Intl.DateTimeFormat(undefined, options);
+  }
+  return format.format(new Date(savedAt));
+}
+
 function failureText(failure: unknown): string {
   if (failure instanceof Error) return failure.message;
   if (typeof failure === 'object' && failure !== null && typeof (failure as { message?: unknown }).message === 'string') {
@@ -230,9 +243,7 @@ export function createLifecycle(deps: LifecycleDeps): Lifecycle {
       try {
         const info = await invoke<RecoveryInfo | null>('get_recovery', {});
         if (!info) return;
-        const date = new Intl.DateTimeFormat(deps.language(), { dateStyle: 'short', timeStyle: 'short' }).format(
-          new Date(info.savedAt),
-        );
+        const date = savedAtText(info.savedAt, deps.language());
         const restore = await dialog.confirm({
           title: t('dialog.recovery.title', {}),
           message: t('dialog.recovery.message', { name: info.name || t('dialog.recovery.untitled', {}), date }),
