@@ -1,0 +1,98 @@
+// End-to-end: the project's life across a crash and a close in the real program. Unsaved work is
+// copied aside while the program runs, so that the start after a killed run offers it back; a
+// dirty close asks once, however often the close button is pressed.
+import assert from 'node:assert/strict';
+import { existsSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { setTimeout as delay } from 'node:timers/promises';
+
+import { appRendered, eventsOf, listenInPage } from './page.mjs';
+import { Driver, binary, executableOf, ownDataDirectories, waitFor, windowsOf, x11 } from './webdriver.mjs';
+
+// The page's open question, by its title, or null.
+const QUESTION = `return document.querySelector('[data-testid="dialog"] .vld__title')?.textContent ?? null;`;
+
+function findDirectory(dir, name) {
+  for (const entry of readdirSync(dir, { withFileTypes: true })) {
+    if (!entry.isDirectory()) continue;
+    const path = join(dir, entry.name);
+    if (entry.name === name) return path;
+    const found = findDirectory(path, name);
+    if (found) return found;
+  }
+  return null;
+}
+
+describe('unsaved work across a crash and a close', { timeout: 240000 }, () => {
+  let own;
+  let driver;
+  let session;
+
+  async function answer(cmd, args = {}) {
+    const reply = await session.invoke(cmd, args);
+    assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
+    return reply.value;
+  }
+
+  const rename = (name) => answer('update_project_metadata', { name, scale: 'HO', unit: 'Mm', speedUnit: 'KmH' });
+
+  async function start() {
+    driver = await Driver.start(own.env);
+    session = await driver.newSession();
+    await appRendered(session);
+  }
+
+  before(async () => {
+    assert.ok(binary, 'VELMORA_BINARY names the program under test');
+    own = ownDataDirectories();
+    await start();
+  });
+
+  after(async () => {
+    if (session) await session.close().catch(() => {});
+    if (driver) await driver.stop();
+    own?.remove();
+  });
+
+  it('offers the copy of a killed run at the next start, and restores it', async () => {
+    await rename('Before the crash');
+    // The copy is taken every 30 seconds while there are unsaved changes.
+    const copy = await waitFor('the recovery copy', async () => {
+      const autosave = findDirectory(join(own.home, 'data'), 'autosave');
+      return autosave && existsSync(join(autosave, 'current.vlm')) ? autosave : null;
+    }, { timeoutMs: 45000, intervalMs: 500 });
+    process.kill(driver.programPid(), 'SIGKILL');
+    await session.close().catch(() => {});
+    await driver.stop();
+
+    await start();
+    const title = await waitFor('the recovery question', async () => session.execute(QUESTION), { timeoutMs: 20000 });
+    assert.equal(title, 'Restore the unsaved work?');
+    assert.ok(existsSync(join(copy, 'previous.vlm')), 'the killed run\'s copy became the previous one');
+    await session.execute(`document.querySelector('[data-testid="dialog-confirm"]').click();`);
+    await waitFor('the work restored', async () => (await answer('get_project_metadata')).name === 'Before the crash');
+    assert.equal(await session.execute(QUESTION), null);
+  });
+
+  it('asks once about a dirty close, however often the close button is pressed, and Cancel keeps the window', async () => {
+    const pid = await waitFor('the program started by the driver', () => driver.programPid());
+    const window = await waitFor('its window', async () => (await windowsOf(pid))[0]?.id);
+    await listenInPage(session, 'request-close');
+    await rename('Still unsaved');
+    assert.equal((await x11(['close', window])).code, 0);
+    await waitFor('the question', async () => session.execute(QUESTION));
+    assert.equal((await x11(['close', window])).code, 0);
+    await waitFor('both requests', async () => (await eventsOf(session, 'request-close')).length === 2);
+    const questions = await session.execute(`return document.querySelectorAll('[data-testid="dialog"]').length;`);
+    assert.equal(questions, 1, 'one question for both requests');
+    await session.execute(`document.querySelector('[data-testid="dialog-cancel"]').click();`);
+    await waitFor('the question gone', async () => (await session.execute(QUESTION)) === null);
+    // Both requests were taken by the page: the program does not ask on its own two seconds on.
+    await delay(2500);
+    assert.equal(await session.execute(QUESTION), null, 'the second request was not asked about again');
+    assert.deepEqual((await windowsOf(pid)).map((w) => w.id), [window]);
+    assert.equal(executableOf(pid) !== null, true);
+    assert.equal(await answer('is_project_dirty'), true);
+  });
+});
