@@ -2,28 +2,16 @@
 // (the close button and the menu's Exit alike); a page that does not take the request leaves the
 // question to a native dialog; a clean project closes at once and keeps the window's state.
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as delay } from 'node:timers/promises';
 
 import { eventsOf, listenInPage, startApp, stopApp, valueOf } from './page.mjs';
-import { executableOf, waitFor, windowsOf, x11 } from './webdriver.mjs';
+import { executableOf, findEntry, waitFor, windowsOf, x11 } from './webdriver.mjs';
 
 // The page's own question about unsaved changes, by its title, or null.
 const PAGE_QUESTION = `return document.querySelector('[data-testid="dialog"] .vld__title')?.textContent ?? null;`;
-
-function findEntry(dir, name) {
-  for (const entry of readdirSync(dir, { withFileTypes: true })) {
-    const path = join(dir, entry.name);
-    if (entry.name === name) return path;
-    if (entry.isDirectory()) {
-      const found = findEntry(path, name);
-      if (found) return found;
-    }
-  }
-  return null;
-}
 
 describe('closing the window', { timeout: 180000 }, () => {
   let own;
@@ -96,7 +84,7 @@ describe('closing the window', { timeout: 180000 }, () => {
     assert.equal(await answer('is_project_dirty'), false);
     assert.equal((await x11(['close', window])).code, 0);
     await waitFor('the program ended', async () => executableOf(pid) === null);
-    const state = findEntry(join(own.home, 'data'), '.window-state.json');
+    const state = findEntry(join(own.home, 'data'), '.window-state.json', 'file');
     assert.ok(state && existsSync(state), 'the window state is saved');
   });
 });

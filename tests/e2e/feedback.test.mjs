@@ -9,15 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { startApp, stopApp } from './page.mjs';
-
-// Every directory of that name below `root`.
-function directoriesNamed(root, name) {
-  const found = [];
-  for (const entry of readdirSync(root, { withFileTypes: true, recursive: true })) {
-    if (entry.isDirectory() && entry.name === name) found.push(join(entry.parentPath ?? entry.path, entry.name));
-  }
-  return found;
-}
+import { findEntry } from './webdriver.mjs';
 
 describe('feedback from the page', { timeout: 120000 }, () => {
   let site;
@@ -70,7 +62,7 @@ describe('feedback from the page', { timeout: 120000 }, () => {
     const before = connections;
     assert.deepEqual(await session.invoke('submit_feedback', { input }), { ok: true, value: { status: 'queued' } });
     assert.ok(connections > before, 'the report was offered to the loopback site');
-    const [outbox] = directoriesNamed(own.home, 'pending_feedback');
+    const outbox = findEntry(own.home, 'pending_feedback', 'directory');
     assert.ok(outbox, 'an outbox in the data directory');
     const waiting = readdirSync(outbox).filter((name) => name.endsWith('.json'));
     assert.equal(waiting.length, 1, waiting.join());

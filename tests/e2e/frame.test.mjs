@@ -1,13 +1,13 @@
 // End-to-end tests of the application frame and the project's life, in the real program. The
 // suite has a data directory of its own: it saves projects and reads the recent list.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as delay } from 'node:timers/promises';
 
 import { eventsOf, listenInPage, startApp, stopApp, valueOf as answer } from './page.mjs';
-import { waitFor } from './webdriver.mjs';
+import { findEntry, waitFor } from './webdriver.mjs';
 
 const ORIGIN = 'velmora://localhost';
 // Screenshots are kept beside the build, for a person to look at.
@@ -22,18 +22,6 @@ async function frameReady(session) {
         && performance.getEntriesByType('paint').length > 0;`),
   { timeoutMs: 20000 });
   await session.execute('return document.fonts.ready.then(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));');
-}
-
-function findFile(dir, name) {
-  for (const entry of readdirSync(dir, { withFileTypes: true })) {
-    const path = join(dir, entry.name);
-    if (entry.isFile() && entry.name === name) return path;
-    if (entry.isDirectory()) {
-      const found = findFile(path, name);
-      if (found) return found;
-    }
-  }
-  return null;
 }
 
 // What the back end's menu sends, emitted from the page.
@@ -120,7 +108,7 @@ describe('application frame', { timeout: 180000 }, () => {
       await menu(session, 'menu-new');
       await waitFor('a blank project', async () => (await answer(session, 'get_current_project_path')) === null);
     }
-    const recentFile = findFile(join(home, 'data'), 'recent_projects.json');
+    const recentFile = findEntry(join(home, 'data'), 'recent_projects.json', 'file');
     assert.ok(recentFile, 'the recent list is kept');
     const recent = JSON.parse(readFileSync(recentFile, 'utf8'));
     assert.ok(JSON.stringify(recent).includes(path), `the recent list names the project: ${JSON.stringify(recent)}`);

@@ -15,11 +15,12 @@ const CAPTURE_EVENTS = `
   }`;
 
 // A suite's program: the driver started on data directories of the suite's own (with `env` added
-// to their variables), one session, and the page waited for by `ready`. What was started before a
-// failure is stopped again, so a suite that cannot start leaves nothing behind.
-export async function startApp({ env = {}, ready = appRendered } = {}) {
+// to their variables; `own` gives those of an earlier start, for a program started again), one
+// session, and the page waited for by `ready`. What was started before a failure is stopped
+// again, so a suite that cannot start leaves nothing behind.
+export async function startApp({ env = {}, ready = appRendered, own = ownDataDirectories() } = {}) {
   assert.ok(binary, 'VELMORA_BINARY names the program under test');
-  const app = { own: ownDataDirectories() };
+  const app = { own };
   try {
     app.driver = await Driver.start({ ...app.own.env, ...env });
     app.session = await app.driver.newSession();

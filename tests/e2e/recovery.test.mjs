@@ -2,64 +2,42 @@
 // copied aside while the program runs, so that the start after a killed run offers it back; a
 // dirty close asks once, however often the close button is pressed.
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { appRendered, eventsOf, listenInPage } from './page.mjs';
-import { Driver, binary, executableOf, ownDataDirectories, waitFor, windowsOf, x11 } from './webdriver.mjs';
+import { eventsOf, listenInPage, startApp, stopApp, valueOf } from './page.mjs';
+import { executableOf, findEntry, waitFor, windowsOf, x11 } from './webdriver.mjs';
 
 // The page's open question, by its title, or null.
 const QUESTION = `return document.querySelector('[data-testid="dialog"] .vld__title')?.textContent ?? null;`;
-
-function findDirectory(dir, name) {
-  for (const entry of readdirSync(dir, { withFileTypes: true })) {
-    if (!entry.isDirectory()) continue;
-    const path = join(dir, entry.name);
-    if (entry.name === name) return path;
-    const found = findDirectory(path, name);
-    if (found) return found;
-  }
-  return null;
-}
 
 describe('unsaved work across a crash and a close', { timeout: 240000 }, () => {
   let own;
   let driver;
   let session;
 
-  async function answer(cmd, args = {}) {
-    const reply = await session.invoke(cmd, args);
-    assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
-    return reply.value;
-  }
+  const answer = (cmd, args) => valueOf(session, cmd, args);
 
   const rename = (name) => answer('update_project_metadata', { name, scale: 'HO', unit: 'Mm', speedUnit: 'KmH' });
 
+  // Again on the same data directories after the first start.
   async function start() {
-    driver = await Driver.start(own.env);
-    session = await driver.newSession();
-    await appRendered(session);
+    ({ own, driver, session } = await startApp(own ? { own } : {}));
   }
 
-  before(async () => {
-    assert.ok(binary, 'VELMORA_BINARY names the program under test');
-    own = ownDataDirectories();
-    await start();
-  });
+  before(start);
 
   after(async () => {
-    if (session) await session.close().catch(() => {});
-    if (driver) await driver.stop();
-    own?.remove();
+    await stopApp({ session, driver, own });
   });
 
   it('offers the copy of a killed run at the next start, and restores it', async () => {
     await rename('Before the crash');
     // The copy is taken every 30 seconds while there are unsaved changes.
     const copy = await waitFor('the recovery copy', async () => {
-      const autosave = findDirectory(join(own.home, 'data'), 'autosave');
+      const autosave = findEntry(join(own.home, 'data'), 'autosave', 'directory');
       return autosave && existsSync(join(autosave, 'current.vlm')) ? autosave : null;
     }, { timeoutMs: 45000, intervalMs: 500 });
     process.kill(driver.programPid(), 'SIGKILL');

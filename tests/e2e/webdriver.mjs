@@ -105,6 +105,16 @@ export function ownDataDirectories() {
   };
 }
 
+/** The first entry called `name` below `root`, only of that `kind` ('file' or 'directory') when given; or null. */
+export function findEntry(root, name, kind) {
+  for (const entry of readdirSync(root, { withFileTypes: true, recursive: true })) {
+    if (entry.name !== name) continue;
+    if ((kind === 'file' && !entry.isFile()) || (kind === 'directory' && !entry.isDirectory())) continue;
+    return join(entry.parentPath ?? entry.path, entry.name);
+  }
+  return null;
+}
+
 export class Driver {
   constructor(process, base) {
     this.process = process;
