@@ -105,6 +105,9 @@ public:
     // Asks the main window to close the way its close button does, so the close protocol
     // decides. Any thread.
     virtual void close_main_window() = 0;
+    // Opens the print dialog for the page of the main window; fails once the main loop has
+    // ended. Any thread; the dialog runs on the main thread.
+    virtual std::expected<void, std::string> print_page() = 0;
     // Writes the size, place and state of the application's windows, so that the next start
     // restores them. Any thread; several at once are safe.
     virtual std::expected<void, std::string> save_window_state() = 0;

@@ -100,6 +100,14 @@ public:
         });
     }
     std::expected<void, std::string> save_window_state() override;
+    std::expected<void, std::string> print_page() override {
+        return post_to_main([this] {
+            if (!view_) return;
+            WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+            (void)webkit_print_operation_run_dialog(operation, GTK_WINDOW(window_));
+            g_object_unref(operation);
+        });
+    }
     void set_menu(std::vector<MenuEntry> menu) override;
     void set_menu_item_text(std::string id, std::string text) override;
     void set_menu_item_enabled(std::string id, bool enabled) override;

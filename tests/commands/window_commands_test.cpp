@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/app_settings.hpp"
 #include "app/translations.hpp"
 #include "commands/command_frame.hpp"
 #include "fixtures/command_harness.hpp"
@@ -15,6 +16,12 @@ namespace fs = std::filesystem;
 namespace {
 
 struct WindowHarness : fixtures::CommandHarness {
+    std::shared_ptr<SharedLocale> locale = std::make_shared<SharedLocale>();
+    std::shared_ptr<SharedAppSettings> settings = std::make_shared<SharedAppSettings>();
+    WindowHarness() {
+        app.state().manage(locale);
+        app.state().manage(settings);
+    }
     std::string refusal(const std::string& command, const json& args) {
         auto answer = call(command, args);
         EXPECT_FALSE(answer.ok) << command << " " << args.dump();
@@ -90,6 +97,29 @@ TEST(FloatingLocomotives, ReplaceTheListAnnounceItAndMarkDirty) {
     EXPECT_EQ(h.shell->emitted_snapshot().back().payload, R"({"path":"floating_locomotives","value":[]})");
 }
 
+TEST(PrintWindow, PrintsWithOrWithoutACompletePageSetup) {
+    WindowHarness h;
+    EXPECT_EQ(h.call("print_window").value, json(nullptr));
+    const json page = {{"paper", "A4"}, {"width_mm", 210}, {"height_mm", 297}, {"landscape", true}, {"margin_mm", 10}};
+    EXPECT_EQ(h.call("print_window", {{"page", page}}).value, json(nullptr));
+    EXPECT_EQ(h.call("print_window", {{"page", json::array({"A4", 210, 297.5, false, 5})}}).value, json(nullptr));
+    EXPECT_EQ(h.call("print_window", {{"page", nullptr}}).value, json(nullptr));
+    EXPECT_EQ(h.shell->prints, 4);
+
+    json no_margin = page;
+    no_margin.erase("margin_mm");
+    json text_landscape = page;
+    text_landscape["landscape"] = "yes";
+    for (const json& bad : {no_margin, text_landscape, json(json::array({"A4", 210, 297}))}) {
+        const std::string reason = h.refusal("print_window", {{"page", bad}});
+        EXPECT_EQ(reason.rfind("invalid args `page` for command `print_window`", 0), 0u) << reason;
+    }
+    EXPECT_EQ(h.shell->prints, 4);
+
+    h.shell->loop_ended = true;
+    EXPECT_EQ(h.refusal("print_window", json::object()), "the main loop has ended");
+}
+
 TEST(IsProjectDirty, FollowsTheFlag) {
     WindowHarness h;
     EXPECT_EQ(h.call("is_project_dirty").value, json(false));
@@ -99,3 +129,59 @@ TEST(IsProjectDirty, FollowsTheFlag) {
     EXPECT_EQ(h.call("is_project_dirty").value, json(false));
 }
 
+TEST(CloseWindow, ExitsWithoutAskingAfterDeletingTheAutosaveCopy) {
+    WindowHarness h;
+    h.open().dirty = true;
+    fixtures::write_text_file(h.autosave->file("current.vlm"), "{}");
+    EXPECT_EQ(h.call("close_window").value, json(nullptr));
+    EXPECT_FALSE(fs::exists(h.autosave->file("current.vlm")));
+    EXPECT_EQ(h.shell->window_state_saves, 1);
+    EXPECT_EQ(h.shell->exit_codes, std::vector<int>{0});
+    EXPECT_TRUE(h.shell->messages.empty());
+}
+
+TEST(SetLocale, FrenchForEveryFrenchTagAndTheMenuAndTitleFollow) {
+    struct Case {
+        std::string lang;
+        Locale expected;
+    };
+    const std::vector<Case> cases = {
+        {"fr", Locale::French},      {"FR-fr", Locale::French}, {"fr-CA", Locale::French},
+        {"fr_FR", Locale::English},  {"French", Locale::English}, {"en", Locale::English},
+        {"", Locale::English},       {"de", Locale::English},
+    };
+    for (const auto& c : cases) {
+        WindowHarness h;
+        h.locale->set(c.expected == Locale::French ? Locale::English : Locale::French);
+        EXPECT_EQ(h.call("set_locale", {{"lang", c.lang}}).value, json(nullptr));
+        EXPECT_EQ(h.locale->get(), c.expected) << c.lang;
+        ASSERT_FALSE(h.shell->menu.empty());
+        EXPECT_EQ(h.shell->menu.front().text, translate(c.expected, "menu.file")) << c.lang;
+        EXPECT_EQ(h.shell->titles.back(), window_title_text(c.expected, std::nullopt, false)) << c.lang;
+        EXPECT_TRUE(h.shell->emitted_snapshot().empty()) << "no event";
+    }
+    WindowHarness h;
+    EXPECT_FALSE(h.call("set_locale", {{"lang", 1}}).ok);
+}
+
+TEST(SyncVisibility, StoresTheFlagAndRebuildsTheMenuOnlyWhenItChanged) {
+    struct Case {
+        const char* command;
+        bool ViewFlags::*flag;
+        std::size_t check_item;  // in the View menu
+    };
+    for (const auto& c : {Case{"sync_console_visibility", &ViewFlags::console_visible, 0},
+                          Case{"sync_level_picker_visibility", &ViewFlags::level_picker_visible, 1},
+                          Case{"sync_scenery_visibility", &ViewFlags::scenery_visible, 2}}) {
+        WindowHarness h;
+        const bool start = h.settings->get().*c.flag;
+        EXPECT_EQ(h.call(c.command, {{"visible", start}}).value, json(nullptr));
+        EXPECT_TRUE(h.shell->menu.empty()) << c.command << ": unchanged, no rebuild";
+        EXPECT_EQ(h.call(c.command, {{"visible", !start}}).value, json(nullptr));
+        EXPECT_EQ(h.settings->get().*c.flag, !start);
+        ASSERT_EQ(h.shell->menu.size(), 4u) << c.command;
+        EXPECT_EQ(h.shell->menu.at(2).children.at(c.check_item).checked, !start) << c.command;
+        EXPECT_FALSE(h.call(c.command, {{"visible", "true"}}).ok);
+        EXPECT_EQ(h.settings->get().*c.flag, !start);
+    }
+}

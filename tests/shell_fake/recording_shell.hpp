@@ -55,6 +55,12 @@ public:
         std::lock_guard lock(mutex);
         ++close_requests;
     }
+    std::expected<void, std::string> print_page() override {
+        std::lock_guard lock(mutex);
+        if (loop_ended) return std::unexpected("the main loop has ended");
+        ++prints;
+        return {};
+    }
     std::expected<void, std::string> save_window_state() override {
         std::lock_guard lock(mutex);
         ++window_state_saves;
@@ -153,6 +159,7 @@ public:
     bool automation_on = false;
     std::optional<WindowMetrics> metrics = WindowMetrics{1.0, 1.0, PhysicalSize{1600, 1000}, PhysicalSize{1600, 1000}};
     int close_requests = 0;
+    int prints = 0;
     int window_state_saves = 0;
     std::optional<std::string> window_state_failure;
     bool loop_ended = false;
