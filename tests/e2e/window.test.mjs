@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { isDeepStrictEqual } from 'node:util';
 
-import { startApp, stopApp, valueOf } from './page.mjs';
-import { waitFor } from './webdriver.mjs';
+import { refusalOf, startApp, stopApp, valueOf } from './page.mjs';
+import { waitFor, windowsOf } from './webdriver.mjs';
 
 describe('view and window commands from the page', { timeout: 120000 }, () => {
   let driver;
@@ -48,5 +48,22 @@ describe('view and window commands from the page', { timeout: 120000 }, () => {
     });
     assert.equal(await value('set_floating_locomotives', { floatingLocomotives: [] }), null);
     assert.deepEqual(await value('get_floating_locomotives'), []);
+  });
+
+  it('titles the window in the page language, takes the panel flags, and refuses an incomplete page setup before printing', async () => {
+    await value('new_project');
+    const pid = await waitFor('the program started by the driver', () => driver.programPid());
+    const titled = (end) => waitFor(`a title ending in ${end}`, async () => (await windowsOf(pid))[0]?.title.endsWith(end) || null);
+    assert.equal(await value('set_locale', { lang: 'fr-FR' }), null);
+    await titled(' - Sans titre');
+    assert.equal(await value('set_locale', { lang: 'en' }), null);
+    await titled(' - Untitled');
+    assert.match(await refusalOf(session, 'set_locale', {}), /lang/);
+    for (const cmd of ['sync_console_visibility', 'sync_level_picker_visibility', 'sync_scenery_visibility']) {
+      assert.equal(await value(cmd, { visible: false }), null);
+      assert.equal(await value(cmd, { visible: true }), null);
+    }
+    const page = { paper: 'A4', width_mm: 210, height_mm: 297, landscape: 'yes', margin_mm: 10 };
+    assert.match(await refusalOf(session, 'print_window', { page }), /^invalid args `page` for command `print_window`/);
   });
 });
