@@ -1,6 +1,7 @@
 // End-to-end: the project's life across a crash and a close in the real program. Unsaved work is
 // copied aside while the program runs, so that the start after a killed run offers it back; a
-// dirty close asks once, however often the close button is pressed.
+// dirty close asks once, however often the close button is pressed, and once the changes are
+// discarded the program ends without leaving their copy behind.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
@@ -22,6 +23,14 @@ describe('unsaved work across a crash and a close', { timeout: 240000 }, () => {
 
   const rename = (name) => answer('update_project_metadata', { name, scale: 'HO', unit: 'Mm', speedUnit: 'KmH' });
 
+  // The directory of the copies, once the copy of the unsaved work is there: it is taken every 30
+  // seconds while there are unsaved changes.
+  const copyOfUnsavedWork = () =>
+    waitFor('the copy of the unsaved work', async () => {
+      const autosave = findEntry(join(own.home, 'data'), 'autosave', 'directory');
+      return autosave && existsSync(join(autosave, 'current.vlm')) ? autosave : null;
+    }, { timeoutMs: 45000, intervalMs: 500 });
+
   // Again on the same data directories after the first start.
   async function start() {
     ({ own, driver, session } = await startApp(own ? { own } : {}));
@@ -35,11 +44,7 @@ describe('unsaved work across a crash and a close', { timeout: 240000 }, () => {
 
   it('offers the copy of a killed run at the next start, and restores it', async () => {
     await rename('Before the crash');
-    // The copy is taken every 30 seconds while there are unsaved changes.
-    const copy = await waitFor('the recovery copy', async () => {
-      const autosave = findEntry(join(own.home, 'data'), 'autosave', 'directory');
-      return autosave && existsSync(join(autosave, 'current.vlm')) ? autosave : null;
-    }, { timeoutMs: 45000, intervalMs: 500 });
+    const copy = await copyOfUnsavedWork();
     process.kill(driver.programPid(), 'SIGKILL');
     await session.close().catch(() => {});
     await driver.stop();
@@ -72,5 +77,17 @@ describe('unsaved work across a crash and a close', { timeout: 240000 }, () => {
     assert.deepEqual((await windowsOf(pid)).map((w) => w.id), [window]);
     assert.equal(executableOf(pid) !== null, true);
     assert.equal(await answer('is_project_dirty'), true);
+  });
+
+  it('ends the program when the dirty close is answered Discard, and deletes the copy of the unsaved work first', async () => {
+    const pid = await waitFor('the program started by the driver', () => driver.programPid());
+    const window = await waitFor('its window', async () => (await windowsOf(pid))[0]?.id);
+    const copy = join(await copyOfUnsavedWork(), 'current.vlm');
+    assert.equal((await x11(['close', window])).code, 0);
+    assert.equal(await waitFor('the question', async () => session.execute(QUESTION)), 'Discard the changes to the project?');
+    // Clicked after the script has answered: the program ends on the click.
+    await session.execute(`setTimeout(() => document.querySelector('[data-testid="dialog-confirm"]').click(), 50);`);
+    await waitFor('the program ended', async () => executableOf(pid) === null, { timeoutMs: 15000 });
+    assert.equal(existsSync(copy), false, 'no copy left to offer at the next start');
   });
 });
