@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iostream>
 #include <map>
-#include <set>
 #include <sstream>
 
 #include "project/project.hpp"
@@ -287,17 +285,9 @@ std::string parameter_word(const ParameterSpec& p) {
     return "?";
 }
 
-// The commands whose groups have not landed yet. Every other command of the protocol must be
-// served; a group that lands takes its names off this list.
-const std::set<std::string> still_to_come = {
-    // window, locale, view, print
-    "close_window", "print_window", "set_locale", "sync_console_visibility", "sync_level_picker_visibility",
-    "sync_scenery_visibility",
-};
-
 }  // namespace
 
-TEST(CommandContract, EveryRegisteredRowIsAProtocolCommandWithItsParameters) {
+TEST(CommandContract, EveryCommandOfTheProtocolIsServedWithItsParameters) {
     const auto contract = load_contract();
     ASSERT_EQ(contract.size(), 159u);
     auto table = application_command_table();
@@ -310,14 +300,5 @@ TEST(CommandContract, EveryRegisteredRowIsAProtocolCommandWithItsParameters) {
         EXPECT_EQ(row->runs == Runs::Async ? "async" : "direct", it->second.runs) << row->name;
         EXPECT_TRUE(row->serve) << row->name;
     }
-    std::vector<std::string> missing;
-    for (const auto& [name, row] : contract) {
-        if (!table->find(name)) missing.push_back(name);
-    }
-    if (!missing.empty()) {
-        std::cout << "[ commands ] " << missing.size() << " of 159 not registered yet:";
-        for (const auto& name : missing) std::cout << ' ' << name;
-        std::cout << '\n';
-    }
-    for (const auto& name : missing) EXPECT_TRUE(still_to_come.contains(name)) << name << " is not served";
+    for (const auto& [name, row] : contract) EXPECT_NE(table->find(name), nullptr) << name << " is not served";
 }
