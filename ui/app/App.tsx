@@ -16,6 +16,7 @@ import { AppServicesContext, type AppServices, type CatalogueCache } from './App
 import { ErrorToast } from './ErrorToast';
 import { installInputModality } from './inputModality';
 import { LayoutViewHost } from './LayoutViewHost';
+import { TrackLibrary } from './library/TrackLibrary';
 import { ProjectMenuListener } from './ProjectMenuListener';
 import { shortcutFor } from './shortcuts';
 import { FloatingLocomotives } from './sidebar/FloatingLocomotives';
@@ -167,6 +168,7 @@ export function App() {
       if (id === 'switches') return <TurnoutList infra={infra} switchToNextPath={actions.toggleTurnout} />;
       if (id === 'blocks') return <BlockList />;
       if (id === 'sensors') return <SensorList />;
+      if (id === 'library') return <TrackLibrary infra={infra} />;
       return null;
     },
     [actions, infra],

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 
 import { invoke } from '../state/bridge';
-import { useEditState, useEditStore } from '../state/edit/EditProvider';
+import { useEditState } from '../state/edit/EditProvider';
 import { useBackendEvent } from '../state/events';
 import { sortedLevels, visibleTrackIds as visibleIds, type LevelTable } from '../state/levelHelpers';
 import { useMirror } from '../state/mirror';
@@ -18,25 +18,6 @@ function canDraw(): boolean {
 
 const EMPTY = {};
 
-/**
- * Lets the end-to-end suite choose a catalogue piece for laying, as a click in the track library
- * does: `__velmoraChoosePiece(vendor, reference)`.
- */
-function useAutomationPieceChoice() {
-  const store = useEditStore();
-  useEffect(() => {
-    const scope = globalThis as { __velmoraChoosePiece?: (vendor: string, reference: string) => Promise<boolean> };
-    scope.__velmoraChoosePiece = (vendor, reference) => {
-      const definitions = Object.values(useMirror.getState().infra.definitions ?? {}) as { vendor?: string; reference?: string }[];
-      const piece = definitions.find((d) => d.vendor === vendor && d.reference === reference);
-      return store.getState().actions.setSelectedTrackDef(piece ?? null);
-    };
-    return () => {
-      delete scope.__velmoraChoosePiece;
-    };
-  }, [store]);
-}
-
 export function LayoutViewHost({ onToggleTurnout }: { onToggleTurnout?: (id: number) => void }) {
   const [ready, setReady] = useState(false);
   const [is3D, setIs3D] = useState(true);
@@ -44,7 +25,6 @@ export function LayoutViewHost({ onToggleTurnout }: { onToggleTurnout?: (id: num
   const toggle = useRef(onToggleTurnout);
   toggle.current = onToggleTurnout;
   const stableToggle = useCallback((id: number) => toggle.current?.(id), []);
-  useAutomationPieceChoice();
   const [restore, setRestore] = useState<{ version: number; state: CameraState | null }>({ version: 0, state: null });
 
   const readCamera = useCallback(() => {
