@@ -1,6 +1,6 @@
-// End-to-end tests of laying track by pointer in the real engine: a piece chosen for laying
-// follows the pointer over the plan, snaps onto the free end of the layout, and a click lays it
-// joined to what it meets.
+// End-to-end tests of laying track by pointer in the real engine: a piece found and chosen in the
+// track library follows the pointer over the plan, snaps onto the free end of the layout, and a
+// click lays it joined to what it meets.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
@@ -41,6 +41,28 @@ async function clickAt(session, canvas, point) {
   await session.request('DELETE', '/actions');
 }
 
+/** A page element by CSS selector, for the driver's own clicks and typing. */
+async function element(session, selector) {
+  return Object.values(await session.request('POST', '/element', { using: 'css selector', value: selector }))[0];
+}
+
+/** Searches the track library for the piece as a user types, and clicks its card. */
+async function chooseFromLibrary(session, piece) {
+  const search = await element(session, '.track-library input[type="search"]');
+  await session.request('POST', `/element/${search}/clear`, {});
+  await session.request('POST', `/element/${search}/value`, { text: piece.reference });
+  const card = `.track-library .library-card[data-piece="${piece.id}"]`;
+  await waitFor(`the card of ${piece.reference} in a list narrowed by the search`, () =>
+    session.execute(
+      `const listed = document.querySelectorAll('.track-library .library-card').length;
+       return (listed < Object.keys(window.__velmoraMirror().infra.definitions).length && !!document.querySelector(arguments[0])) || null;`,
+      [card],
+    ),
+  );
+  await session.request('POST', `/element/${await element(session, card)}/click`, {});
+  await waitFor(`${piece.reference} chosen`, () => session.execute('return document.querySelector(arguments[0])?.classList.contains("selected") || null;', [card]));
+}
+
 describe('laying track by pointer', { timeout: 300000 }, () => {
   let own;
   let driver;
@@ -69,7 +91,7 @@ describe('laying track by pointer', { timeout: 300000 }, () => {
     );
     assert.ok(piece, 'a straight HO piece in the catalogue');
     const [first, second] = piece.ports.map((id) => infra.ports[String(id)].position);
-    assert.equal(await session.execute('return window.__velmoraChoosePiece(arguments[0], arguments[1]);', [piece.vendor, piece.reference]), true);
+    await chooseFromLibrary(session, piece);
     const canvas = await waitFor('the view', () =>
       session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
                        if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
@@ -81,6 +103,7 @@ describe('laying track by pointer', { timeout: 300000 }, () => {
     const ends = [{ x: 0, y: 0 }];
     for (let i = 1; i < 3; i += 1) ends.push({ x: span.x * i + 8, y: span.y * i + 6 });
     for (const [i, point] of ends.entries()) {
+      if (i > 0) await chooseFromLibrary(session, piece);
       await clickAt(session, canvas, point);
       await waitFor(`piece ${i + 1} laid`, async () => Object.keys((await mirror(session)).infra.tracks.entities).length === i + 1 || null);
     }
