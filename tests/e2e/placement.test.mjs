@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
-import { waitFor } from './webdriver.mjs';
+import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 100;
 
@@ -70,6 +70,9 @@ describe('laying track by pointer', { timeout: 300000 }, () => {
 
   before(async () => {
     ({ own, driver, session } = await startApp({ ready: null }));
+    // Off the windows, the display's own pointer cannot send the view moves of its own while
+    // other suites' windows come and go above it.
+    assert.equal((await x11(['park'])).code, 0);
     await waitFor('the catalogue', async () => ((await mirror(session)).infra.definitions ? true : null), { timeoutMs: 60000 });
   });
 

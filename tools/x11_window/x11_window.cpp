@@ -1,13 +1,14 @@
 // The end-to-end suite's view of the program through the window system, where WebDriver
 // cannot look: the title the window manager shows, a close request like the close button's,
-// whether the window's centre shows anything but one colour, and keys typed as the keyboard
-// types them.
+// whether the window's centre shows anything but one colour, keys typed as the keyboard types
+// them, and the pointer moved out of the way.
 //
 //   velmora_x11_window find PID        each viewable top-level window of PID: "0xID TITLE"
 //   velmora_x11_window close 0xID      asks the window to close (WM_DELETE_WINDOW)
 //   velmora_x11_window colours 0xID    the number of colours in the window's lower half
 //   velmora_x11_window keys 0xID K+K   focuses the window and presses the keys (X keysym names,
 //                                      such as Control_L+z) in order, then releases them
+//   velmora_x11_window park            moves the pointer to the screen's bottom right corner
 //
 // Exit code 0 on success, 1 when nothing was found, 2 on wrong use or no display.
 #include <X11/Xatom.h>
@@ -138,12 +139,24 @@ int press_keys(Display* display, Window window, std::string_view spec) {
     return 0;
 }
 
+// The display's pointer starts in the middle of the screen, over the programs' windows: each
+// window that appears or goes away above a program's view then sends that view a move of the
+// pointer, which a test that steers the pointer through WebDriver does not expect.
+int park_pointer(Display* display) {
+    const int screen = DefaultScreen(display);
+    XWarpPointer(display, None, RootWindow(display, screen), 0, 0, 0, 0, DisplayWidth(display, screen) - 1,
+                 DisplayHeight(display, screen) - 1);
+    XSync(display, False);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool with_keys = argc == 4 && std::string_view(argv[1]) == "keys";
-    if (argc != 3 && !with_keys) {
-        std::fprintf(stderr, "usage: %s find PID | close 0xID | colours 0xID | keys 0xID KEYS\n", argv[0]);
+    const bool park = argc == 2 && std::string_view(argv[1]) == "park";
+    if (argc != 3 && !with_keys && !park) {
+        std::fprintf(stderr, "usage: %s find PID | close 0xID | colours 0xID | keys 0xID KEYS | park\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -153,8 +166,9 @@ int main(int argc, char** argv) {
     }
     XSetErrorHandler(ignore_x_error);
     const std::string_view command = argv[1];
-    const unsigned long value = std::strtoul(argv[2], nullptr, 0);
+    const unsigned long value = park ? 0 : std::strtoul(argv[2], nullptr, 0);
     int rc = 2;
+    if (park) rc = park_pointer(display);
     if (command == "find") rc = find_windows(display, value);
     if (command == "close") rc = close_window(display, static_cast<Window>(value));
     if (command == "colours") rc = count_colours(display, static_cast<Window>(value));
