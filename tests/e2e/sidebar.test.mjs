@@ -1,6 +1,6 @@
 // End-to-end tests of the sidebar's lists in the real engine: a locomotive created in
 // simulation gets its driving card, which follows the mirror and locks driving while the layout
-// is edited.
+// is edited; in the Manual mode the card drives the train by pointer.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
@@ -31,6 +31,60 @@ describe('sidebar lists', { timeout: 120000 }, () => {
       [id],
     );
 
+  // The slider's middle (speed 0) and half its travel, in the page's pixels.
+  async function sliderOf(id) {
+    const r = await session.execute(
+      `const r = document.querySelector('[data-testid="loco-speed-' + arguments[0] + '"]').getBoundingClientRect();
+       return { x: r.x, y: r.y, width: r.width, height: r.height };`,
+      [id],
+    );
+    return { y: Math.round(r.y + r.height / 2), middle: r.x + r.width / 2, half: r.width / 2 - 9 };
+  }
+
+  async function pointer(actions) {
+    await session.request('POST', '/actions', {
+      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }],
+    });
+    await session.request('DELETE', '/actions');
+  }
+  const move = (x, y, duration = 0) => ({ type: 'pointerMove', origin: 'viewport', x: Math.round(x), y, duration });
+  const press = { type: 'pointerDown', button: 0 };
+  const release = { type: 'pointerUp', button: 0 };
+
+  // Presses the thumb at the middle (speed 0) and drags it by a share of its half travel: to the
+  // right for forward, to the left for reverse.
+  async function dragSlider(id, share) {
+    const { y, middle, half } = await sliderOf(id);
+    const steps = [0.25, 0.5, 0.75, 1].map((f) => move(middle + f * share * half, y, 20));
+    await pointer([move(middle, y), press, ...steps, release]);
+  }
+
+  // A click at the middle of the element. The web engine here counts two presses at one place as a
+  // double click even seconds apart (and a double click stops the train), so a click elsewhere
+  // keeps two drags from the slider's middle apart.
+  async function clickOn(selector) {
+    const r = await session.execute(
+      `const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 };`,
+      [selector],
+    );
+    await pointer([move(r.x, Math.round(r.y)), press, release]);
+  }
+
+  // A double click on the thumb where a drag by `share` left it.
+  async function doubleClickSlider(id, share) {
+    const { y, middle, half } = await sliderOf(id);
+    await pointer([move(middle + share * half, y), press, release, press, release]);
+  }
+
+  const stoppedTrain = (id, what) =>
+    waitFor(what, async () => {
+      const view = await value('get_locomotive', { id });
+      return view.target_speed === 0 && view.speed === 0 ? view : null;
+    }, { timeoutMs: 20000 });
+
+  const mirrored = (id) =>
+    session.execute(`const l = window.__velmoraMirror().locomotives.entities[String(arguments[0])]; return l ? { target: l.target_speed, speed: l.speed } : null;`, [id]);
+
   it('shows a new locomotive as a card, locked for driving while the layout is edited, and selects it', async () => {
     await value('new_project');
     assert.equal(await value('get_execution_mode'), 'Simulation');
@@ -52,5 +106,59 @@ describe('sidebar lists', { timeout: 120000 }, () => {
 
     await session.execute(`document.querySelector('[data-testid="loco-card-' + arguments[0] + '"]').click();`, [id]);
     await waitFor('the card selected', async () => ((await card(id)).classes.includes('selected') ? true : null));
+  });
+
+  it('drives a locomotive on the layout from its card in the Manual mode: forward, stop, reverse, stop and a function', async () => {
+    // The oval example has a locomotive standing on its track, with its light as function 0.
+    await value('open_example', { name: '1-oval/HO-maerklin-c' });
+    const [id] = await value('get_locomotives');
+    await waitFor('its card, locked while editing', async () => ((await card(id))?.sliderLocked === true ? true : null), { timeoutMs: 20000 });
+    assert.equal(await value('set_interaction_mode', { mode: 'Manual' }), null);
+    await waitFor('the slider free for driving', async () => ((await card(id))?.sliderLocked === false ? true : null));
+    const standing = await value('get_locomotive', { id });
+    assert.equal(standing.speed, 0);
+
+    await dragSlider(id, 0.5);
+    const forward = await waitFor('the train under way', async () => {
+      const view = await value('get_locomotive', { id });
+      const moved = JSON.stringify(view.position) !== JSON.stringify(standing.position);
+      return view.target_speed > 0 && view.speed > 0 && moved ? view : null;
+    }, { timeoutMs: 20000 });
+    // Half way to the right end of the slider is about half the maximum speed.
+    const half = standing.max_speed / 2;
+    assert.ok(Math.abs(forward.target_speed - half) < 0.25 * standing.max_speed, `about ${half}: ${forward.target_speed}`);
+    assert.equal(forward.status, 'Running');
+    const shown = await waitFor('the speed in the mirror', async () => {
+      const m = await mirrored(id);
+      return m && m.target === forward.target_speed && m.speed > 0 ? m : null;
+    });
+    assert.ok(shown.speed <= forward.target_speed);
+
+    // The status button stops it.
+    await clickOn(`[data-testid="loco-card-${id}"] [data-testid="loco-status-button"]`);
+    const stopped = await stoppedTrain(id, 'the train stopped by the status button');
+    assert.equal(stopped.status, 'Stopped');
+
+    await dragSlider(id, -0.5);
+    const reverse = await waitFor('the train backing', async () => {
+      const view = await value('get_locomotive', { id });
+      const moved = JSON.stringify(view.position) !== JSON.stringify(stopped.position);
+      return view.target_speed < 0 && view.speed < 0 && moved ? view : null;
+    }, { timeoutMs: 20000 });
+    assert.ok(Math.abs(reverse.target_speed + half) < 0.25 * standing.max_speed, `about -${half}: ${reverse.target_speed}`);
+    // A double click on the slider stops it.
+    await doubleClickSlider(id, -0.5);
+    assert.equal((await stoppedTrain(id, 'the train stopped by a double click')).status, 'Stopped');
+
+    // The light, from the expanded card.
+    assert.deepEqual(standing.active_functions, []);
+    await session.execute(`document.querySelector('[data-testid="loco-card-' + arguments[0] + '"] .loco-card__header button[aria-label="Expand"]').click();`, [id]);
+    const light = await waitFor('the function button', () =>
+      session.execute(`return document.querySelector('[data-testid="loco-function-' + arguments[0] + '-0"]') ? true : null;`, [id]));
+    assert.ok(light);
+    await session.execute(`document.querySelector('[data-testid="loco-function-' + arguments[0] + '-0"]').click();`, [id]);
+    await waitFor('the light on', async () => ((await value('get_locomotive', { id })).active_functions.includes(0) ? true : null));
+    await waitFor('the button shown active', () =>
+      session.execute(`return document.querySelector('[data-testid="loco-function-' + arguments[0] + '-0"]').classList.contains('active') || null;`, [id]));
   });
 });
