@@ -236,5 +236,49 @@ void BM_LoadPeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Where the load's peak memory goes, against the file's size, above what the process held
+// before the load: at the end of the read of the file (the text), of the parse (the text and its
+// value tree), once the text is freed (the tree), at the peak of the readers (the tree and the
+// project read from it), and once the project is completed.
+void BM_LoadMemoryStages(benchmark::State& state) {
+    const LayoutFile& file = layout_file();
+    double text = 0, text_and_tree = 0, tree = 0, read_peak = 0, completed = 0;
+    for (auto _ : state) {
+        ::malloc_trim(0);
+        const long before = status_kilobytes("VmRSS");
+        auto share = [&](long kilobytes) {
+            return static_cast<double>(kilobytes - before) * 1024.0 / static_cast<double>(file.text.size());
+        };
+        auto read = read_project_text(file.path);
+        text = share(status_kilobytes("VmRSS"));
+        auto root = parse_project_text(*read);
+        text_and_tree = share(status_kilobytes("VmRSS"));
+        read->clear();
+        read->shrink_to_fit();
+        ::malloc_trim(0);
+        tree = share(status_kilobytes("VmRSS"));
+        if (!(std::ofstream("/proc/self/clear_refs") << "5")) {
+            state.SkipWithError("cannot reset the peak resident memory");
+            break;
+        }
+        auto project = read_project_document(std::move(*root));
+        read_peak = share(status_kilobytes("VmHWM"));
+        if (!project) {
+            state.SkipWithError(project.error().c_str());
+            break;
+        }
+        complete_loaded_project(*project, file.path);
+        ::malloc_trim(0);
+        completed = share(status_kilobytes("VmRSS"));
+        benchmark::DoNotOptimize(project);
+    }
+    state.counters["text"] = text;
+    state.counters["text_and_tree"] = text_and_tree;
+    state.counters["tree"] = tree;
+    state.counters["read_peak"] = read_peak;
+    state.counters["completed"] = completed;
+}
+BENCHMARK(BM_LoadMemoryStages)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace
 }  // namespace velmora

@@ -102,23 +102,31 @@ ReadResult<FeedbackInput> read_feedback_input(const json& value) {
 std::string feedback_report_json(const FeedbackReport& r) {
     std::string out;
     JsonWriter w(out);
+    struct TextMember {
+        MemberName name;
+        const std::string* text;
+    };
+    struct OptionalTextMember {
+        MemberName name;
+        const std::optional<std::string>* text;
+    };
     w.begin_object();
-    for (const auto& [name, text] : {std::pair{"id", &r.id}, std::pair{"created_at", &r.created_at}}) {
+    for (const auto& [name, text] : {TextMember{"id", &r.id}, TextMember{"created_at", &r.created_at}}) {
         w.key(name);
         w.string(*text);
     }
     w.key("kind");
     w.string(kind_name(r.kind));
-    for (const auto& [name, text] : {std::pair{"name", &r.name}, std::pair{"email", &r.email},
-                                     std::pair{"message", &r.message}, std::pair{"lang", &r.lang},
-                                     std::pair{"app_version", &r.app_version}, std::pair{"os", &r.os},
-                                     std::pair{"arch", &r.arch}}) {
+    for (const auto& [name, text] : {TextMember{"name", &r.name}, TextMember{"email", &r.email},
+                                     TextMember{"message", &r.message}, TextMember{"lang", &r.lang},
+                                     TextMember{"app_version", &r.app_version}, TextMember{"os", &r.os},
+                                     TextMember{"arch", &r.arch}}) {
         w.key(name);
         w.string(*text);
     }
     for (const auto& [name, text] :
-         {std::pair{"project_name", &r.project_name}, std::pair{"project_gz", &r.project_gz},
-          std::pair{"logs_gz", &r.logs_gz}, std::pair{"screenshot_png", &r.screenshot_png}}) {
+         {OptionalTextMember{"project_name", &r.project_name}, OptionalTextMember{"project_gz", &r.project_gz},
+          OptionalTextMember{"logs_gz", &r.logs_gz}, OptionalTextMember{"screenshot_png", &r.screenshot_png}}) {
         w.key(name);
         w.optional_string(*text);
     }

@@ -1,6 +1,7 @@
 #include "platform/base64.hpp"
 
 #include <array>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -21,6 +22,14 @@ constexpr std::array<std::uint8_t, 256> make_decode_table() {
 
 constexpr auto kDecode = make_decode_table();
 
+// The two symbols of every twelve bits: half the lookups of one symbol at a time, in a table
+// small enough to stay in the cache through megabytes of terrain.
+constexpr auto kSymbolPairs = [] {
+    std::array<std::array<char, 2>, 4096> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
+    return pairs;
+}();
+
 std::string invalid_symbol(unsigned char byte, std::size_t offset) {
     return fmt::format("Invalid symbol {}, offset {}.", byte, offset);
 }
@@ -34,10 +43,8 @@ char* base64_encode_to(char* p, std::span<const std::uint8_t> bytes) {
     const std::uint8_t* const whole_end = in + bytes.size() / 3 * 3;
     for (; in != whole_end; in += 3, p += 4) {
         const std::uint32_t n = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
-        p[0] = kAlphabet[(n >> 18) & 63];
-        p[1] = kAlphabet[(n >> 12) & 63];
-        p[2] = kAlphabet[(n >> 6) & 63];
-        p[3] = kAlphabet[n & 63];
+        std::memcpy(p, kSymbolPairs[n >> 12].data(), 2);
+        std::memcpy(p + 2, kSymbolPairs[n & 4095].data(), 2);
     }
     const std::size_t rest = bytes.size() % 3;
     if (rest > 0) {

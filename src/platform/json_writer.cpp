@@ -167,6 +167,25 @@ char* write_quoted(char* p, std::string_view s) {
     return p;
 }
 
+// Copies a text of a few bytes, as member names are, in moves of fixed size that may overlap
+// instead of a call to copy any length; never reads or writes outside the text and its copy.
+char* copy_short(char* p, std::string_view text) {
+    const char* s = text.data();
+    const std::size_t n = text.size();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(p + i, s + i, 8);
+        std::memcpy(p + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(p, s, 4);
+        std::memcpy(p + n - 4, s + n - 4, 4);
+    } else if (n > 0) {
+        p[0] = s[0];
+        p[n / 2] = s[n / 2];
+        p[n - 1] = s[n - 1];
+    }
+    return p + n;
+}
+
 template <std::size_t N>
 char* write_literal(char* p, const char (&text)[N]) {
     return std::copy(text, text + N - 1, p);
@@ -234,7 +253,7 @@ void JsonWriter::plain_key(std::string_view name) {
     append(slot_room() + name.size() + 4, [&](char* p) {
         p = open_slot(p);
         *p++ = '"';
-        p = std::copy(name.begin(), name.end(), p);
+        p = copy_short(p, name);
         *p++ = '"';
         *p++ = ':';
         if (style_ == JsonStyle::Pretty) *p++ = ' ';

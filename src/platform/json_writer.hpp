@@ -5,6 +5,7 @@
 // appended straight to the caller's buffer in one pass; no value tree is built.
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <concepts>
 #include <cstdint>
@@ -155,14 +156,31 @@ void JsonWriter::id_map(const Map& entities, WriteValue&& write_value) {
             std::invoke(write_value, *this, entity);
         }
     } else {
-        std::vector<std::pair<Key, const Value*>> sorted;
-        sorted.reserve(entities.size());
-        for (const auto& [id, entity] : entities) sorted.emplace_back(id, &entity);
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [id, entity] : sorted) {
-            write_id_key(id);
-            std::invoke(write_value, *this, *entity);
+        using Entry = std::pair<Key, const Value*>;
+        auto write_entries = [&](const Entry* first, const Entry* last) {
+            for (; first != last; ++first) {
+                write_id_key(first->first);
+                std::invoke(write_value, *this, *first->second);
+            }
+        };
+        // The maps written once per entity (a track's port offsets) hold a few entries: they are
+        // sorted on the stack, not in an allocation per entity.
+        constexpr std::size_t on_stack = 8;
+        if (entities.size() <= on_stack) {
+            std::array<Entry, on_stack> sorted;
+            std::size_t count = 0;
+            for (const auto& [id, entity] : entities) {
+                std::size_t at = count++;
+                for (; at > 0 && id < sorted[at - 1].first; --at) sorted[at] = sorted[at - 1];
+                sorted[at] = Entry(id, &entity);
+            }
+            write_entries(sorted.data(), sorted.data() + count);
+        } else {
+            std::vector<Entry> sorted;
+            sorted.reserve(entities.size());
+            for (const auto& [id, entity] : entities) sorted.emplace_back(id, &entity);
+            std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+            write_entries(sorted.data(), sorted.data() + sorted.size());
         }
     }
     end_object();

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/decimal_text.hpp"
 #include "project/project.hpp"
 #include "trains/train_extent.hpp"
 
@@ -109,12 +108,7 @@ void write_json(JsonWriter& w, const AutoSpeed& auto_speed) {
 }
 
 void write_json(JsonWriter& w, const std::map<TrainID, AutoSpeed>& auto_speeds) {
-    w.begin_object();
-    for (const auto& [id, auto_speed] : auto_speeds) {
-        w.key(decimal_text(id));
-        write_json(w, auto_speed);
-    }
-    w.end_object();
+    w.id_map(auto_speeds, [](JsonWriter& out, const AutoSpeed& auto_speed) { write_json(out, auto_speed); });
 }
 
 nlohmann::json auto_speeds_value(const std::map<TrainID, AutoSpeed>& auto_speeds) {

@@ -323,6 +323,34 @@ TEST(JsonWriterStrings, MemberNamesAreEscapedLikeValues) {
     EXPECT_EQ(compact([](JsonWriter& w) { w.string(""); }), "\"\"");
 }
 
+// Fixed names of the lengths where their copy changes its moves, each followed by more text.
+TEST(JsonWriterStrings, FixedMemberNamesOfEveryLength) {
+    const auto write_named = [](const MemberName& name) {
+        return [&name](JsonWriter& w) {
+            w.begin_object();
+            w.key(name);
+            w.u64(1);
+            w.key("b");
+            w.begin_object();
+            w.key(name);
+            w.null();
+            w.end_object();
+            w.end_object();
+        };
+    };
+    static constexpr MemberName names[] = {"",         "a",         "ab",        "abc",       "abcd",
+                                           "abcdefg",  "abcdefgh",  "abcdefghi", "fifteen_letters",
+                                           "sixteen_letters_",      "seventeen_letters",
+                                           "thirty_two_letters_long_member__"};
+    for (const MemberName& name : names) {
+        const std::string text(name.text());
+        EXPECT_EQ(compact(write_named(name)), "{\"" + text + "\":1,\"b\":{\"" + text + "\":null}}") << text;
+        EXPECT_EQ(pretty(write_named(name)),
+                  "{\n  \"" + text + "\": 1,\n  \"b\": {\n    \"" + text + "\": null\n  }\n}")
+            << text;
+    }
+}
+
 TEST(JsonWriterStrings, Base64TextAsAString) {
     const std::vector<std::pair<std::vector<std::uint8_t>, std::string>> cases{
         {{}, "\"\""}, {{0xff}, "\"/w==\""}, {{0xff, 0x00}, "\"/wA=\""}, {{0x4d, 0x61, 0x6e}, "\"TWFu\""},
@@ -377,6 +405,18 @@ TEST(JsonWriterMaps, IdMapsInNumericOrderWhateverTheContainer) {
     EXPECT_EQ(compact([&](JsonWriter& w) { w.id_map(hashed, write_u64); }), expected);
     EXPECT_EQ(compact([&](JsonWriter& w) { w.id_map(ordered, write_u64); }), expected);
     EXPECT_EQ(compact([&](JsonWriter& w) { w.id_map(reversed, write_u64); }), expected);
+
+    // Small maps are sorted apart from large ones: sizes on both sides of the bound.
+    for (const std::uint32_t size : {1u, 2u, 7u, 8u, 9u, 40u}) {
+        std::unordered_map<std::uint32_t, std::uint32_t> map;
+        for (std::uint32_t i = 0; i < size; ++i) map.emplace((i * 11 + 3) % size * 10, i);
+        std::string expected_map = "{";
+        for (std::uint32_t key = 0; key < size * 10; key += 10) {
+            expected_map += fmt::format("{}\"{}\":{}", key == 0 ? "" : ",", key, map.at(key));
+        }
+        expected_map += "}";
+        EXPECT_EQ(compact([&](JsonWriter& w) { w.id_map(map, write_u64); }), expected_map) << size << " entries";
+    }
 }
 
 TEST(JsonWriterMaps, IdMapValuesAndLayout) {

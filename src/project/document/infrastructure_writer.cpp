@@ -1,5 +1,8 @@
 #include "project/document/infrastructure_writer.hpp"
 
+#include <array>
+#include <cstddef>
+
 #include "project/document/entity_table_writer.hpp"
 
 namespace velmora {
@@ -7,6 +10,24 @@ namespace velmora {
 namespace {
 
 void write_number(JsonWriter& w, const double& value) { w.f64(value); }
+
+// The names of each sensor address variant's two members, in the order of its kinds.
+constexpr std::array<std::array<MemberName, 2>, 4> sensor_address_members{{
+    {"node", "pin"},
+    {"address", "input"},
+    {"module", "port"},
+    {"module", "input"},
+}};
+
+constexpr bool same_as_the_readers_names() {
+    for (std::size_t i = 0; i < sensor_address_members.size(); ++i) {
+        const auto kind = static_cast<SensorAddress::Kind>(i);
+        if (sensor_address_members[i][0].text() != sensor_address_first_name(kind)) return false;
+        if (sensor_address_members[i][1].text() != sensor_address_second_name(kind)) return false;
+    }
+    return true;
+}
+static_assert(same_as_the_readers_names());
 
 }  // namespace
 
@@ -140,9 +161,11 @@ void write_json(JsonWriter& w, const SensorAddress& address) {
     w.begin_object();
     w.key("type");
     w.string(sensor_address_tag(address.kind));
-    w.key(sensor_address_first_name(address.kind));
+    const auto kind = static_cast<std::size_t>(address.kind);
+    const auto& members = sensor_address_members[kind < sensor_address_members.size() ? kind : 0];
+    w.key(members[0]);
     w.u64(address.first);
-    w.key(sensor_address_second_name(address.kind));
+    w.key(members[1]);
     w.u64(address.second);
     w.end_object();
 }

@@ -138,13 +138,16 @@ void write_composition_field(JsonWriter& w, const std::vector<Vehicle>& composit
     w.end_array();
 }
 
+constexpr MemberName derailed_member = "Derailed";
+static_assert(derailed_member.text() == train_status_name(TrainStatus::Kind::Derailed));
+
 void write_json(JsonWriter& w, const TrainStatus& status) {
     if (status.kind != TrainStatus::Kind::Derailed) {
         w.string(train_status_name(status.kind));
         return;
     }
     w.begin_object();
-    w.key(train_status_name(status.kind));
+    w.key(derailed_member);
     w.string(status.reason);
     w.end_object();
 }

@@ -1,8 +1,10 @@
 #include "project/document/scenery_writer.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <variant>
+#include <vector>
 
 #include "platform/base64.hpp"
 #include "project/document/entity_table_writer.hpp"
@@ -211,25 +213,39 @@ std::vector<std::uint8_t> terrain_height_bytes(const std::vector<std::int16_t>& 
     return bytes;
 }
 
+// Hands `use` the samples as little-endian 16-bit words: on a little-endian machine the samples'
+// own memory, without a copy of megabytes of terrain.
+template <class Use>
+auto with_height_bytes(const std::vector<std::int16_t>& heights, Use&& use) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return use(std::span(reinterpret_cast<const std::uint8_t*>(heights.data()), heights.size() * sizeof(std::int16_t)));
+    } else {
+        return use(terrain_height_bytes(heights));
+    }
+}
+
 // The flags packed eight to a byte, least significant bit first; empty when none is set.
 std::vector<std::uint8_t> terrain_free_mask_bytes(const std::vector<bool>& free) {
     std::vector<std::uint8_t> bytes((free.size() + 7) / 8);
-    bool any = false;
-    std::size_t i = 0;
+    unsigned any = 0;
+    // One pass of the bit iterator: indexing each flag costs twice as much on a grid of a
+    // million cells.
+    auto flag = free.begin();
+    const auto end = free.end();
     for (std::uint8_t& byte : bytes) {
         unsigned packed = 0;
-        for (unsigned bit = 0; bit < 8 && i < free.size(); ++bit, ++i) packed |= unsigned{free[i]} << bit;
+        for (unsigned bit = 0; bit < 8 && flag != end; ++bit, ++flag) packed |= unsigned{*flag} << bit;
         byte = static_cast<std::uint8_t>(packed);
-        any = any || packed != 0;
+        any |= packed;
     }
-    if (!any) bytes.clear();
+    if (any == 0) bytes.clear();
     return bytes;
 }
 
 }  // namespace
 
 std::string encode_terrain_heights(const std::vector<std::int16_t>& heights) {
-    return base64_encode(terrain_height_bytes(heights));
+    return with_height_bytes(heights, [](std::span<const std::uint8_t> bytes) { return base64_encode(bytes); });
 }
 
 std::string encode_terrain_free_mask(const std::vector<bool>& free) {
@@ -258,7 +274,7 @@ void write_json(JsonWriter& w, const Terrain& terrain) {
     // The samples as held: a grid is kept consistent with cols x rows when it is read or edited,
     // and encoding what is there can never read past the end.
     w.key("heights");
-    w.base64(terrain_height_bytes(terrain.heights));
+    with_height_bytes(terrain.heights, [&](std::span<const std::uint8_t> bytes) { w.base64(bytes); });
     write_terrain_free_mask(w, terrain.free);
     w.end_object();
 }
