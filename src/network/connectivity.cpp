@@ -79,6 +79,9 @@ void rebuild_port_links(Infrastructure& infra) {
 
 void publish_connections(Infrastructure& infra) {
     std::vector<PortLink> pairs(infra.network.port_links.begin(), infra.network.port_links.end());
+    // The table's own order depends on where its storage lies: the page gets the same list for
+    // the same layout on every run. Each port is in the table once, so its own order is total.
+    std::sort(pairs.begin(), pairs.end(), [](const PortLink& a, const PortLink& b) { return a.first < b.first; });
     infra.notify().connections_changed(std::move(pairs));
 }
 

@@ -62,9 +62,13 @@ struct PortReference {
     auto operator<=>(const PortReference&) const = default;
 };
 
+// Track ids are dense and the walks look up the ports of one track after those of its neighbour:
+// the track id makes the high bits, so the ports of neighbouring tracks lie side by side in an
+// open-addressing table instead of a cache miss apart. Port ids are hashes of their names, so
+// their low bits tell the ports of one track apart.
 struct PortReferenceHash {
     std::size_t operator()(const PortReference& r) const noexcept {
-        return std::hash<std::uint64_t>{}(r.port ^ (static_cast<std::uint64_t>(r.track) * 0x9E3779B97F4A7C15ull));
+        return (static_cast<std::size_t>(r.track) << 9) ^ static_cast<std::size_t>(r.port & 0x1ff);
     }
 };
 

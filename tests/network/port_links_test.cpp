@@ -38,7 +38,8 @@ TEST(RebuildInfrastructure, WithoutConnectionsPublishesAnEmptyLinkList) {
     EXPECT_TRUE(rec->connections[0].empty());
 }
 
-// The payload lists every table entry as (port, partner): a connection twice, a self link once.
+// The payload lists every table entry as (port, partner), in ascending order whatever the table's
+// own: a connection twice, a self link once.
 TEST(RebuildInfrastructure, PortLinkTableAndPayload) {
     struct Case {
         const char* name;
@@ -63,6 +64,7 @@ TEST(RebuildInfrastructure, PortLinkTableAndPayload) {
         ASSERT_EQ(rec->connections.size(), 1u);
         EXPECT_EQ(rec->connections[0].size(), test.expected.size());
         EXPECT_EQ(as_set(rec->connections[0]), test.expected);
+        EXPECT_EQ(rec->connections[0], std::vector<PortLink>(test.expected.begin(), test.expected.end()));
     }
 }
 
