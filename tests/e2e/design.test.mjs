@@ -2,32 +2,18 @@
 // bill of materials and the voice model asked from the page, through the real program's command
 // table.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { refusalOf, startApp, stopApp, valueOf } from './page.mjs';
+import { appForSuite, refusalOf, valueOf } from './page.mjs';
 
 describe('design and voice commands from the page', { timeout: 120000 }, () => {
-  let driver;
-  let session;
-  let own;
-  let dir;
+  const app = appForSuite({ scratch: true });
 
-  before(async () => {
-    dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
-    ({ own, driver, session } = await startApp());
-  });
+  const value = (cmd, args) => valueOf(app.session, cmd, args);
 
-  after(async () => {
-    await stopApp({ session, driver, own });
-    if (dir) rmSync(dir, { recursive: true, force: true });
-  });
-
-  const value = (cmd, args) => valueOf(session, cmd, args);
-
-  const refusal = (cmd, args) => refusalOf(session, cmd, args);
+  const refusal = (cmd, args) => refusalOf(app.session, cmd, args);
 
   // Three 100 mm straights joined end to end, with their piece.
   async function threeStraights() {
@@ -48,7 +34,7 @@ describe('design and voice commands from the page', { timeout: 120000 }, () => {
     const levels = await value('get_levels');
     assert.equal(JSON.stringify(levels).includes('Upper'), true, JSON.stringify(levels));
     assert.notDeepEqual(levels, before);
-    assert.ok((await session.invoke('get_bill_of_materials')).ok);
+    assert.ok((await app.session.invoke('get_bill_of_materials')).ok);
     assert.equal(await value('check_voice_model_status'), false);
   });
 
@@ -163,15 +149,15 @@ describe('design and voice commands from the page', { timeout: 120000 }, () => {
     const bill = await value('get_bill_of_materials');
     const straights = bill.tracks.find((row) => row.reference === '002');
     assert.equal(straights.pieces, 3);
-    const file = join(dir, 'pieces.csv');
+    const file = join(app.dir, 'pieces.csv');
     await value('save_bill_of_materials', { path: file, contents: 'reference;pieces\n002;3\n' });
     assert.equal(readFileSync(file, 'utf8'), '\uFEFFreference;pieces\n002;3\n', 'after a byte-order mark for spreadsheets');
-    assert.equal(await refusal('save_bill_of_materials', { path: join(dir, 'pieces.txt'), contents: '' }), `Not a CSV file: ${join(dir, 'pieces.txt')}`);
+    assert.equal(await refusal('save_bill_of_materials', { path: join(app.dir, 'pieces.txt'), contents: '' }), `Not a CSV file: ${join(app.dir, 'pieces.txt')}`);
   });
 
   it('refuses to interpret a sentence or install a model without a model archive', async () => {
     assert.equal(await refusal('parse_voice_command', { text: 'stop all trains' }), 'voice.error.model_missing');
-    assert.equal(await refusal('install_voice_model', { path: join(dir, 'missing.zip') }), 'voice.error.wrong_archive');
+    assert.equal(await refusal('install_voice_model', { path: join(app.dir, 'missing.zip') }), 'voice.error.wrong_archive');
     assert.equal(await value('check_voice_model_status'), false, 'nothing installed');
   });
 });

@@ -1,36 +1,22 @@
 // End-to-end: a locomotive's speed, set from the page in simulation, moves its train through the
 // execution loop's ticks.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { startApp, stopApp, valueOf } from './page.mjs';
+import { appForSuite, valueOf } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 describe('driving a train from the page', { timeout: 120000 }, () => {
-  let driver;
-  let session;
-  let dir;
-  let own;
+  const app = appForSuite({ scratch: true });
 
-  before(async () => {
-    dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
-    ({ own, driver, session } = await startApp());
-  });
-
-  after(async () => {
-    await stopApp({ session, driver, own });
-    if (dir) rmSync(dir, { recursive: true, force: true });
-  });
-
-  const value = (cmd, args) => valueOf(session, cmd, args);
+  const value = (cmd, args) => valueOf(app.session, cmd, args);
 
   it('sets a speed in the Manual mode and sees the train speed up and move', async () => {
     // The oval example has a train standing on its track; it is opened for driving.
     await value('open_example', { name: '1-oval/HO-maerklin-c' });
-    const file = join(dir, 'oval.vlm');
+    const file = join(app.dir, 'oval.vlm');
     await value('save_project', { path: file });
     const document = JSON.parse(readFileSync(file, 'utf8'));
     document.interaction_mode = 'Manual';

@@ -1,26 +1,16 @@
 // End-to-end: the command-station settings read and changed from the page, the serial ports
 // listed and the track power switched, in Simulation so that no station is ever contacted.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { isDeepStrictEqual } from 'node:util';
 
-import { startApp, stopApp, valueOf } from './page.mjs';
+import { appForSuite, valueOf } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 describe('hardware commands from the page', { timeout: 120000 }, () => {
-  let driver;
-  let session;
-  let own;
+  const app = appForSuite();
 
-  before(async () => {
-    ({ own, driver, session } = await startApp());
-  });
-
-  after(async () => {
-    await stopApp({ session, driver, own });
-  });
-
-  const value = (cmd, args) => valueOf(session, cmd, args);
+  const value = (cmd, args) => valueOf(app.session, cmd, args);
 
   const loopbackEcos = { command_stations: [{ id: 'ecos', kind: 'ECoS', host: '127.0.0.1', port: 15471 }] };
 
@@ -34,7 +24,7 @@ describe('hardware commands from the page', { timeout: 120000 }, () => {
     assert.equal(await value('update_hardware_config', { config: loopbackEcos }), null);
     assert.deepEqual(await value('get_hardware_config'), loopbackEcos);
     await waitFor('the mirror to follow', async () => {
-      const text = await session.execute('return JSON.stringify(window.__velmoraMirror().hardware);');
+      const text = await app.session.execute('return JSON.stringify(window.__velmoraMirror().hardware);');
       return isDeepStrictEqual(JSON.parse(text), loopbackEcos) || null;
     });
     assert.equal(await value('is_project_dirty'), true);
@@ -45,7 +35,7 @@ describe('hardware commands from the page', { timeout: 120000 }, () => {
   });
 
   it('answers a refused configuration with its message', async () => {
-    const reply = await session.invoke('update_hardware_config', { config: { command_stations: [] } });
+    const reply = await app.session.invoke('update_hardware_config', { config: { command_stations: [] } });
     assert.deepEqual(reply, { ok: false, error: { key: 'hardware.error.no_station', params: {} } });
   });
 

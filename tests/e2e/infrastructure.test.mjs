@@ -1,33 +1,19 @@
 // End-to-end: turnouts and their motors, sensors, blocks and the connection audit driven from
 // the page in simulation, through the real program's command table.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { refusalOf, startApp, stopApp, valueOf } from './page.mjs';
+import { appForSuite, refusalOf, valueOf } from './page.mjs';
 import { binary, waitFor } from './webdriver.mjs';
 
 describe('turnouts, sensors, blocks and the audit from the page', { timeout: 120000 }, () => {
-  let driver;
-  let session;
-  let own;
-  let dir;
+  const app = appForSuite({ scratch: true });
 
-  before(async () => {
-    dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
-    ({ own, driver, session } = await startApp());
-  });
+  const value = (cmd, args) => valueOf(app.session, cmd, args);
 
-  after(async () => {
-    await stopApp({ session, driver, own });
-    if (dir) rmSync(dir, { recursive: true, force: true });
-  });
-
-  const value = (cmd, args) => valueOf(session, cmd, args);
-
-  const refusal = (cmd, args) => refusalOf(session, cmd, args);
+  const refusal = (cmd, args) => refusalOf(app.session, cmd, args);
 
   async function definitionOf(track) {
     return value('get_track_definition', { id: (await value('get_track', { id: track })).definition });
@@ -155,7 +141,7 @@ describe('turnouts, sensors, blocks and the audit from the page', { timeout: 120
     const connections = async () => (await value('get_all_connections')).map((pair) => JSON.stringify(pair)).sort();
     const joinedBefore = await connections();
 
-    const file = join(dir, 'stale.vlm');
+    const file = join(app.dir, 'stale.vlm');
     await value('save_project', { path: file });
     const stalePort = 12345;
     const saved = readFileSync(file, 'utf8');

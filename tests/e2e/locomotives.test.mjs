@@ -1,24 +1,14 @@
 // End-to-end: locomotives created, read and driven from the page in simulation, and two of them
 // composed into one train, through the real program's command table.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { startApp, stopApp, valueOf } from './page.mjs';
+import { appForSuite, valueOf } from './page.mjs';
 
 describe('locomotives and trains from the page', { timeout: 120000 }, () => {
-  let driver;
-  let session;
-  let own;
+  const app = appForSuite();
 
-  before(async () => {
-    ({ own, driver, session } = await startApp());
-  });
-
-  after(async () => {
-    await stopApp({ session, driver, own });
-  });
-
-  const value = (cmd, args) => valueOf(session, cmd, args);
+  const value = (cmd, args) => valueOf(app.session, cmd, args);
 
   function locomotiveSettings(name, address) {
     return {
@@ -37,7 +27,7 @@ describe('locomotives and trains from the page', { timeout: 120000 }, () => {
   const locomotive = (id) => ({ type: 'Locomotive', id, reversed: false });
 
   it('creates, reads and drives a locomotive, then composes a train of two', async () => {
-    assert.deepEqual(await session.invoke('new_project'), { ok: true, value: [] });
+    assert.deepEqual(await app.session.invoke('new_project'), { ok: true, value: [] });
     assert.equal(await value('get_execution_mode'), 'Simulation');
 
     const first = await value('create_locomotive', locomotiveSettings('Ceres', 3));
@@ -54,7 +44,7 @@ describe('locomotives and trains from the page', { timeout: 120000 }, () => {
 
     // While the layout is edited a locomotive may only be stopped.
     assert.equal(await value('set_locomotive_speed', { id: first, speed: 0 }), null);
-    assert.deepEqual(await session.invoke('set_locomotive_speed', { id: first, speed: 0.5 }), {
+    assert.deepEqual(await app.session.invoke('set_locomotive_speed', { id: first, speed: 0.5 }), {
       ok: false,
       error: 'Locomotives can only be stopped while editing the layout',
     });

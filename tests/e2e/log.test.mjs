@@ -1,23 +1,13 @@
 // End-to-end: the back end's log history and the greeting asked from the page.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { startApp, stopApp, valueOf } from './page.mjs';
+import { appForSuite, valueOf } from './page.mjs';
 
 describe('log commands from the page', { timeout: 120000 }, () => {
-  let driver;
-  let session;
-  let own;
+  const app = appForSuite();
 
-  before(async () => {
-    ({ own, driver, session } = await startApp());
-  });
-
-  after(async () => {
-    await stopApp({ session, driver, own });
-  });
-
-  const value = (cmd, args) => valueOf(session, cmd, args);
+  const value = (cmd, args) => valueOf(app.session, cmd, args);
 
   it('lists the start-up entries oldest first, each with every member', async () => {
     const entries = await value('get_log_history');
@@ -31,6 +21,6 @@ describe('log commands from the page', { timeout: 120000 }, () => {
 
   it('greets by name and refuses a call without one', async () => {
     assert.equal(await value('greet', { name: 'Ada' }), "Hello, Ada! You've been greeted from C++!");
-    assert.equal((await session.invoke('greet', {})).ok, false);
+    assert.equal((await app.session.invoke('greet', {})).ok, false);
   });
 });

@@ -2,25 +2,15 @@
 // a travel requested to another block from the page, in simulation, through the real program's
 // command table and execution loop.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { startApp, stopApp, valueOf } from './page.mjs';
+import { appForSuite, valueOf } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 describe('automatic operation from the page', { timeout: 180000 }, () => {
-  let driver;
-  let session;
-  let own;
+  const app = appForSuite();
 
-  before(async () => {
-    ({ own, driver, session } = await startApp());
-  });
-
-  after(async () => {
-    await stopApp({ session, driver, own });
-  });
-
-  const value = (cmd, args) => valueOf(session, cmd, args);
+  const value = (cmd, args) => valueOf(app.session, cmd, args);
 
   // Ten straights of 100 mm in a row; block A on the first two, block B on the last five. B must
   // hold the train with its braking distance and margin: at the scale's default cruise speed that
@@ -46,7 +36,7 @@ describe('automatic operation from the page', { timeout: 180000 }, () => {
   let request;
 
   it('places a train and queues a travel to another block in Auto', async () => {
-    assert.deepEqual(await session.invoke('new_project'), { ok: true, value: [] });
+    assert.deepEqual(await app.session.invoke('new_project'), { ok: true, value: [] });
     assert.equal(await value('get_execution_mode'), 'Simulation');
     layout = await line();
     const { tracks, path, a, b } = layout;
@@ -76,7 +66,7 @@ describe('automatic operation from the page', { timeout: 180000 }, () => {
 
     // Travels start only in Auto.
     request = await value('create_travel_request', { trainId: train.id, exitSide: null, targetBlockId: b });
-    assert.deepEqual(await session.invoke('goto', { id: request }), {
+    assert.deepEqual(await app.session.invoke('goto', { id: request }), {
       ok: false,
       error: 'travel.error.auto_mode_required',
     });

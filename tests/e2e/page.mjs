@@ -1,5 +1,9 @@
 // What the suites do inside the page: wait for it, and listen to the back end's events there.
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before } from 'node:test';
 
 import { Driver, binary, ownDataDirectories, waitFor } from './webdriver.mjs';
 
@@ -36,6 +40,22 @@ export async function stopApp({ session, driver, own } = {}) {
   if (session) await session.close().catch(() => {});
   if (driver) await driver.stop();
   own?.remove();
+}
+
+// A describe block's program: started before its first test and stopped after its last. The
+// returned object holds `session`, `driver` and `own` from the first test on, and with `scratch`
+// a temporary directory `dir` of the suite's own, removed at the end.
+export function appForSuite({ scratch = false, ...options } = {}) {
+  const app = {};
+  before(async () => {
+    if (scratch) app.dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
+    Object.assign(app, await startApp(options));
+  });
+  after(async () => {
+    await stopApp(app);
+    if (app.dir) rmSync(app.dir, { recursive: true, force: true });
+  });
+  return app;
 }
 
 // A command's answer, which must be a success.

@@ -1,8 +1,8 @@
 // End-to-end tests of the page's spine in the real program.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { startApp, stopApp } from './page.mjs';
+import { appForSuite } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 async function pageReady(session) {
@@ -12,23 +12,13 @@ async function pageReady(session) {
 }
 
 describe('page spine', { timeout: 120000 }, () => {
-  let driver;
-  let session;
-  let own;
-
-  before(async () => {
-    ({ own, driver, session } = await startApp({ ready: pageReady }));
-  });
-
-  after(async () => {
-    await stopApp({ session, driver, own });
-  });
+  const app = appForSuite({ ready: pageReady });
 
   it('holds the open project in the mirror once the page has started', async () => {
     const mirror = await waitFor(
       'the first refetch and the catalogue',
       async () => {
-        const text = await session.execute(
+        const text = await app.session.execute(
           `const m = window.__velmoraMirror(); return m.snapshotVersion >= 1 && m.infra.ports ? JSON.stringify(m) : null;`,
         );
         return text ? JSON.parse(text) : null;
@@ -36,7 +26,7 @@ describe('page spine', { timeout: 120000 }, () => {
       { timeoutMs: 60000 },
     );
     const answer = async (cmd) => {
-      const reply = await session.invoke(cmd);
+      const reply = await app.session.invoke(cmd);
       assert.equal(reply.ok, true, `${cmd}: ${JSON.stringify(reply)}`);
       return reply.value;
     };
@@ -49,15 +39,15 @@ describe('page spine', { timeout: 120000 }, () => {
     const definitions = await answer('get_track_definitions');
     assert.ok(definitions.length > 0, 'the catalogue has pieces');
     assert.deepEqual(Object.keys(mirror.infra.definitions).sort(), definitions.map(String).sort());
-    assert.equal(await session.execute('return document.querySelector(\'[role="alert"]\');'), null);
+    assert.equal(await app.session.execute('return document.querySelector(\'[role="alert"]\');'), null);
   });
 
   it('stops delivering an event to the page once its listener is removed', async () => {
-    await session.execute(`
+    await app.session.execute(`
       window.__seen = [];
       const deliver = window.__velmoraEvents;
       window.__velmoraEvents = (batch) => { for (const [e] of JSON.parse(batch)) window.__seen.push(e); deliver(batch); };`);
-    const post = (cmd, args) => session.invoke(cmd, args);
+    const post = (cmd, args) => app.session.invoke(cmd, args);
     const gone = await post('plugin:event|listen', { event: 'e2e-gone' });
     await post('plugin:event|listen', { event: 'e2e-marker' });
     await post('plugin:event|emit', { event: 'e2e-gone', payload: 1 });
@@ -65,7 +55,7 @@ describe('page spine', { timeout: 120000 }, () => {
     await post('plugin:event|emit', { event: 'e2e-gone', payload: 2 });
     await post('plugin:event|emit', { event: 'e2e-marker', payload: 3 });
     const seen = await waitFor('the marker', async () => {
-      const names = await session.execute('return window.__seen;');
+      const names = await app.session.execute('return window.__seen;');
       return names.includes('e2e-marker') ? names : null;
     });
     assert.deepEqual(seen.filter((e) => e === 'e2e-gone'), ['e2e-gone']);
@@ -73,16 +63,16 @@ describe('page spine', { timeout: 120000 }, () => {
 
   it("shows a command's failure in the toast in the page's language", async () => {
     const error = { key: 'travel.error.internal', params: {} };
-    const armed = await session.invoke('plugin:automation|fail_next', { command: 'get_track_definitions', error });
+    const armed = await app.session.invoke('plugin:automation|fail_next', { command: 'get_track_definitions', error });
     assert.deepEqual(armed, { ok: true, value: null });
-    await session.navigate('velmora://localhost/?lng=fr');
+    await app.session.navigate('velmora://localhost/?lng=fr');
     try {
       const shown = await waitFor('the toast', async () =>
-        session.execute(`return document.querySelector('[role="alert"]')?.textContent ?? null;`),
+        app.session.execute(`return document.querySelector('[role="alert"]')?.textContent ?? null;`),
       );
       assert.equal(shown, 'ERREUR: Impossible de charger le réseau : Erreur interne×');
     } finally {
-      await session.execute(`localStorage.removeItem('i18nextLng');`);
+      await app.session.execute(`localStorage.removeItem('i18nextLng');`);
     }
   });
 });

@@ -2,28 +2,18 @@
 // simulation gets its driving card, which follows the mirror and locks driving while the layout
 // is edited; in the Manual mode the card drives the train by pointer.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { startApp, stopApp, valueOf } from './page.mjs';
+import { appForSuite, valueOf } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 describe('sidebar lists', { timeout: 120000 }, () => {
-  let driver;
-  let session;
-  let own;
+  const app = appForSuite();
 
-  before(async () => {
-    ({ own, driver, session } = await startApp());
-  });
-
-  after(async () => {
-    await stopApp({ session, driver, own });
-  });
-
-  const value = (cmd, args) => valueOf(session, cmd, args);
+  const value = (cmd, args) => valueOf(app.session, cmd, args);
 
   const card = (id) =>
-    session.execute(
+    app.session.execute(
       `const card = document.querySelector('[data-testid="loco-card-' + arguments[0] + '"]');
        if (!card) return null;
        const slider = card.querySelector('input[type="range"]');
@@ -33,7 +23,7 @@ describe('sidebar lists', { timeout: 120000 }, () => {
 
   // The slider's middle (speed 0) and half its travel, in the page's pixels.
   async function sliderOf(id) {
-    const r = await session.execute(
+    const r = await app.session.execute(
       `const r = document.querySelector('[data-testid="loco-speed-' + arguments[0] + '"]').getBoundingClientRect();
        return { x: r.x, y: r.y, width: r.width, height: r.height };`,
       [id],
@@ -42,10 +32,10 @@ describe('sidebar lists', { timeout: 120000 }, () => {
   }
 
   async function pointer(actions) {
-    await session.request('POST', '/actions', {
+    await app.session.request('POST', '/actions', {
       actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }],
     });
-    await session.request('DELETE', '/actions');
+    await app.session.request('DELETE', '/actions');
   }
   const move = (x, y, duration = 0) => ({ type: 'pointerMove', origin: 'viewport', x: Math.round(x), y, duration });
   const press = { type: 'pointerDown', button: 0 };
@@ -63,7 +53,7 @@ describe('sidebar lists', { timeout: 120000 }, () => {
   // double click even seconds apart (and a double click stops the train), so a click elsewhere
   // keeps two drags from the slider's middle apart.
   async function clickOn(selector) {
-    const r = await session.execute(
+    const r = await app.session.execute(
       `const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 };`,
       [selector],
     );
@@ -83,7 +73,7 @@ describe('sidebar lists', { timeout: 120000 }, () => {
     }, { timeoutMs: 20000 });
 
   const mirrored = (id) =>
-    session.execute(`const l = window.__velmoraMirror().locomotives.entities[String(arguments[0])]; return l ? { target: l.target_speed, speed: l.speed } : null;`, [id]);
+    app.session.execute(`const l = window.__velmoraMirror().locomotives.entities[String(arguments[0])]; return l ? { target: l.target_speed, speed: l.speed } : null;`, [id]);
 
   it('shows a new locomotive as a card, locked for driving while the layout is edited, and selects it', async () => {
     await value('new_project');
@@ -104,7 +94,7 @@ describe('sidebar lists', { timeout: 120000 }, () => {
     assert.equal(shown.sliderLocked, true, 'no driving while editing');
     assert.match(shown.classes, /is-off-network/);
 
-    await session.execute(`document.querySelector('[data-testid="loco-card-' + arguments[0] + '"]').click();`, [id]);
+    await app.session.execute(`document.querySelector('[data-testid="loco-card-' + arguments[0] + '"]').click();`, [id]);
     await waitFor('the card selected', async () => ((await card(id)).classes.includes('selected') ? true : null));
   });
 
@@ -152,13 +142,13 @@ describe('sidebar lists', { timeout: 120000 }, () => {
 
     // The light, from the expanded card.
     assert.deepEqual(standing.active_functions, []);
-    await session.execute(`document.querySelector('[data-testid="loco-card-' + arguments[0] + '"] .loco-card__header button[aria-label="Expand"]').click();`, [id]);
+    await app.session.execute(`document.querySelector('[data-testid="loco-card-' + arguments[0] + '"] .loco-card__header button[aria-label="Expand"]').click();`, [id]);
     const light = await waitFor('the function button', () =>
-      session.execute(`return document.querySelector('[data-testid="loco-function-' + arguments[0] + '-0"]') ? true : null;`, [id]));
+      app.session.execute(`return document.querySelector('[data-testid="loco-function-' + arguments[0] + '-0"]') ? true : null;`, [id]));
     assert.ok(light);
-    await session.execute(`document.querySelector('[data-testid="loco-function-' + arguments[0] + '-0"]').click();`, [id]);
+    await app.session.execute(`document.querySelector('[data-testid="loco-function-' + arguments[0] + '-0"]').click();`, [id]);
     await waitFor('the light on', async () => ((await value('get_locomotive', { id })).active_functions.includes(0) ? true : null));
     await waitFor('the button shown active', () =>
-      session.execute(`return document.querySelector('[data-testid="loco-function-' + arguments[0] + '-0"]').classList.contains('active') || null;`, [id]));
+      app.session.execute(`return document.querySelector('[data-testid="loco-function-' + arguments[0] + '-0"]').classList.contains('active') || null;`, [id]));
   });
 });

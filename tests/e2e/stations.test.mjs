@@ -2,35 +2,21 @@
 // through the real program's drivers. The serial port named is a device that does not exist,
 // so nothing leaves this machine and no real interface is needed.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { startApp, stopApp, valueOf } from './page.mjs';
+import { appForSuite, valueOf } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 describe('a Lenz station from the page', { timeout: 120000 }, () => {
-  let driver;
-  let session;
-  let dir;
-  let own;
+  const app = appForSuite({ scratch: true });
 
-  before(async () => {
-    dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
-    ({ own, driver, session } = await startApp());
-  });
-
-  after(async () => {
-    await stopApp({ session, driver, own });
-    if (dir) rmSync(dir, { recursive: true, force: true });
-  });
-
-  const value = (cmd, args) => valueOf(session, cmd, args);
+  const value = (cmd, args) => valueOf(app.session, cmd, args);
 
   it('loads a project in Normal mode with a Lenz entry and shows it going offline on a missing port', async () => {
-    const file = join(dir, 'lenz.json');
-    const serialPort = join(dir, 'no-such-tty');
+    const file = join(app.dir, 'lenz.json');
+    const serialPort = join(app.dir, 'no-such-tty');
     await value('new_project');
     await value('save_project', { path: file });
     const document = JSON.parse(readFileSync(file, 'utf8'));

@@ -2,24 +2,14 @@
 // searched, tracks unjoined and trimmed, a flexible track reshaped and a measured length shared
 // out, through the real program's command table.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 
-import { refusalOf, startApp, stopApp, valueOf } from './page.mjs';
+import { appForSuite, refusalOf, valueOf } from './page.mjs';
 
 describe('track laying from the page', { timeout: 120000 }, () => {
-  let driver;
-  let session;
-  let own;
+  const app = appForSuite();
 
-  before(async () => {
-    ({ own, driver, session } = await startApp());
-  });
-
-  after(async () => {
-    await stopApp({ session, driver, own });
-  });
-
-  const value = (cmd, args) => valueOf(session, cmd, args);
+  const value = (cmd, args) => valueOf(app.session, cmd, args);
 
   // Everything the editor mirrors of the layout.
   async function layout() {
@@ -31,7 +21,7 @@ describe('track laying from the page', { timeout: 120000 }, () => {
   }
 
   it('places two pieces, joins them, moves one, deletes it and undoes the deletion', async () => {
-    assert.deepEqual(await session.invoke('new_project'), { ok: true, value: [] });
+    assert.deepEqual(await app.session.invoke('new_project'), { ok: true, value: [] });
 
     const first = await value('add_track_instance', { vendor: 'Generic', reference: '020', position: [0, 0], rotation: 0 });
     const turnout = await value('get_track_definition', { id: (await value('get_track', { id: first })).definition });
@@ -62,7 +52,7 @@ describe('track laying from the page', { timeout: 120000 }, () => {
     assert.deepEqual(await layout(), beforeDelete);
   });
 
-  const refusal = (cmd, args) => refusalOf(session, cmd, args);
+  const refusal = (cmd, args) => refusalOf(app.session, cmd, args);
 
   it('finds paths over joined straights, then unjoins and trims them', async () => {
     await value('new_project');

@@ -1,26 +1,16 @@
 // End-to-end: the view state the page keeps in the project (camera, floating locomotive
 // windows) and the window's own commands, through the real program's command table.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { isDeepStrictEqual } from 'node:util';
 
-import { refusalOf, startApp, stopApp, valueOf } from './page.mjs';
+import { appForSuite, refusalOf, valueOf } from './page.mjs';
 import { waitFor, windowsOf } from './webdriver.mjs';
 
 describe('view and window commands from the page', { timeout: 120000 }, () => {
-  let driver;
-  let session;
-  let own;
+  const app = appForSuite();
 
-  before(async () => {
-    ({ own, driver, session } = await startApp());
-  });
-
-  after(async () => {
-    await stopApp({ session, driver, own });
-  });
-
-  const value = (cmd, args) => valueOf(session, cmd, args);
+  const value = (cmd, args) => valueOf(app.session, cmd, args);
 
   it('stores the camera and marks the project changed without an undo step', async () => {
     await value('new_project');
@@ -30,7 +20,7 @@ describe('view and window commands from the page', { timeout: 120000 }, () => {
     assert.deepEqual(await value('get_camera_state'), camera);
     assert.equal(await value('is_project_dirty'), true);
     assert.equal(await value('undo'), false, 'nothing to undo');
-    const refused = await session.invoke('set_camera_state', { cameraState: null });
+    const refused = await app.session.invoke('set_camera_state', { cameraState: null });
     assert.equal(refused.ok, false);
     assert.match(refused.error, /struct CameraState with 4 elements/);
   });
@@ -43,7 +33,7 @@ describe('view and window commands from the page', { timeout: 120000 }, () => {
     assert.equal(await value('set_floating_locomotives', { floatingLocomotives: floating }), null);
     assert.deepEqual(await value('get_floating_locomotives'), floating);
     await waitFor('the mirror to follow', async () => {
-      const text = await session.execute('return JSON.stringify(window.__velmoraMirror().floating_locomotives);');
+      const text = await app.session.execute('return JSON.stringify(window.__velmoraMirror().floating_locomotives);');
       return (text && isDeepStrictEqual(JSON.parse(text), floating)) || null;
     });
     assert.equal(await value('set_floating_locomotives', { floatingLocomotives: [] }), null);
@@ -52,18 +42,18 @@ describe('view and window commands from the page', { timeout: 120000 }, () => {
 
   it('titles the window in the page language, takes the panel flags, and refuses an incomplete page setup before printing', async () => {
     await value('new_project');
-    const pid = await waitFor('the program started by the driver', () => driver.programPid());
+    const pid = await waitFor('the program started by the driver', () => app.driver.programPid());
     const titled = (end) => waitFor(`a title ending in ${end}`, async () => (await windowsOf(pid))[0]?.title.endsWith(end) || null);
     assert.equal(await value('set_locale', { lang: 'fr-FR' }), null);
     await titled(' - Sans titre');
     assert.equal(await value('set_locale', { lang: 'en' }), null);
     await titled(' - Untitled');
-    assert.match(await refusalOf(session, 'set_locale', {}), /lang/);
+    assert.match(await refusalOf(app.session, 'set_locale', {}), /lang/);
     for (const cmd of ['sync_console_visibility', 'sync_level_picker_visibility', 'sync_scenery_visibility']) {
       assert.equal(await value(cmd, { visible: false }), null);
       assert.equal(await value(cmd, { visible: true }), null);
     }
     const page = { paper: 'A4', width_mm: 210, height_mm: 297, landscape: 'yes', margin_mm: 10 };
-    assert.match(await refusalOf(session, 'print_window', { page }), /^invalid args `page` for command `print_window`/);
+    assert.match(await refusalOf(app.session, 'print_window', { page }), /^invalid args `page` for command `print_window`/);
   });
 });
