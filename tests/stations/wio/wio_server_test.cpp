@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/hardware_event_wait.hpp"
 #include "fixtures/log_recorder.hpp"
 #include "stations/wio/wio_server.hpp"
 
@@ -23,8 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using fixture::LogRecorder;
-
-constexpr auto deadline = 10s;
+using fixture::next_event;
 
 // A WIO node: a TCP client of the server on loopback.
 class Node {
@@ -52,7 +52,7 @@ public:
             sent += static_cast<std::size_t>(n);
         }
     }
-    // True when the server closed the connection within the deadline.
+    // True when the server closed the connection within ten seconds.
     bool closed_by_server() const {
         timeval wait{10, 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
@@ -64,15 +64,6 @@ private:
     int fd_ = -1;
     bool connected_ = false;
 };
-
-std::optional<HardwareEvent> next_event(HardwareEventReceiver& rx) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < until) {
-        if (auto event = rx.try_recv()) return event;
-        std::this_thread::sleep_for(1ms);
-    }
-    return std::nullopt;
-}
 
 HardwareEvent wio(std::uint8_t node, std::uint8_t pin, bool active) {
     return {SensorAddress::wio(node, pin), active, EventOrigin::Hardware};

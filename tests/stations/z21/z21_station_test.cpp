@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/hardware_event_wait.hpp"
 #include "fixtures/log_recorder.hpp"
 #include "fixtures/scripted_z21.hpp"
 #include "stations/lenz/lenz_station.hpp"
@@ -26,18 +27,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using fixture::LogRecorder;
+using fixture::next_event;
 using fixture::InMemoryZ21;
 
 constexpr auto deadline = 10s;
-
-std::optional<HardwareEvent> next_event(HardwareEventReceiver& rx) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < until) {
-        if (auto event = rx.try_recv()) return event;
-        std::this_thread::sleep_for(1ms);
-    }
-    return std::nullopt;
-}
 
 HardwareEvent rbus_event(std::uint8_t module, std::uint8_t input, bool active) {
     return {SensorAddress::rbus(module, input), active, EventOrigin::Hardware};
