@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "app/version.hpp"
+#include "base/version.hpp"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "platform/embedded_files.hpp"
 #include "platform/shell.hpp"
 #include "project/project.hpp"

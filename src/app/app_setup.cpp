@@ -6,10 +6,10 @@
 
 #include "app/app_settings.hpp"
 #include "app/auto_reopen_error.hpp"
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "app/menu.hpp"
 #include "app/run.hpp"
-#include "app/translations.hpp"
+#include "base/translations.hpp"
 #include "app/window_geometry.hpp"
 #include "commands/command_frame.hpp"
 #include "commands/project_commands.hpp"

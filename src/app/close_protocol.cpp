@@ -6,9 +6,9 @@
 #include <memory>
 #include <mutex>
 
-#include "app/threads.hpp"
+#include "base/threads.hpp"
 #include "app/close_request.hpp"
-#include "app/translations.hpp"
+#include "base/translations.hpp"
 #include "app/window_geometry.hpp"
 #include "project/autosave.hpp"
 #include "project/project.hpp"

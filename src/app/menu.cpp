@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "app/edit_menu.hpp"
+#include "project/history_menu.hpp"
 #include "commands/command_frame.hpp"
 #include "platform/json_writer.hpp"
 #include "project/history.hpp"

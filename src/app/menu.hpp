@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/app_settings.hpp"
-#include "app/translations.hpp"
+#include "base/translations.hpp"
 #include "platform/shell.hpp"
 #include "project/example_projects.hpp"
 

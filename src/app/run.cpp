@@ -42,12 +42,6 @@ void register_run_state(StateRegistry& state, ProjectHandle project, HardwareEve
     state.manage<CloseRequests>(std::make_shared<CloseRequests>());
 }
 
-[[noreturn]] void fatal_error(std::string_view message) {
-    std::string line = "fatal error: " + std::string(message) + "\n";
-    (void)::write(2, line.data(), line.size());
-    std::abort();
-}
-
 void run_on_large_stack(const std::function<void()>& task) {
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) fatal_error("failed to create a thread with an 8 MiB stack");

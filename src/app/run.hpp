@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line_args.hpp"
+#include "base/threads.hpp"
 #include "stations/hardware_events.hpp"
 #include "platform/embedded_files.hpp"
 #include "platform/shell.hpp"
@@ -42,8 +43,5 @@ RunPlan prepare_run(ProjectHandle project, HardwareEventSender sender, std::span
 // context and runs the shell's main loop. It never returns.
 [[noreturn]] void run(ShellRuntime& runtime, ProjectHandle project, HardwareEventSender sender,
                       std::span<const std::string> args, const EmbeddedFileTable& files);
-
-// Ends the process at once, without unwinding, after printing the message on standard error.
-[[noreturn]] void fatal_error(std::string_view message);
 
 }  // namespace velmora

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/app_config.hpp"
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "platform/event_subscriptions.hpp"
 #include "platform/json_reader.hpp"
 #include "platform/json_writer.hpp"
-#include "app/version.hpp"
+#include "base/version.hpp"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/threads.hpp"
+#include "base/threads.hpp"
 #include "app/window_state.hpp"
 #include "platform/restartable_timer.hpp"
 

@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/i18n_message.hpp"
-#include "app/translations.hpp"
+#include "base/i18n_message.hpp"
+#include "base/translations.hpp"
 #include "project/document/read_rules.hpp"
 #include "project/metadata.hpp"
 #include "project/scale.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
 #include "project/history.hpp"

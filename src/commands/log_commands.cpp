@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
 #include "project/document/read_rules.hpp"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
 #include "platform/decimal_text.hpp"

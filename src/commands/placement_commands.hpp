@@ -6,7 +6,7 @@
 #include <expected>
 #include <optional>
 
-#include "app/i18n_message.hpp"
+#include "base/i18n_message.hpp"
 #include "project/entity_manager.hpp"
 #include "project/infrastructure.hpp"
 #include "project/project.hpp"

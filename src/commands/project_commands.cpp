@@ -7,8 +7,8 @@
 
 #include "app/app_setup.hpp"
 #include "app/menu.hpp"
-#include "app/logger.hpp"
-#include "app/translations.hpp"
+#include "base/logger.hpp"
+#include "base/translations.hpp"
 #include "catalogue/track_definition.hpp"
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/translations.hpp"
+#include "base/translations.hpp"
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/reply_text.hpp"

@@ -8,7 +8,7 @@
 #include "app/app_settings.hpp"
 #include "app/close_protocol.hpp"
 #include "app/menu.hpp"
-#include "app/translations.hpp"
+#include "base/translations.hpp"
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/reply_text.hpp"

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "app/run.hpp"
 #include "commands/locomotive_commands.hpp"
 #include "commands/mode_commands.hpp"

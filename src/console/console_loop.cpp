@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/threads.hpp"
+#include "base/threads.hpp"
 #include "console/command_line.hpp"
 #include "platform/utf8.hpp"
 

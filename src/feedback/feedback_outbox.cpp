@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "feedback/web_site.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/json_reader.hpp"

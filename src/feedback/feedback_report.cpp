@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "app/version.hpp"
+#include "base/version.hpp"
 #include "platform/base64.hpp"
 #include "platform/json_reader.hpp"
 #include "platform/json_writer.hpp"

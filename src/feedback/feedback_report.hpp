@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "project/document/read_rules.hpp"
 #include "project/project.hpp"
 

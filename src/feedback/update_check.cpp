@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/version.hpp"
+#include "base/version.hpp"
 #include "feedback/web_site.hpp"
 #include "platform/json_reader.hpp"
 #include "platform/json_writer.hpp"

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 
 namespace velmora {
 namespace {

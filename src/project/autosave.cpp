@@ -12,7 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/data_directories.hpp"
 #include "platform/json_reader.hpp"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/edit_menu.hpp"
+#include "project/history_menu.hpp"
 
 namespace velmora {
 

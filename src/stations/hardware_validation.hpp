@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/i18n_message.hpp"
+#include "base/i18n_message.hpp"
 #include "stations/hardware_config.hpp"
 
 namespace velmora {

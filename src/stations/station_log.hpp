@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 
 namespace velmora {
 

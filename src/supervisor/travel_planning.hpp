@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/i18n_message.hpp"
+#include "base/i18n_message.hpp"
 #include "network/network_types.hpp"
 #include "project/entity_manager.hpp"
 #include "project/infrastructure.hpp"

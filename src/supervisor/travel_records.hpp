@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/i18n_message.hpp"
+#include "base/i18n_message.hpp"
 
 namespace velmora {
 

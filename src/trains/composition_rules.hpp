@@ -4,7 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/i18n_message.hpp"
+#include "base/i18n_message.hpp"
 #include "project/rolling_stock.hpp"
 
 namespace velmora {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "network/tracks.hpp"
 #include "platform/decimal_text.hpp"
 #include "project/project.hpp"

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "platform/os_error.hpp"
 #include "platform/utf8.hpp"
 

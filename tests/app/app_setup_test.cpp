@@ -9,8 +9,8 @@
 
 #include "app/app_settings.hpp"
 #include "app/auto_reopen_error.hpp"
-#include "app/logger.hpp"
-#include "app/translations.hpp"
+#include "base/logger.hpp"
+#include "base/translations.hpp"
 #include "feedback/feedback_outbox.hpp"
 #include "fixtures/command_harness.hpp"
 #include "fixtures/project_fixtures.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/close_request.hpp"
-#include "app/translations.hpp"
+#include "base/translations.hpp"
 #include "fixtures/command_harness.hpp"
 #include "project/autosave.hpp"
 

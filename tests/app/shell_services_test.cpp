@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_config.hpp"
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "shell_fake/recording_shell.hpp"
 #include "app/shell_services.hpp"
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "catalogue/catalogue.hpp"
 #include "commands/dispatcher.hpp"
 #include "events/event_values.hpp"

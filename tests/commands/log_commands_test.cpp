@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "fixtures/command_harness.hpp"
 
 using namespace velmora;

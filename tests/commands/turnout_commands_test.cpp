@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/translations.hpp"
+#include "base/translations.hpp"
 #include "fixtures/command_harness.hpp"
 #include "fixtures/network_fixtures.hpp"
 #include "network/connectivity.hpp"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/app_settings.hpp"
-#include "app/translations.hpp"
+#include "base/translations.hpp"
 #include "commands/command_frame.hpp"
 #include "fixtures/command_harness.hpp"
 #include "project/history.hpp"

@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "fixtures/project_fixtures.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "project/loading.hpp"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/edit_menu.hpp"
-#include "app/translations.hpp"
+#include "project/history_menu.hpp"
+#include "base/translations.hpp"
 #include "fixtures/project_fixtures.hpp"
 #include "shell_fake/recording_shell.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "fixtures/voice_fixtures.hpp"
 #include "platform/json_reader.hpp"
 #include "platform/json_writer.hpp"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <future>
 
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 #include "fixtures/log_mark.hpp"
 #include "fixtures/voice_fixtures.hpp"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/i18n_message.hpp"
+#include "base/i18n_message.hpp"
 #include "platform/json_writer.hpp"
 #include "supervisor/travel_records.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/translations.hpp"
+#include "base/translations.hpp"
 #include "platform/shell.hpp"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/translations.hpp"
+#include "base/translations.hpp"
 
 namespace velmora {
 namespace {

@@ -1,15 +1,23 @@
-#include "app/threads.hpp"
+#include "base/threads.hpp"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 #include <system_error>
 #include <thread>
-
-#include "app/run.hpp"
 
 namespace velmora {
 
 void sleep_on_monotonic_clock(std::chrono::milliseconds duration) {
     // sleep_until on the steady clock goes back to sleep after a signal by itself.
     std::this_thread::sleep_until(std::chrono::steady_clock::now() + duration);
+}
+
+[[noreturn]] void fatal_error(std::string_view message) {
+    std::string line = "fatal error: " + std::string(message) + "\n";
+    (void)::write(2, line.data(), line.size());
+    std::abort();
 }
 
 void spawn_detached(std::function<void()> body) {

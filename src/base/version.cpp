@@ -1,4 +1,4 @@
-#include "app/version.hpp"
+#include "base/version.hpp"
 
 namespace velmora {
 std::string_view app_version() { return "2.6.1"; }

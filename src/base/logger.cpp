@@ -1,4 +1,4 @@
-#include "app/logger.hpp"
+#include "base/logger.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "app/i18n_message.hpp"
+#include "base/i18n_message.hpp"
 
 #include "platform/debug_quote.hpp"
 

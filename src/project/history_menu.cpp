@@ -1,4 +1,4 @@
-#include "app/edit_menu.hpp"
+#include "project/history_menu.hpp"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "app/translations.hpp"
+#include "base/translations.hpp"
 
 #include <algorithm>
 #include <array>

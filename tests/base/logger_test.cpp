@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/i18n_message.hpp"
-#include "app/logger.hpp"
+#include "base/i18n_message.hpp"
+#include "base/logger.hpp"
 #include "shell_fake/recording_shell.hpp"
 
 using namespace velmora;
