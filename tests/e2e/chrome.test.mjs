@@ -34,6 +34,29 @@ describe('the toolbar, the settings and the log panel', { timeout: 180000 }, () 
     }
   });
 
+  it('stores the plan camera when the view switches to 2D, and the perspective one back in 3D', async () => {
+    await click(app.session, '[data-testid="toggle-2d"]');
+    await waitFor('the plan camera stored', async () => (await value('get_camera_state'))?.is_3d === false);
+    assert.equal(await attribute(app.session, '[data-testid="toggle-2d"]', 'aria-pressed'), 'true');
+    await click(app.session, '[data-testid="toggle-3d"]');
+    await waitFor('the perspective camera stored', async () => (await value('get_camera_state'))?.is_3d === true);
+  });
+
+  it('turns a label on from the display menu by pointer and off again by keyboard', async () => {
+    const badge = () => app.session.execute(`return document.querySelector('.label-count-badge').textContent;`);
+    const before = Number(await badge());
+    await click(app.session, '[data-testid="toggle-tags-dropdown"]');
+    await click(app.session, '[data-testid="checkbox-label-ports"]');
+    await waitFor('one more label', async () => Number(await badge()) === before + 1);
+    assert.equal(await attribute(app.session, '[data-testid="checkbox-label-ports"]', 'aria-checked'), 'true');
+    // The entry took the focus with the click: Space toggles it.
+    await keys(app.session, press(' '));
+    await app.session.request('DELETE', '/actions');
+    await waitFor('the label off again', async () => Number(await badge()) === before);
+    assert.equal(JSON.parse(await app.session.execute(`return localStorage.getItem('velmora-label-options');`)).ports, false);
+    await click(app.session, '[data-testid="toggle-tags-dropdown"]');
+  });
+
   it('stops every train with the emergency stop', async () => {
     const id = await value('create_locomotive', {
       name: 'Ceres',
