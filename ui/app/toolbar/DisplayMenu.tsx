@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 
 import { CheckIcon, ChevronDownIcon, EyeIcon } from '../../kit/icons';
 import { InfoTip } from '../../kit/InfoTip';
+import { usePressOutside } from '../../kit/usePressOutside';
 import type { LabelOptions } from '../../view/TrackCanvas';
 import { LABELS, labelCount, overlays, withAllLabels } from './displayMenu';
 
@@ -80,25 +81,16 @@ export function DisplayMenu({ options, onChange, hasBaseboard, hasTerrain, scene
     return () => window.removeEventListener('resize', measure);
   }, [open]);
 
+  usePressOutside(open, [trigger, menu], () => setOpen(false));
   useEffect(() => {
     if (!open) return undefined;
-    const onPress = (event: MouseEvent) => {
-      const target = event.target as Node;
-      if (trigger.current?.contains(target) || menu.current?.contains(target)) return;
-      setOpen(false);
-    };
     const onKey = (event: globalThis.KeyboardEvent) => {
-      if (event.key === 'Escape') {
-        setOpen(false);
-        trigger.current?.focus();
-      }
+      if (event.key !== 'Escape') return;
+      setOpen(false);
+      trigger.current?.focus();
     };
-    document.addEventListener('mousedown', onPress);
     document.addEventListener('keydown', onKey);
-    return () => {
-      document.removeEventListener('mousedown', onPress);
-      document.removeEventListener('keydown', onKey);
-    };
+    return () => document.removeEventListener('keydown', onKey);
   }, [open]);
 
   const withScenery = sceneryShown !== undefined && onSceneryShown !== undefined;

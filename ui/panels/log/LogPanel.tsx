@@ -5,6 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { useTranslation } from 'react-i18next';
 
 import { ActivityIcon, ArrowDownIcon, CheckIcon, ChevronDownIcon, CloseIcon, TrashIcon } from '../../kit/icons';
+import { usePressOutside } from '../../kit/usePressOutside';
 import { invoke } from '../../state/bridge';
 import { resolveMessageParams, type Translate } from '../../state/errors';
 import { useBackendEvent } from '../../state/events';
@@ -65,14 +66,7 @@ function SourceMenu({
   const { t } = useTranslation();
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return undefined;
-    const onPress = (event: MouseEvent) => {
-      if (!box.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener('mousedown', onPress);
-    return () => document.removeEventListener('mousedown', onPress);
-  }, [open]);
+  usePressOutside(open, [box], () => setOpen(false));
   return (
     <div className="log-source-menu" ref={box}>
       <button type="button" className="log-btn" aria-expanded={open} data-testid="log-source-menu" onClick={() => setOpen(!open)}>
