@@ -24,13 +24,15 @@ beforeEach(() => {
 });
 afterEach(() => cleanup());
 
-function backEnd(failing: string, failure: unknown) {
+function backEnd(failing: string, failure: unknown, applied: (cmd: string) => void = () => {}) {
   useBridge(
     createBridge({
       async post({ cmd }) {
         if (cmd === 'plugin:event|listen') return { ok: true, value: 1 };
         calls.push(cmd);
-        return cmd === failing ? { ok: false, error: failure } : { ok: true, value: null };
+        if (cmd === failing) return { ok: false, error: failure };
+        applied(cmd);
+        return { ok: true, value: null };
       },
     }),
   );
@@ -81,5 +83,22 @@ describe('the project settings form', () => {
     await act(async () => input('[data-testid="project-settings-cancel"]').click());
     expect(onClose).toHaveBeenCalled();
     expect(edit.getState().isSelectionDirty).toBe(false);
+  });
+
+  it('keeps the refused station as typed while the applied name comes back from the mirror', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    backEnd('update_hardware_config', 'the station is busy', (cmd) => {
+      if (cmd === 'update_project_metadata') edit.getState().actions.setProjectMetadata({ name: 'Loft', scale: 'HO', unit: 'Mm', speed_unit: 'Percent' });
+    });
+    await mount(() => {});
+    await act(async () => fireEvent.change(input('[data-testid="project-name"]'), { target: { value: 'Loft' } }));
+    await act(async () => fireEvent.change(input('[data-testid="project-station-port"]'), { target: { value: '21106' } }));
+    await act(async () => input('[data-testid="project-settings-validate"]').click());
+    expect(calls.filter((c) => !c.startsWith('sync_'))).toEqual(['update_project_metadata', 'update_hardware_config']);
+    expect(document.querySelector('[data-testid="dialog"]')?.textContent).toContain('the station is busy');
+    await act(async () => input('[data-testid="dialog-confirm"]').click());
+    expect(input('[data-testid="project-station-port"]').value).toBe('21106');
+    expect(input('[data-testid="project-settings-validate"]').disabled).toBe(false);
+    vi.restoreAllMocks();
   });
 });

@@ -1,6 +1,6 @@
 // The project settings and its first command station, edited on a copy: "Validate" sends only
 // the parts that changed, in order, and stops at the first refusal.
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { ControlFrame, Field, InspectorHeader, Section, SelectFrame } from '../../kit/inspector';
@@ -81,7 +81,12 @@ export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
 
   const [form, setForm] = useState<SettingsForm>(() => formOf(metadata, hardware));
   const [saving, setSaving] = useState(false);
-  useEffect(() => setForm(formOf(metadata, hardware)), [metadata, hardware]);
+  // While "Validate" runs, the parts already applied come back from the mirror: the form keeps
+  // what the user typed, so that a refusal further on loses nothing.
+  const holding = useRef(false);
+  useEffect(() => {
+    if (!holding.current) setForm(formOf(metadata, hardware));
+  }, [metadata, hardware]);
 
   const changes = changesOf(form, metadata, hardware);
   const dirty = anyChange(changes);
@@ -103,6 +108,7 @@ export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
 
   const validate = async () => {
     setSaving(true);
+    holding.current = true;
     try {
       for (const command of commandsFor(form, metadata, hardware)) await invoke(command.cmd, command.args);
       close();
@@ -110,6 +116,7 @@ export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
       console.error('Failed to update project settings:', failure);
       await dialog.alert({ title: t('project.update_failed'), message: errorText(failure, tr), tone: 'warning' });
     } finally {
+      holding.current = false;
       setSaving(false);
     }
   };
