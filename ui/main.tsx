@@ -4,6 +4,7 @@ import { createRoot } from 'react-dom/client';
 
 import { App } from './app/App';
 import './app/app.css';
+import './app/chrome.css';
 import './kit/kit.css';
 import './i18n';
 import { DialogProvider } from './kit/DialogProvider';

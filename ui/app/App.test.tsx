@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { createI18n } from '../i18n';
 import { DialogProvider } from '../kit/DialogProvider';
@@ -163,5 +163,55 @@ describe('App', () => {
     fakeBackEnd(handlers);
     await mount('fr');
     expect(screen.getByRole('alert').textContent).toBe('ERREUR: Impossible de charger le réseau : Erreur interne×');
+  });
+
+  // A safety action that fails must be seen, not only written to the console.
+  it.each([
+    [
+      'a failed emergency stop',
+      {},
+      'emergency_stop',
+      '[data-testid="emergency-stop"]',
+      'ERROR: The emergency stop failed: station unreachable×',
+    ],
+    [
+      'a failed power restore',
+      {
+        get_execution_mode: () => 'Normal',
+        get_hardware_config: () => ({ command_stations: [{ id: 'z21', kind: 'Z21', host: '127.0.0.1', port: 21105 }] }),
+        get_track_powers: () => ({ z21: 'off' }),
+      },
+      'set_track_power',
+      '[data-testid="track-power-restore"]',
+      'ERROR: The track power could not be restored: station unreachable×',
+    ],
+  ])('shows %s in the error toast', async (_name, project, failing, button, toast) => {
+    const silence = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const backEnd = fakeBackEnd({
+      ...defaultProject(),
+      ...project,
+      [failing]: () => {
+        throw 'station unreachable';
+      },
+    });
+    await mount();
+    const target = document.querySelector(button) as HTMLButtonElement;
+    expect(target).not.toBeNull();
+    await act(async () => target.click());
+    expect(backEnd.count(failing)).toBe(1);
+    expect(document.querySelector('.error-toast')?.textContent).toBe(toast);
+    expect(target.disabled).toBe(false);
+    silence.mockRestore();
+  });
+
+  it('opens the project settings from the toolbar and closes them with their close button', async () => {
+    fakeBackEnd(defaultProject());
+    await mount();
+    const settings = document.querySelector('[data-assist="project-settings"]') as HTMLButtonElement;
+    await act(async () => settings.click());
+    expect(edit.getState().creationMode).toBe('project');
+    expect(document.querySelector('[data-testid="project-settings"]')).not.toBeNull();
+    await act(async () => (document.querySelector('.project-settings .vli-header button') as HTMLButtonElement).click());
+    expect(document.querySelector('[data-testid="project-settings"]')).toBeNull();
   });
 });

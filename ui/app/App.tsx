@@ -10,12 +10,14 @@ import { invoke } from '../state/bridge';
 import { createHistoryStepper } from '../state/history';
 import { applyUpdate, useMirror } from '../state/mirror';
 import { fetchState } from '../state/refetch';
-import type { Translate } from '../state/errors';
+import { errorText, type Translate } from '../state/errors';
 import { createAppActions } from './appActions';
+import { AppDialogs, linkFailureMessage } from './AppDialogs';
 import { AppServicesContext, type AppServices, type CatalogueCache } from './AppServices';
 import { ErrorToast } from './ErrorToast';
 import { installInputModality } from './inputModality';
-import { LayoutViewHost } from './LayoutViewHost';
+import { MainView } from './MainView';
+import { SettingsSlot } from './SettingsSlot';
 import { TrackLibrary } from './library/TrackLibrary';
 import { ProjectMenuListener } from './ProjectMenuListener';
 import { shortcutFor } from './shortcuts';
@@ -24,7 +26,6 @@ import { BlockList, LocomotiveList, SensorList, TrainList, TurnoutList } from '.
 import { Sidebar, useSidebarState } from './sidebar/Sidebar';
 import type { SidebarCategory } from './sidebar/sidebarState';
 import { stationSummary } from './sidebar/sidebarState';
-import { applyTheme, initialLight } from './theme';
 import { useAppError } from './useAppError';
 
 const EMPTY_TABLE = {};
@@ -33,7 +34,7 @@ export function App() {
   const { t, i18n } = useTranslation();
   const store = useEditStore();
   const lifecycle = useLifecycle();
-  const { error, setRefetchError, reportError, clearError } = useAppError();
+  const { error, setError, setRefetchError, reportError, clearError } = useAppError();
 
   const [catalogue, setCatalogue] = useState<CatalogueTables | null>(null);
   const [connections, setConnections] = useState<unknown>([]);
@@ -82,7 +83,6 @@ export function App() {
 
   useEffect(() => {
     installInputModality();
-    applyTheme(initialLight());
   }, []);
 
   useEffect(() => {
@@ -188,8 +188,13 @@ export function App() {
       />
       <FloatingLocomotives />
       <div className="main-content">
-        <LayoutViewHost onToggleTurnout={(id) => void actions.toggleTurnout(id)} />
+        <MainView
+          onToggleTurnout={(id) => void actions.toggleTurnout(id)}
+          onActionFailed={(key, failure) => setError({ key, params: { message: errorText(failure, t as unknown as Translate) } })}
+        />
       </div>
+      <SettingsSlot />
+      <AppDialogs onLinkFailure={(failure) => setError(linkFailureMessage(failure, t as unknown as Translate))} />
     </div>
     </AppServicesContext.Provider>
   );

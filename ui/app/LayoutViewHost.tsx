@@ -1,6 +1,7 @@
 // The layout view in the main column: it waits for the saved camera, then shows the view of the
-// open project with the mirror's tracks under the level filter.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+// open project with the mirror's tracks under the level filter. The main view owns the 2D/3D
+// flag, the theme, the labels and the fit counter; the saved camera sets the flag.
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
 import { invoke } from '../state/bridge';
 import { useEditState } from '../state/edit/EditProvider';
@@ -8,8 +9,7 @@ import { useBackendEvent } from '../state/events';
 import { sortedLevels, visibleTrackIds as visibleIds, type LevelTable } from '../state/levelHelpers';
 import { useMirror } from '../state/mirror';
 import type { PlacedTrack, ViewCatalogue } from '../view/geometry';
-import { TrackCanvas, type CameraState } from '../view/TrackCanvas';
-import { initialLight } from './theme';
+import { TrackCanvas, type CameraState, type LabelOptions } from '../view/TrackCanvas';
 
 /** WebGL is there in the web view; a page without it (a test's document) shows no view. */
 function canDraw(): boolean {
@@ -18,9 +18,21 @@ function canDraw(): boolean {
 
 const EMPTY = {};
 
-export function LayoutViewHost({ onToggleTurnout }: { onToggleTurnout?: (id: number) => void }) {
+export interface LayoutViewHostProps {
+  is3D: boolean;
+  /** The saved camera's view, when a project brings one. */
+  onSavedIs3D: (is3D: boolean) => void;
+  light: boolean;
+  labels: LabelOptions;
+  fitVersion: number;
+  onToggleTurnout?: (id: number) => void;
+  children?: ReactNode;
+}
+
+export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, onToggleTurnout, children }: LayoutViewHostProps) {
   const [ready, setReady] = useState(false);
-  const [is3D, setIs3D] = useState(true);
+  const saved = useRef(onSavedIs3D);
+  saved.current = onSavedIs3D;
   // The caller may hand a new function on each render; the tracks keep one that calls the latest.
   const toggle = useRef(onToggleTurnout);
   toggle.current = onToggleTurnout;
@@ -31,7 +43,7 @@ export function LayoutViewHost({ onToggleTurnout }: { onToggleTurnout?: (id: num
     invoke<CameraState | null>('get_camera_state', {}).then(
       (state) => {
         if (state && typeof state === 'object') {
-          setIs3D(state.is_3d !== false);
+          saved.current(state.is_3d !== false);
           setRestore((r) => ({ version: r.version + 1, state }));
         }
         setReady(true);
@@ -61,21 +73,24 @@ export function LayoutViewHost({ onToggleTurnout }: { onToggleTurnout?: (id: num
     [view, hidden],
   );
 
-  if (!ready || !canDraw()) return null;
   return (
     <div className="track-view-container">
+      {ready && canDraw() ? (
       <TrackCanvas
         is3D={is3D}
-        isLightMode={initialLight()}
+        isLightMode={light}
         tracks={tracks}
         infra={infra}
         visibleTrackIds={visible}
         visibleLevelAltitudes={visibleLevelAltitudes}
-        fitVersion={0}
+        showLabels={labels}
+        fitVersion={fitVersion}
         restoreCameraVersion={restore.version}
         restoreCameraState={restore.state}
         onToggleTurnout={stableToggle}
       />
+      ) : null}
+      {children}
     </div>
   );
 }

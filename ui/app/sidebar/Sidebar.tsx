@@ -50,6 +50,7 @@ import {
   type SidebarItem,
   type StationSummary,
 } from './sidebarState';
+import { StationDot } from '../status/StationStatus';
 
 interface CategoryInfo {
   titleKey: string;
@@ -192,7 +193,10 @@ export function Sidebar({ state, appMode, stations, onCreate, renderSection }: S
           <>
             <img className="sidebar-logo" src="/logo-circle.png" alt="" width={28} height={28} />
             <span className="app-name">Velmora</span>
-            <span className={`station-dot station-dot--${stations}`} data-status={stations} />
+            <StationDot
+              status={stations}
+              label={stations === 'simulated' ? t('overview.stations_simulated_tooltip') : t('overview.stations_summary_tooltip', { status: t(`common.${stations}`) })}
+            />
             <button type="button" className="vli-icon-btn" aria-label={t('common.collapse')} title={t('common.collapse')} onClick={() => setCollapsed(true)}>
               <ChevronLeftIcon size={16} />
             </button>
