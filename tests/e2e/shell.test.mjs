@@ -8,7 +8,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { appRendered, eventsOf, listenInPage } from './page.mjs';
+import { appReady, eventsOf, listenInPage } from './page.mjs';
 import { Driver, binary, childPids, executableOf, freePort, waitFor, windowsOf, x11 } from './webdriver.mjs';
 
 const ORIGIN = 'velmora://localhost';
@@ -40,7 +40,7 @@ describe('desktop shell', { timeout: 120000 }, () => {
     const started = performance.now();
     session = await driver.newSession();
     bench.session_created_ms = performance.now() - started;
-    await appRendered(session);
+    await appReady(session);
     bench.start_to_page_loaded_ms = performance.now() - started;
   });
 
@@ -52,16 +52,16 @@ describe('desktop shell', { timeout: 120000 }, () => {
 
   it('serves the page at the root path', async () => {
     await session.navigate(`${ORIGIN}/`);
-    await appRendered(session);
+    await appReady(session);
     assert.equal(await session.url(), `${ORIGIN}/`);
     assert.equal(await session.execute('return document.title'), 'Velmora');
   });
 
   it('serves the page for a path that is not in the table', async () => {
     await session.navigate(`${ORIGIN}/no/such/page`);
-    await appRendered(session);
+    await appReady(session);
     await session.navigate(`${ORIGIN}/`);
-    await appRendered(session);
+    await appReady(session);
   });
 
   it('serves the style sheet with a query part, and the script as JavaScript', async () => {
@@ -184,7 +184,7 @@ describe('desktop shell', { timeout: 120000 }, () => {
       // The window shows the application again, and the bridge answers.
       await waitFor(`the application after leaving by ${how}`, async () =>
         (await session.url()) === `${ORIGIN}/` && (await session.execute('return window.__left ?? null')) === null);
-      await appRendered(session);
+      await appReady(session);
       assert.deepEqual(await session.invoke('plugin:app|version'), { ok: true, value: '2.6.1' }, how);
     }
   });
@@ -192,7 +192,7 @@ describe('desktop shell', { timeout: 120000 }, () => {
   it('drops the subscriptions of a document when a new one loads', async () => {
     await listenInPage(session, 'old-document');
     await session.navigate(`${ORIGIN}/other/page`);
-    await appRendered(session);
+    await appReady(session);
     await listenInPage(session, 'new-document');
     // In the order they were sent: had the old subscription survived, its event would come first.
     for (const event of ['old-document', 'new-document']) {
@@ -204,14 +204,14 @@ describe('desktop shell', { timeout: 120000 }, () => {
 
   it('loads a page afresh on going back, so that it subscribes again', async () => {
     await session.navigate(`${ORIGIN}/`);
-    await appRendered(session);
+    await appReady(session);
     await listenInPage(session, 'before-back');
     await session.execute(`window.__marker = 'from the first visit';`);
     await session.navigate(`${ORIGIN}/elsewhere`);
-    await appRendered(session);
+    await appReady(session);
     await session.request('POST', '/back', {});
     await waitFor('the first page again', async () => (await session.url()) === `${ORIGIN}/`);
-    await appRendered(session);
+    await appReady(session);
     // A page kept in the back/forward cache would still hold its marker and its stale subscription.
     assert.equal(await session.execute('return window.__marker ?? null'), null);
     await listenInPage(session, 'before-back');
@@ -267,7 +267,7 @@ describe('desktop shell', { timeout: 120000 }, () => {
     assert.deepEqual(seen, [{ hello: 'world' }]);
     assert.equal(await session.url(), `${ORIGIN}/layout/view#top`);
     await session.navigate(`${ORIGIN}/`);
-    await appRendered(session);
+    await appReady(session);
   });
 
   it('answers 1,000 sequential bridge calls (benchmark)', async () => {
@@ -307,7 +307,7 @@ describe('desktop shell', { timeout: 120000 }, () => {
     session = undefined;
     const started = performance.now();
     session = await driver.newSession();
-    await appRendered(session);
+    await appReady(session);
     bench.restart_to_page_loaded_ms = performance.now() - started;
     assert.equal(await session.execute(`return localStorage.getItem('velmora-e2e');`), value);
   });
