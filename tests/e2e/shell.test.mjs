@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { spawn } from 'node:child_process';
+import { createServer } from 'node:http';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
@@ -123,6 +124,79 @@ describe('desktop shell', { timeout: 120000 }, () => {
     assert.equal(entries.some((e) => e.message?.includes('/etc/passwd')), false);
     const entry = entries.find((e) => e.message === 'open_url https://velmora.invalid/guide');
     assert.deepEqual(Object.keys(entry), ['id', 'timestamp', 'severity', 'key', 'params', 'message', 'source']);
+  });
+
+  it('runs no script from another address, nor one written into the page', async () => {
+    const asked = [];
+    const server = createServer((request, response) => {
+      asked.push(request.url);
+      response.writeHead(200, { 'content-type': 'text/javascript', 'access-control-allow-origin': '*' });
+      response.end('window.__foreign = true;');
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    try {
+      const address = `http://127.0.0.1:${server.address().port}`;
+      const outcomes = await session.execute(`
+        const load = (script) => new Promise((resolve) => {
+          script.addEventListener('load', () => resolve('run'), { once: true });
+          script.addEventListener('error', () => resolve('refused'), { once: true });
+          document.head.append(script);
+        });
+        const foreign = document.createElement('script');
+        foreign.src = arguments[0] + '/foreign.js';
+        const module = document.createElement('script');
+        module.type = 'module';
+        module.src = arguments[0] + '/foreign-module.js';
+        const inline = document.createElement('script');
+        inline.textContent = 'window.__inline = true;';
+        document.head.append(inline);
+        const outcomes = { classic: await load(foreign), module: await load(module) };
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        return { ...outcomes, foreign: window.__foreign ?? null, inline: window.__inline ?? null };`, [address]);
+      assert.deepEqual(outcomes, { classic: 'refused', module: 'refused', foreign: null, inline: null });
+      assert.deepEqual(asked, [], 'nothing was even fetched');
+    } finally {
+      server.closeAllConnections();
+      server.close();
+    }
+    // The page's own code still runs and still reaches the back end.
+    assert.deepEqual(await session.invoke('plugin:app|version'), { ok: true, value: '2.6.1' });
+  });
+
+  it('drops every call from a frame of the page, the sandboxed one of origin "null" included', async () => {
+    await listenInPage(session, 'from-a-frame');
+    const frame = await session.execute(`
+      const frame = document.createElement('iframe');
+      frame.setAttribute('sandbox', 'allow-scripts');
+      frame.srcdoc = '<p>inside</p>';
+      const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
+      document.body.append(frame);
+      await loaded;
+      return frame;`);
+    await session.request('POST', '/frame', { id: frame });
+    let inside;
+    try {
+      inside = await session.execute(`
+        const handler = window.webkit?.messageHandlers?.velmora;
+        const post = (message) => Promise.race([
+          handler.postMessage(message),
+          new Promise((resolve) => setTimeout(() => resolve('no answer'), 2000)),
+        ]);
+        return { origin: self.origin, handler: !!handler,
+                 version: await post({ cmd: 'plugin:app|version', args: {} }),
+                 emitted: await post({ cmd: 'plugin:event|emit', args: { event: 'from-a-frame', payload: 'frame' } }),
+                 guessed: await post({ cmd: 'plugin:app|version', args: {}, token: 'guessed' }) };`);
+    } finally {
+      await session.request('POST', '/frame', { id: null });
+    }
+    assert.equal(inside.origin, 'null');
+    assert.equal(inside.handler, true, 'the engine shows the handler to the frame');
+    for (const name of ['version', 'emitted', 'guessed']) assert.equal(inside[name]?.ok, undefined, `${name}: ${JSON.stringify(inside[name])}`);
+    // The main frame is still heard, and the frame's event was never sent.
+    assert.deepEqual(await session.invoke('plugin:event|emit', { event: 'from-a-frame', payload: 'page' }), { ok: true, value: null });
+    await waitFor("the page's own event", async () => (await eventsOf(session, 'from-a-frame')).length > 0);
+    assert.deepEqual(await eventsOf(session, 'from-a-frame'), ['page']);
+    await session.execute(`document.querySelector('iframe[sandbox]').remove();`);
   });
 
   it('keeps the view on its own origin', async () => {
