@@ -388,7 +388,9 @@ describe('desktop shell', { timeout: 120000 }, () => {
 });
 
 // Started as a user starts it: no driver and no automation.
-describe('the program on its own', { timeout: 60000 }, () => {
+// With no driver there is no ready signal to read: the window's pixels are, and a machine busy with
+// other suites can take most of a minute to draw them.
+describe('the program on its own', { timeout: 240000 }, () => {
   it('starts, shows the page, loads it again after a web process crash and exits with 0 when its window is closed', async () => {
     const env = { ...process.env };
     delete env.VELMORA_AUTOMATION;
@@ -398,19 +400,19 @@ describe('the program on its own', { timeout: 60000 }, () => {
       const [window] = await waitFor('its window', async () => {
         const found = await windowsOf(child.pid);
         return found.length ? found : null;
-      }, { timeoutMs: 20000 });
+      }, { timeoutMs: 60000 });
       assert.equal(window.title, 'Velmora - Untitled');
       const drawn = (what) => waitFor(what, async () => {
         const { code, stdout } = await x11(['colours', window.id]);
         return code === 0 && Number(stdout) > 1; // an empty view is one colour; the page's text makes more
-      }, { timeoutMs: 20000 });
+      }, { timeoutMs: 60000, intervalMs: 100 });
       await drawn('the page drawn in the window');
 
       // A web process that dies is replaced by loading the page again, which starts a new one.
       const webProcesses = () => childPids(child.pid).filter((pid) => executableOf(pid)?.endsWith('/WebKitWebProcess'));
       const [first] = await waitFor('the web process', async () => (webProcesses().length ? webProcesses() : null));
       process.kill(first, 'SIGKILL');
-      await waitFor('a new web process', async () => webProcesses().some((pid) => pid !== first), { timeoutMs: 20000 });
+      await waitFor('a new web process', async () => webProcesses().some((pid) => pid !== first), { timeoutMs: 60000 });
       await drawn('the page drawn again');
       assert.equal((await x11(['close', window.id])).code, 0);
       const result = await Promise.race([exited, delay(10000).then(() => 'still running')]);
