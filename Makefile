@@ -1,7 +1,7 @@
 JOBS ?= $(shell nproc)
 E2E_SCREEN := -screen 0 1920x1080x24 -noreset
 
-.PHONY: deps native-deps test e2e bench release app run fuzz clean
+.PHONY: deps native-deps test e2e bench release app run fuzz fuzz-build clean
 
 deps:
 	./scripts/install-deps
@@ -15,6 +15,7 @@ test: deps
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 	ctest --preset test -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz-build
 	cd ui && npm test
 	$(MAKE) --no-print-directory e2e
 
@@ -52,11 +53,11 @@ bench: deps
 # build/fuzz/corpus/TARGET, an input that fails to build/fuzz/TARGET-crash-*; copied into
 # tests/fuzz/seeds/TARGET it is replayed by `make test` from then on. The targets that read
 # whole projects get the document's member names and variant words besides the JSON tokens.
+# Every tests/fuzz/NAME_fuzz.cpp is a target. `make test` builds them without running them
+# (fuzz-build), so that the fuzz build cannot rot unseen.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := json_reader project_load project_text
-fuzz: native-deps
-	cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build/fuzz -j $(JOBS)
+FUZZ_TARGETS := $(sort $(patsubst tests/fuzz/%_fuzz.cpp,%,$(wildcard tests/fuzz/*_fuzz.cpp)))
+fuzz: fuzz-build
 	set -e; for target in $(FUZZ_TARGETS); do \
 		mkdir -p build/fuzz/corpus/$$target; \
 		case $$target in json_reader) dict=json.dict;; *) dict=project.dict;; esac; \
@@ -64,6 +65,10 @@ fuzz: native-deps
 			-dict=tests/fuzz/$$dict -artifact_prefix=build/fuzz/$$target- \
 			build/fuzz/corpus/$$target tests/fuzz/seeds/$$target; \
 	done
+
+fuzz-build: native-deps
+	cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build/fuzz -j $(JOBS)
 
 clean:
 	rm -rf build

@@ -19,6 +19,7 @@
 #include "platform/decimal_text.hpp"
 #include "project/document/infrastructure_writer.hpp"
 #include "project/document/track_reader.hpp"
+#include "project/document/travel_writer.hpp"
 #include "project/history.hpp"
 #include "project/project.hpp"
 #include "supervisor/supervisor_state.hpp"
@@ -84,13 +85,30 @@ CommandResult get_block_at_position(SharedProject& shared, TrackID track) {
     return write_block_reply(std::move(block));
 }
 
+// {"id", "from", "to", "path"}, the ends as the travel records write them.
+void write_route(JsonWriter& w, const Route& route) {
+    w.begin_object();
+    w.key("id");
+    w.u64(route.id);
+    write_json(w, "from", route.from);
+    write_json(w, "to", route.to);
+    w.key("path");
+    w.begin_array();
+    for (const RouteStep& step : route.path) {
+        w.begin_array();
+        w.u64(step.track_id);
+        w.u64(step.path_id);
+        w.end_array();
+    }
+    w.end_array();
+    w.end_object();
+}
+
 CommandResult get_all_routes(SharedProject& shared) {
     std::unique_lock lock(shared.mutex);
     std::vector<Route> routes = collect_routes(shared.project.infra.network.routes);
     lock.unlock();
-    nlohmann::json list = nlohmann::json::array();
-    for (const Route& route : routes) list.push_back(route_value(route));
-    return list;
+    return array_reply(routes, write_route);
 }
 
 CommandResult get_all_track_to_block(SharedProject& shared) {

@@ -3,6 +3,7 @@
 
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
+#include "commands/reply_text.hpp"
 #include "events/speed_limit_values.hpp"
 #include "project/history.hpp"
 
@@ -68,17 +69,24 @@ CommandResult set_diverging_speed_limit(const AppHandle& app, SharedProject& sha
                      });
 }
 
-// The reply names all three maps, empty or not.
+// The reply names all three maps, empty or not, in this order, each ascending by id.
 CommandResult get_speed_limits(SharedProject& shared) {
-    json value;
+    SpeedLimits limits;
     {
         std::lock_guard lock(shared.mutex);
-        value = speed_limits_value(shared.project.infra.speed_limits);
+        limits = shared.project.infra.speed_limits;
     }
-    for (const char* name : {"tracks", "blocks", "diverging"}) {
-        if (!value.contains(name)) value[name] = json::object();
-    }
-    return value;
+    return written_reply([&](JsonWriter& w) {
+        const auto limit_map = [&w](MemberName name, const std::map<std::uint32_t, double>& map) {
+            w.key(name);
+            w.id_map(map, [](JsonWriter& out, double speed) { out.f64(speed); });
+        };
+        w.begin_object();
+        limit_map("tracks", limits.tracks);
+        limit_map("blocks", limits.blocks);
+        limit_map("diverging", limits.diverging);
+        w.end_object();
+    });
 }
 
 }  // namespace

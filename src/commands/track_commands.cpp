@@ -68,7 +68,12 @@ CommandResult get_all_connections(SharedProject& shared) {
     // "infra.connections" carries after a change.
     std::vector<PortLink> pairs(links.begin(), links.end());
     lock.unlock();
-    return port_links_value(pairs);
+    return array_reply(pairs, [](JsonWriter& w, const PortLink& link) {
+        w.begin_array();
+        write_json(w, link.first);
+        write_json(w, link.second);
+        w.end_array();
+    });
 }
 
 CommandResult get_track_definitions(SharedProject& shared) {

@@ -25,11 +25,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view log_source = "Feedback";
 constexpr std::size_t reply_body_limit = 10u * 1024u * 1024u;
 
-bool is_retryable(long status) {
-    // A site that moved answers 3xx; since no redirect is followed, the report is kept for later
-    // rather than dropped as refused.
-    return status == 408 || status == 429 || status >= 500 || (status >= 300 && status <= 399);
-}
+// Only a site that cannot take the report now is asked again. A redirect is never followed, so
+// a 3xx would be answered the same way at every round: it is a refusal like any other.
+bool is_retryable(long status) { return status == 408 || status == 429 || status >= 500; }
 
 std::string refusal_message(const HttpsResponse& response) {
     if (!response.body_over_limit) {

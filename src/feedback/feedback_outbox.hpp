@@ -49,8 +49,9 @@ struct FeedbackEndpoint {
 FeedbackEndpoint default_feedback_endpoint();
 FeedbackEndpoint feedback_endpoint_at(std::string_view base_url);
 
-// Posts the report's JSON and sorts the answer: 2xx sent; 408, 429, 3xx and 5xx failed (kept to
-// be sent again); any other status refused, with the site's "error" text or "HTTP <code>".
+// Posts the report's JSON and sorts the answer: 2xx sent; 408, 429 and 5xx failed (kept to
+// be sent again); any other status refused (a 3xx too: no redirect is followed), with the
+// site's "error" text or "HTTP <code>".
 FeedbackSendResult post_feedback_report(const FeedbackEndpoint& endpoint, const FeedbackReport& report);
 
 using FeedbackPoster = std::function<FeedbackSendResult(const FeedbackReport&)>;

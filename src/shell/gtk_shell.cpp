@@ -1,9 +1,11 @@
 #include "shell/gtk_shell.hpp"
 
 #include <gtk/gtk.h>
+#include <sys/random.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -54,6 +56,65 @@ constexpr const char* page_dialogs_script = R"js((() => {
   window.alert = (message) => { show(message, 'Ok'); };
   window.confirm = (message) => show(message, 'OkCancel').then((reply) => reply.ok && reply.value === true, () => false);
 })();)js";
+
+// The page runs only its own code: scripts, style sheets, fonts and requests from the
+// application's origin alone. Inline styles stay allowed (the view's components set styles on
+// their elements), and images may be data: or blob: addresses made by the page itself. No
+// plug-ins, no base address of another origin, no form posted anywhere, no framing of the page.
+constexpr const char* content_security_policy =
+    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+    "font-src 'self' data:; connect-src 'self'; worker-src 'self' blob:; object-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
+
+// Every frame of the page sees the message handler, and the engine does not say which frame sent
+// a message. So the main frame alone is given a secret that the shell asks of every message:
+// this script, injected into the application's top-level documents only, adds it to each call.
+// A frame of another origin (a sandboxed one has the origin "null") cannot reach the main
+// frame's objects, so it cannot learn the secret, and its calls are dropped.
+std::string bridge_token_script(std::string_view token) {
+    return std::string(R"js((() => {
+  const handler = Object.getPrototypeOf(window.webkit.messageHandlers.velmora);
+  const post = handler.postMessage;
+  const token = ')js") + std::string(token) + R"js(';
+  Object.defineProperty(handler, 'postMessage', {
+    value(message) { return post.call(this, { ...message, token }); },
+  });
+})();)js";
+}
+
+// 128 bits from the system's random source, as hexadecimal digits.
+std::string new_bridge_token() {
+    unsigned char bytes[16];
+    std::size_t filled = 0;
+    while (filled < sizeof bytes) {
+        const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            fatal_error("running the application failed: no random source for the page's bridge");
+        }
+        filled += std::size_t(got);
+    }
+    std::string hex;
+    for (const unsigned char byte : bytes) {
+        constexpr char digits[] = "0123456789abcdef";
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0xf];
+    }
+    return hex;
+}
+
+// Compared in full whatever the first difference, so that the time taken tells nothing.
+bool holds_token(JSCValue* message, std::string_view token) {
+    JSCValue* value = jsc_value_object_get_property(message, "token");
+    GString_ text(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
+    g_object_unref(value);
+    if (!text) return false;
+    const std::string_view given(text.get());
+    if (given.size() != token.size()) return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < token.size(); ++i) difference |= static_cast<unsigned char>(given[i] ^ token[i]);
+    return difference == 0;
+}
 
 // The engine has no keys of its own for undo and redo in text fields, so those keys would
 // fall through to the menu and undo the project instead. In a field the page has not claimed
@@ -196,6 +257,7 @@ private:
     bool updating_menu_ = false;
 
     std::unordered_map<std::string, std::string> file_cache_;
+    std::string bridge_token_ = new_bridge_token();
     int exit_code_ = 0;
 };
 
@@ -614,9 +676,10 @@ void GtkShell::answer(WebKitScriptMessageReply* reply, JSCContext* js, bool ok, 
 }
 
 void GtkShell::on_script_message(JSCValue* message, WebKitScriptMessageReply* reply) {
-    // Only the application's own page may call: anything else is dropped unanswered.
+    // Only the application's own page may call, from its main frame: anything else is dropped
+    // unanswered.
     const char* uri = webkit_web_view_get_uri(view_);
-    if (!uri || !is_app_origin_url(uri) || !jsc_value_is_object(message)) return;
+    if (!uri || !is_app_origin_url(uri) || !jsc_value_is_object(message) || !holds_token(message, bridge_token_)) return;
 
     JSCValue* cmd_value = jsc_value_object_get_property(message, "cmd");
     GString_ cmd(jsc_value_is_string(cmd_value) ? jsc_value_to_string(cmd_value) : nullptr);
@@ -692,6 +755,7 @@ void GtkShell::serve_request(WebKitURISchemeRequest* request) {
     // The same type as a header, so that the page's own requests see it too.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", type.c_str());
+    soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     webkit_uri_scheme_request_finish_with_response(request, response);
@@ -749,6 +813,15 @@ void GtkShell::build_window() {
         return TRUE;
     };
     connect(content, "script-message-with-reply-received::velmora", on_message, this);
+    // First, so that every later script and the page itself post through it.
+    const std::string token_script = bridge_token_script(bridge_token_);
+    const std::string own_pages = std::string(app_origin) + "/*";
+    const std::string dev_pages = std::string(dev_server_origin) + "/*";
+    const char* own_documents[] = {own_pages.c_str(), uses_dev_server() ? dev_pages.c_str() : nullptr, nullptr};
+    WebKitUserScript* token = webkit_user_script_new(token_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_documents, nullptr);
+    webkit_user_content_manager_add_script(content, token);
+    webkit_user_script_unref(token);
     WebKitUserScript* dialogs = webkit_user_script_new(page_dialogs_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, dialogs);

@@ -16,6 +16,7 @@
 #include "fixtures/network_fixtures.hpp"
 #include "fixtures/project_fixtures.hpp"
 #include "network/connectivity.hpp"
+#include "network/routes.hpp"
 #include "project/project.hpp"
 #include "shell_fake/recording_shell.hpp"
 #include "trains/train_extent.hpp"
@@ -194,6 +195,66 @@ TEST(GetterCommands, DerivedTablesFollowTheNetwork) {
     json track_to_block = g.call("get_all_track_to_block");
     for (TrackID track : chain) EXPECT_EQ(track_to_block.at(std::to_string(track)), block) << track;
     EXPECT_TRUE(g.call("get_all_routes").is_array());
+}
+
+// The page and other readers see these replies as text: each member in its fixed place.
+TEST(GetterCommands, RepliesWriteTheirMembersInTheirFixedOrder) {
+    fixture::NetworkBuilder net;
+    auto chain = net.chain(3);
+    net.block("A", fixture::at(chain[0], fixture::straight_a), fixture::at(chain[0], fixture::straight_b));
+    net.block("B", fixture::at(chain[2], fixture::straight_a), fixture::at(chain[2], fixture::straight_b));
+    rebuild_infrastructure(net.infra);
+    Project project = fixtures::make_minimal_project();
+    project.infra = std::move(net.infra);
+    // Ascending by id as numbers: 9 before 10, which a text order would swap.
+    project.infra.speed_limits.tracks = {{10, 30.0}, {9, 12.5}};
+    project.infra.speed_limits.diverging = {{2, 15.0}};
+    project.hardware.command_stations = {
+        {"z", Z21Endpoint{"10.0.0.2", 21105}},
+        {"e", EcosEndpoint{"ecos.local", 15471}},
+        {"l", LenzEndpoint{"/dev/ttyUSB0", std::uint8_t{30}}},
+        {"m", LenzEndpoint{"/dev/ttyS1", std::nullopt}},
+    };
+    const std::vector<Route> routes = collect_routes(project.infra.network.routes);
+    Getters g(std::move(project));
+
+    // The pairs come in the link table's own order: compared as a set of texts.
+    std::vector<std::string> pairs;
+    for (const auto& pair : nlohmann::ordered_json::parse(g.call_text("get_all_connections"))) pairs.push_back(pair.dump());
+    std::ranges::sort(pairs);
+    const auto port = [](TrackID track, PortID id) { return "{\"track\":" + std::to_string(track) + ",\"port\":" + std::to_string(id) + "}"; };
+    std::vector<std::string> expected_pairs;
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        const std::string a = port(chain[i], fixture::straight_b), b = port(chain[i + 1], fixture::straight_a);
+        expected_pairs.push_back("[" + a + "," + b + "]");
+        expected_pairs.push_back("[" + b + "," + a + "]");
+    }
+    std::ranges::sort(expected_pairs);
+    EXPECT_EQ(pairs, expected_pairs);
+
+    ASSERT_FALSE(routes.empty());
+    const auto end = [](const BlockEnd& e) {
+        return "{\"block_id\":" + std::to_string(e.block_id) + ",\"side\":\"" + std::string(block_side_name(e.side)) + "\"}";
+    };
+    std::string expected_routes = "[";
+    for (const Route& route : routes) {
+        if (expected_routes.size() > 1) expected_routes += ",";
+        expected_routes += "{\"id\":" + std::to_string(route.id) + ",\"from\":" + end(route.from) + ",\"to\":" + end(route.to) + ",\"path\":[";
+        for (std::size_t i = 0; i < route.path.size(); ++i) {
+            expected_routes += (i ? ",[" : "[") + std::to_string(route.path[i].track_id) + "," + std::to_string(route.path[i].path_id) + "]";
+        }
+        expected_routes += "]}";
+    }
+    expected_routes += "]";
+    EXPECT_EQ(g.call_text("get_all_routes"), expected_routes);
+    EXPECT_NE(expected_routes.find("\"path\":[["), std::string::npos) << "a route through the middle track";
+
+    EXPECT_EQ(g.call_text("get_speed_limits"), R"({"tracks":{"9":12.5,"10":30.0},"blocks":{},"diverging":{"2":15.0}})");
+    EXPECT_EQ(g.call_text("get_hardware_config"),
+              R"({"command_stations":[{"id":"z","kind":"Z21","host":"10.0.0.2","port":21105},)"
+              R"({"id":"e","kind":"ECoS","host":"ecos.local","port":15471},)"
+              R"({"id":"l","kind":"Lenz","serial_port":"/dev/ttyUSB0","xpressnet_address":30},)"
+              R"({"id":"m","kind":"Lenz","serial_port":"/dev/ttyS1"}]})");
 }
 
 TEST(GetterCommands, TheAuditListsAndLogsEveryPortThatIsNotThere) {

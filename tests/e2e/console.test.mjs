@@ -35,13 +35,19 @@ describe('terminal console', { timeout: 120000 }, () => {
     dirs?.remove();
   });
 
-  // Types a line and answers what the console wrote since, once the text expected is there
-  // (the terminal ends its lines with a carriage return and a line feed).
+  // Types a line and answers what the console wrote since, once the text expected is there and
+  // the prompt after it: the answer is whole, and its prompt cannot arrive late, in front of the
+  // next line's answer (the terminal ends its lines with a carriage return and a line feed).
   async function typed(line, wanted) {
     const from = screen.length;
     const since = () => screen.slice(from).replaceAll('\r\n', '\n');
+    const answered = () => {
+      const text = since();
+      const at = text.indexOf(wanted);
+      return at >= 0 && (wanted.endsWith('> ') || text.slice(at + wanted.length).includes('> '));
+    };
     terminal.stdin.write(`${line}\n`);
-    await waitFor(`"${wanted}" after "${line}"`, () => since().includes(wanted), { timeoutMs: 30000 });
+    await waitFor(`"${wanted}" and the prompt after "${line}"`, answered, { timeoutMs: 30000 });
     return since();
   }
 

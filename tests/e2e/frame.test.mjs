@@ -6,20 +6,19 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { eventsOf, listenInPage, startApp, stopApp, valueOf as answer } from './page.mjs';
+import { appReady, eventsOf, listenInPage, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { findEntry, waitFor } from './webdriver.mjs';
 
 const ORIGIN = 'velmora://localhost';
 // Screenshots are kept beside the build, for a person to look at.
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
 
-// The frame is there once the sidebar is, the mirror was filled and the page was painted.
+// The frame is there once the page is ready, the sidebar is there and the page was painted.
 async function frameReady(session) {
+  await appReady(session);
   await waitFor('the frame', async () =>
     session.execute(`
-      const mirror = window.__velmoraMirror?.();
-      return !!document.querySelector('.app-container > aside.sidebar') && (mirror?.snapshotVersion ?? 0) >= 1
-        && performance.getEntriesByType('paint').length > 0;`),
+      return !!document.querySelector('.app-container > aside.sidebar') && performance.getEntriesByType('paint').length > 0;`),
   { timeoutMs: 20000 });
   await session.execute('return document.fonts.ready.then(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));');
 }

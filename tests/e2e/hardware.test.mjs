@@ -24,7 +24,7 @@ describe('hardware commands from the page', { timeout: 120000 }, () => {
     assert.equal(await value('update_hardware_config', { config: loopbackEcos }), null);
     assert.deepEqual(await value('get_hardware_config'), loopbackEcos);
     await waitFor('the mirror to follow', async () => {
-      const text = await app.session.execute('return JSON.stringify(window.__velmoraMirror().hardware);');
+      const text = await app.session.read('return JSON.stringify(window.__velmoraMirror().hardware);');
       return isDeepStrictEqual(JSON.parse(text), loopbackEcos) || null;
     });
     assert.equal(await value('is_project_dirty'), true);

@@ -5,7 +5,7 @@ import { once } from 'node:events';
 import { createServer } from 'node:http';
 import { describe, it } from 'node:test';
 
-import { Driver, freePort, waitFor } from './webdriver.mjs';
+import { Driver, Session, freePort, waitFor } from './webdriver.mjs';
 
 describe('end-to-end harness', { timeout: 20000 }, () => {
   it('stops a running driver process', async () => {
@@ -23,6 +23,39 @@ describe('end-to-end harness', { timeout: 20000 }, () => {
 
   it('gives up waiting at the deadline', async () => {
     await assert.rejects(waitFor('nothing', () => false, { timeoutMs: 50 }), /timed out waiting for nothing/);
+  });
+
+  // What the driver answers for a script that failed in the page, e.g. a global not defined yet.
+  const scriptError = () =>
+    Object.assign(new Error('POST /execute/sync: 500 javascript error: TypeError: window.__velmoraMirror is not a function'), {
+      webdriver: { error: 'javascript error' },
+    });
+  const failingTimes = (times, failure, value) => {
+    let calls = 0;
+    return async () => {
+      calls += 1;
+      if (calls <= times) throw failure();
+      return value;
+    };
+  };
+
+  it('retries a read that the page cannot answer yet, and no other failure', async () => {
+    assert.equal(await waitFor('the mirror', failingTimes(3, scriptError, 'filled'), { timeoutMs: 2000, intervalMs: 1 }), 'filled');
+    const session = new Session({ request: failingTimes(3, scriptError, 7) }, 'id');
+    assert.equal(await session.read('return 7;', [], { timeoutMs: 2000, intervalMs: 1 }), 7);
+
+    const gone = () => Object.assign(new Error('no such window'), { webdriver: { error: 'no such window' } });
+    await assert.rejects(waitFor('the mirror', failingTimes(1, gone, true), { timeoutMs: 2000 }), /no such window/);
+    await assert.rejects(new Session({ request: failingTimes(1, gone, 7) }, 'id').read('return 7;'), /no such window/);
+  });
+
+  it('names the last script error when the page never answers before the deadline', async () => {
+    await assert.rejects(
+      waitFor('the mirror', failingTimes(Infinity, scriptError, true), { timeoutMs: 30, intervalMs: 1 }),
+      /timed out waiting for the mirror: .*is not a function/,
+    );
+    const session = new Session({ request: failingTimes(Infinity, scriptError, 7) }, 'id');
+    await assert.rejects(session.read('return 7;', [], { timeoutMs: 30, intervalMs: 1 }), /is not a function/);
   });
 
   it('names the request that got no answer', async () => {

@@ -20,14 +20,16 @@ const CAPTURE_EVENTS = `
 
 // A suite's program: the driver started on data directories of the suite's own (with `env` added
 // to their variables; `own` gives those of an earlier start, for a program started again), one
-// session, and the page waited for by `ready`. What was started before a failure is stopped
-// again, so a suite that cannot start leaves nothing behind.
-export async function startApp({ env = {}, ready = appRendered, own = ownDataDirectories() } = {}) {
+// session, and the page waited for: its own ready signal, then what the suite's `ready` adds.
+// What was started before a failure is stopped again, so a suite that cannot start leaves
+// nothing behind.
+export async function startApp({ env = {}, ready = null, own = ownDataDirectories() } = {}) {
   assert.ok(binary, 'VELMORA_BINARY names the program under test');
   const app = { own };
   try {
     app.driver = await Driver.start({ ...app.own.env, ...env });
     app.session = await app.driver.newSession();
+    await appReady(app.session);
     if (ready) await ready(app.session);
     return app;
   } catch (error) {
@@ -72,11 +74,15 @@ export async function refusalOf(session, cmd, args = {}) {
   return reply.error;
 }
 
-export async function appRendered(session) {
-  return waitFor('the page', async () => {
-    const text = await session.execute(`const h = document.querySelector('.app-name'); return h ? h.textContent : null;`);
-    return text === 'Velmora';
-  });
+// The page's own ready signal: the bridge connected, the mirror's look in place and the mirror
+// filled by its first refetch. Every suite waits for it before it touches the page, after a start
+// and after a reload alike.
+export async function appReady(session, { timeoutMs = 60000 } = {}) {
+  return waitFor(
+    'the page to be ready',
+    () => session.execute(`return document.documentElement.hasAttribute('data-velmora-ready') || null;`),
+    { timeoutMs, intervalMs: 50 },
+  );
 }
 
 export async function listenInPage(session, event) {

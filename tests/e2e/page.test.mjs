@@ -5,20 +5,21 @@ import { describe, it } from 'node:test';
 import { appForSuite } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
-async function pageReady(session) {
-  await waitFor('the page', async () =>
-    session.execute(`return document.querySelector('.app-name')?.textContent === 'Velmora' && !!window.__velmoraMirror;`),
-  );
-}
-
 describe('page spine', { timeout: 120000 }, () => {
-  const app = appForSuite({ ready: pageReady });
+  const app = appForSuite();
+
+  it('is ready only with its mirror in place and filled', async () => {
+    const state = await app.session.execute(
+      `const m = window.__velmoraMirror?.(); return { mirror: !!m, filled: (m?.snapshotVersion ?? 0) >= 1 };`,
+    );
+    assert.deepEqual(state, { mirror: true, filled: true });
+  });
 
   it('holds the open project in the mirror once the page has started', async () => {
     const mirror = await waitFor(
       'the first refetch and the catalogue',
       async () => {
-        const text = await app.session.execute(
+        const text = await app.session.read(
           `const m = window.__velmoraMirror(); return m.snapshotVersion >= 1 && m.infra.ports ? JSON.stringify(m) : null;`,
         );
         return text ? JSON.parse(text) : null;

@@ -9,7 +9,7 @@ import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 100;
 
-const mirror = (session) => session.execute('return window.__velmoraMirror();');
+const mirror = (session) => session.read('return window.__velmoraMirror();');
 
 /** The plan camera over the origin: one scene unit (100 mm) is ZOOM pixels. */
 async function planOverOrigin(session) {
@@ -53,7 +53,7 @@ async function chooseFromLibrary(session, piece) {
   await session.request('POST', `/element/${search}/value`, { text: piece.reference });
   const card = `.track-library .library-card[data-piece="${piece.id}"]`;
   await waitFor(`the card of ${piece.reference} in a list narrowed by the search`, () =>
-    session.execute(
+    session.read(
       `const listed = document.querySelectorAll('.track-library .library-card').length;
        return (listed < Object.keys(window.__velmoraMirror().infra.definitions).length && !!document.querySelector(arguments[0])) || null;`,
       [card],
@@ -69,7 +69,7 @@ describe('laying track by pointer', { timeout: 300000 }, () => {
   let session;
 
   before(async () => {
-    ({ own, driver, session } = await startApp({ ready: null }));
+    ({ own, driver, session } = await startApp());
     // Off the windows, the display's own pointer cannot send the view moves of its own while
     // other suites' windows come and go above it.
     assert.equal((await x11(['park'])).code, 0);
@@ -83,7 +83,7 @@ describe('laying track by pointer', { timeout: 300000 }, () => {
   it('lays three pieces from the library, each joined to the one before', async () => {
     await answer(session, 'new_project');
     await planOverOrigin(session);
-    await waitFor('the plan view', () => session.execute("return window.__velmoraScene?.().includes('camera-plan') || null;"));
+    await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
     const { infra } = await mirror(session);
     const straight = (d) => {
       const [a, b] = d.ports.map((id) => infra.ports[String(id)]);
@@ -99,7 +99,7 @@ describe('laying track by pointer', { timeout: 300000 }, () => {
       session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
                        if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
     );
-    await waitFor('the piece under the pointer', () => session.execute("return window.__velmoraScene?.().includes('track-ghost') || null;"));
+    await waitFor('the piece under the pointer', () => session.read("return window.__velmoraScene?.().includes('track-ghost') || null;"));
 
     // The first piece where its first port is under the pointer; then at each free end, 8 mm off.
     const span = { x: second.x - first.x, y: second.y - first.y };

@@ -4,11 +4,12 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { spawn } from 'node:child_process';
+import { createServer } from 'node:http';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { appRendered, eventsOf, listenInPage } from './page.mjs';
+import { appReady, eventsOf, listenInPage } from './page.mjs';
 import { Driver, binary, childPids, executableOf, freePort, waitFor, windowsOf, x11 } from './webdriver.mjs';
 
 const ORIGIN = 'velmora://localhost';
@@ -40,7 +41,7 @@ describe('desktop shell', { timeout: 120000 }, () => {
     const started = performance.now();
     session = await driver.newSession();
     bench.session_created_ms = performance.now() - started;
-    await appRendered(session);
+    await appReady(session);
     bench.start_to_page_loaded_ms = performance.now() - started;
   });
 
@@ -52,16 +53,16 @@ describe('desktop shell', { timeout: 120000 }, () => {
 
   it('serves the page at the root path', async () => {
     await session.navigate(`${ORIGIN}/`);
-    await appRendered(session);
+    await appReady(session);
     assert.equal(await session.url(), `${ORIGIN}/`);
     assert.equal(await session.execute('return document.title'), 'Velmora');
   });
 
   it('serves the page for a path that is not in the table', async () => {
     await session.navigate(`${ORIGIN}/no/such/page`);
-    await appRendered(session);
+    await appReady(session);
     await session.navigate(`${ORIGIN}/`);
-    await appRendered(session);
+    await appReady(session);
   });
 
   it('serves the style sheet with a query part, and the script as JavaScript', async () => {
@@ -125,6 +126,79 @@ describe('desktop shell', { timeout: 120000 }, () => {
     assert.deepEqual(Object.keys(entry), ['id', 'timestamp', 'severity', 'key', 'params', 'message', 'source']);
   });
 
+  it('runs no script from another address, nor one written into the page', async () => {
+    const asked = [];
+    const server = createServer((request, response) => {
+      asked.push(request.url);
+      response.writeHead(200, { 'content-type': 'text/javascript', 'access-control-allow-origin': '*' });
+      response.end('window.__foreign = true;');
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    try {
+      const address = `http://127.0.0.1:${server.address().port}`;
+      const outcomes = await session.execute(`
+        const load = (script) => new Promise((resolve) => {
+          script.addEventListener('load', () => resolve('run'), { once: true });
+          script.addEventListener('error', () => resolve('refused'), { once: true });
+          document.head.append(script);
+        });
+        const foreign = document.createElement('script');
+        foreign.src = arguments[0] + '/foreign.js';
+        const module = document.createElement('script');
+        module.type = 'module';
+        module.src = arguments[0] + '/foreign-module.js';
+        const inline = document.createElement('script');
+        inline.textContent = 'window.__inline = true;';
+        document.head.append(inline);
+        const outcomes = { classic: await load(foreign), module: await load(module) };
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        return { ...outcomes, foreign: window.__foreign ?? null, inline: window.__inline ?? null };`, [address]);
+      assert.deepEqual(outcomes, { classic: 'refused', module: 'refused', foreign: null, inline: null });
+      assert.deepEqual(asked, [], 'nothing was even fetched');
+    } finally {
+      server.closeAllConnections();
+      server.close();
+    }
+    // The page's own code still runs and still reaches the back end.
+    assert.deepEqual(await session.invoke('plugin:app|version'), { ok: true, value: '2.6.1' });
+  });
+
+  it('drops every call from a frame of the page, the sandboxed one of origin "null" included', async () => {
+    await listenInPage(session, 'from-a-frame');
+    const frame = await session.execute(`
+      const frame = document.createElement('iframe');
+      frame.setAttribute('sandbox', 'allow-scripts');
+      frame.srcdoc = '<p>inside</p>';
+      const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
+      document.body.append(frame);
+      await loaded;
+      return frame;`);
+    await session.request('POST', '/frame', { id: frame });
+    let inside;
+    try {
+      inside = await session.execute(`
+        const handler = window.webkit?.messageHandlers?.velmora;
+        const post = (message) => Promise.race([
+          handler.postMessage(message),
+          new Promise((resolve) => setTimeout(() => resolve('no answer'), 2000)),
+        ]);
+        return { origin: self.origin, handler: !!handler,
+                 version: await post({ cmd: 'plugin:app|version', args: {} }),
+                 emitted: await post({ cmd: 'plugin:event|emit', args: { event: 'from-a-frame', payload: 'frame' } }),
+                 guessed: await post({ cmd: 'plugin:app|version', args: {}, token: 'guessed' }) };`);
+    } finally {
+      await session.request('POST', '/frame', { id: null });
+    }
+    assert.equal(inside.origin, 'null');
+    assert.equal(inside.handler, true, 'the engine shows the handler to the frame');
+    for (const name of ['version', 'emitted', 'guessed']) assert.equal(inside[name]?.ok, undefined, `${name}: ${JSON.stringify(inside[name])}`);
+    // The main frame is still heard, and the frame's event was never sent.
+    assert.deepEqual(await session.invoke('plugin:event|emit', { event: 'from-a-frame', payload: 'page' }), { ok: true, value: null });
+    await waitFor("the page's own event", async () => (await eventsOf(session, 'from-a-frame')).length > 0);
+    assert.deepEqual(await eventsOf(session, 'from-a-frame'), ['page']);
+    await session.execute(`document.querySelector('iframe[sandbox]').remove();`);
+  });
+
   it('keeps the view on its own origin', async () => {
     await session.execute(`window.__marker = 'still here';`);
     await listenInPage(session, 'log-message');
@@ -184,7 +258,7 @@ describe('desktop shell', { timeout: 120000 }, () => {
       // The window shows the application again, and the bridge answers.
       await waitFor(`the application after leaving by ${how}`, async () =>
         (await session.url()) === `${ORIGIN}/` && (await session.execute('return window.__left ?? null')) === null);
-      await appRendered(session);
+      await appReady(session);
       assert.deepEqual(await session.invoke('plugin:app|version'), { ok: true, value: '2.6.1' }, how);
     }
   });
@@ -192,7 +266,7 @@ describe('desktop shell', { timeout: 120000 }, () => {
   it('drops the subscriptions of a document when a new one loads', async () => {
     await listenInPage(session, 'old-document');
     await session.navigate(`${ORIGIN}/other/page`);
-    await appRendered(session);
+    await appReady(session);
     await listenInPage(session, 'new-document');
     // In the order they were sent: had the old subscription survived, its event would come first.
     for (const event of ['old-document', 'new-document']) {
@@ -204,14 +278,14 @@ describe('desktop shell', { timeout: 120000 }, () => {
 
   it('loads a page afresh on going back, so that it subscribes again', async () => {
     await session.navigate(`${ORIGIN}/`);
-    await appRendered(session);
+    await appReady(session);
     await listenInPage(session, 'before-back');
     await session.execute(`window.__marker = 'from the first visit';`);
     await session.navigate(`${ORIGIN}/elsewhere`);
-    await appRendered(session);
+    await appReady(session);
     await session.request('POST', '/back', {});
     await waitFor('the first page again', async () => (await session.url()) === `${ORIGIN}/`);
-    await appRendered(session);
+    await appReady(session);
     // A page kept in the back/forward cache would still hold its marker and its stale subscription.
     assert.equal(await session.execute('return window.__marker ?? null'), null);
     await listenInPage(session, 'before-back');
@@ -267,7 +341,7 @@ describe('desktop shell', { timeout: 120000 }, () => {
     assert.deepEqual(seen, [{ hello: 'world' }]);
     assert.equal(await session.url(), `${ORIGIN}/layout/view#top`);
     await session.navigate(`${ORIGIN}/`);
-    await appRendered(session);
+    await appReady(session);
   });
 
   it('answers 1,000 sequential bridge calls (benchmark)', async () => {
@@ -307,14 +381,16 @@ describe('desktop shell', { timeout: 120000 }, () => {
     session = undefined;
     const started = performance.now();
     session = await driver.newSession();
-    await appRendered(session);
+    await appReady(session);
     bench.restart_to_page_loaded_ms = performance.now() - started;
     assert.equal(await session.execute(`return localStorage.getItem('velmora-e2e');`), value);
   });
 });
 
 // Started as a user starts it: no driver and no automation.
-describe('the program on its own', { timeout: 60000 }, () => {
+// With no driver there is no ready signal to read: the window's pixels are, and a machine busy with
+// other suites can take most of a minute to draw them.
+describe('the program on its own', { timeout: 240000 }, () => {
   it('starts, shows the page, loads it again after a web process crash and exits with 0 when its window is closed', async () => {
     const env = { ...process.env };
     delete env.VELMORA_AUTOMATION;
@@ -324,19 +400,19 @@ describe('the program on its own', { timeout: 60000 }, () => {
       const [window] = await waitFor('its window', async () => {
         const found = await windowsOf(child.pid);
         return found.length ? found : null;
-      }, { timeoutMs: 20000 });
+      }, { timeoutMs: 60000 });
       assert.equal(window.title, 'Velmora - Untitled');
       const drawn = (what) => waitFor(what, async () => {
         const { code, stdout } = await x11(['colours', window.id]);
         return code === 0 && Number(stdout) > 1; // an empty view is one colour; the page's text makes more
-      }, { timeoutMs: 20000 });
+      }, { timeoutMs: 60000, intervalMs: 100 });
       await drawn('the page drawn in the window');
 
       // A web process that dies is replaced by loading the page again, which starts a new one.
       const webProcesses = () => childPids(child.pid).filter((pid) => executableOf(pid)?.endsWith('/WebKitWebProcess'));
       const [first] = await waitFor('the web process', async () => (webProcesses().length ? webProcesses() : null));
       process.kill(first, 'SIGKILL');
-      await waitFor('a new web process', async () => webProcesses().some((pid) => pid !== first), { timeoutMs: 20000 });
+      await waitFor('a new web process', async () => webProcesses().some((pid) => pid !== first), { timeoutMs: 60000 });
       await drawn('the page drawn again');
       assert.equal((await x11(['close', window.id])).code, 0);
       const result = await Promise.race([exited, delay(10000).then(() => 'still running')]);

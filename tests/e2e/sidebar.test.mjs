@@ -73,7 +73,7 @@ describe('sidebar lists', { timeout: 120000 }, () => {
     }, { timeoutMs: 20000 });
 
   const mirrored = (id) =>
-    app.session.execute(`const l = window.__velmoraMirror().locomotives.entities[String(arguments[0])]; return l ? { target: l.target_speed, speed: l.speed } : null;`, [id]);
+    app.session.read(`const l = window.__velmoraMirror().locomotives.entities[String(arguments[0])]; return l ? { target: l.target_speed, speed: l.speed } : null;`, [id]);
 
   it('shows a new locomotive as a card, locked for driving while the layout is edited, and selects it', async () => {
     await value('new_project');

@@ -11,13 +11,17 @@ import { waitFor } from './webdriver.mjs';
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
 const bench = {};
 
-const sceneNames = (session) => session.execute('return window.__velmoraScene ? window.__velmoraScene() : null;');
+const sceneNames = (session) => session.read('return window.__velmoraScene ? window.__velmoraScene() : null;');
 
 // A camera over the middle of the layout, read again by the view on "project-loaded".
 async function lookAt(session, is3d) {
-  const tracks = Object.values((await session.execute('return window.__velmoraMirror();')).infra.tracks.entities);
-  const xs = tracks.map((t) => t.position.x * 0.01);
-  const ys = tracks.map((t) => t.position.y * 0.01);
+  // Only the positions: with thousands of tracks drawn a frame at a time on a busy machine, the
+  // whole mirror takes the driver longer to hand over than it waits for an answer.
+  const positions = await session.read(
+    'return Object.values(window.__velmoraMirror().infra.tracks.entities).map((t) => [t.position.x, t.position.y]);',
+  );
+  const xs = positions.map(([x]) => x * 0.01);
+  const ys = positions.map(([, y]) => y * 0.01);
   const cx = (Math.min(...xs) + Math.max(...xs)) / 2;
   const cy = (Math.min(...ys) + Math.max(...ys)) / 2;
   const span = Math.max(4, Math.max(...xs) - Math.min(...xs), Math.max(...ys) - Math.min(...ys));
@@ -53,7 +57,7 @@ describe('layout view', { timeout: 600000 }, () => {
   let session;
 
   before(async () => {
-    ({ own, driver, session } = await startApp({ ready: null }));
+    ({ own, driver, session } = await startApp());
     await waitFor('the view', async () => (await sceneNames(session)) !== null, { timeoutMs: 30000 });
   });
 
@@ -65,7 +69,7 @@ describe('layout view', { timeout: 600000 }, () => {
   it('shows every track of a loaded example with its rails and sleepers', async () => {
     await answer(session, 'plugin:event|emit', { event: 'menu-open-example', payload: '1-oval/HO-maerklin-c' });
     const ids = await waitFor('the example in the mirror', async () => {
-      const mirror = await session.execute('return window.__velmoraMirror();');
+      const mirror = await session.read('return window.__velmoraMirror();');
       const list = Object.keys(mirror.infra.tracks.entities);
       return list.length > 0 && mirror.infra.definitions ? list : null;
     }, { timeoutMs: 60000 });
@@ -89,10 +93,8 @@ describe('layout view', { timeout: 600000 }, () => {
 
   it('draws 2,000 placed tracks (benchmark: frames per second in the plan and 3D views)', async () => {
     await answer(session, 'new_project');
-    await waitFor('an empty layout', async () => {
-      const mirror = await session.execute('return window.__velmoraMirror();');
-      return Object.keys(mirror.infra.tracks.entities).length === 0;
-    });
+    await waitFor('an empty layout', async () =>
+      session.read('return Object.keys(window.__velmoraMirror().infra.tracks.entities).length === 0;'));
     // Sent in batches without waiting for each answer: the answers come back between frames, and
     // at a few frames a second one script call must still answer within the driver's timeout.
     let placed = 0;

@@ -63,15 +63,32 @@ export async function freePort() {
   });
 }
 
-/** Waits for a condition with a deadline instead of sleeping a fixed time. */
+/**
+ * Waits for a condition with a deadline instead of sleeping a fixed time. A check whose script
+ * the page cannot run yet (a script error in the page) counts as not met; at the deadline the
+ * wait fails naming that error.
+ */
 export async function waitFor(what, check, { timeoutMs = 10000, intervalMs = 20 } = {}) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    let unanswered = null;
+    try {
+      const value = await check();
+      if (value) return value;
+    } catch (error) {
+      if (!isScriptError(error)) throw error;
+      unanswered = error;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${what}${unanswered ? `: ${unanswered.message}` : ''}`, { cause: unanswered ?? undefined });
+    }
     await delay(intervalMs);
   }
+}
+
+/** A script that failed in the page (as opposed to a driver or session that failed). */
+export function isScriptError(error) {
+  return error?.webdriver?.error === 'javascript error';
 }
 
 /** The error of a request that got no answer, naming the request (an abort alone says nothing). */
@@ -233,6 +250,23 @@ export class Session {
   /** Runs a function body in the page; a returned promise is awaited. */
   execute(script, args = []) {
     return this.request('POST', '/execute/sync', { script, args });
+  }
+
+  /**
+   * Runs a script that only reads the page, again while the page cannot answer it yet (a script
+   * error: what it reads is not defined yet, or the page is between two documents) until the
+   * deadline, then fails with the last error. A busy machine makes those moments long.
+   */
+  async read(script, args = [], { timeoutMs = 20000, intervalMs = 50 } = {}) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      try {
+        return await this.execute(script, args);
+      } catch (error) {
+        if (!isScriptError(error) || Date.now() > deadline) throw error;
+      }
+      await delay(intervalMs);
+    }
   }
 
   /** Calls `bridge.invoke` in the page and returns {ok, value|error}. */

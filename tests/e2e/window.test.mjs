@@ -33,7 +33,7 @@ describe('view and window commands from the page', { timeout: 120000 }, () => {
     assert.equal(await value('set_floating_locomotives', { floatingLocomotives: floating }), null);
     assert.deepEqual(await value('get_floating_locomotives'), floating);
     await waitFor('the mirror to follow', async () => {
-      const text = await app.session.execute('return JSON.stringify(window.__velmoraMirror().floating_locomotives);');
+      const text = await app.session.read('return JSON.stringify(window.__velmoraMirror().floating_locomotives);');
       return (text && isDeepStrictEqual(JSON.parse(text), floating)) || null;
     });
     assert.equal(await value('set_floating_locomotives', { floatingLocomotives: [] }), null);

@@ -93,7 +93,9 @@ TEST_F(FeedbackOutboxTest, PostsTheReportsJsonAndSortsTheSitesAnswer) {
         {503, R"({"error":"maintenance"})", {O::Failed, "maintenance"}},
         {429, "", {O::Failed, "HTTP 429"}},
         {408, "", {O::Failed, "HTTP 408"}},
-        {301, "", {O::Failed, "HTTP 301"}},  // a moved site keeps the report for later
+        // No redirect is followed, so a moved site would answer the same for ever: refused.
+        {301, "", {O::Rejected, "HTTP 301"}},
+        {307, R"({"error":"moved"})", {O::Rejected, "moved"}},
     };
     for (const auto& c : cases) {
         server.script({{c.status, {}, c.body}});

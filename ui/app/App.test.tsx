@@ -11,6 +11,7 @@ import { resetLanguageSync } from '../i18n/languageSync';
 import { createBridge, useBridge, type Bridge, type ReplyEnvelope } from '../state/bridge';
 import { forgetCatalogue } from '../state/catalogue';
 import { resetMirror, useMirror } from '../state/mirror';
+import { pageIsReady, resetPageReady } from '../state/pageReady';
 import { GETTERS } from '../state/refetch';
 import { App } from './App';
 
@@ -86,6 +87,7 @@ beforeEach(() => {
   resetMirror();
   forgetCatalogue();
   resetLanguageSync();
+  resetPageReady();
 });
 afterEach(() => cleanup());
 
@@ -112,6 +114,17 @@ describe('App', () => {
     expect(Object.keys(useMirror.getState().infra.tracks.entities)).toEqual(['1', '2']);
     expect(edit.getState().appMode).toBe('Manual');
     expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('signals that it is ready only once the first refetch has filled the mirror', async () => {
+    let answerLevels: (levels: unknown) => void = () => {};
+    const levels = new Promise((resolve) => (answerLevels = resolve));
+    fakeBackEnd({ ...defaultProject(), get_levels: () => levels });
+    await mount();
+    expect(pageIsReady()).toBe(false);
+    await act(async () => answerLevels({ entities: {}, next_id: 1 }));
+    expect(pageIsReady()).toBe(true);
+    expect(Object.keys(useMirror.getState().infra.tracks.entities)).toEqual(['1']);
   });
 
   it('sends its language once and follows the back end', async () => {

@@ -9,6 +9,7 @@ import type { AppMode, ExecMode } from '../state/edit/editState';
 import { invoke } from '../state/bridge';
 import { createHistoryStepper } from '../state/history';
 import { applyUpdate, useMirror } from '../state/mirror';
+import { markPageReady } from '../state/pageReady';
 import { fetchState } from '../state/refetch';
 import { errorText, type Translate } from '../state/errors';
 import { createAppActions } from './appActions';
@@ -59,6 +60,8 @@ export function App() {
     if (firstRefetch.current) {
       firstRefetch.current = false;
       lifecycle.firstRefetchDone();
+      // main.tsx connected the bridge and exposed the mirror before the first render.
+      markPageReady();
     }
   }, [store, lifecycle, setRefetchError]);
   const history = useMemo(() => createHistoryStepper(refetch), [refetch]);
