@@ -13,6 +13,7 @@
 #include "app/app_config.hpp"
 #include "app/logger.hpp"
 #include "app/translations.hpp"
+#include "console/console_words.hpp"
 #include "platform/event_subscriptions.hpp"
 #include "platform/json_reader.hpp"
 #include "platform/json_writer.hpp"
@@ -76,15 +77,6 @@ std::optional<std::string> event_arg(Invocation& inv) {
     return event;
 }
 
-bool same_extension(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string with_filter_extension(std::string path, const std::vector<FileFilter>& filters) {
@@ -94,7 +86,7 @@ std::string with_filter_extension(std::string path, const std::vector<FileFilter
     const std::string_view extension = dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot + 1);
     for (const FileFilter& filter : filters) {
         for (const std::string& allowed : filter.extensions) {
-            if (allowed == "*" || same_extension(allowed, extension)) return path;
+            if (allowed == "*" || equals_ignoring_ascii_case(allowed, extension)) return path;
         }
     }
     if (name.empty()) return path;
