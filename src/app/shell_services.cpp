@@ -1,6 +1,8 @@
 #include "app/shell_services.hpp"
 
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -10,6 +12,8 @@
 
 #include "app/app_config.hpp"
 #include "base/logger.hpp"
+#include "base/translations.hpp"
+#include "console/console_words.hpp"
 #include "platform/event_subscriptions.hpp"
 #include "platform/json_reader.hpp"
 #include "platform/json_writer.hpp"
@@ -72,6 +76,24 @@ std::optional<std::string> event_arg(Invocation& inv) {
     }
     return event;
 }
+
+}  // namespace
+
+std::string with_filter_extension(std::string path, const std::vector<FileFilter>& filters) {
+    if (filters.empty() || filters.front().extensions.empty()) return path;
+    const std::string_view name = std::string_view(path).substr(path.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    const std::string_view extension = dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot + 1);
+    for (const FileFilter& filter : filters) {
+        for (const std::string& allowed : filter.extensions) {
+            if (allowed == "*" || equals_ignoring_ascii_case(allowed, extension)) return path;
+        }
+    }
+    if (name.empty()) return path;
+    return path + "." + filters.front().extensions.front();
+}
+
+namespace {
 
 std::expected<FileDialog, std::string> read_file_dialog(const json& payload) {
     FileDialog dialog;
@@ -152,6 +174,11 @@ void serve_event(Invocation& inv, std::string_view action) {
     inv.reply.resolve(nullptr);
 }
 
+Locale dialog_locale(const AppHandle& app) {
+    auto shared = app.state().get<SharedLocale>();
+    return shared ? shared->get() : Locale::English;
+}
+
 void serve_dialog(Invocation& inv, std::string_view action) {
     auto& shell = inv.app.shell();
     if (action == "message") {
@@ -189,12 +216,30 @@ void serve_dialog(Invocation& inv, std::string_view action) {
             }
         });
     } else {
-        shell.save_file(std::move(*dialog), [reply](std::optional<std::string> path) {
-            if (path) {
-                reply->resolve(*path);
-            } else {
+        auto filters = dialog->filters;
+        shell.save_file(std::move(*dialog), [reply, app = inv.app, filters = std::move(filters)](
+                                                std::optional<std::string> path) {
+            if (!path) {
                 reply->resolve(nullptr);
+                return;
             }
+            std::string chosen = with_filter_extension(*path, filters);
+            // The dialog asked about replacing the name as typed, not the one with the extension.
+            std::error_code ignored;
+            if (chosen == *path || !std::filesystem::exists(chosen, ignored)) {
+                reply->resolve(chosen);
+                return;
+            }
+            const Locale locale = dialog_locale(app);
+            MessageDialog confirm{MessageKind::Warning, translate(locale, "window.title"),
+                                  translate(locale, "dialog.replace_file") + "\n" + chosen, true};
+            app.shell().show_message(std::move(confirm), [reply, chosen](bool replace) {
+                if (replace) {
+                    reply->resolve(chosen);
+                } else {
+                    reply->resolve(nullptr);
+                }
+            });
         });
     }
 }

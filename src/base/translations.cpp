@@ -17,6 +17,7 @@ struct Entry {
 // Sorted by key bytes, so a lookup is a binary search.
 constexpr std::array table{
     // clang-format off
+    Entry{"dialog.replace_file", "A file with this name already exists. Do you want to replace it?", "Un fichier de ce nom existe déjà. Voulez-vous le remplacer ?"},
     Entry{"dialog.unsaved_changes", "You have unsaved changes. Do you want to continue and discard them?", "Vous avez des modifications non enregistrées. Voulez-vous continuer et les abandonner ?"},
     Entry{"history.add_block", "Add Block", "l'ajout du canton"},
     Entry{"history.add_locomotive", "Add Locomotive", "l'ajout de la locomotive"},

@@ -163,7 +163,9 @@ CommandResult create_ramp(const AppHandle& app, SharedProject& shared, std::vect
     if (!plan || !chain) return std::unexpected(plan ? chain.error() : plan.error());
     plan->start_altitude = start_altitude.value_or(plan->start_altitude);
     plan->end_altitude = end_altitude.value_or(plan->end_altitude);
-    apply_ramp(infra, *chain, plan->start_altitude, plan->end_altitude);
+    if (auto laid = apply_ramp(infra, *chain, plan->start_altitude, plan->end_altitude); !laid) {
+        return std::unexpected(laid.error());
+    }
     publish_tracks(infra, collect_id_set({plan->tracks.begin(), plan->tracks.end()}));
     mark_project_changed(app, project);
     return CommandValue::from_text(ramp_plan_text(*plan));

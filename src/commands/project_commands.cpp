@@ -121,14 +121,7 @@ std::expected<std::vector<ConnectivityIssue>, std::string> load_project_from_pat
 std::expected<void, std::string> write_project_file(const Project& project, const std::string& target) {
     std::string text;
     if (auto written = project.write_pretty_json(text); !written) return std::unexpected(std::move(written.error()));
-    auto stored = write_file_atomically(std::filesystem::path(target), text);
-    if (!stored) {
-        // The temporary is ours alone; a failed save leaves nothing behind but the old file.
-        std::error_code ignored;
-        std::filesystem::remove(temporary_path_for(std::filesystem::path(target)), ignored);
-        return std::unexpected(std::move(stored.error()));
-    }
-    return {};
+    return write_file_atomically(std::filesystem::path(target), text);
 }
 
 namespace {

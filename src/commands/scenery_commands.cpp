@@ -136,9 +136,13 @@ CommandResult duplicate_scenery_objects(const AppHandle& app, SharedProject& sha
     if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return fail(invalid_position);
     auto copies = find_scenery_object(project.scenery.objects, ids);
     if (!copies) return std::unexpected(copies.error());
-    json created = json::array();
+    // A finite offset may still carry a copy past the largest double: all or nothing is added.
     for (SceneryObject& copy : *copies) {
         copy.position = rounded(Point{copy.position.x + offset.x, copy.position.y + offset.y});
+        if (!finite_place(copy.position, copy.rotation)) return fail(invalid_position);
+    }
+    json created = json::array();
+    for (SceneryObject& copy : *copies) {
         const std::uint32_t id = project.scenery.objects.add(std::move(copy));
         scenery_object_to_json(project, id);
         created.push_back(id);

@@ -1,6 +1,7 @@
 #include "console/app_console_bridge.hpp"
 
 #include <memory>
+#include <mutex>
 #include <typeinfo>
 
 #include <fmt/format.h>
@@ -48,6 +49,12 @@ ConsoleActionResult run_on_main_thread(const AppHandle& app, MainThreadBody body
 ConsoleActionResult open_project_on_main_thread(const AppHandle& app, const std::string& path) {
     auto shared = managed<SharedProject>(app, "SharedProject");
     auto recent = managed<RecentProjects>(app, "RecentProjects");
+    // The console cannot ask whether to drop unsaved work, as the window does, so it never does.
+    // Checked on the main thread, where every command that saves runs too.
+    {
+        std::lock_guard lock(shared->mutex);
+        if (shared->project.dirty) return std::unexpected(std::string(unsaved_changes_console_error));
+    }
     auto loaded = load_project_body(app, *shared, *recent, path, true);
     if (!loaded) return std::unexpected(loaded.error());
     return {};

@@ -8,6 +8,7 @@
 #include <expected>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "console/console_bridge.hpp"
 #include "platform/shell.hpp"
@@ -20,6 +21,10 @@ using MainThreadBody = std::function<ConsoleActionResult(const AppHandle&)>;
 // Posts the body to the main thread and waits for its reply. A post that fails, or an action
 // that the main loop drops without running it, answers an error instead of waiting for ever.
 ConsoleActionResult run_on_main_thread(const AppHandle& app, MainThreadBody body);
+
+// The console's open refuses while the open project has unsaved changes, with this text.
+inline constexpr std::string_view unsaved_changes_console_error =
+    "the open project has unsaved changes: save it first (File > Save or Ctrl+S in the window), then open again";
 
 ConsoleActionResult open_project_on_main_thread(const AppHandle& app, const std::string& path);
 ConsoleActionResult set_execution_mode_on_main_thread(const AppHandle& app, bool simulation);

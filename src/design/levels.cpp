@@ -137,7 +137,7 @@ void move_level(Infrastructure& infra, double from, double to) {
         const auto chain = follow_ramp(infra, ref.port, ref.track);
         if (chain.empty()) continue;
         const RampSegment& last = chain.back();
-        apply_ramp(infra, chain, to, port_altitude(infra, last.track, last.exit));
+        (void)apply_ramp(infra, chain, to, port_altitude(infra, last.track, last.exit));
         for (const RampSegment& segment : chain) {
             covered.insert(segment.track);
             changed.insert(segment.track);

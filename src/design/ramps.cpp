@@ -1,5 +1,6 @@
 #include "design/ramps.hpp"
 
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <set>
@@ -115,11 +116,20 @@ std::expected<RampPlan, std::string> plan_ramp(const Infrastructure& infra, cons
     return plan;
 }
 
-double apply_ramp(Infrastructure& infra, const std::vector<RampSegment>& chain, double start, double end) {
+std::expected<double, std::string> apply_ramp(Infrastructure& infra, const std::vector<RampSegment>& chain,
+                                              double start, double end) {
     double total = 0.0;
     for (const RampSegment& segment : chain) total += segment.length;
     const double slope = total <= std::numeric_limits<double>::epsilon() ? 0.0 : (end - start) / total;
 
+    // Every altitude is worked out before one is stored: ends near the largest double make the
+    // slope infinite, and a ramp half laid would be worse than none.
+    struct PortAltitude {
+        TrackID track;
+        PortID port;
+        double altitude;
+    };
+    std::vector<PortAltitude> altitudes;
     double before = 0.0;
     for (const RampSegment& segment : chain) {
         const double entry_altitude = start + slope * before;
@@ -137,10 +147,12 @@ double apply_ramp(Infrastructure& infra, const std::vector<RampSegment>& chain, 
             } else {
                 altitude = (entry_altitude + exit_altitude) / 2.0;
             }
-            set_port_altitude(infra, segment.track, port, altitude);
+            if (!std::isfinite(altitude)) return std::unexpected(std::string(ramp_invalid_altitude_error));
+            altitudes.push_back({segment.track, port, altitude});
         }
         before += segment.length;
     }
+    for (const PortAltitude& p : altitudes) set_port_altitude(infra, p.track, p.port, p.altitude);
     return before;
 }
 

@@ -14,6 +14,7 @@ namespace velmora {
 
 inline constexpr std::string_view ramp_empty_error = "ramp.error.empty";
 inline constexpr std::string_view ramp_not_a_chain_error = "ramp.error.not_a_chain";
+inline constexpr std::string_view ramp_invalid_altitude_error = "ramp.error.invalid_altitude";
 
 // One track of a chain: crossed along `path` from `entry` to `exit`, `length` mm long.
 struct RampSegment {
@@ -47,8 +48,10 @@ std::expected<RampPlan, std::string> plan_ramp(const Infrastructure& infra, cons
 
 // Rewrites the altitude of every port of every segment's track, climbing evenly from `start` to
 // `end` along the chain (flat at `start` when the chain has no length). Publishes nothing.
-// Returns the chain's total length.
-double apply_ramp(Infrastructure& infra, const std::vector<RampSegment>& chain, double start, double end);
+// Returns the chain's total length; "ramp.error.invalid_altitude", changing nothing, when an
+// altitude would not be finite.
+std::expected<double, std::string> apply_ramp(Infrastructure& infra, const std::vector<RampSegment>& chain,
+                                              double start, double end);
 
 // The reply text: {"start", "end", "start_altitude", "end_altitude", "length", "tracks"} in that
 // order, compact; a failed plan gives its error text back.

@@ -91,7 +91,7 @@ std::set<TrackID> respread_ramps(Infrastructure& infra, const std::vector<TrackI
         const auto whole_ramp = follow_ramp(infra, far_end.exit, far_end.track);
         if (whole_ramp.empty()) continue;
         const RampSegment& other_end = whole_ramp.back();
-        apply_ramp(infra, whole_ramp, port_altitude(infra, far_end.track, far_end.exit),
+        (void)apply_ramp(infra, whole_ramp, port_altitude(infra, far_end.track, far_end.exit),
                    port_altitude(infra, other_end.track, other_end.exit));
         for (const RampSegment& segment : whole_ramp) handled.insert(segment.track);
     }

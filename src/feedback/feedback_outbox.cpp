@@ -47,16 +47,14 @@ bool has_json_extension(const std::string& name) {
     return dot != std::string::npos && dot > 0 && name.compare(dot + 1, std::string::npos, "json") == 0;
 }
 
-// The report queued for the resend thread: *id*.tmp written, then renamed to *id*.json.
+// The report queued for the resend thread as *id*.json, whole or not at all.
 std::expected<fs::path, std::string> queue_report(const FeedbackOutbox& outbox, const FeedbackReport& report,
                                                   const std::string& json) {
     std::error_code ec;
     fs::create_directories(outbox.directory, ec);
     if (ec) return std::unexpected(os_error_text(ec.value()));
-    const fs::path temporary = outbox.directory / (report.id + ".tmp");
     const fs::path queued = outbox.directory / (report.id + ".json");
-    if (auto written = write_whole_file(temporary, json); !written) return std::unexpected(written.error());
-    if (auto renamed = rename_file(temporary, queued); !renamed) return std::unexpected(renamed.error());
+    if (auto written = write_file_atomically(queued, json); !written) return std::unexpected(written.error());
     return queued;
 }
 

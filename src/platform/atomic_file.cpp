@@ -1,64 +1,161 @@
 #include "platform/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <random>
+#include <utility>
 
 #include "platform/os_error.hpp"
 
 namespace velmora {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-std::unexpected<std::string> failure(std::string_view what, const std::filesystem::path& path, int error) {
+std::unexpected<std::string> failure(std::string_view what, const fs::path& path, int error) {
     return std::unexpected(std::string(what) + " " + path.string() + ": " + os_error_text(error));
 }
 
-}  // namespace
+// As many hops as the system itself follows before it gives up with ELOOP.
+constexpr int max_link_hops = 40;
 
-std::filesystem::path temporary_path_for(const std::filesystem::path& target) {
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    return temporary;
+// The file a write to `path` should replace: the last component's links followed, each relative
+// one from the directory of the link that holds it. A missing target (or a dangling link's
+// missing file) is where the new file goes.
+std::expected<fs::path, int> followed_links(fs::path path) {
+    for (int hop = 0; hop < max_link_hops; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::error_code error;
+        fs::path link = fs::read_symlink(path, error);
+        if (error) return std::unexpected(error.value());
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return std::unexpected(ELOOP);
 }
 
-std::expected<void, std::string> write_whole_file(const std::filesystem::path& path, std::string_view content) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return failure("cannot create", path, errno);
+// The permission bits the new content keeps: those of the file it replaces, if any.
+std::optional<mode_t> existing_mode(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return info.st_mode & 07777;
+}
+
+std::string random_suffix() {
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    std::string suffix(6, ' ');
+    for (char& c : suffix) c = letters[pick(generator)];
+    return suffix;
+}
+
+// ".NAME.XXXXXX.tmp" in the destination's directory, the name shortened so the whole stays a
+// valid file name.
+fs::path temporary_candidate(const fs::path& destination) {
+    constexpr std::size_t decoration = 1 + 1 + 6 + 4;
+    std::string name = destination.filename().string();
+    if (name.size() + decoration > NAME_MAX) name.resize(NAME_MAX - decoration);
+    return destination.parent_path() / ("." + name + "." + random_suffix() + ".tmp");
+}
+
+struct CreatedTemporary {
+    int fd;
+    fs::path path;
+};
+
+std::expected<CreatedTemporary, int> create_temporary(const fs::path& destination) {
+    constexpr int attempts = 100;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        fs::path candidate = temporary_candidate(destination);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return CreatedTemporary{fd, std::move(candidate)};
+        if (errno != EEXIST) return std::unexpected(errno);
+    }
+    return std::unexpected(EEXIST);
+}
+
+int write_all(int fd, std::string_view content) {
     const char* p = content.data();
     std::size_t left = content.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, p, left);
         if (written < 0) {
             if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return failure("cannot write", path, error);
+            return errno;
         }
         p += written;
         left -= static_cast<std::size_t>(written);
     }
     // On the disk before the rename makes it the target, so a power cut cannot leave an empty one.
-    if (::fdatasync(fd) != 0 && errno != EINVAL) {
-        const int error = errno;
-        ::close(fd);
-        return failure("cannot write", path, error);
+    if (::fdatasync(fd) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
+}  // namespace
+
+PreparedFile::PreparedFile(fs::path temporary, fs::path destination, fs::path named)
+    : temporary_(std::move(temporary)), destination_(std::move(destination)), named_(std::move(named)) {}
+
+PreparedFile::PreparedFile(PreparedFile&& other) noexcept
+    : temporary_(std::exchange(other.temporary_, {})),
+      destination_(std::move(other.destination_)),
+      named_(std::move(other.named_)) {}
+
+PreparedFile& PreparedFile::operator=(PreparedFile&& other) noexcept {
+    if (this != &other) {
+        discard();
+        temporary_ = std::exchange(other.temporary_, {});
+        destination_ = std::move(other.destination_);
+        named_ = std::move(other.named_);
     }
-    if (::close(fd) != 0) return failure("cannot write", path, errno);
+    return *this;
+}
+
+PreparedFile::~PreparedFile() { discard(); }
+
+void PreparedFile::discard() noexcept {
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+std::expected<void, std::string> PreparedFile::commit() {
+    if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+        const int error = errno;
+        discard();
+        return failure("cannot move into place", named_, error);
+    }
+    temporary_.clear();
     return {};
 }
 
-std::expected<void, std::string> rename_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (std::rename(from.c_str(), to.c_str()) != 0) return failure("cannot move into place", to, errno);
-    return {};
+std::expected<PreparedFile, std::string> prepare_file(const fs::path& target, std::string_view content) {
+    if (has_nul_byte(target)) return std::unexpected(std::string(nul_in_file_name_error));
+    auto destination = followed_links(target);
+    if (!destination) return failure("cannot create", target, destination.error());
+    auto created = create_temporary(*destination);
+    if (!created) return failure("cannot create", target, created.error());
+    // Owned from here: every early return below removes the temporary.
+    PreparedFile prepared(created->path, *destination, target);
+    int error = 0;
+    if (auto mode = existing_mode(*destination); mode && ::fchmod(created->fd, *mode) != 0) error = errno;
+    if (error == 0) error = write_all(created->fd, content);
+    if (::close(created->fd) != 0 && error == 0) error = errno;
+    if (error != 0) return failure("cannot write", target, error);
+    return prepared;
 }
 
-std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target, std::string_view content) {
-    const auto temporary = temporary_path_for(target);
-    if (auto written = write_whole_file(temporary, content); !written) return written;
-    return rename_file(temporary, target);
+std::expected<void, std::string> write_file_atomically(const fs::path& target, std::string_view content) {
+    auto prepared = prepare_file(target, content);
+    if (!prepared) return std::unexpected(std::move(prepared.error()));
+    return prepared->commit();
 }
 
 }  // namespace velmora

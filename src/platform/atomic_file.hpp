@@ -7,16 +7,40 @@
 
 namespace velmora {
 
-// The temporary beside `target` that a whole-file write goes through: its name with ".tmp".
-std::filesystem::path temporary_path_for(const std::filesystem::path& target);
+// A whole file written beside its target and not yet moved into place. The temporary has a
+// fresh name created exclusively in the target's directory, so it never replaces a file of the
+// user's; it is removed on every way out but `commit`.
+class PreparedFile {
+public:
+    PreparedFile(PreparedFile&& other) noexcept;
+    PreparedFile& operator=(PreparedFile&& other) noexcept;
+    PreparedFile(const PreparedFile&) = delete;
+    PreparedFile& operator=(const PreparedFile&) = delete;
+    ~PreparedFile();
 
-// Writes the whole content to the temporary, flushes it to the disk, and renames it over the
-// target, so that the target holds either its old or its new content, never a part. A failed
-// write leaves the temporary in place and the target untouched; the error is the system's text.
+    // Renames the temporary over the target. Errors name the file the caller asked for.
+    std::expected<void, std::string> commit();
+
+private:
+    friend std::expected<PreparedFile, std::string> prepare_file(const std::filesystem::path& target,
+                                                                 std::string_view content);
+    PreparedFile(std::filesystem::path temporary, std::filesystem::path destination, std::filesystem::path named);
+    void discard() noexcept;
+
+    std::filesystem::path temporary_;
+    std::filesystem::path destination_;  // the target with its symbolic links followed
+    std::filesystem::path named_;        // the target as the caller named it, for error texts
+};
+
+// Writes the whole content to a new temporary beside `target` and flushes it to the disk.
+// A symbolic link at `target` is followed, so the link stays and its file gets the content;
+// an existing file keeps its permission bits, a new one gets the usual ones (0666 less the
+// umask). Errors: "file name contained an unexpected NUL byte", or "cannot create|write PATH:
+// TEXT" with the target's path and the system's text.
+std::expected<PreparedFile, std::string> prepare_file(const std::filesystem::path& target, std::string_view content);
+
+// `prepare_file` and `commit`: the target holds either its old or its new content, never a
+// part, and a failed write leaves the target untouched and no temporary behind.
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target, std::string_view content);
-
-// The two steps apart, for a caller that moves several files into place together.
-std::expected<void, std::string> write_whole_file(const std::filesystem::path& path, std::string_view content);
-std::expected<void, std::string> rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace velmora

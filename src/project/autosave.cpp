@@ -146,12 +146,12 @@ std::expected<void, std::string> write_pair(const AutosaveState& state, const Ta
     // back to back and a failed write leaves the older pair whole.
     const auto copy_path = state.file(current_copy);
     const auto info_path = state.file(current_info);
-    if (auto r = write_whole_file(temporary_path_for(copy_path), copy.text); !r) return r;
-    if (auto r = write_whole_file(temporary_path_for(info_path), recovery_info_text(copy.info, JsonStyle::Pretty)); !r) {
-        return r;
-    }
-    if (auto r = rename_file(temporary_path_for(copy_path), copy_path); !r) return r;
-    return rename_file(temporary_path_for(info_path), info_path);
+    auto copy_file = prepare_file(copy_path, copy.text);
+    if (!copy_file) return std::unexpected(std::move(copy_file.error()));
+    auto info_file = prepare_file(info_path, recovery_info_text(copy.info, JsonStyle::Pretty));
+    if (!info_file) return std::unexpected(std::move(info_file.error()));
+    if (auto r = copy_file->commit(); !r) return r;
+    return info_file->commit();
 }
 
 void log_autosave_failure(std::string error) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <new>
@@ -33,13 +34,30 @@ namespace {
 
 using nlohmann::json;
 
-// A file larger than the machine's memory cannot be held, let alone parsed: refused before
-// the allocation, which the system might grant and then kill the process for using.
-bool fits_in_memory(off_t size) {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
+// The memory a load could get now, from the kernel's estimate of what can be handed out
+// without swapping; the free pages when the kernel gives no estimate.
+std::optional<unsigned long long> available_memory() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    unsigned long long kilobytes = 0;
+    std::string unit;
+    while (meminfo >> key >> kilobytes) {
+        std::getline(meminfo, unit);
+        if (key == "MemAvailable:") return kilobytes * 1024ull;
+    }
+    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
     const long page_size = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page_size <= 0) return true;
-    return static_cast<unsigned long long>(size) <= static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size);
+    if (pages <= 0 || page_size <= 0) return std::nullopt;
+    return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size);
+}
+
+// A file the memory cannot hold, let alone parse, is refused before the allocation, which the
+// system might grant and then kill the process for using.
+bool fits_in_memory(off_t size) {
+    const auto bytes = static_cast<unsigned long long>(size);
+    if (bytes > max_project_file_size) return false;
+    const auto available = available_memory();
+    return !available || bytes <= *available;
 }
 
 // Closes the descriptor on every way out.
@@ -139,10 +157,7 @@ void settle_trains(Project& project) {
 // ---------------------------------------------------------------------------------------------
 
 std::expected<std::string, std::string> read_project_text(const std::filesystem::path& path) {
-    // The system would stop the name at the first NUL and open a file other than the one named.
-    if (path.native().find('\0') != std::string::npos) {
-        return std::unexpected("file name contained an unexpected NUL byte");
-    }
+    if (has_nul_byte(path)) return std::unexpected(std::string(nul_in_file_name_error));
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0) return std::unexpected(os_error_text(errno));

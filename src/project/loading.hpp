@@ -23,11 +23,15 @@ using LoadResult = std::expected<Project, std::string>;
 
 inline constexpr std::string_view not_a_regular_file_error = "not a regular file";
 
+// The largest project file a load reads, far above any real layout (a few megabytes): a larger
+// file, or one larger than the memory available, is refused before it is read.
+inline constexpr unsigned long long max_project_file_size = 1ull << 30;
+
 // The whole load. Errors: the operating system's text for a file that cannot be read
 // ("No such file or directory (os error 2)"), "file name contained an unexpected NUL byte" for a
 // path the system cannot name, "not a regular file" for a device or a pipe, the system's text
-// for lacking memory ("Cannot allocate memory (os error 12)", also for a file larger than the
-// machine's memory), "stream did not contain valid UTF-8", the parser's message with
+// for lacking memory ("Cannot allocate memory (os error 12)", also for a file larger than
+// `max_project_file_size` or than the memory available), "stream did not contain valid UTF-8", the parser's message with
 // " at line L column C", or a reader's plain message ("missing field `infra`"). Nothing escapes
 // as an exception.
 LoadResult project_from_json(const std::filesystem::path& path);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ public:
     // already cached) and answers the logits of the last one, one per vocabulary entry.
     virtual std::expected<std::vector<float>, std::string> forward(std::span<const std::uint32_t> tokens,
                                                                    std::size_t start) = 0;
+    // The positions the model was made to read; a model that names none reads any number.
+    virtual std::size_t context_length() const { return std::numeric_limits<std::size_t>::max(); }
 };
 
 }  // namespace velmora

@@ -46,6 +46,7 @@ public:
     void clear_cache() override;
     std::expected<std::vector<float>, std::string> forward(std::span<const std::uint32_t> tokens,
                                                            std::size_t start) override;
+    std::size_t context_length() const override { return static_cast<std::size_t>(config_.max_position_embeddings); }
 
     std::size_t cached_positions() const { return cached_; }
     const Qwen2Config& config() const { return config_; }

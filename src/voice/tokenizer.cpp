@@ -146,6 +146,7 @@ public:
 
     std::expected<void, std::string> read(const nlohmann::json& file) {
         if (!file.is_object()) return std::unexpected(refusal("not a JSON object"));
+        entries_ = entry_count(member(member(file, "model"), "vocab")) + entry_count(member(file, "added_tokens"));
         if (auto r = read_model(member(file, "model")); !r) return r;
         if (auto r = read_added_tokens(member(file, "added_tokens")); !r) return r;
         if (auto r = read_normalizer(member(file, "normalizer")); !r) return r;
@@ -157,8 +158,13 @@ public:
 private:
     static const nlohmann::json& member(const nlohmann::json& object, const char* name) {
         static const nlohmann::json null_value;
+        if (!object.is_object()) return null_value;
         const auto it = object.find(name);
         return it == object.end() ? null_value : *it;
+    }
+
+    static std::size_t entry_count(const nlohmann::json& table) {
+        return table.is_object() || table.is_array() ? table.size() : 0;
     }
 
     std::expected<void, std::string> read_model(const nlohmann::json& model) {
@@ -184,7 +190,7 @@ private:
             if (!id.is_number_unsigned() || id.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
                 return std::unexpected(refusal(fmt::format("the id of the token \"{}\" is not a 32-bit unsigned integer", token)));
             }
-            add_token(token, id.get<std::uint32_t>(), false);
+            if (auto added = add_token(token, id.get<std::uint32_t>(), false); !added) return added;
             t_.vocab_.emplace(token, id.get<std::uint32_t>());
         }
         if (const auto& unk = member(model, "unk_token"); unk.is_string()) {
@@ -245,7 +251,7 @@ private:
                 }
             }
             Tokenizer::AddedToken entry{content.get<std::string>(), id.get<std::uint32_t>(), flag(token, "special")};
-            add_token(entry.content, entry.id, entry.special);
+            if (auto stored = add_token(entry.content, entry.id, entry.special); !stored) return stored;
             t_.added_.push_back(std::move(entry));
         }
         std::stable_sort(t_.added_.begin(), t_.added_.end(),
@@ -321,16 +327,24 @@ private:
         return std::unexpected(refusal(fmt::format("the decoder \"{}\" is not supported (only ByteLevel)", type_of(decoder))));
     }
 
-    void add_token(const std::string& token, std::uint32_t id, bool special) {
+    // The table is indexed by id, so an id is bounded by the number of entries the file holds:
+    // a far larger one would only stand for a gap, and would make the table as large as it.
+    std::expected<void, std::string> add_token(const std::string& token, std::uint32_t id, bool special) {
+        if (id >= entries_) {
+            return std::unexpected(refusal(fmt::format("the id {} of the token \"{}\" is outside the vocabulary of {} entries",
+                                                       id, token, entries_)));
+        }
         if (id >= t_.tokens_.size()) {
             t_.tokens_.resize(static_cast<std::size_t>(id) + 1);
             t_.special_.resize(static_cast<std::size_t>(id) + 1, false);
         }
         t_.tokens_[id] = token;
         t_.special_[id] = special;
+        return {};
     }
 
     Tokenizer& t_;
+    std::size_t entries_ = 0;
     bool has_byte_level_ = false;
 };
 

@@ -33,6 +33,8 @@ public:
     // The pieces the pre-tokenizer cuts a (normalised) text into, before the byte mapping.
     std::vector<std::string> pre_tokenize(std::string_view text) const;
     std::optional<std::uint32_t> token_id(std::string_view token) const;
+    // One past the highest id the file gives a token (0 for an empty vocabulary).
+    std::size_t id_bound() const { return tokens_.size(); }
 
     struct AddedToken {
         std::string content;

@@ -58,6 +58,12 @@ std::expected<std::string, std::string> generate_voice_reply(VoiceState& state, 
     if (!encoded) return std::unexpected(encoded.error());
     std::vector<std::uint32_t> tokens = std::move(*encoded);
     const std::size_t prompt_length = tokens.size();
+    // Past its context the model reads positions it was never made for, and the attention of a
+    // whole book would ask for more memory than there is.
+    const std::size_t context = model.context_length();
+    if (context < voice_reply_token_limit || prompt_length > context - voice_reply_token_limit) {
+        return std::unexpected(std::string(voice_sentence_too_long_error));
+    }
 
     model.clear_cache();
     std::string text;

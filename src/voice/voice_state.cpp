@@ -44,6 +44,11 @@ std::expected<void, std::string> load_voice_model(VoiceState& state, std::string
     if (!tokenizer) return std::unexpected(tokenizer.error());
     auto config = read_config_file((dir / "config.json").string());
     if (!config) return std::unexpected(config.error());
+    // A token the model has no row for could only fail in the middle of a sentence.
+    if (tokenizer->id_bound() > config->vocab_size) {
+        return std::unexpected(fmt::format("tokenizer.json: the token id {} is outside the model's vocabulary of {}",
+                                           tokenizer->id_bound() - 1, config->vocab_size));
+    }
     auto weights = SafetensorsFile::open((dir / "model.safetensors").string());
     if (!weights) return std::unexpected(weights.error());
     auto model = Qwen2Model::build(*config, *weights);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "app/app_config.hpp"
 #include "base/logger.hpp"
 #include "shell_fake/recording_shell.hpp"
 #include "app/shell_services.hpp"
+#include "fixtures/temp_dir.hpp"
 
 using namespace velmora;
 using nlohmann::json;
@@ -121,6 +124,51 @@ TEST(ShellServices, ListenUnlistenAndEmit) {
               std::pair(true, json(nullptr)));
     EXPECT_FALSE(h.shell->subscriptions.has_listener("project-update"));
     EXPECT_FALSE(h.call("plugin:event|unlisten", {{"eventId", "1"}}).first);
+}
+
+TEST(ShellServices, ASavedNameGetsTheExtensionOfTheDialogsFilter) {
+    const std::vector<FileFilter> layouts{{"Velmora", {"vlm"}}};
+    const struct {
+        std::string chosen;
+        std::vector<FileFilter> filters;
+        std::string saved;
+    } cases[] = {
+        {"/home/u/station", layouts, "/home/u/station.vlm"},
+        {"/home/u/station.vlm", layouts, "/home/u/station.vlm"},
+        {"/home/u/station.VLM", layouts, "/home/u/station.VLM"},
+        {"/home/u/station.v2", layouts, "/home/u/station.v2.vlm"},
+        {"/home/u/.vlm", layouts, "/home/u/.vlm.vlm"},
+        {"/home/u.d/station", layouts, "/home/u.d/station.vlm"},
+        {"/home/u/list", {{"CSV", {"csv"}}, {"Text", {"txt"}}}, "/home/u/list.csv"},
+        {"/home/u/list.txt", {{"CSV", {"csv"}}, {"Text", {"txt"}}}, "/home/u/list.txt"},
+        {"/home/u/anything", {{"Velmora", {"vlm"}}, {"All", {"*"}}}, "/home/u/anything"},
+        {"/home/u/plain", {}, "/home/u/plain"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(with_filter_extension(c.chosen, c.filters), c.saved) << c.chosen;
+    }
+}
+
+TEST(ShellServices, AnAddedExtensionThatNamesAnExistingFileAsksBeforeReplacingIt) {
+    velmora::fixtures::TempDir temp;
+    const auto& dir = temp.path();
+    velmora::fixtures::write_text_file(dir / "kept.vlm", "a layout");
+    const json options = {{"options", {{"filters", {{{"name", "Velmora"}, {"extensions", {"vlm"}}}}}}}};
+    Harness h;
+    h.shell->save_answers.push_back((dir / "fresh").string());
+    EXPECT_EQ(h.call("plugin:dialog|save", options), std::pair(true, json((dir / "fresh.vlm").string())));
+    EXPECT_TRUE(h.shell->messages.empty()) << "nothing to replace, nothing asked";
+
+    h.shell->save_answers.push_back((dir / "kept").string());
+    h.shell->message_answers.push_back(false);
+    EXPECT_EQ(h.call("plugin:dialog|save", options), std::pair(true, json(nullptr))) << "not replaced: cancelled";
+    ASSERT_EQ(h.shell->messages.size(), 1u);
+    EXPECT_TRUE(h.shell->messages[0].with_cancel);
+    EXPECT_NE(h.shell->messages[0].message.find((dir / "kept.vlm").string()), std::string::npos);
+
+    h.shell->save_answers.push_back((dir / "kept").string());
+    h.shell->message_answers.push_back(true);
+    EXPECT_EQ(h.call("plugin:dialog|save", options), std::pair(true, json((dir / "kept.vlm").string())));
 }
 
 TEST(ShellServices, FileAndMessageDialogs) {

@@ -39,7 +39,7 @@ TEST(Translate, TextsUseOnlyPlainPunctuation) {
     // Typographic ellipsis, non-breaking spaces and curly apostrophes would differ from the
     // interface's own texts.
     const std::vector<std::string> forbidden{"\u2026", "\u00A0", "\u202F", "\u2019", "\u2018"};
-    ASSERT_EQ(translation_keys().size(), 70u);
+    ASSERT_EQ(translation_keys().size(), 71u);
     for (std::string_view key_view : translation_keys()) {
         const std::string key(key_view);
         for (Locale l : {Locale::English, Locale::French}) {

@@ -73,7 +73,8 @@ TEST(BillOfMaterialsCommands, AFailedWriteIsReported) {
     CommandHarness h;
     const auto answer = h.call("save_bill_of_materials", {{"path", path.string()}, {"contents", "x"}});
     EXPECT_FALSE(answer.ok);
-    EXPECT_TRUE(answer.value.is_string() && !answer.value.get<std::string>().empty());
+    EXPECT_EQ(answer.value, "cannot create " + path.string() + ": No such file or directory (os error 2)")
+        << "the error names the file the user chose, not a temporary";
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

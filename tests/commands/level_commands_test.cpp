@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "commands/command_harness.hpp"
 #include "design/layout_fixture.hpp"
 
@@ -174,6 +176,27 @@ TEST(LevelCommands, PlanAndCreateRamp) {
     ASSERT_TRUE(again.ok);
     EXPECT_EQ(again.value["end_altitude"], 60.0);
     EXPECT_EQ(port_altitude(h.project().infra, 2, straight_a), 20.0);
+}
+
+TEST(LevelCommands, ARampWhoseAltitudesWouldNotBeFiniteIsRefusedAndChangesNothing) {
+    constexpr double largest = std::numeric_limits<double>::max();
+    struct Case {
+        double start;
+        double end;
+    };
+    for (const Case& c : {Case{-largest, largest}, Case{largest, -largest}, Case{-largest * 0.9, largest * 0.9}}) {
+        Layout layout;
+        const auto ids = layout.chain(3);
+        CommandHarness h(std::move(layout.infra));
+        h.project().infra.tracks.find(1)->port_altitudes[straight_b] = 7;
+        const auto before = h.project().infra.tracks.find(1)->port_altitudes;
+        EXPECT_EQ(h.error("create_ramp", {{"ids", ids}, {"startAltitude", c.start}, {"endAltitude", c.end}}),
+                  "ramp.error.invalid_altitude")
+            << c.start << " to " << c.end;
+        EXPECT_EQ(h.project().infra.tracks.find(1)->port_altitudes, before);
+        EXPECT_TRUE(h.project().infra.tracks.find(0)->port_altitudes.empty());
+        EXPECT_TRUE(h.listener->tracks.empty());
+    }
 }
 
 TEST(LevelCommands, GradeLimitsAndTheFlexRadiusKeepOnlyPositiveValues) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "fixtures/command_harness.hpp"
+#include "fixtures/file_size_limit.hpp"
 #include "project/history.hpp"
 
 using namespace velmora;
@@ -66,14 +67,23 @@ TEST(SaveProject, AFailedWriteLeavesTheOldFileAndTheDirtyTitle) {
     Harness h;
     const std::string target = h.path("kept.vlm");
     fixtures::write_text_file(target, "old content");
-    fs::create_directories(target + ".tmp");  // the temporary cannot be written
+    fs::create_directories(target + ".tmp");  // a directory of the user's, never touched
     h.open().file_path = target;
     h.open().dirty = true;
-    Answer answer = h.call("save_project");
+    Answer answer;
+    {
+        fixtures::FileSizeLimit limit(16);  // the new content cannot be written
+        answer = h.call("save_project");
+    }
     EXPECT_FALSE(answer.ok);
-    EXPECT_TRUE(answer.value.is_string());
-    EXPECT_NE(answer.value.get<std::string>(), "PATH_REQUIRED");
+    ASSERT_TRUE(answer.value.is_string());
+    EXPECT_EQ(answer.value.get<std::string>().rfind("cannot write " + target + ": File too large", 0), 0u)
+        << answer.value.dump();
     EXPECT_EQ(fixtures::read_text_file(target), "old content");
+    EXPECT_TRUE(fs::is_directory(target + ".tmp"));
+    for (const auto& entry : fs::directory_iterator(h.temp.path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".kept.vlm")) << "a temporary left behind";
+    }
     EXPECT_TRUE(h.open().dirty);
     EXPECT_TRUE(h.shell->titles.empty());
     EXPECT_TRUE(h.recent->paths.empty());
@@ -82,6 +92,21 @@ TEST(SaveProject, AFailedWriteLeavesTheOldFileAndTheDirtyTitle) {
     Answer into_directory = h.call("save_project", {{"path", h.temp.path().string()}});
     EXPECT_FALSE(into_directory.ok);
     EXPECT_TRUE(fs::is_directory(h.temp.path()));
+}
+
+TEST(SaveProject, APathWithANulIsRefusedAndNothingIsRecorded) {
+    Harness h;
+    h.open().file_path = h.path("kept.vlm");
+    h.open().dirty = true;
+    const std::string target = h.path("cut") + std::string(1, '\0') + ".vlm";
+    Answer answer = h.call("save_project", {{"path", target}});
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, json("file name contained an unexpected NUL byte"));
+    EXPECT_FALSE(fs::exists(h.path("cut")));
+    EXPECT_EQ(h.open().file_path, h.path("kept.vlm"));
+    EXPECT_TRUE(h.open().dirty);
+    EXPECT_TRUE(h.recent->paths.empty());
+    EXPECT_TRUE(h.shell->titles.empty());
 }
 
 TEST(LoadProject, AFailedLoadKeepsEverything) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "commands/command_harness.hpp"
 
 namespace velmora {
@@ -127,6 +130,20 @@ TEST(SceneryCommands, DeleteAndDuplicate) {
     EXPECT_EQ(h.call("duplicate_scenery_objects", {{"ids", json::array()}, {"offset", {0, 0}}}).value, json::array());
     EXPECT_EQ(h.error("duplicate_scenery_objects", {{"ids", {2, 1}}, {"offset", {0, 0}}}), "Scenery object not found");
     EXPECT_EQ(h.project().scenery.objects.size(), 4u);
+}
+
+TEST(SceneryCommands, ADuplicateThatWouldOverflowAddsNothing) {
+    CommandHarness h = three_objects();
+    constexpr double largest = std::numeric_limits<double>::max();
+    h.project().scenery.objects.find(2)->position = Point{largest, 0};
+    const std::size_t before = h.project().scenery.objects.size();
+    // The first copy would fit; the second would reach infinity, so neither is made.
+    EXPECT_EQ(h.error("duplicate_scenery_objects", {{"ids", {0, 2}}, {"offset", {largest, 0}}}),
+              "scenery.error.invalid_position");
+    EXPECT_EQ(h.project().scenery.objects.size(), before);
+    for (const auto& [id, object] : h.project().scenery.objects.entities) {
+        EXPECT_TRUE(std::isfinite(object.position.x) && std::isfinite(object.position.y)) << id;
+    }
 }
 
 TEST(SceneryCommands, AltitudeAndTerrain) {

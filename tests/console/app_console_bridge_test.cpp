@@ -96,6 +96,24 @@ TEST(AppConsoleBridgeTest, OpeningAProjectRemembersItsPathAndPassesLoadErrorsOn)
     EXPECT_EQ(h.recent->paths, std::vector<std::string>{file});
 }
 
+TEST(AppConsoleBridgeTest, OpeningRefusesWhileTheProjectHasUnsavedChanges) {
+    Harness h;
+    h.open().metadata.name = "Unsaved";
+    h.open().dirty = true;
+    const std::string file = fixtures::fixture_path("documents/unknown_piece.vlm");
+    const auto refused = open_project_on_main_thread(h.app, file);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), unsaved_changes_console_error);
+    EXPECT_NE(refused.error().find("save it first"), std::string::npos);
+    EXPECT_EQ(h.open().metadata.name, "Unsaved");
+    EXPECT_TRUE(h.open().dirty);
+    EXPECT_TRUE(h.recent->paths.empty());
+
+    h.open().dirty = false;  // saved
+    EXPECT_TRUE(open_project_on_main_thread(h.app, file));
+    EXPECT_EQ(h.open().file_path, file);
+}
+
 TEST(AppConsoleBridgeTest, SwitchingATurnoutGoesThroughTheCommandBody) {
     Harness h;
     fixture::NetworkBuilder b;

@@ -1,10 +1,11 @@
 // End-to-end: the view state the page keeps in the project (camera, floating locomotive
 // windows) and the window's own commands, through the real program's command table.
 import assert from 'node:assert/strict';
+import { join } from 'node:path';
 import { describe, it } from 'node:test';
 import { isDeepStrictEqual } from 'node:util';
 
-import { appForSuite, refusalOf, valueOf } from './page.mjs';
+import { appForSuite, refusalOf, startApp, stopApp, valueOf } from './page.mjs';
 import { waitFor, windowsOf } from './webdriver.mjs';
 
 describe('view and window commands from the page', { timeout: 120000 }, () => {
@@ -55,5 +56,42 @@ describe('view and window commands from the page', { timeout: 120000 }, () => {
     }
     const page = { paper: 'A4', width_mm: 210, height_mm: 297, landscape: 'yes', margin_mm: 10 };
     assert.match(await refusalOf(app.session, 'print_window', { page }), /^invalid args `page` for command `print_window`/);
+  });
+});
+
+describe('the project reopened at start-up', { timeout: 180000 }, () => {
+  const VIEW_CAMERA = 'return window.__velmoraCamera ? window.__velmoraCamera() : null;';
+  const near = (a, b) => a.length === b.length && a.every((v, i) => Math.abs(v - b[i]) < 1e-3);
+
+  it('shows the camera it was saved with', async () => {
+    const camera = { is_3d: true, position: [3.25, -7.5, 4], target: [0.5, 0.25, 0], zoom: 30 };
+    const first = await startApp();
+    try {
+      await valueOf(first.session, 'new_project');
+      await valueOf(first.session, 'set_camera_state', { cameraState: camera });
+      await valueOf(first.session, 'save_project', { path: join(first.own.home, 'camera.vlm') });
+    } catch (error) {
+      await stopApp(first);
+      throw error;
+    }
+    // The data directories stay for the second start, which reopens the most recent project.
+    await stopApp({ session: first.session, driver: first.driver });
+    const second = await startApp({ own: first.own });
+    try {
+      let seen = null;
+      await waitFor(
+        'the saved camera in the view',
+        async () => {
+          seen = await second.session.execute(VIEW_CAMERA);
+          return (seen && seen.name === 'camera-3d' && near(seen.position, camera.position)) || null;
+        },
+        { timeoutMs: 30000 },
+      ).catch((error) => {
+        throw new Error(`${error.message}; the view shows ${JSON.stringify(seen)}`);
+      });
+      assert.deepEqual(await valueOf(second.session, 'get_camera_state'), camera);
+    } finally {
+      await stopApp(second);
+    }
   });
 });

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "feedback/web_site.hpp"
+#include "fixtures/file_size_limit.hpp"
 #include "fixtures/temp_dir.hpp"
-#include "platform/atomic_file.hpp"
 #include "platform/base64.hpp"
 
 namespace velmora {
@@ -175,8 +175,14 @@ TEST_F(FeedbackExportTest, PathThatCannotBeWrittenAnswersTheSystemsText) {
 TEST_F(FeedbackExportTest, FailedExportKeepsTheEarlierArchive) {
     const fs::path path = tmp / "feedback.zip";
     fixtures::write_text_file(path, "an older archive");
-    fs::create_directory(temporary_path_for(path));  // the temporary cannot be written
-    ASSERT_FALSE(export_feedback_archive(*project, input(false, false), path));
+    std::expected<void, std::string> refused;
+    {
+        fixtures::FileSizeLimit limit(64);  // the archive cannot be written
+        refused = export_feedback_archive(*project, input(false, false), path);
+    }
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().rfind("cannot write " + path.string() + ": File too large", 0), 0u)
+        << "the error names the file the user chose: " << refused.error();
     EXPECT_EQ(fixtures::read_text_file(path), "an older archive");
 }
 

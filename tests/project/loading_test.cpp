@@ -310,6 +310,12 @@ TEST_F(Loading, WhatCannotBeReadWholeIsRefused) {
     auto too_large = project_from_json(huge);
     ASSERT_FALSE(too_large);
     EXPECT_EQ(too_large.error(), "Cannot allocate memory (os error 12)");
+    // Smaller than the machine's memory but far larger than a layout: refused before a byte is
+    // read or an allocation is asked for.
+    fs::resize_file(huge, max_project_file_size + 1);
+    auto above_bound = project_from_json(huge);
+    ASSERT_FALSE(above_bound);
+    EXPECT_EQ(above_bound.error(), "Cannot allocate memory (os error 12)");
     EXPECT_TRUE(built.empty());
 }
 

@@ -132,6 +132,12 @@ TEST(Tokenizer, RefusesFilesItCannotRun) {
         {"lstrip", with([](auto& f) { f["added_tokens"][0]["lstrip"] = true; }), "\"lstrip\""},
         {"no vocab", with([](auto& f) { f["model"].erase("vocab"); }), "vocabulary is missing"},
         {"decoder", with([](auto& f) { f["decoder"] = {{"type", "WordPiece"}}; }), "decoder \"WordPiece\""},
+        // Ids far past the entries the file holds would size the table by the id: 4 G slots, or
+        // 100 M (3.9 GB) for a 24 KB file.
+        {"largest id", with([](auto& f) { f["model"]["vocab"]["a"] = 4294967295u; }),
+         "the id 4294967295 of the token \"a\" is outside the vocabulary of"},
+        {"far id", with([](auto& f) { f["model"]["vocab"]["a"] = 100000000u; }), "the id 100000000 of the token \"a\""},
+        {"added id", with([](auto& f) { f["added_tokens"][0]["id"] = 100000000u; }), "the id 100000000 of the token"},
     };
     for (const auto& c : cases) {
         const auto t = Tokenizer::from_json(c.file);

@@ -152,6 +152,31 @@ TEST_F(ParseVoiceCommandTest, FirstSentenceInstallsThePendingArchiveLoadsAndAnsw
               std::string(R"({"action":"START","locomotive":"BB 67000 R"})"));
 }
 
+TEST_F(ParseVoiceCommandTest, ASentenceLongerThanTheModelsContextIsRefusedAndTheNextOneRuns) {
+    write_model(installed());
+    // The test model reads 4096 positions; the words alone take more, whatever their merges.
+    std::string sentence;
+    for (int i = 0; i < 3000; ++i) sentence += "vitesse ";
+    EXPECT_EQ(parse_voice_command(state, *project, sentence, directories()),
+              std::unexpected(std::string("voice.error.sentence_too_long")));
+    EXPECT_EQ(parse_voice_command(state, *project, "démarre la BB67000", directories()),
+              std::string(R"({"action":"START","locomotive":"BB67000"})"));
+}
+
+TEST_F(ParseVoiceCommandTest, ATokenizerWithIdsPastTheModelsVocabularyIsRefusedAtLoad) {
+    write_model(installed());
+    auto value = *parse_json(test::read_file(installed() / "config.json"));
+    value["vocab_size"] = 4;
+    std::string smaller;
+    JsonWriter(smaller).value(value);
+    test::write_file(installed() / "config.json", smaller);
+    const auto refused = parse_voice_command(state, *project, "démarre", directories());
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().starts_with("tokenizer.json: the token id ")) << refused.error();
+    EXPECT_TRUE(refused.error().ends_with(" is outside the model's vocabulary of 4")) << refused.error();
+    EXPECT_FALSE(state.model_loaded());
+}
+
 TEST_F(ParseVoiceCommandTest, WithoutAModelTheSentenceFailsAndNothingIsLoaded) {
     EXPECT_EQ(parse_voice_command(state, *project, "démarre", directories()),
               std::unexpected(std::string("voice.error.model_missing")));

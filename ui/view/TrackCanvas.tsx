@@ -17,6 +17,7 @@ import type { OrbitControls as OrbitControlsImpl } from 'three-stdlib';
 
 import { useEditState } from '../state/edit/EditProvider';
 import { invoke } from '../state/bridge';
+import { cameraRestoreStep, VIEW_CAMERA_NAMES } from './cameraRestore';
 import { easeInOutCubic, FIT_SECONDS, interpolateZoom, perspectiveFit, planFit } from './cameraFit';
 import type { PlacedTrack, ViewCatalogue } from './geometry';
 import { groundState } from './ground';
@@ -152,13 +153,19 @@ function Scene({
       }
     });
     const names = () => sceneNames(scene);
-    const automation = globalThis as { __velmoraScene?: () => string[]; __velmoraRedraw?: () => void };
+    const automation = globalThis as {
+      __velmoraScene?: () => string[];
+      __velmoraRedraw?: () => void;
+      __velmoraCamera?: () => { name: string; position: number[] };
+    };
     automation.__velmoraScene = names;
     automation.__velmoraRedraw = invalidate;
+    automation.__velmoraCamera = () => ({ name: camera.name, position: camera.position.toArray() });
     return () => {
       registerCapture(null);
       delete automation.__velmoraScene;
       delete automation.__velmoraRedraw;
+      delete automation.__velmoraCamera;
     };
   }, [gl, scene, camera, invalidate]);
 
@@ -191,18 +198,24 @@ function Scene({
     invalidate();
   }, [shadow, invalidate]);
 
-  // A saved camera of the kind shown is applied; one of the other kind is ignored.
+  // A saved camera of the kind shown is applied once the view's own camera is in place; one of
+  // the other kind is ignored.
   const restored = useRef(0);
   useEffect(() => {
-    if (restoreCameraVersion === 0 || restoreCameraVersion === restored.current || !restoreCameraState) return;
-    const perspective = camera instanceof ThreePerspective;
-    // The view may still be switching to the kind asked for: decide once its camera is in place.
-    if (perspective !== is3D) return;
+    const step = cameraRestoreStep({
+      version: restoreCameraVersion,
+      handledVersion: restored.current,
+      hasState: restoreCameraState !== null,
+      savedIs3D: restoreCameraState?.is_3d === true,
+      is3D,
+      currentCameraName: camera.name,
+    });
+    if (step === 'none' || step === 'wait' || !restoreCameraState) return;
     restored.current = restoreCameraVersion;
-    if (restoreCameraState.is_3d !== perspective) return;
+    if (step === 'skip') return;
     camera.position.set(...restoreCameraState.position);
     controls.current?.target.set(...restoreCameraState.target);
-    if (!perspective && camera instanceof ThreeOrthographic) {
+    if (camera instanceof ThreeOrthographic) {
       camera.zoom = restoreCameraState.zoom;
       camera.updateProjectionMatrix();
     }
@@ -227,9 +240,9 @@ function Scene({
       <pointLight position={[-10, 10, -10]} color="#3b82f6" intensity={isLightMode ? 0.5 : 0.3} />
       <pointLight position={[10, 5, 10]} color="#10b981" intensity={isLightMode ? 0.4 : 0.2} />
       {is3D ? (
-        <PerspectiveCamera name="camera-3d" makeDefault fov={15} up={[0, 0, 1]} position={[5, -15, 7]} />
+        <PerspectiveCamera name={VIEW_CAMERA_NAMES.perspective} makeDefault fov={15} up={[0, 0, 1]} position={[5, -15, 7]} />
       ) : (
-        <OrthographicCamera name="camera-plan" makeDefault up={[0, 1, 0]} position={[0, 0, 20]} zoom={30} />
+        <OrthographicCamera name={VIEW_CAMERA_NAMES.plan} makeDefault up={[0, 1, 0]} position={[0, 0, 20]} zoom={30} />
       )}
       {is3D ? (
         <OrbitControls
