@@ -50,17 +50,18 @@ bench: deps
 # libFuzzer runs of each target in tests/fuzz, FUZZ_SECONDS each. New inputs go to
 # build/fuzz/corpus/TARGET, an input that fails to build/fuzz/TARGET-crash-*; copied into
 # tests/fuzz/seeds/TARGET it is replayed by `make test` from then on. The targets that read
-# whole projects get the document's member names and variant words besides the JSON tokens.
+# whole projects get the document's member names and variant words besides the JSON tokens;
+# the readers of station input start from their seeds alone.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := json_reader project_load project_text
+FUZZ_TARGETS := json_reader project_load project_text ecos_lines z21_datagrams xpressnet_frames wio_lines
 fuzz: native-deps
 	cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build/fuzz -j $(JOBS)
 	set -e; for target in $(FUZZ_TARGETS); do \
 		mkdir -p build/fuzz/corpus/$$target; \
-		case $$target in json_reader) dict=json.dict;; *) dict=project.dict;; esac; \
+		case $$target in json_reader) dict=-dict=tests/fuzz/json.dict;; project_*) dict=-dict=tests/fuzz/project.dict;; *) dict=;; esac; \
 		./build/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=16384 -timeout=10 \
-			-dict=tests/fuzz/$$dict -artifact_prefix=build/fuzz/$$target- \
+			$$dict -artifact_prefix=build/fuzz/$$target- \
 			build/fuzz/corpus/$$target tests/fuzz/seeds/$$target; \
 	done
 
