@@ -52,7 +52,8 @@ bench: deps
 # libFuzzer runs of each target in tests/fuzz, FUZZ_SECONDS each. New inputs go to
 # build/fuzz/corpus/TARGET, an input that fails to build/fuzz/TARGET-crash-*; copied into
 # tests/fuzz/seeds/TARGET it is replayed by `make test` from then on. The targets that read
-# whole projects get the document's member names and variant words besides the JSON tokens.
+# whole projects get the document's member names and variant words besides the JSON tokens;
+# the readers of station input start from their seeds alone.
 # Every tests/fuzz/NAME_fuzz.cpp is a target. `make test` builds them without running them
 # (fuzz-build), so that the fuzz build cannot rot unseen.
 FUZZ_SECONDS ?= 60
@@ -60,9 +61,9 @@ FUZZ_TARGETS := $(sort $(patsubst tests/fuzz/%_fuzz.cpp,%,$(wildcard tests/fuzz/
 fuzz: fuzz-build
 	set -e; for target in $(FUZZ_TARGETS); do \
 		mkdir -p build/fuzz/corpus/$$target; \
-		case $$target in json_reader) dict=json.dict;; *) dict=project.dict;; esac; \
+		case $$target in json_reader) dict=-dict=tests/fuzz/json.dict;; project_*) dict=-dict=tests/fuzz/project.dict;; *) dict=;; esac; \
 		./build/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=16384 -timeout=10 \
-			-dict=tests/fuzz/$$dict -artifact_prefix=build/fuzz/$$target- \
+			$$dict -artifact_prefix=build/fuzz/$$target- \
 			build/fuzz/corpus/$$target tests/fuzz/seeds/$$target; \
 	done
 

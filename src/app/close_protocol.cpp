@@ -12,6 +12,7 @@
 #include "app/window_geometry.hpp"
 #include "project/autosave.hpp"
 #include "project/project.hpp"
+#include "stations/station_factory.hpp"
 
 namespace velmora {
 
@@ -89,6 +90,10 @@ void acknowledge_close(CloseRequests& requests, std::uint64_t id) {
 }
 
 void exit_after_cleanup(const AppHandle& app) {
+    if (auto shared = app.state().get<SharedProject>()) {
+        std::lock_guard lock(shared->mutex);
+        leave_layout(shared->project);
+    }
     if (auto autosave = app.state().get<AutosaveState>()) clear_current_autosave(*autosave);
     save_window_state_now(app);
     app.shell().exit(0);

@@ -58,6 +58,15 @@ CommandResult get_missing_locomotives(SharedProject& shared) {
     return missing_locomotives_value(missing);
 }
 
+std::vector<NamedAddress> named_addresses(const Project& project) {
+    std::vector<NamedAddress> out;
+    for (LocomotiveID id : project.locomotives.sorted_ids()) {
+        const Locomotive& locomotive = *project.locomotives.find(id);
+        out.push_back({locomotive.name, locomotive.address});
+    }
+    return out;
+}
+
 // Sending back the configuration the page already shows changes nothing: no undo step, and the
 // running station keeps its connection.
 CommandResult update_hardware_config(const AppHandle& app, SharedProject& shared, HardwareConfig config) {
@@ -67,6 +76,11 @@ CommandResult update_hardware_config(const AppHandle& app, SharedProject& shared
     std::lock_guard lock(shared.mutex);
     Project& project = shared.project;
     if (project.hardware.command_stations == config.command_stations) return nullptr;
+    // Refused rather than warned: a locomotive the new station cannot carry would be driven as
+    // another one, or not at all, and the refusal names what to change first.
+    if (auto refused = check_locomotive_addresses(config.command_stations, named_addresses(project))) {
+        return std::unexpected(CommandError(std::move(*refused)));
+    }
     record_history(app, project, "history.update_hardware");
     project.hardware = std::move(config);
     rebuild_command_station(project);

@@ -16,6 +16,7 @@
 #include "project/document/rolling_stock_reader.hpp"
 #include "project/history.hpp"
 #include "project/project.hpp"
+#include "stations/hardware_validation.hpp"
 #include "trains/composition_rules.hpp"
 #include "trains/pending_orders.hpp"
 #include "trains/single_locomotive_train.hpp"
@@ -161,6 +162,9 @@ std::expected<void, std::string> update_locomotive_body(Project& project, Locomo
 CommandResult create_locomotive(const AppHandle& app, SharedProject& shared, LocomotiveSettings settings) {
     std::lock_guard lock(shared.mutex);
     Project& project = shared.project;
+    if (auto refused = check_locomotive_address(project.hardware, settings.address)) {
+        return std::unexpected(CommandError(std::move(*refused)));
+    }
     record_history(app, project, "history.add_locomotive");
     const LocomotiveID id = create_locomotive_body(project, settings);
     mark_project_changed(app, project);
@@ -171,6 +175,9 @@ CommandResult update_locomotive(const AppHandle& app, SharedProject& shared, Loc
                                 LocomotiveSettings settings) {
     std::lock_guard lock(shared.mutex);
     Project& project = shared.project;
+    if (auto refused = check_locomotive_address(project.hardware, settings.address)) {
+        return std::unexpected(CommandError(std::move(*refused)));
+    }
     record_history(app, project, "history.update_locomotive");
     if (auto updated = update_locomotive_body(project, id, settings); !updated) {
         return std::unexpected(updated.error());

@@ -27,6 +27,16 @@ void apply_hardware_event(Project& project, const HardwareEvent& event) {
     if (stored != nullptr && stored->state) relocate_detected_trains(project, sensor);
 }
 
+void apply_reported_states(Project& project, const std::vector<std::pair<SensorAddress, bool>>& states) {
+    if (project.simulation) return;
+    const auto& index = project.infra.network.sensor_address_index;
+    for (const auto& [address, active] : states) {
+        const auto entry = index.find(address);
+        if (entry == index.end()) continue;
+        set_sensor_state(project.infra, entry->second, active, travel_direction_hint(project, entry->second));
+    }
+}
+
 void hardware_event_thread_main(HardwareEventReceiver receiver, ProjectHandle project) {
     while (auto event = receiver.recv()) {
         std::lock_guard lock(project->mutex);

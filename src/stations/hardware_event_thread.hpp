@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "project/project.hpp"
 #include "stations/hardware_events.hpp"
 
@@ -9,6 +12,11 @@ namespace velmora {
 // its blocks' occupancy, then, in the Auto interaction mode, the trains the sensor detected.
 // Reports from the real layout are ignored in Simulation; simulated ones count in every mode.
 void apply_hardware_event(Project& project, const HardwareEvent& event);
+
+// Sets the sensors of reports that arrived while the project was not listening (before it was
+// opened, or in Simulation) to the reported states, with their blocks' occupancy. States, not
+// passages: no train is moved for them. Nothing happens in Simulation.
+void apply_reported_states(Project& project, const std::vector<std::pair<SensorAddress, bool>>& states);
 
 // Applies every report in arrival order, each under one hold of the project lock. Returns once
 // every sender is gone.

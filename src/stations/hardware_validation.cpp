@@ -9,6 +9,7 @@
 #include "platform/decimal_text.hpp"
 #include "platform/unicode_space.hpp"
 #include "platform/utf8.hpp"
+#include "stations/layout_orders.hpp"
 
 namespace velmora {
 namespace {
@@ -54,7 +55,43 @@ std::optional<I18nMessage> check_endpoint(const CommandStationKind& kind) {
     return check_lenz(std::get<LenzEndpoint>(kind));
 }
 
+// The station the factory drives for the list: its first entry, or the built-in Z21.
+CommandStationKind driven_kind(const std::vector<CommandStationConfig>& stations) {
+    return stations.empty() ? default_station_config().kind : stations.front().kind;
+}
+
+void add_range(I18nMessage& message, const CommandStationKind& kind) {
+    const LocomotiveAddressRange range = locomotive_address_range(kind);
+    message.params.emplace("station", std::string(station_kind_name(kind.index())));
+    message.params.emplace("min", decimal_text(range.min));
+    message.params.emplace("max", decimal_text(range.max));
+}
+
 }  // namespace
+
+std::optional<I18nMessage> check_locomotive_address(const HardwareConfig& hardware, std::uint16_t address) {
+    const CommandStationKind kind = driven_kind(hardware.command_stations);
+    if (locomotive_address_range(kind).contains(address)) return std::nullopt;
+    I18nMessage message = refusal("locomotive.error.address_out_of_range", "address", decimal_text(address));
+    add_range(message, kind);
+    return message;
+}
+
+std::optional<I18nMessage> check_locomotive_addresses(const std::vector<CommandStationConfig>& stations,
+                                                      const std::vector<NamedAddress>& locomotives) {
+    const CommandStationKind kind = driven_kind(stations);
+    const LocomotiveAddressRange range = locomotive_address_range(kind);
+    std::string names;
+    for (const NamedAddress& locomotive : locomotives) {
+        if (range.contains(locomotive.address)) continue;
+        if (!names.empty()) names += ", ";
+        names += locomotive.name + " (" + decimal_text(locomotive.address) + ")";
+    }
+    if (names.empty()) return std::nullopt;
+    I18nMessage message = refusal("hardware.error.locomotive_address_out_of_range", "locomotives", names);
+    add_range(message, kind);
+    return message;
+}
 
 std::optional<I18nMessage> validate_hardware_config(const std::vector<CommandStationConfig>& stations) {
     if (stations.empty()) return refusal("hardware.error.no_station");

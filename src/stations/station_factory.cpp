@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "project/project.hpp"
+#include "stations/hardware_event_thread.hpp"
+#include "stations/wio/wio_server.hpp"
 
 namespace velmora {
 
@@ -49,7 +51,13 @@ void rebuild_command_station(Project& project) {
         return;
     }
     project.command_station = make_station_driver(station_setup(project.hardware));
+    // The WIO nodes outlive projects and modes, and report a pin only when it changes.
+    std::vector<std::pair<SensorAddress, bool>> states;
+    for (const WioReportBoard::Report& report : wio_report_board()->reports()) states.emplace_back(report.address, report.active);
+    apply_reported_states(project, states);
 }
+
+void leave_layout(Project& project) { project.command_station = std::make_unique<NullStation>(); }
 
 StationInputs station_inputs(const Project& project) { return {project.simulation, project.hardware}; }
 

@@ -43,6 +43,10 @@ StationSetup station_setup(const HardwareConfig& hardware);
 // exclusive serial port is free for its successor.
 void rebuild_command_station(Project& project);
 
+// Drops the project's station for a NullStation: a driver stops the locomotives it set moving
+// and says goodbye to its station. The program does it before it ends.
+void leave_layout(Project& project);
+
 // What the station is built from. Equal inputs build an equal station.
 struct StationInputs {
     bool simulation = true;

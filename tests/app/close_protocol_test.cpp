@@ -11,6 +11,7 @@
 #include "base/translations.hpp"
 #include "fixtures/command_harness.hpp"
 #include "project/autosave.hpp"
+#include "stations/command_station.hpp"
 
 using namespace velmora;
 namespace fs = std::filesystem;
@@ -178,4 +179,40 @@ TEST(CloseProtocol, AFailedWindowStateSaveStillExits) {
     EXPECT_EQ(err, "[Window State] Failed to save window state: disk full\n");
     EXPECT_EQ(h.shell->exit_codes, std::vector<int>{0});
     EXPECT_FALSE(h.copy_kept());
+}
+
+namespace {
+
+// Stands for a driver: its drop is where it stops its locomotives and says goodbye.
+class DroppedStation final : public CommandStation {
+public:
+    explicit DroppedStation(bool& dropped) : dropped_(dropped) {}
+    ~DroppedStation() override { dropped_ = true; }
+    void set_track_power(bool) override {}
+    void set_loco_drive(std::uint16_t, std::uint8_t, bool, std::uint16_t) override {}
+    void set_loco_function(std::uint16_t, std::uint8_t, LocoFunctionAction) override {}
+    void set_turnout(std::uint16_t, std::uint8_t, bool) override {}
+    std::map<std::string, ConnectionState> station_statuses() const override { return {}; }
+    std::map<std::string, TrackPower> track_powers() const override { return {}; }
+    std::map<std::string, StationDetails> station_details() const override { return {}; }
+    std::optional<std::set<std::uint16_t>> known_locomotive_addresses() const override { return std::nullopt; }
+    std::uint16_t max_accessory_address() const override { return 2048; }
+
+private:
+    bool& dropped_;
+};
+
+}  // namespace
+
+// Leaving the program leaves the real layout: the station is dropped before the program ends,
+// so that the locomotives it drives stop and a Z21 gets its logoff.
+TEST(CloseProtocol, ExitingDropsTheStationOfTheRealLayout) {
+    CloseHarness h;
+    bool dropped = false;
+    h.open().simulation = false;
+    h.open().command_station = std::make_unique<DroppedStation>(dropped);
+    exit_after_cleanup(h.app);
+    EXPECT_TRUE(dropped);
+    EXPECT_NE(dynamic_cast<NullStation*>(h.open().command_station.get()), nullptr);
+    EXPECT_EQ(h.shell->exit_codes, std::vector<int>{0});
 }

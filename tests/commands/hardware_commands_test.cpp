@@ -166,4 +166,35 @@ TEST_F(HardwareCommands, StationDetailsNameTheInterfaceAddressOnlyOnceReported) 
 }
 
 }  // namespace
+// Checked again when the station changes: a configuration whose station cannot carry a
+// locomotive's address is refused, naming every such locomotive, and nothing changes.
+TEST_F(HardwareCommands, AStationThatCannotCarryALocomotiveAddressIsRefused) {
+    Project& p = h.project();
+    p.hardware.command_stations = {CommandStationConfig{"ecos", EcosEndpoint{"127.0.0.1", 15471}}};
+    std::vector<LocomotiveID> ids;
+    for (auto [name, address] : {std::pair{"Big Boy", 20000}, std::pair{"BR 01", 3}, std::pair{"Crocodile", 16384}}) {
+        Locomotive locomotive;
+        locomotive.name = name;
+        locomotive.address = static_cast<std::uint16_t>(address);
+        ids.push_back(p.locomotives.add(std::move(locomotive)));
+    }
+    const HardwareConfig before = p.hardware;
+    const json z21_config = {{"command_stations", {{{"id", "z21"}, {"kind", "Z21"}, {"host", "h"}, {"port", 21105}}}}};
+    const auto answer = h.call("update_hardware_config", {{"config", z21_config}});
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, (json{{"key", "hardware.error.locomotive_address_out_of_range"},
+                                  {"params",
+                                   {{"locomotives", "Big Boy (20000), Crocodile (16384)"},
+                                    {"station", "Z21"},
+                                    {"min", "1"},
+                                    {"max", "16383"}}}}));
+    EXPECT_EQ(p.hardware, before);
+    EXPECT_EQ(h.undo_steps(), 0u);
+    EXPECT_TRUE(log.built.empty());
+
+    p.locomotives.find(ids[0])->address = 200;
+    p.locomotives.find(ids[2])->address = 16383;
+    EXPECT_TRUE(h.call("update_hardware_config", {{"config", z21_config}}).ok);
+}
+
 }  // namespace velmora

@@ -336,4 +336,52 @@ TEST(LocomotiveCommands, MalformedArgumentsChangeNothing) {
 }
 
 }  // namespace
+// An address the configured station cannot carry would drive another locomotive (masked) or
+// every locomotive (0, the broadcast address): refused at create and edit, naming the range.
+TEST(LocomotiveCommands, AddressesTheStationCannotCarryAreRefusedAtCreateAndEdit) {
+    struct Case {
+        CommandStationKind station;
+        std::uint16_t address;
+        bool accepted;
+        json params;  // of the refusal
+    };
+    const auto z21 = Z21Endpoint{"127.0.0.1", 21105};
+    const auto ecos = EcosEndpoint{"127.0.0.1", 15471};
+    const auto lenz = LenzEndpoint{"/dev/ttyUSB0", std::nullopt};
+    const std::vector<Case> cases = {
+        {z21, 0, false, {{"address", "0"}, {"station", "Z21"}, {"min", "1"}, {"max", "16383"}}},
+        {z21, 1, true, {}},
+        {z21, 16383, true, {}},
+        {z21, 20000, false, {{"address", "20000"}, {"station", "Z21"}, {"min", "1"}, {"max", "16383"}}},
+        {lenz, 16384, false, {{"address", "16384"}, {"station", "Lenz"}, {"min", "1"}, {"max", "16383"}}},
+        {ecos, 0, false, {{"address", "0"}, {"station", "ECoS"}, {"min", "1"}, {"max", "65535"}}},
+        {ecos, 20000, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << station_kind_name(c.station.index()) << " " << c.address);
+        Layout l;
+        l.h.project().hardware.command_stations = {CommandStationConfig{"s", c.station}};
+        const std::size_t before = l.h.project().locomotives.size();
+        auto created = l.h.call("create_locomotive", [&] {
+            json args = locomotive_args("BR 01");
+            args["address"] = c.address;
+            return args;
+        }());
+        EXPECT_EQ(created.ok, c.accepted) << created.value;
+        if (!c.accepted) {
+            EXPECT_EQ(created.value, (json{{"key", "locomotive.error.address_out_of_range"}, {"params", c.params}}));
+            EXPECT_EQ(l.h.project().locomotives.size(), before);
+            EXPECT_EQ(l.h.undo_steps(), 0u) << "a refusal records no step";
+        }
+
+        const LocomotiveID id = l.create("BR 50");
+        json edit = locomotive_args("BR 50");
+        edit["id"] = id;
+        edit["address"] = c.address;
+        const auto edited = l.h.call("update_locomotive", edit);
+        EXPECT_EQ(edited.ok, c.accepted) << edited.value;
+        EXPECT_EQ(l.h.project().locomotives.find(id)->address, c.accepted ? c.address : 3);
+    }
+}
+
 }  // namespace velmora

@@ -12,6 +12,8 @@
 #include "network/connectivity.hpp"
 #include "project/project.hpp"
 #include "stations/hardware_event_thread.hpp"
+#include "stations/station_factory.hpp"
+#include "stations/wio/wio_server.hpp"
 #include "trains/sensor_relocation.hpp"
 
 namespace velmora {
@@ -297,6 +299,29 @@ TEST(HardwareEventThread, TheStartedThreadAppliesReports) {
         if (!applied) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(applied);
+}
+
+// A WIO node reports a pin only when it changes, and its server outlives projects and modes:
+// what it reported before the project opened, or in Simulation, is applied when the station is
+// built for the real layout (a project opening, the switch out of Simulation).
+TEST(HardwareEvent, WioStatesReportedWhileNotListeningAreAppliedWhenTheRealLayoutIsDriven) {
+    Layout layout;
+    layout.project.infra.sensors.find(layout.sensor)->address = SensorAddress::wio(40, 41);
+    rebuild_infrastructure(layout.project.infra);
+    layout.project.interaction_mode = InteractionMode::Manual;
+    WioReportBoard& board = *wio_report_board();
+    const std::uint64_t node = board.join();
+    board.report(node, 40, 41, true);
+
+    layout.project.simulation = true;
+    rebuild_command_station(layout.project);
+    EXPECT_FALSE(layout.stored_sensor().state) << "Simulation ignores the layout";
+
+    layout.project.simulation = false;
+    rebuild_command_station(layout.project);
+    board.leave(node);
+    EXPECT_TRUE(layout.stored_sensor().state);
+    EXPECT_TRUE(layout.project.infra.blocks.find(layout.block)->occupied);
 }
 
 }  // namespace

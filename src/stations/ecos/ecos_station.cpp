@@ -13,6 +13,7 @@
 #include "platform/thread_name.hpp"
 #include "stations/ecos/ecos_protocol.hpp"
 #include "stations/ecos/tcp_transport.hpp"
+#include "stations/layout_orders.hpp"
 
 namespace velmora {
 
@@ -108,6 +109,9 @@ struct EcosShared {
     std::optional<Clock::time_point> last_message;
 
     std::atomic<bool> stop{false};
+    LayoutOrders orders;
+    // Connections made so far: a list on any but the first is that of a reconnection.
+    std::size_t connections = 0;  // under the station lock
 
     std::chrono::milliseconds read_timeout() const { return std::min(poll, std::chrono::milliseconds(100)); }
     LogParams host_and_port() const { return log_params_2("host", host, "port", decimal_text(port)); }
@@ -254,9 +258,31 @@ void ecos_execute_order(EcosShared& station, const EcosOrder& order) {
     std::visit([&](const auto& o) { execute(station, o); }, order);
 }
 
+// An order given while the station is away is not kept for its return: the layout is brought up
+// to date from what the program last ordered when the next connection has its list.
+bool dropped_while_offline(EcosShared& station) {
+    if (station.connection_state() != ConnectionState::Offline) return false;
+    station.log(Severity::Warning, "log.ecos.orders_dropped", log_params_1("count", "1"));
+    return true;
+}
+
 void enqueue(EcosShared& station, const EcosOrder& order) {
     std::lock_guard lock(station.station_mutex);
     ecos_execute_order(station, order);
+}
+
+// The locomotives, functions and turnouts as the program last ordered them (station lock held,
+// with a list).
+std::size_t resend_layout(EcosShared& station) {
+    const auto drives = station.orders.drives();
+    const auto functions = station.orders.functions();
+    const auto turnouts = station.orders.turnouts();
+    for (const RememberedDrive& d : drives) execute(station, DriveOrder{d.speed, d.forward, d.address, d.speed_steps});
+    for (const RememberedFunction& f : functions) {
+        execute(station, FunctionOrder{f.index, f.on ? LocoFunctionAction::On : LocoFunctionAction::Off, f.address});
+    }
+    for (const RememberedTurnout& t : turnouts) execute(station, AccessoryOrder{t.address, t.output});
+    return drives.size() + functions.size() + turnouts.size();
 }
 
 // ----- messages (driver thread) ------------------------------------------------------------------
@@ -285,8 +311,19 @@ void read_locomotive_list(EcosShared& station, const EcosMessage& message) {
     Context& context = station.context;
     if (!context.writer) return;
     for (const auto& entry : list) context.missing_warnings.erase(entry.first);
+    const bool first_of_connection = !context.locomotives;
     context.locomotives = std::move(list);
-    for (const EcosOrder& order : station.take_waiting()) ecos_execute_order(station, order);
+    if (!first_of_connection || station.connections <= 1) {
+        for (const EcosOrder& order : station.take_waiting()) ecos_execute_order(station, order);
+        return;
+    }
+    // A reconnection: what waited is part of what the program last ordered, but for the power.
+    for (const EcosOrder& order : station.take_waiting()) {
+        if (std::holds_alternative<PowerOrder>(order)) ecos_execute_order(station, order);
+    }
+    if (const std::size_t count = resend_layout(station); count > 0) {
+        station.log(Severity::Info, "log.ecos.state_resent", log_params_1("count", decimal_text(count)));
+    }
 }
 
 void read_s88_modules(EcosShared& station, const EcosMessage& message) {
@@ -339,14 +376,42 @@ void log_refusal(EcosShared& station, std::string what, const EcosMessage& messa
                 log_params_3("command", std::move(what), "code", decimal_text(message.code), "text", message.text));
 }
 
+// A refused control request also refused what followed it for that locomotive; a refused order
+// on a locomotive means that another throttle holds it. Either way what was recorded as sent is
+// forgotten, and the next order asks for control again and sends its direction.
+void forget_refused(EcosShared& station, const EcosCommand& refused) {
+    const std::uint32_t object = refused.object_id;
+    const bool control = refused.name == "request" && ecos_find_option(refused.options, "control") != nullptr;
+    const bool order = refused.name == "set" && object != base_object && object != switch_manager;
+    if (!control && !order) return;
+    std::lock_guard lock(station.station_mutex);
+    Context& context = station.context;
+    context.controlled.erase(object);
+    if (control || ecos_find_option(refused.options, "dir") != nullptr) context.directions.erase(object);
+    if (control) {
+        std::erase_if(context.functions, [&](const auto& entry) { return entry.first.first == object; });
+    } else if (const EcosOption* func = ecos_find_option(refused.options, "func"); func && !func->args.empty()) {
+        if (const auto index = parse_ecos_number(func->args.front()); index && *index <= 0xFF) {
+            context.functions.erase({object, static_cast<std::uint8_t>(*index)});
+        }
+    }
+}
+
+// Another throttle took the locomotive: control is asked for again on the next order.
+void forget_lost_control(EcosShared& station, const EcosMessage& message) {
+    for (const auto& line : message.lines) {
+        const EcosOption* msg = ecos_find_option(line, "msg");
+        if (msg == nullptr || std::find(msg->args.begin(), msg->args.end(), "LOST_CONTROL") == msg->args.end()) continue;
+        std::lock_guard lock(station.station_mutex);
+        station.context.controlled.erase(line.object_id);
+    }
+}
+
 void handle_reply(EcosShared& station, const EcosReplyHead& head, const EcosMessage& message) {
     const auto parsed = parse_ecos_command(head.command);
     if (message.code != 0) {
         // Forgotten first, so that an order that follows the warning asks for control again.
-        if (parsed && parsed->name == "request" && ecos_find_option(parsed->options, "control") != nullptr) {
-            std::lock_guard lock(station.station_mutex);
-            station.context.controlled.erase(parsed->object_id);
-        }
+        if (parsed) forget_refused(station, *parsed);
         log_refusal(station, head.command, message);
         return;
     }
@@ -369,6 +434,7 @@ void handle_event(EcosShared& station, const EcosEventHead& head, const EcosMess
         ecos_send_command(station, command("queryObjects", locomotive_manager, "addr, protocol"));
         return;
     }
+    forget_lost_control(station, message);
     scan_s88_states(station, message);
 }
 
@@ -412,6 +478,7 @@ std::shared_ptr<StreamConnection> connect_once(EcosShared& station) {
     }
     ecos_close_connection(station.context);
     station.context.writer = *connection;
+    ++station.connections;
     for (const auto& line : start_up_commands()) ecos_send_command(station, line);
     station.log(Severity::Debug, "log.ecos.connected", station.host_and_port());
     if (!station.context.writer) {
@@ -556,17 +623,26 @@ EcosStation::~EcosStation() {
     EcosShared& s = *shared_;
     s.stop = true;
     std::lock_guard lock(s.station_mutex);
+    // Leaving the layout stops what the program set moving there before control is given back.
+    if (s.context.locomotives && s.context.writer) {
+        for (const RememberedDrive& d : s.orders.stops_for_moving()) {
+            execute(s, DriveOrder{d.speed, d.forward, d.address, d.speed_steps});
+        }
+    }
     const std::set<std::uint32_t> controlled = s.context.controlled;
     for (std::uint32_t object_id : controlled) ecos_send_command(s, text("release", object_id) + ", control)");
     ecos_close_connection(s.context);
 }
 
 void EcosStation::set_track_power(bool on) {
+    if (dropped_while_offline(*shared_)) return;
     shared_->log(Severity::Info, "log.ecos.track_power", log_params_1("state", on ? "GO" : "STOP"));
     enqueue(*shared_, PowerOrder{on});
 }
 
 void EcosStation::set_loco_drive(std::uint16_t address, std::uint8_t speed, bool forward, std::uint16_t speed_steps) {
+    forward = shared_->orders.record_drive(address, speed, forward, speed_steps);
+    if (dropped_while_offline(*shared_)) return;
     shared_->log(Severity::Info, "log.ecos.loco_drive",
                  log_params_3("address", decimal_text(address), "speed", decimal_text(speed), "direction",
                               forward ? "FWD" : "REV"));
@@ -574,6 +650,8 @@ void EcosStation::set_loco_drive(std::uint16_t address, std::uint8_t speed, bool
 }
 
 void EcosStation::set_loco_function(std::uint16_t address, std::uint8_t index, LocoFunctionAction action) {
+    shared_->orders.record_function(address, index, action);
+    if (dropped_while_offline(*shared_)) return;
     shared_->log(Severity::Info, "log.ecos.loco_function",
                  log_params_3("address", decimal_text(address), "index", decimal_text(index), "value",
                               std::string(loco_function_action_text(action))));
@@ -582,6 +660,8 @@ void EcosStation::set_loco_function(std::uint16_t address, std::uint8_t index, L
 
 void EcosStation::set_turnout(std::uint16_t address, std::uint8_t output, bool activate) {
     if (!activate) return;
+    shared_->orders.record_turnout(address, output, activate);
+    if (dropped_while_offline(*shared_)) return;
     shared_->log(Severity::Info, "log.ecos.set_turnout",
                  log_params_2("address", decimal_text(address), "output", output == 0 ? "1" : "2"));
     enqueue(*shared_, AccessoryOrder{address, output});

@@ -71,33 +71,44 @@ private:
     asio::ip::tcp::socket socket_;
 };
 
-// A connection attempt that gives up after `limit`.
-std::expected<void, std::string> connect_within(asio::ip::tcp::socket& socket, const asio::ip::tcp::endpoint& endpoint,
-                                                std::chrono::milliseconds limit) {
-    asio::error_code error;
-    socket.open(endpoint.protocol(), error);
-    if (!error) socket.non_blocking(true, error);
-    if (error) return std::unexpected(error.message());
-    const int fd = socket.native_handle();
-    (void)::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    socket.connect(endpoint, error);
-    if (error == asio::error::in_progress || error == asio::error::would_block) {
+// Waits until the connection attempt on `fd` is decided, at most until `deadline`.
+std::expected<void, std::string> await_connection(int fd, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::unexpected(std::string("connection timed out"));
         pollfd ready{fd, POLLOUT, 0};
-        int polled = 0;
-        do {
-            polled = ::poll(&ready, 1, static_cast<int>(limit.count()));
-        } while (polled < 0 && errno == EINTR);
-        if (polled == 0) return std::unexpected(std::string("connection timed out"));
+        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) continue;
         if (polled < 0) return std::unexpected(system_text(errno));
+        if (polled == 0) continue;  // the deadline decides on the next turn
         int code = 0;
         socklen_t length = sizeof code;
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &code, &length) != 0) code = errno;
         if (code != 0) return std::unexpected(system_text(code));
-    } else if (error) {
-        return std::unexpected(error.message());
+        return {};
     }
-    socket.non_blocking(false, error);
+}
+
+// A connection attempt that gives up after `limit`, a host that never answers included. The
+// system's own connect is started without blocking: Asio's synchronous connect would wait for
+// the kernel to give up, which takes minutes.
+std::expected<void, std::string> connect_within(asio::ip::tcp::socket& socket, const asio::ip::tcp::endpoint& endpoint,
+                                                std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    asio::error_code error;
+    socket.open(endpoint.protocol(), error);
     if (error) return std::unexpected(error.message());
+    const int fd = socket.native_handle();
+    (void)::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return std::unexpected(system_text(errno));
+    if (::connect(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) != 0) {
+        const int code = errno;
+        // An interrupted connect goes on in the background: it is awaited like one in progress.
+        if (code != EINPROGRESS && code != EINTR) return std::unexpected(system_text(code));
+        if (auto decided = await_connection(fd, deadline); !decided) return decided;
+    }
+    if (::fcntl(fd, F_SETFL, flags) != 0) return std::unexpected(system_text(errno));
     return {};
 }
 

@@ -18,6 +18,7 @@
 #include "platform/decimal_text.hpp"
 #include "platform/thread_name.hpp"
 #include "stations/driver_support.hpp"
+#include "stations/layout_orders.hpp"
 #include "stations/lenz/lenz_frames.hpp"
 
 namespace velmora {
@@ -35,6 +36,8 @@ constexpr std::size_t read_buffer_bytes = 256;
 constexpr std::uint8_t feedback_modules = 128;
 // A pass takes about 10 ms; a write that cannot get out gives up after a second.
 constexpr auto port_release_wait = 1500ms;
+// Leaving the layout, the stop orders get this long to go out before the port closes.
+constexpr auto leaving_time = 1000ms;
 
 // What a message waits for.
 enum class RequestKind : std::uint8_t { Command, Status, Feedback, FunctionStateLow, FunctionStateHigh, InterfaceAddress };
@@ -124,6 +127,9 @@ struct LenzShared {
     mutable std::mutex address_mutex;
     std::optional<std::uint8_t> interface_address;
     std::atomic<bool> stop{false};
+    LayoutOrders orders;
+    // Set before `stop` when the stop orders of the moving locomotives wait in the commands.
+    std::atomic<bool> leaving{false};
     // Set by the thread once it has let go of the port.
     std::mutex released_mutex;
     std::condition_variable released_changed;
@@ -273,6 +279,10 @@ void answer_pending(LenzShared& shared, const XpressNetMessage& answer, Clock::t
     if (const auto* error = std::get_if<xpressnet::InterfaceError>(&answer)) {
         shared.log(Severity::Warning, "log.lenz.interface_error",
                    log_params_2("code", decimal_text(error->code), "message", packet_text(message.bytes)));
+    } else if (std::holds_alternative<xpressnet::Busy>(answer)) {
+        shared.log(Severity::Warning, "log.lenz.busy",
+                   log_params_3("port", shared.port_name, "message", packet_text(message.bytes), "attempts",
+                                decimal_text(message.attempt)));
     }
     handle_reply(shared, message, answer);
 }
@@ -386,7 +396,9 @@ void reopen_and_ask_status(LenzShared& shared) {
     std::lock_guard lock(shared.queue_mutex);
     const bool queued = std::any_of(shared.requests.begin(), shared.requests.end(),
                                     [&](const LenzCommand& c) { return same_command(c, status); });
-    if (!queued) shared.requests.push_back(status);
+    // Ahead of the feedback requests: a module that never answers holds each of them for the
+    // whole answer time, and the status answer is what keeps the station online.
+    if (!queued) shared.requests.push_front(status);
 }
 
 // Reads what arrived and handles its frames; true when the loop should pause.
@@ -408,8 +420,41 @@ bool read_port(LenzShared& shared, Clock::time_point now) {
     return false;
 }
 
-void go_online(LenzShared& shared) {
+// The layout as the program left it, queued again when the station comes back.
+void queue_layout(LenzShared& shared) {
+    const auto drives = shared.orders.drives();
+    const auto functions = shared.orders.functions();
+    const auto turnouts = shared.orders.turnouts();
+    {
+        std::lock_guard lock(shared.queue_mutex);
+        for (const RememberedDrive& d : drives) {
+            shared.commands.push_back(Message{RequestKind::Command, 0,
+                                              xpressnet_loco_drive(d.address, d.speed, d.forward, d.speed_steps,
+                                                                   lenz_long_address_from)});
+        }
+        for (const RememberedFunction& f : functions) {
+            shared.commands.push_back(
+                FunctionOrder{f.index, f.on ? LocoFunctionAction::On : LocoFunctionAction::Off, f.address});
+        }
+        for (const RememberedTurnout& t : turnouts) {
+            for (bool activate : {true, false}) {
+                if (auto frame = xpressnet_accessory(t.address, t.output, activate)) {
+                    shared.commands.push_back(Message{RequestKind::Command, 0, std::move(*frame)});
+                }
+            }
+        }
+    }
+    const std::size_t count = drives.size() + functions.size() + turnouts.size();
+    if (count > 0) {
+        shared.log(Severity::Info, "log.lenz.state_resent",
+                   log_params_2("port", shared.port_name, "count", decimal_text(count)));
+    }
+}
+
+void go_online(LenzShared& shared, ConnectionState from) {
     shared.log(Severity::Info, "log.lenz.online", shared.port_param());
+    // Back after an outage: what was ordered while it was away was dropped.
+    if (from == ConnectionState::Offline) queue_layout(shared);
     std::lock_guard lock(shared.queue_mutex);
     shared.requests.push_front(Message{RequestKind::InterfaceAddress, 0,
                                        xpressnet_interface_address(
@@ -464,8 +509,8 @@ void go_offline(LenzShared& shared) {
 void check_state(LenzShared& shared) {
     const ConnectionState state = shared.connection_state();
     if (state == shared.link.remembered) return;
-    shared.link.remembered = state;
-    if (state == ConnectionState::Online) go_online(shared);
+    const ConnectionState from = std::exchange(shared.link.remembered, state);
+    if (state == ConnectionState::Online) go_online(shared, from);
     if (state == ConnectionState::Offline) go_offline(shared);
 }
 
@@ -495,9 +540,21 @@ bool lenz_pass(LenzShared& shared) {
     return pause;
 }
 
+bool stop_orders_left(LenzShared& shared) {
+    if (shared.link.pending) return true;
+    std::lock_guard lock(shared.queue_mutex);
+    return !shared.commands.empty();
+}
+
 void lenz_thread_main(const std::shared_ptr<LenzShared>& shared) {
     while (!shared->stop.load(std::memory_order_acquire)) {
         if (lenz_pass(*shared)) std::this_thread::sleep_for(idle_pause);
+    }
+    if (shared->leaving.load(std::memory_order_acquire)) {
+        const Clock::time_point until = Clock::now() + leaving_time;
+        while (shared->link.port && stop_orders_left(*shared) && Clock::now() < until) {
+            if (lenz_pass(*shared)) std::this_thread::sleep_for(idle_pause);
+        }
     }
     close_port(shared->link);
     {
@@ -538,34 +595,64 @@ LenzStation::LenzStation(const StationSetup& setup, LenzOptions options) : share
 
 // The port is exclusive: the station that replaces this one can open it only once the thread has
 // closed it, which takes one pass of its loop.
+// Leaving the layout, the moving locomotives are stopped first: the stops replace whatever
+// still waits, and the thread sends them before it lets go of the port.
 LenzStation::~LenzStation() {
+    if (!shared_->released && shared_->connection_state() == ConnectionState::Online) {
+        const auto stops = shared_->orders.stops_for_moving();
+        if (!stops.empty()) {
+            std::lock_guard lock(shared_->queue_mutex);
+            shared_->commands.clear();
+            shared_->requests.clear();
+            for (const RememberedDrive& d : stops) {
+                shared_->commands.push_back(Message{
+                    RequestKind::Command, 0,
+                    xpressnet_loco_drive(d.address, d.speed, d.forward, d.speed_steps, lenz_long_address_from)});
+            }
+            shared_->leaving.store(true, std::memory_order_release);
+        }
+    }
     shared_->stop.store(true, std::memory_order_release);
     std::unique_lock lock(shared_->released_mutex);
-    shared_->released_changed.wait_for(lock, port_release_wait, [&] { return shared_->released; });
+    shared_->released_changed.wait_for(lock, port_release_wait + (shared_->leaving ? leaving_time : 0ms),
+                                       [&] { return shared_->released; });
 }
 
 bool LenzStation::run_once() { return lenz_pass(*shared_); }
 
 namespace {
 
+// Nothing could carry an order now: said aloud, so that it is not taken for sent. The resend on
+// the station's return brings the layout up to date.
+bool dropped_while_offline(LenzShared& shared) {
+    if (shared.connection_state() != ConnectionState::Offline) return false;
+    shared.log(Severity::Warning, "log.lenz.orders_discarded", log_params_2("port", shared.port_name, "count", "1"));
+    return true;
+}
+
 void enqueue(LenzShared& shared, LenzCommand record) {
-    if (shared.connection_state() == ConnectionState::Offline) {
-        // Nothing could carry it now; said aloud, so the order is not taken for sent.
-        shared.log(Severity::Warning, "log.lenz.orders_discarded", log_params_2("port", shared.port_name, "count", "1"));
-        return;
-    }
     std::lock_guard lock(shared.queue_mutex);
     shared.commands.push_back(std::move(record));
+}
+
+bool refused_address(LenzShared& shared, std::uint16_t address) {
+    if (locomotive_address_range(LenzEndpoint{}).contains(address)) return false;
+    shared.log(Severity::Warning, "log.lenz.address_unsupported", log_params_1("address", decimal_text(address)));
+    return true;
 }
 
 }  // namespace
 
 void LenzStation::set_track_power(bool on) {
+    if (dropped_while_offline(*shared_)) return;
     shared_->log(Severity::Info, "log.lenz.track_power", log_params_1("state", on ? "ON" : "OFF"));
     enqueue(*shared_, Message{RequestKind::Command, 0, xpressnet_track_power(on)});
 }
 
 void LenzStation::set_loco_drive(std::uint16_t address, std::uint8_t speed, bool forward, std::uint16_t speed_steps) {
+    if (refused_address(*shared_, address)) return;
+    forward = shared_->orders.record_drive(address, speed, forward, speed_steps);
+    if (dropped_while_offline(*shared_)) return;
     shared_->log(Severity::Info, "log.lenz.loco_drive",
                  log_params_3("address", decimal_text(address), "speed", decimal_text(speed), "direction",
                               forward ? "FWD" : "REV"));
@@ -574,6 +661,14 @@ void LenzStation::set_loco_drive(std::uint16_t address, std::uint8_t speed, bool
 }
 
 void LenzStation::set_loco_function(std::uint16_t address, std::uint8_t index, LocoFunctionAction action) {
+    if (refused_address(*shared_, address)) return;
+    if (!function_group_of(index)) {
+        shared_->log(Severity::Warning, "log.lenz.function_unsupported",
+                     log_params_2("address", decimal_text(address), "index", decimal_text(index)));
+        return;
+    }
+    shared_->orders.record_function(address, index, action);
+    if (dropped_while_offline(*shared_)) return;
     shared_->log(Severity::Info, "log.lenz.loco_function",
                  log_params_3("address", decimal_text(address), "index", decimal_text(index), "value",
                               std::string(loco_function_action_text(action))));
@@ -581,6 +676,8 @@ void LenzStation::set_loco_function(std::uint16_t address, std::uint8_t index, L
 }
 
 void LenzStation::set_turnout(std::uint16_t address, std::uint8_t output, bool activate) {
+    shared_->orders.record_turnout(address, output, activate);
+    if (dropped_while_offline(*shared_)) return;
     shared_->log(Severity::Info, "log.lenz.set_turnout",
                  log_params_3("address", decimal_text(address), "output", decimal_text(output + 1), "activate",
                               activate ? "ACTIVATE" : "DEACTIVATE"));

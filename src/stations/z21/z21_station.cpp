@@ -14,6 +14,7 @@
 
 #include "platform/decimal_text.hpp"
 #include "platform/thread_name.hpp"
+#include "stations/layout_orders.hpp"
 #include "stations/z21/udp_transport.hpp"
 #include "stations/z21/z21_messages.hpp"
 
@@ -44,6 +45,7 @@ struct Z21Shared {
     std::mutex rbus_mutex;
     std::array<std::optional<std::array<std::uint8_t, 10>>, 2> rbus;
     std::atomic<bool> stop{false};
+    LayoutOrders orders;
 
     std::chrono::milliseconds pause() const { return std::min(interval, std::chrono::milliseconds(100)); }
 
@@ -90,6 +92,75 @@ void send_packet(Z21Shared& shared, const ByteString& datagram) {
         return;
     }
     shared.log(Severity::Debug, "log.z21.packet_sent", {});
+}
+
+// Nothing carries an order while the station is away; the resend on its return brings the
+// layout up to date, so an order is not kept for later.
+bool dropped_while_offline(Z21Shared& shared) {
+    if (shared.connection_state() != ConnectionState::Offline) return false;
+    LogParams params = shared.host_and_port();
+    log_params_insert(params, "count", "1");
+    shared.log(Severity::Warning, "log.z21.orders_discarded", std::move(params));
+    return true;
+}
+
+void send_drive(Z21Shared& shared, std::uint16_t address, std::uint8_t speed, bool forward, std::uint16_t speed_steps) {
+    const ByteString datagram = z21_set_loco_drive(address, speed, forward, speed_steps);
+    shared.log(Severity::Info, "log.z21.loco_drive",
+               log_params_4("address", decimal_text(address), "speed", decimal_text(speed), "direction",
+                            forward ? "FWD" : "REV", "packet", packet_text(datagram)));
+    send_packet(shared, datagram);
+}
+
+void send_function(Z21Shared& shared, std::uint16_t address, std::uint8_t index, LocoFunctionAction action) {
+    const ByteString datagram = z21_set_loco_function(address, index, action);
+    shared.log(Severity::Info, "log.z21.loco_function",
+               log_params_4("address", decimal_text(address), "index", decimal_text(index), "value",
+                            std::string(loco_function_action_text(action)), "packet", packet_text(datagram)));
+    send_packet(shared, datagram);
+}
+
+void send_turnout(Z21Shared& shared, std::uint16_t address, std::uint8_t output, bool activate) {
+    const ByteString datagram = z21_set_turnout(address, output, activate);
+    shared.log(Severity::Info, "log.z21.set_turnout",
+               log_params_4("address", decimal_text(address), "output", decimal_text(output + 1), "activate",
+                            activate ? "ACTIVATE" : "DEACTIVATE", "packet", packet_text(datagram)));
+    send_packet(shared, datagram);
+}
+
+// Turnouts thrown again on the station's return are released on a later pass, as a pulse.
+struct DeferredRelease {
+    Clock::time_point due;
+    RememberedTurnout turnout;
+};
+
+void resend_layout(Z21Shared& shared, std::vector<DeferredRelease>& releases) {
+    const auto drives = shared.orders.drives();
+    const auto functions = shared.orders.functions();
+    const auto turnouts = shared.orders.turnouts();
+    for (const RememberedDrive& d : drives) send_drive(shared, d.address, d.speed, d.forward, d.speed_steps);
+    for (const RememberedFunction& f : functions) {
+        send_function(shared, f.address, f.index, f.on ? LocoFunctionAction::On : LocoFunctionAction::Off);
+    }
+    for (const RememberedTurnout& t : turnouts) {
+        send_turnout(shared, t.address, t.output, true);
+        releases.push_back({Clock::now() + shared.pause(), t});
+    }
+    const std::size_t count = drives.size() + functions.size() + turnouts.size();
+    if (count > 0) {
+        LogParams params = shared.host_and_port();
+        log_params_insert(params, "count", decimal_text(count));
+        shared.log(Severity::Info, "log.z21.state_resent", std::move(params));
+    }
+}
+
+void release_due(Z21Shared& shared, std::vector<DeferredRelease>& releases) {
+    const Clock::time_point now = Clock::now();
+    std::erase_if(releases, [&](const DeferredRelease& r) {
+        if (r.due > now) return false;
+        send_turnout(shared, r.turnout.address, r.turnout.output, false);
+        return true;
+    });
 }
 
 void keep_alive(Z21Shared& shared) {
@@ -151,7 +222,8 @@ void handle_packet(Z21Shared& shared, std::span<const std::uint8_t> packet) {
     }
 }
 
-void enter_state(Z21Shared& shared, ConnectionState state) {
+void enter_state(Z21Shared& shared, ConnectionState from, ConnectionState state,
+                 std::vector<DeferredRelease>& releases) {
     if (state == ConnectionState::Offline) {
         shared.log(Severity::Warning, "log.z21.offline", shared.host_and_port());
         {
@@ -162,11 +234,14 @@ void enter_state(Z21Shared& shared, ConnectionState state) {
         shared.power.reset();
     } else if (state == ConnectionState::Online) {
         shared.log(Severity::Info, "log.z21.online", shared.host_and_port());
-        if (!shared.events) return;
-        if (auto socket = shared.open_socket()) {
-            send_quietly(*socket, z21_rmbus_getdata(0));
-            send_quietly(*socket, z21_rmbus_getdata(1));
+        if (shared.events) {
+            if (auto socket = shared.open_socket()) {
+                send_quietly(*socket, z21_rmbus_getdata(0));
+                send_quietly(*socket, z21_rmbus_getdata(1));
+            }
         }
+        // Back after an outage: what was ordered while it was away was dropped.
+        if (from == ConnectionState::Offline) resend_layout(shared, releases);
     }
 }
 
@@ -174,6 +249,7 @@ void z21_thread_main(const std::shared_ptr<Z21Shared>& shared) {
     std::vector<std::uint8_t> buffer(1500, 0);
     Clock::time_point deadline = shared->started;
     ConnectionState remembered = ConnectionState::Connecting;
+    std::vector<DeferredRelease> releases;
     while (!shared->stop.load(std::memory_order_acquire)) {
         if (Clock::now() >= deadline) {
             deadline = Clock::now() + shared->interval;
@@ -190,9 +266,10 @@ void z21_thread_main(const std::shared_ptr<Z21Shared>& shared) {
         } else if (received.error().kind != ReceiveFailure::TimedOut) {
             std::this_thread::sleep_for(shared->pause());
         }
+        release_due(*shared, releases);
         const ConnectionState state = shared->connection_state();
         if (state != remembered) {
-            enter_state(*shared, state);
+            enter_state(*shared, remembered, state, releases);
             remembered = state;
         }
     }
@@ -223,12 +300,21 @@ Z21Station::Z21Station(const StationSetup& setup, Z21Options options) : shared_(
     }
 }
 
+// Leaving the layout stops what the program set moving there, then logs off.
 Z21Station::~Z21Station() {
     shared_->stop.store(true, std::memory_order_release);
-    if (auto socket = shared_->existing_socket()) send_quietly(socket, z21_logoff());
+    auto socket = shared_->existing_socket();
+    if (!socket) return;
+    if (shared_->connection_state() != ConnectionState::Offline) {
+        for (const RememberedDrive& d : shared_->orders.stops_for_moving()) {
+            send_drive(*shared_, d.address, d.speed, d.forward, d.speed_steps);
+        }
+    }
+    send_quietly(socket, z21_logoff());
 }
 
 void Z21Station::set_track_power(bool on) {
+    if (dropped_while_offline(*shared_)) return;
     const ByteString datagram = z21_set_track_power(on);
     shared_->log(Severity::Info, "log.z21.track_power",
                  log_params_2("state", on ? "ON" : "OFF", "packet", packet_text(datagram)));
@@ -236,27 +322,34 @@ void Z21Station::set_track_power(bool on) {
 }
 
 void Z21Station::set_loco_drive(std::uint16_t address, std::uint8_t speed, bool forward, std::uint16_t speed_steps) {
-    const ByteString datagram = z21_set_loco_drive(address, speed, forward, speed_steps);
-    shared_->log(Severity::Info, "log.z21.loco_drive",
-                 log_params_4("address", decimal_text(address), "speed", decimal_text(speed), "direction",
-                              forward ? "FWD" : "REV", "packet", packet_text(datagram)));
-    send_packet(*shared_, datagram);
+    if (!locomotive_address_range(Z21Endpoint{}).contains(address)) {
+        shared_->log(Severity::Warning, "log.z21.address_unsupported", log_params_1("address", decimal_text(address)));
+        return;
+    }
+    forward = shared_->orders.record_drive(address, speed, forward, speed_steps);
+    if (dropped_while_offline(*shared_)) return;
+    send_drive(*shared_, address, speed, forward, speed_steps);
 }
 
 void Z21Station::set_loco_function(std::uint16_t address, std::uint8_t index, LocoFunctionAction action) {
-    const ByteString datagram = z21_set_loco_function(address, index, action);
-    shared_->log(Severity::Info, "log.z21.loco_function",
-                 log_params_4("address", decimal_text(address), "index", decimal_text(index), "value",
-                              std::string(loco_function_action_text(action)), "packet", packet_text(datagram)));
-    send_packet(*shared_, datagram);
+    if (!locomotive_address_range(Z21Endpoint{}).contains(address)) {
+        shared_->log(Severity::Warning, "log.z21.address_unsupported", log_params_1("address", decimal_text(address)));
+        return;
+    }
+    if (index > max_z21_function) {
+        shared_->log(Severity::Warning, "log.z21.function_unsupported",
+                     log_params_2("address", decimal_text(address), "index", decimal_text(index)));
+        return;
+    }
+    shared_->orders.record_function(address, index, action);
+    if (dropped_while_offline(*shared_)) return;
+    send_function(*shared_, address, index, action);
 }
 
 void Z21Station::set_turnout(std::uint16_t address, std::uint8_t output, bool activate) {
-    const ByteString datagram = z21_set_turnout(address, output, activate);
-    shared_->log(Severity::Info, "log.z21.set_turnout",
-                 log_params_4("address", decimal_text(address), "output", decimal_text(output + 1), "activate",
-                              activate ? "ACTIVATE" : "DEACTIVATE", "packet", packet_text(datagram)));
-    send_packet(*shared_, datagram);
+    shared_->orders.record_turnout(address, output, activate);
+    if (dropped_while_offline(*shared_)) return;
+    send_turnout(*shared_, address, output, activate);
 }
 
 std::map<std::string, ConnectionState> Z21Station::station_statuses() const {

@@ -170,9 +170,10 @@ TEST(EcosStation, DirectionIsSentWhenItChangesAndAgainOnANewConnection) {
     c->close_from_station();
     auto again = d.ready(1);
     EXPECT_EQ(d.station->known_locomotive_addresses(), (std::set<std::uint16_t>{3, 4, 5}));
+    ASSERT_TRUE(has_line(again, "set(1006, stop)")) << "the last order is sent again";
     d.station->set_loco_drive(4, 20, false, 128);
-    EXPECT_EQ(lines_after(*again, 4),
-              (std::vector<std::string>{"request(1006, control, force)", "set(1006, dir[1])", "set(1006, speedstep[19])"}));
+    EXPECT_EQ(lines_after(*again, 4), (std::vector<std::string>{"request(1006, control, force)", "set(1006, dir[1])",
+                                                                "set(1006, stop)", "set(1006, speedstep[19])"}));
 }
 
 TEST(EcosStation, StepRangesOfTheLocomotivesProtocol) {
@@ -259,7 +260,10 @@ TEST(EcosStation, GoingOfflineDropsTheWaitingOrdersAndCountsThem) {
     EXPECT_TRUE(c->is_shut_down());
     again->push(standard_list);
     ASSERT_TRUE(eventually([&] { return d.station->known_locomotive_addresses().has_value(); }));
-    EXPECT_EQ(again->lines(), start_up_lines);
+    // What was ordered is sent again from what the program last ordered, not from the queue.
+    ASSERT_TRUE(has_line(again, "set(11, switch[DCC7g])"));
+    EXPECT_EQ(lines_after(*again, 4), (std::vector<std::string>{"request(1005, control, force)", "set(1005, dir[0])",
+                                                                "set(1005, speedstep[2])", "set(11, switch[DCC7g])"}));
     EXPECT_EQ(d.log.count("log.ecos.online"), 1u);
 
     Driver quiet;
@@ -418,6 +422,76 @@ TEST(EcosStation, DroppingGivesBackControlInAscendingOrder) {
     d->clock.advance(10s);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(d->ecos.attempts(), attempts);
+}
+
+// The direction that followed a refused control request was refused too: it is not taken for
+// sent, so the next order sends it again instead of only the speed.
+TEST(EcosStation, ARefusedControlRequestForgetsTheDirectionSentWithIt) {
+    Driver d;
+    auto c = d.ready();
+    d.station->set_loco_drive(3, 0x12, false, 28);
+    c->push("<REPLY request(1005, control, force)>\n<END 25 (busy)>\n<REPLY set(1005, dir[1])>\n<END 15 (no control)>\n");
+    ASSERT_TRUE(eventually([&] { return d.log.count("log.ecos.command_failed") == 2; }));
+    d.station->set_loco_drive(3, 0x13, false, 28);
+    EXPECT_EQ(lines_after(*c, 4),
+              (std::vector<std::string>{"request(1005, control, force)", "set(1005, dir[1])", "set(1005, speedstep[2])",
+                                        "request(1005, control, force)", "set(1005, dir[1])", "set(1005, speedstep[4])"}));
+}
+
+// Another throttle took the locomotive: its refusal of an order, or the station's word that
+// control is lost, makes the next order ask for control again rather than fail until a
+// reconnection.
+TEST(EcosStation, AnotherThrottleTakingTheLocomotiveMakesTheNextOrderAskForControl) {
+    for (const std::string taken : {"<REPLY set(1005, speedstep[2])>\n<END 15 (no control)>\n",
+                                    "<EVENT 1005>\n1005 msg[LOST_CONTROL]\n<END 0 (OK)>\n"}) {
+        SCOPED_TRACE(taken);
+        Driver d;
+        auto c = d.ready();
+        d.station->set_loco_drive(3, 0x12, true, 28);
+        ASSERT_EQ(c->count("request(1005, control, force)"), 1u);
+        c->push(taken);
+        ASSERT_TRUE(eventually([&] {
+            d.station->set_loco_drive(3, 0x12, true, 28);
+            return c->count("request(1005, control, force)") == 2;
+        }));
+    }
+}
+
+TEST(EcosStation, OrdersWhileOfflineAreDroppedAndTheLayoutSentAgainOnReconnection) {
+    Driver d;
+    auto c = d.ready();
+    d.station->set_loco_drive(3, 0x12, false, 28);
+    d.clock.advance(3s);
+    ASSERT_TRUE(eventually([&] { return d.log.count("log.ecos.offline") == 1; }));
+    auto again = d.connection(1);
+
+    d.station->set_loco_drive(4, 20, true, 128);
+    d.station->set_loco_function(4, 2, LocoFunctionAction::On);
+    const auto dropped = d.log.with_key("log.ecos.orders_dropped");
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_EQ(dropped[0].severity, Severity::Warning);
+    EXPECT_EQ(dropped[0].params, (LogParams{{"count", "1"}}));
+    EXPECT_EQ(d.log.count("log.ecos.loco_drive"), 1u) << "nothing logged as sent while away";
+
+    again->push(standard_list);
+    ASSERT_TRUE(eventually([&] { return d.log.count("log.ecos.state_resent") == 1; }));
+    EXPECT_EQ(lines_after(*again, 4),
+              (std::vector<std::string>{"request(1005, control, force)", "set(1005, dir[1])", "set(1005, speedstep[2])",
+                                        "request(1006, control, force)", "set(1006, dir[0])", "set(1006, speedstep[19])",
+                                        "set(1006, func[2, 1])"}));
+    EXPECT_EQ(d.log.with_key("log.ecos.state_resent")[0].params, (LogParams{{"count", "3"}}));
+}
+
+TEST(EcosStation, LeavingTheLayoutStopsTheMovingLocomotivesBeforeGivingBackControl) {
+    auto d = std::make_unique<Driver>();
+    auto c = d->ready();
+    d->station->set_loco_drive(3, 64, false, 128);
+    d->station->set_loco_drive(4, 20, true, 128);
+    d->station->set_loco_drive(4, 0, true, 128);
+    const std::size_t before = c->lines().size();
+    d->station.reset();
+    EXPECT_EQ(lines_after(*c, before), (std::vector<std::string>{"set(1005, speedstep[0])", "release(1005, control)",
+                                                                 "release(1006, control)"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +123,38 @@ TEST(TcpTransport, APeerThatStopsReadingMakesSendingFailAfterTheSendTimeout) {
     EXPECT_EQ(sent.error(), "send timed out");
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     ::close(server);
+}
+
+// A host that never answers the connection request: a listener whose backlog is full drops
+// the requests, as a host that is gone does. The attempt ends at its limit, not minutes later.
+TEST(TcpTransport, AnAttemptToAHostThatNeverAnswersEndsAtItsLimit) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 0), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::uint16_t port = ntohs(address.sin_port);
+
+    std::vector<std::shared_ptr<StreamConnection>> filling;
+    std::optional<std::string> refusal;
+    std::chrono::steady_clock::duration took{};
+    for (int i = 0; i < 16 && !refusal; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        auto attempt = tcp_stream_connector()("127.0.0.1", port, StreamTimeouts{300ms, 50ms, 100ms});
+        took = std::chrono::steady_clock::now() - start;
+        if (attempt) {
+            filling.push_back(*attempt);
+        } else {
+            refusal = attempt.error();
+        }
+    }
+    ::close(fd);
+    ASSERT_TRUE(refusal) << "the backlog never filled";
+    EXPECT_EQ(*refusal, "connection timed out");
+    EXPECT_LT(took, 2s);
 }
 
 // A station on loopback that records the lines it receives and answers the locomotive query.

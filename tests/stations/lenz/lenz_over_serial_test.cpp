@@ -55,6 +55,21 @@ TEST(LenzOverSerial, DrivesAScriptedInterfaceOnAPseudoTerminal) {
     EXPECT_TRUE(next_log.wait_until_released()) << "the second station's thread did not end";
 }
 
+// Leaving the layout: the locomotive set moving is stopped, in its direction, before the port
+// is let go.
+TEST(LenzOverSerial, LeavingTheLayoutStopsTheMovingLocomotivesFirst) {
+    PtyLenz lenz;
+    LogRecorder log;
+    auto station = station_on(lenz, log);
+    ASSERT_TRUE(log.wait_for("log.lenz.online"));
+    station->set_loco_drive(10, 17, false, 128);
+    ASSERT_TRUE(lenz.wait_for(xpressnet_loco_drive(10, 17, false, 128, lenz_long_address_from)));
+    const std::size_t before = lenz.received().size();
+    station.reset();
+    EXPECT_TRUE(lenz.wait_for(xpressnet_loco_drive(10, 0, false, 128, lenz_long_address_from), before, 2s));
+    EXPECT_TRUE(log.wait_until_released()) << "the station's thread did not end";
+}
+
 TEST(LenzOverSerial, APortHeldByAnotherProgramDoesNotOpen) {
     PtyLenz lenz;
     const int holder = ::open(lenz.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);

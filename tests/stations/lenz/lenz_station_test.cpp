@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -388,6 +389,71 @@ TEST(LenzStation, OrdersQueuedWhenItGoesOfflineAreCounted) {
     ASSERT_EQ(dropped.size(), 1u);
     EXPECT_EQ(dropped[0].params, (LogParams{{"port", "/dev/ttyUSB0"}, {"count", "2"}}));
     EXPECT_EQ(bench.log.with_key("log.lenz.open_failed").size(), 1u) << "one entry per distinct error";
+}
+
+// Feedback modules that never answer must not starve the status request that keeps the
+// station online: it goes ahead of them, so the station stays online instead of flapping.
+TEST(LenzStation, FeedbackRequestsThatAreNeverAnsweredLeaveTheStationOnline) {
+    Bench bench;
+    std::size_t answered = 0;
+    for (int step = 0; step < 1500; ++step) {  // 15 s
+        bench.pass(10ms);
+        const auto all = bench.written();
+        for (; answered < all.size(); ++answered) {
+            if (all[answered][0] == 0x42) continue;  // feedback: never answered
+            bench.line->put(fixture::lenz_answer_line(fixture::scripted_lenz_answer(all[answered])));
+        }
+    }
+    EXPECT_EQ(bench.station->station_statuses().at("lenz"), ConnectionState::Online);
+    EXPECT_EQ(bench.log.with_key("log.lenz.online").size(), 1u);
+    EXPECT_TRUE(bench.log.with_key("log.lenz.no_answer").empty());
+    EXPECT_TRUE(bench.log.with_key("log.lenz.offline").empty());
+}
+
+TEST(LenzStation, AnOrderAnsweredBusyThreeTimesIsAWarning) {
+    Bench bench(std::nullopt, false);
+    bench.online();
+    const ByteString drive = xpressnet_loco_drive(3, 10, true, 28, lenz_long_address_from);
+    bench.station->set_loco_drive(3, 10, true, 28);
+    for (int step = 0; step < 60; ++step) {
+        const std::size_t seen = bench.written().size();
+        bench.pass(5ms);
+        if (bench.written().size() != seen) bench.line->put(fixture::lenz_answer_line(with_check({0x61, 0x81})));
+    }
+    const auto busy = bench.log.with_key("log.lenz.busy");
+    ASSERT_EQ(busy.size(), 1u);
+    EXPECT_EQ(busy[0].severity, Severity::Warning);
+    EXPECT_EQ(busy[0].params, (LogParams{{"port", "/dev/ttyUSB0"}, {"message", packet_text(drive)}, {"attempts", "3"}}));
+}
+
+TEST(LenzStation, OrdersWhileOfflineAreDroppedAndTheLayoutSentAgainOnReturn) {
+    Bench bench(std::nullopt, false);
+    bench.online();
+    bench.station->set_loco_drive(3, 40, false, 128);
+    bench.station->set_loco_function(3, 2, LocoFunctionAction::On);
+    bench.settle();
+    for (int step = 0; step < 40 && bench.log.with_key("log.lenz.offline").empty(); ++step) bench.pass(100ms);
+    ASSERT_EQ(bench.station->station_statuses().at("lenz"), ConnectionState::Offline);
+
+    bench.station->set_loco_drive(4, 20, true, 128);
+    bench.station->set_turnout(5, 1, true);
+    EXPECT_EQ(bench.log.with_key("log.lenz.orders_discarded").size(), 2u);
+    EXPECT_EQ(bench.log.with_key("log.lenz.loco_drive").size(), 1u) << "nothing logged as sent while away";
+
+    const std::size_t before = bench.written().size();
+    bench.answered = before;
+    bench.pass(1s);  // the port opens again
+    bench.online();
+    const auto sent = bench.written_since(before);
+    for (const ByteString& frame : {xpressnet_loco_drive(3, 40, false, 128, lenz_long_address_from),
+                                    xpressnet_loco_drive(4, 20, true, 128, lenz_long_address_from),
+                                    xpressnet_function_group(3, 0x20, 0x02, lenz_long_address_from),
+                                    *xpressnet_accessory(5, 1, true), *xpressnet_accessory(5, 1, false)}) {
+        EXPECT_NE(std::find(sent.begin(), sent.end(), frame), sent.end()) << packet_text(frame);
+    }
+    const auto resent = bench.log.with_key("log.lenz.state_resent");
+    ASSERT_EQ(resent.size(), 1u);
+    EXPECT_EQ(resent[0].params, (LogParams{{"port", "/dev/ttyUSB0"}, {"count", "4"}}));
 }
 
 }  // namespace

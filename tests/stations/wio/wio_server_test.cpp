@@ -74,13 +74,18 @@ struct Server {
     std::optional<HardwareEventReceiver> rx;
     std::uint16_t port = 0;
 
-    explicit Server(std::size_t max_clients = 64) {
+    // Its own board, so that no project of another test sees these nodes' reports.
+    std::shared_ptr<WioReportBoard> board = std::make_shared<WioReportBoard>();
+
+    explicit Server(std::size_t max_clients = 64, std::chrono::milliseconds idle_limit = 30s) {
         auto [tx, receiver] = make_channel<HardwareEvent>();
         rx.emplace(std::move(receiver));
         WioServerOptions options;
         options.bind_address = "127.0.0.1";
         options.port = 0;
         options.max_clients = max_clients;
+        options.idle_limit = idle_limit;
+        options.board = board;
         options.log = log.sink();
         auto started = start_wio_listener(std::move(tx), options);
         EXPECT_TRUE(started) << started.error();
@@ -142,6 +147,52 @@ TEST(WioServer, ConnectionsBeyondTheCapAreClosedAndTheOthersServed) {
     Node late(server.port);
     late.send("$0803060601\n");
     EXPECT_EQ(next_event(*server.rx), wio(6, 6, true));
+}
+
+// Idle connections must not lock the real nodes out: at the limit, one silent for the idle
+// limit makes room for the new node; one that reported recently keeps its place.
+TEST(WioServer, AtTheLimitAConnectionSilentForTheIdleLimitMakesRoom) {
+    Server server(2, 300ms);
+    Node idle(server.port);
+    Node talking(server.port);
+    ASSERT_TRUE(server.log.wait_for("log.wio.client_connected", 2));
+    Node early(server.port);
+    ASSERT_TRUE(server.log.wait_for("log.wio.client_refused")) << "nobody was silent long enough yet";
+    EXPECT_TRUE(early.closed_by_server());
+
+    std::this_thread::sleep_for(400ms);
+    talking.send("$0803010101\n");
+    EXPECT_EQ(next_event(*server.rx), wio(1, 1, true));
+    Node late(server.port);
+    EXPECT_TRUE(idle.closed_by_server());
+    late.send("$0803020201\n");
+    EXPECT_EQ(next_event(*server.rx), wio(2, 2, true));
+    talking.send("$0803010100\n");
+    EXPECT_EQ(next_event(*server.rx), wio(1, 1, false)) << "the node that talks was kept";
+    EXPECT_EQ(server.log.with_key("log.wio.client_refused").size(), 1u);
+}
+
+// The board holds what live connections last reported: the later report of a pin wins, and a
+// node that leaves takes its reports with it.
+TEST(WioServer, TheBoardHoldsWhatConnectedNodesLastReported) {
+    Server server;
+    auto first = std::make_unique<Node>(server.port);
+    first->send("$0803010201\n$0803010301\n");
+    EXPECT_EQ(next_event(*server.rx), wio(1, 2, true));
+    EXPECT_EQ(next_event(*server.rx), wio(1, 3, true));
+    auto second = std::make_unique<Node>(server.port);
+    second->send("$0803010200\n");
+    EXPECT_EQ(next_event(*server.rx), wio(1, 2, false));
+    using Report = WioReportBoard::Report;
+    EXPECT_EQ(server.board->reports(),
+              (std::vector<Report>{{SensorAddress::wio(1, 2), false}, {SensorAddress::wio(1, 3), true}}));
+    second.reset();
+    ASSERT_TRUE(server.log.wait_for("log.wio.client_disconnected"));
+    EXPECT_EQ(server.board->reports(),
+              (std::vector<Report>{{SensorAddress::wio(1, 2), true}, {SensorAddress::wio(1, 3), true}}));
+    first.reset();
+    ASSERT_TRUE(server.log.wait_for("log.wio.client_disconnected", 2));
+    EXPECT_TRUE(server.board->reports().empty());
 }
 
 TEST(WioServer, AReportWithNobodyListeningIsLoggedAndReadingGoesOn) {

@@ -262,6 +262,103 @@ TEST(Z21Station, DroppingLogsOffWhenASocketExists) {
     EXPECT_TRUE(unreachable.z21->sent().empty()) << "no socket, no logoff";
 }
 
+// Masking would drive another locomotive (20000 as 3616) or every locomotive (0), wrapping
+// another function (F64 as F0): such orders are refused with a warning and nothing is sent.
+TEST(Z21Station, OrdersTheMessageCannotCarryAreRefusedNotWrapped) {
+    Bench bench;
+    bench.wait_online();
+    struct Case {
+        const char* key;
+        std::function<void(Z21Station&)> order;
+        LogParams params;
+    };
+    const std::vector<Case> cases{
+        {"log.z21.address_unsupported", [](Z21Station& s) { s.set_loco_drive(20000, 40, true, 128); },
+         {{"address", "20000"}}},
+        {"log.z21.address_unsupported", [](Z21Station& s) { s.set_loco_drive(0, 40, true, 128); }, {{"address", "0"}}},
+        {"log.z21.address_unsupported", [](Z21Station& s) { s.set_loco_function(16384, 1, LocoFunctionAction::On); },
+         {{"address", "16384"}}},
+        {"log.z21.function_unsupported", [](Z21Station& s) { s.set_loco_function(3, 64, LocoFunctionAction::On); },
+         {{"address", "3"}, {"index", "64"}}},
+    };
+    const auto is_order = [](const ByteString& d) { return d.size() == 10 && d[4] == 0xE4; };
+    for (const Case& c : cases) c.order(*bench.station);
+    bench.station->set_loco_function(3, 63, LocoFunctionAction::On);
+    ASSERT_TRUE(bench.z21->wait_for_sent(z21_set_loco_function(3, 63, LocoFunctionAction::On)));
+    const auto sent = bench.z21->sent();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), is_order), 1) << "only F63 went out";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto lines = bench.log.with_key(cases[i].key);
+        const bool found = std::any_of(lines.begin(), lines.end(), [&](const fixture::LogLine& l) {
+            return l.severity == Severity::Warning && l.params == cases[i].params;
+        });
+        EXPECT_TRUE(found) << i;
+    }
+    EXPECT_TRUE(bench.log.with_key("log.z21.loco_drive").empty());
+}
+
+// Today's decoders swap lights and sound at every stop that says "forward".
+TEST(Z21Station, StoppingALocomotiveThatRanInReverseKeepsItsDirection) {
+    Bench bench;
+    bench.station->set_loco_drive(3, 40, false, 128);
+    bench.station->set_loco_drive(3, 0, true, 128);
+    ASSERT_TRUE(bench.z21->wait_for_sent(z21_set_loco_drive(3, 0, false, 128)));
+    EXPECT_EQ(bench.log.with_key("log.z21.loco_drive").back().params.at("direction"), "REV");
+}
+
+TEST(Z21Station, OrdersWhileOfflineAreDroppedAndTheLayoutIsSentAgainOnReturn) {
+    Bench bench;
+    bench.wait_online();
+    bench.station->set_loco_drive(3, 20, true, 128);
+    bench.z21->set_answering(false);
+    ASSERT_TRUE(bench.log.wait_for("log.z21.offline"));
+
+    const std::size_t before = bench.z21->sent().size();
+    bench.station->set_loco_drive(3, 40, false, 128);
+    bench.station->set_loco_function(3, 5, LocoFunctionAction::On);
+    bench.station->set_turnout(7, 1, true);
+    bench.station->set_turnout(7, 1, false);
+    bench.station->set_track_power(false);
+    const auto dropped = bench.log.with_key("log.z21.orders_discarded");
+    ASSERT_EQ(dropped.size(), 5u);
+    EXPECT_EQ(dropped[0].severity, Severity::Warning);
+    EXPECT_EQ(dropped[0].params, (LogParams{{"host", "127.0.0.1"}, {"port", "21105"}, {"count", "1"}}));
+    EXPECT_EQ(bench.log.with_key("log.z21.loco_drive").size(), 1u) << "nothing logged as sent while away";
+    const auto sent = bench.z21->sent();
+    EXPECT_TRUE(std::none_of(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end(),
+                             [](const ByteString& d) { return d.size() > 4 && (d[4] == 0xE4 || d[4] == 0x53); }));
+
+    bench.z21->set_answering(true);
+    ASSERT_TRUE(bench.log.wait_for("log.z21.state_resent"));
+    const auto drive = bench.z21->wait_for_sent(z21_set_loco_drive(3, 40, false, 128), before);
+    ASSERT_TRUE(drive);
+    const auto function = bench.z21->wait_for_sent(z21_set_loco_function(3, 5, LocoFunctionAction::On), *drive);
+    ASSERT_TRUE(function);
+    const auto thrown = bench.z21->wait_for_sent(z21_set_turnout(7, 1, true), *function);
+    ASSERT_TRUE(thrown);
+    EXPECT_TRUE(bench.z21->wait_for_sent(z21_set_turnout(7, 1, false), *thrown)) << "released as a pulse";
+    EXPECT_EQ(bench.log.with_key("log.z21.state_resent")[0].params,
+              (LogParams{{"host", "127.0.0.1"}, {"port", "21105"}, {"count", "3"}}));
+}
+
+TEST(Z21Station, LeavingTheLayoutStopsTheMovingLocomotivesThenLogsOff) {
+    Bench bench;
+    bench.wait_online();
+    bench.station->set_loco_drive(3, 40, false, 128);
+    bench.station->set_loco_drive(4, 30, true, 128);
+    bench.station->set_loco_drive(4, 0, true, 128);
+    const std::size_t before = bench.z21->sent().size();
+    bench.station.reset();
+    const auto sent = bench.z21->sent();
+    const std::vector<ByteString> after(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end());
+    const std::vector<ByteString> expected{z21_set_loco_drive(3, 0, false, 128), z21_logoff()};
+    std::vector<ByteString> orders;
+    for (const ByteString& d : after) {
+        if (d == expected[0] || d == expected[1] || (d.size() > 4 && d[4] == 0xE4)) orders.push_back(d);
+    }
+    EXPECT_EQ(orders, expected) << "locomotive 4 stands already";
+}
+
 // The names of this process's threads.
 std::vector<std::string> thread_names() {
     std::vector<std::string> names;
