@@ -5,6 +5,7 @@ import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
 import './app/app.css';
 import './kit/kit.css';
+import './panels/properties.css';
 import './i18n';
 import { DialogProvider } from './kit/DialogProvider';
 import { bridge } from './state/bridge';

@@ -17,6 +17,7 @@ import { ErrorToast } from './ErrorToast';
 import { installInputModality } from './inputModality';
 import { LayoutViewHost } from './LayoutViewHost';
 import { TrackLibrary } from './library/TrackLibrary';
+import { PropertiesPanel } from '../panels/PropertiesPanel';
 import { ProjectMenuListener } from './ProjectMenuListener';
 import { shortcutFor } from './shortcuts';
 import { FloatingLocomotives } from './sidebar/FloatingLocomotives';
@@ -190,6 +191,7 @@ export function App() {
       <div className="main-content">
         <LayoutViewHost onToggleTurnout={(id) => void actions.toggleTurnout(id)} />
       </div>
+      <PropertiesPanel />
     </div>
     </AppServicesContext.Provider>
   );

@@ -8,6 +8,7 @@ import { useBackendEvent } from '../state/events';
 import { sortedLevels, visibleTrackIds as visibleIds, type LevelTable } from '../state/levelHelpers';
 import { useMirror } from '../state/mirror';
 import type { PlacedTrack, ViewCatalogue } from '../view/geometry';
+import { PickLayer } from '../view/picking/PickLayer';
 import { TrackCanvas, type CameraState } from '../view/TrackCanvas';
 import { initialLight } from './theme';
 
@@ -61,6 +62,8 @@ export function LayoutViewHost({ onToggleTurnout }: { onToggleTurnout?: (id: num
     [view, hidden],
   );
 
+  const shownTracks = useMemo(() => (visible ? tracks.filter((t) => visible.has(t.id)) : tracks), [tracks, visible]);
+
   if (!ready || !canDraw()) return null;
   return (
     <div className="track-view-container">
@@ -75,7 +78,9 @@ export function LayoutViewHost({ onToggleTurnout }: { onToggleTurnout?: (id: num
         restoreCameraVersion={restore.version}
         restoreCameraState={restore.state}
         onToggleTurnout={stableToggle}
-      />
+      >
+        <PickLayer tracks={shownTracks} infra={infra} />
+      </TrackCanvas>
     </div>
   );
 }
