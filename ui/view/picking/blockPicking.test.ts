@@ -2,20 +2,18 @@ import { describe, expect, it } from 'vitest';
 
 import { blockPreviewTracks, firstBlockEnd, newBlockName, secondBlockEnd, type BlockPickContext, type PathSteps, type PortReference } from './blockPicking';
 
-// A line of four straight tracks, 1 to 4; track t has ports 10t (west) and 10t + 1 (east), and
-// a path goes east from 11 to any port of a track further east.
+// A line of four straight tracks, 1 to 4; track t has ports 10t (west) and 10t + 1 (east). As
+// the back end's search does, a path names the port by which it leaves its last track: going
+// east from a track, only the east port of a track further east can be reached.
 function line(trackToBlock: Record<string, unknown> = {}, editingBlockId: number | null = null): BlockPickContext {
   return {
     trackToBlock,
     editingBlockId,
     portsOf: (id) => [10 * id, 10 * id + 1],
     findPath: async (from: PortReference, to: PortReference): Promise<PathSteps> => {
-      if (to.track <= from.track) throw new Error('no path');
+      if (to.track <= from.track || to.port !== 10 * to.track + 1) throw new Error('no path');
       const steps: PathSteps = [];
-      // Reaching the west port stops before running along the piece; the east port runs it.
-      const last = to.port === 10 * to.track ? to.track - 1 : to.track;
-      for (let t = from.track; t <= last; t += 1) steps.push([t, 1]);
-      if (to.port === 10 * to.track) steps.push([to.track, 1]);
+      for (let t = from.track; t <= to.track; t += 1) steps.push([t, 1]);
       return steps;
     },
   };

@@ -1,6 +1,8 @@
 // A block's two ends picked in the view: the first click takes a port of a track, the second
 // ends the block at the far end of the piece it lands on, along the shortest path that crosses
-// no other block. The path search is the back end's; failures leave nothing picked.
+// no other block. The path search is the back end's; failures leave nothing picked. The search
+// names the port through which the path leaves its last track, so the port of the winning path
+// is already the far end of the clicked piece.
 
 export interface PortReference {
   track: number;
@@ -69,9 +71,7 @@ export async function secondBlockEnd(
   }
   const winner = shortest(await candidatePaths(first, clicked.track, context));
   if (!winner) return null;
-  const far = context.portsOf(clicked.track).find((p) => p !== winner.port);
-  if (far === undefined) return null;
-  return { from: first, to: { track: clicked.track, port: far } };
+  return { from: first, to: { track: clicked.track, port: winner.port } };
 }
 
 const distinctTracks = (steps: PathSteps) => [...new Set(steps.map(([track]) => track))];
