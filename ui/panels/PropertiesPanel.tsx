@@ -28,6 +28,9 @@ import { SensorInspector } from './inspectors/SensorInspector';
 import { TrackInspector } from './inspectors/TrackInspector';
 import { routeInspector, trackHeader, type InspectorKind, type PanelRoute } from './propertiesRouting';
 
+// A stable empty table: a selector must not hand out a new object each time.
+const NONE = {};
+
 export interface InspectorSlotProps {
   route: PanelRoute;
   onClose: () => void;
@@ -142,6 +145,8 @@ function usePanelTitles(route: PanelRoute): { title: ReactNode; subtitle: ReactN
       editingBlockId: s.editingBlockId,
       editingSensorId: s.editingSensorId,
       selectedTrackIds: s.selectedTrackIds,
+      sceneryCount: s.selectedSceneryIds.length,
+      structureCount: s.selectedStructures.length,
     })),
   );
   const m = useMirror(
@@ -152,7 +157,7 @@ function usePanelTitles(route: PanelRoute): { title: ReactNode; subtitle: ReactN
       sensors: s.infra.sensors.entities as unknown as Record<string, { id: number; block_id?: number | null; address?: Record<string, unknown> }>,
       tracks: s.infra.tracks.entities as unknown as Record<string, { definition: number }>,
       actuators: s.infra.actuators.entities as unknown as Record<string, { id: number; track_id: number; address?: number }>,
-      definitions: (s.infra.definitions ?? {}) as Record<string, { vendor?: string; reference?: string; track_type?: string }>,
+      definitions: (s.infra.definitions ?? NONE) as Record<string, { vendor?: string; reference?: string; track_type?: string }>,
       levels: s.infra.levels as { entities?: Record<string, Named & { altitude?: number }> } | undefined,
       scenery: s.scenery.objects.entities as unknown as Record<string, Named & { kind?: { type?: string } }>,
     })),
@@ -179,9 +184,9 @@ function usePanelTitles(route: PanelRoute): { title: ReactNode; subtitle: ReactN
       return { title, subtitle: t('scenery.title_many') };
     }
     case 'structures':
-      return { title: t('structure.title_many', { count: 0 }), subtitle: t('structure.subtitle') };
+      return { title: t('structure.title_many', { count: edit.structureCount }), subtitle: t('structure.subtitle') };
     case 'sceneryMany':
-      return { title: t('scenery.title_many'), subtitle: t('scenery.subtitle_many', { count: 0 }) };
+      return { title: t('scenery.title_many'), subtitle: t('scenery.subtitle_many', { count: edit.sceneryCount }) };
     case 'train': {
       const train = m.trains[key];
       const locos = train?.composition?.filter((v) => v.type === 'Locomotive').length ?? 0;

@@ -17,6 +17,9 @@ import { HeightField } from './fields';
 import { rampGrade, selectionLengths } from './heightRules';
 import type { RequiringPath } from './trackRules';
 
+// A stable empty table: a selector must not hand out a new object each time.
+const NONE = {};
+
 interface RampPlan {
   start: { track: number };
   end: { track: number };
@@ -37,8 +40,8 @@ export function MultiTrackInspector({ ids }: { ids: number[] }) {
   const mirror = useMirror(
     useShallow((m) => ({
       tracks: m.infra.tracks.entities as unknown as Record<string, PlacedTrack>,
-      definitions: (m.infra.definitions ?? {}) as unknown as Record<string, { id: number; track_type?: string; paths?: number[] }>,
-      paths: (m.infra.paths ?? {}) as unknown as Record<string, RequiringPath>,
+      definitions: (m.infra.definitions ?? NONE) as unknown as Record<string, { id: number; track_type?: string; paths?: number[] }>,
+      paths: (m.infra.paths ?? NONE) as unknown as Record<string, RequiringPath>,
       levels: m.infra.levels as LevelTable | undefined,
     })),
   );

@@ -1,0 +1,144 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+
+import { createI18n } from '../i18n';
+import { DialogProvider } from '../kit/DialogProvider';
+import { createBridge, useBridge } from '../state/bridge';
+import { EditProvider, useEditStore } from '../state/edit/EditProvider';
+import type { EditStore } from '../state/edit/editStore';
+import { applyUpdates, resetMirror } from '../state/mirror';
+import { PropertiesPanel } from './PropertiesPanel';
+
+let edit: EditStore;
+let calls: [string, Record<string, unknown>][];
+
+beforeEach(() => {
+  localStorage.clear();
+  resetMirror();
+  calls = [];
+  useBridge(
+    createBridge({
+      async post({ cmd, args }) {
+        calls.push([cmd, args as Record<string, unknown>]);
+        return { ok: true, value: cmd === 'plugin:event|listen' ? 1 : null };
+      },
+    }),
+  );
+});
+afterEach(() => cleanup());
+
+function Grab() {
+  edit = useEditStore();
+  return null;
+}
+
+async function mount() {
+  const i18n = createI18n();
+  await i18n.changeLanguage('en');
+  let view!: ReturnType<typeof render>;
+  await act(async () => {
+    view = render(
+      <I18nextProvider i18n={i18n}>
+        <DialogProvider>
+          <EditProvider>
+            <Grab />
+            <PropertiesPanel />
+          </EditProvider>
+        </DialogProvider>
+      </I18nextProvider>,
+    );
+  });
+  return view;
+}
+
+// One turnout, its two paths set by the motor "M1", and that motor without an address.
+function turnoutLayout() {
+  applyUpdates([
+    { path: 'infra.definitions', value: { 9: { id: 9, vendor: 'Generic', reference: '020', track_type: 'Turnout', ports: [1, 2, 3], paths: [11, 12] } } },
+    {
+      path: 'infra.paths',
+      value: {
+        '9_11': { id: 11, from_port: 1, to_port: 2, length: 100, required_settings: { M1: 'Straight' } },
+        '9_12': { id: 12, from_port: 1, to_port: 3, length: 100, required_settings: { M1: 'Thrown' } },
+      },
+    },
+    { path: 'infra.ports', value: { 1: { label: 'A', position: { x: 0, y: 0 }, rotation: 180 }, 2: { label: 'B', position: { x: 100, y: 0 }, rotation: 0 }, 3: { label: 'C', position: { x: 100, y: 20 }, rotation: 10 } } },
+    { path: 'infra.tracks.entities.5', value: { id: 5, definition: 9, position: { x: 0, y: 0 }, rotation: 0, active_path_id: 11 } },
+    {
+      path: 'infra.actuators.entities.7',
+      value: { id: 7, track_id: 5, role: 'M1', kind: 'Binary', label: 'Motor', address: 0, is_inverted: false, mapping: {}, state: 'Straight' },
+    },
+  ]);
+}
+
+const sent = (cmd: string) => calls.filter(([c]) => c === cmd).map(([, args]) => args);
+
+describe('the properties panel', () => {
+  it('shows nothing until something is chosen', async () => {
+    const { container } = await mount();
+    expect(container.textContent).toBe('');
+  });
+
+  it('tells that a selected level no longer exists, with no subtitle', async () => {
+    await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'level', id: 3 })));
+    expect(screen.getByTestId('properties-title').textContent).toBe('This level no longer exists.');
+    expect(document.querySelector('.vli-header__subtitle')).toBeNull();
+    expect(document.querySelector('.properties-panel__body')?.textContent).toBe('This level no longer exists.');
+  });
+
+  it('heads a turnout without an address with its piece and the warning', async () => {
+    turnoutLayout();
+    await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 5 })));
+    expect(screen.getByTestId('properties-title').textContent).toBe('Turnout T:5');
+    expect(document.querySelector('.vli-header__subtitle')?.textContent).toBe('Generic 020 · no address');
+  });
+});
+
+describe('testing a turnout motor before Validate', () => {
+  it('sends the typed address uncommitted, keeps the form changed, and puts it back when the form is left', async () => {
+    turnoutLayout();
+    const view = await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 5 })));
+    fireEvent.change(screen.getByTestId('actuator-address'), { target: { value: '12' } });
+    await act(async () => fireEvent.click(screen.getByTestId('actuator-test')));
+
+    expect(sent('configure_actuator')).toEqual([{ id: 7, label: 'Motor', address: 12, kind: 'Binary', isInverted: false, mapping: {}, commit: false }]);
+    expect(sent('switch_actuator')).toEqual([{ id: 7, stateVal: 'Thrown' }]);
+    expect(edit.getState().isSelectionDirty).toBe(true);
+    expect((screen.getByTestId('track-validate') as HTMLButtonElement).disabled).toBe(false);
+
+    view.unmount();
+    expect(sent('configure_actuator').at(-1)).toEqual({ id: 7, label: 'Motor', address: 0, kind: 'Binary', isInverted: false, mapping: {}, commit: false });
+  });
+
+  it('commits the tested settings on Validate and puts nothing back', async () => {
+    turnoutLayout();
+    const view = await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 5 })));
+    fireEvent.change(screen.getByTestId('actuator-address'), { target: { value: '12' } });
+    await act(async () => fireEvent.click(screen.getByTestId('actuator-test')));
+    await act(async () => fireEvent.click(screen.getByTestId('track-validate')));
+
+    expect(sent('configure_actuator').map((a) => [a.address, a.commit])).toEqual([
+      [12, false],
+      [12, true],
+    ]);
+    expect(edit.getState().selection).toBeNull();
+    view.unmount();
+    expect(sent('configure_actuator')).toHaveLength(2);
+  });
+
+  it('refuses an address above the Lenz range', async () => {
+    turnoutLayout();
+    applyUpdates([{ path: 'hardware', value: { command_stations: [{ id: 'lenz', kind: 'Lenz' }] } }]);
+    await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 5 })));
+    fireEvent.change(screen.getByTestId('actuator-address'), { target: { value: '1500' } });
+    expect((screen.getByTestId('actuator-test') as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByTestId('track-validate') as HTMLButtonElement).disabled).toBe(true);
+  });
+});
