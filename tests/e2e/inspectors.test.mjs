@@ -202,6 +202,41 @@ describe('the properties panel by pointer', { timeout: 300000 }, () => {
     ]);
   });
 
+  it('makes a sensor over a stretch picked in the view, in a block chosen from the list', async () => {
+    const { session } = app;
+    await fresh();
+    const { ids, definition } = await straights(session, 3);
+    const block = await valueOf(session, 'create_block', { name: 'Yard', from: { track: ids[0], port: definition.ports[0] }, to: { track: ids[2], port: definition.ports[1] } });
+    const addSensor = "//button[starts-with(@aria-label, 'Add') and contains(@aria-label, 'SENSORS')]";
+    if (!(await session.execute('return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue !== null;', [addSensor]))) {
+      await click(session, "//button[normalize-space(.)='Show all']", 'xpath');
+    }
+    await click(session, addSensor, 'xpath');
+    await waitFor('the sensor guide', async () => ((await text(session, '.properties-panel .vli-guide__title')) === 'Create a sensor' ? true : null));
+
+    await clickAt(session, { x: -120, y: 0 });
+    await waitFor('the first end', async () => ((await text(session, '.vli-guide__text'))?.includes('other end') ? true : null));
+    await clickAt(session, { x: 80, y: 0 });
+    await waitFor('the sensor form', () => session.execute("return document.querySelector('[data-testid=\"sensor-inspector\"]') ? true : null;"));
+    assert.equal(await text(session, '[data-testid="sensor-start"]'), `Track T:${ids[0]} · 30 mm`);
+    assert.equal(await text(session, '[data-testid="sensor-end"]'), `Track T:${ids[2]} · 30 mm`);
+
+    await click(session, '.properties-panel .select-trigger');
+    await click(session, "//div[@role='option'][normalize-space(.)='WIO']", 'xpath');
+    await type(session, '.properties-panel [data-testid="sensor-address-node"]', '2');
+    await type(session, '.properties-panel [data-testid="sensor-address-pin"]', '5');
+    await click(session, `//select[@data-testid='sensor-block']/option[normalize-space(.)='Yard']`, 'xpath');
+    await press(session, '[data-testid="sensor-save"]');
+
+    const [sensor] = await waitFor('the sensor', async () => {
+      const list = Object.values((await mirror(session)).infra.sensors.entities);
+      return list.length === 1 ? list : null;
+    });
+    assert.deepEqual(sensor.address, { type: 'Wio', node: 2, pin: 5 });
+    assert.equal(sensor.block_id, block);
+    assert.deepEqual([sensor.from.track_id, Math.round(sensor.from.abscissa), sensor.to.track_id, Math.round(sensor.to.abscissa)], [ids[0], 30, ids[2], 30]);
+  });
+
   it('tests a turnout motor on a Z21 in the real-layout mode, and puts the untested setting back on Cancel', async () => {
     const { session } = app;
     await fresh();
