@@ -13,16 +13,18 @@ import { PropertiesPanel } from './PropertiesPanel';
 
 let edit: EditStore;
 let calls: [string, Record<string, unknown>][];
+let answers: Record<string, unknown>;
 
 beforeEach(() => {
   localStorage.clear();
   resetMirror();
   calls = [];
+  answers = {};
   useBridge(
     createBridge({
       async post({ cmd, args }) {
         calls.push([cmd, args as Record<string, unknown>]);
-        return { ok: true, value: cmd === 'plugin:event|listen' ? 1 : null };
+        return { ok: true, value: cmd === 'plugin:event|listen' ? 1 : (answers[cmd] ?? null) };
       },
     }),
   );
@@ -95,6 +97,40 @@ describe('the properties panel', () => {
     await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 5 })));
     expect(screen.getByTestId('properties-title').textContent).toBe('Turnout T:5');
     expect(document.querySelector('.vli-header__subtitle')?.textContent).toBe('Generic 020 · no address');
+  });
+});
+
+describe('the level inspector', () => {
+  const levels = (entities: Record<string, unknown>) => applyUpdates([{ path: 'infra.levels', value: { next_id: 9, entities } }]);
+
+  it.each([
+    ['the only level that carries tracks offers nowhere to move them', { 3: { id: 3, name: 'Upper', altitude: 80 } }, '2 tracks stand on this level, and there is no other level to move them to.', false],
+    [
+      'another level is offered, the nearest in height first',
+      { 1: { id: 1, name: 'Ground', altitude: 0 }, 3: { id: 3, name: 'Upper', altitude: 80 }, 4: { id: 4, name: 'Top', altitude: 120 } },
+      '2 tracks stand on this level. Move them to:',
+      true,
+    ],
+  ])('deleting: %s', async (_name, entities, message, offered) => {
+    levels(entities);
+    answers.get_tracks_on_level = [1, 2];
+    await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'level', id: 3 })));
+    await act(async () => fireEvent.click(screen.getByTestId('level-delete')));
+    expect(screen.getByTestId('level-inspector').textContent).toContain(message);
+    const target = document.querySelector('[data-testid="level-inspector"] select') as HTMLSelectElement | null;
+    expect(target?.selectedOptions[0]?.textContent ?? null).toBe(offered ? 'Top (120 mm)' : null);
+    expect(sent('delete_level')).toEqual([]);
+  });
+
+  it('deletes a level without tracks at once', async () => {
+    levels({ 3: { id: 3, name: 'Upper', altitude: 80 } });
+    answers.get_tracks_on_level = [];
+    await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'level', id: 3 })));
+    await act(async () => fireEvent.click(screen.getByTestId('level-delete')));
+    expect(sent('delete_level')).toEqual([{ id: 3, moveTo: null }]);
+    expect(edit.getState().selection).toBeNull();
   });
 });
 
