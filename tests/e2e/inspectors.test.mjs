@@ -30,9 +30,14 @@ async function canvasRect(session) {
 
 /** Moves the pointer to a plan point (mm), lets the view follow it, and clicks (Shift held when asked). */
 async function clickAt(session, point, { shift = false } = {}) {
-  // The panel beside the view may have just opened or closed: let the view settle to its width.
-  await new Promise((resolve) => setTimeout(resolve, 400));
-  const canvas = await canvasRect(session);
+  // The panel beside the view may have just opened or closed: wait until the view keeps its width.
+  let canvas = await canvasRect(session);
+  for (let settled = 0; settled < 3; ) {
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    const now = await canvasRect(session);
+    settled = now.x === canvas.x && now.width === canvas.width ? settled + 1 : 0;
+    canvas = now;
+  }
   const x = Math.round(canvas.x + canvas.width / 2 + point.x * 0.01 * ZOOM);
   const y = Math.round(canvas.y + canvas.height / 2 - point.y * 0.01 * ZOOM);
   const pointer = [
@@ -283,6 +288,7 @@ describe('the properties panel by pointer', { timeout: 300000 }, () => {
     await fresh();
     const { ids, definition } = await straights(session, 3);
     await clickAt(session, { x: -100, y: 0 });
+    await waitFor('the first track selected', async () => ((await text(session, '[data-testid="properties-title"]')) === `Track T:${ids[0]}` ? true : null));
     await clickAt(session, { x: 0, y: 0 }, { shift: true });
     await clickAt(session, { x: 100, y: 0 }, { shift: true });
     await waitFor('the selected tracks', async () => ((await text(session, '[data-testid="properties-title"]')) === 'Selected tracks' ? true : null));
