@@ -79,6 +79,7 @@ export function TrackInspector({ id, onClose }: InspectorProps) {
   const data = useTrackData(id);
   const metadata = useEditState((s) => s.projectMetadata) as Metadata | null;
   const appMode = useEditState((s) => s.appMode);
+  const shaping = useEditState((s) => s.pathEditingTrackId === id);
   const { unit, format } = useLengthFormat();
   const editing = appMode === 'Edit';
   const { track, piece, paths } = data;
@@ -143,6 +144,7 @@ export function TrackInspector({ id, onClose }: InspectorProps) {
     return !first || actuatorSettingsDiffer(a, first);
   });
   const dirty =
+    shaping ||
     tableDiffers(offsets, storedOffsets) ||
     tableDiffers(altitudes, storedAltitudes) ||
     (realLength ?? null) !== (track?.real_length ?? null) ||
@@ -249,6 +251,7 @@ export function TrackInspector({ id, onClose }: InspectorProps) {
     }
     validated.current = true;
     previewed.current.clear();
+    if (store.getState().pathEditingTrackId === id) store.getState().actions.finishFlexPathEditing();
     await close();
   };
 
@@ -260,6 +263,7 @@ export function TrackInspector({ id, onClose }: InspectorProps) {
   const remove = async () => {
     if (!(await dialog.confirmDelete(t('track.delete_title')))) return;
     try {
+      if (store.getState().pathEditingTrackId === id) store.getState().actions.finishFlexPathEditing();
       await invoke('delete_track_instance', { id });
       validated.current = true;
       await close();
