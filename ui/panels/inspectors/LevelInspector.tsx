@@ -9,8 +9,7 @@ import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { errorText, type Translate } from '../../state/errors';
 import { sortedLevels, type LevelTable } from '../../state/levelHelpers';
 import { useMirror } from '../../state/mirror';
-import { useLengthFormat } from '../../state/useLengthFormat';
-import { LengthInput, levelOptionText } from './fields';
+import { LengthInput, LevelOptions } from './fields';
 import { nearestOtherLevel } from './heightRules';
 
 export function LevelInspector({ id, onClose }: { id: number; onClose: () => void }) {
@@ -18,7 +17,6 @@ export function LevelInspector({ id, onClose }: { id: number; onClose: () => voi
   const tr = t as unknown as Translate;
   const store = useEditStore();
   const editing = useEditState((s) => s.appMode === 'Edit');
-  const { unit, format } = useLengthFormat();
   const table = useMirror((m) => m.infra.levels) as LevelTable | undefined;
   const levels = useMemo(() => sortedLevels(table), [table]);
   const level = levels.find((l) => l.id === id);
@@ -106,11 +104,7 @@ export function LevelInspector({ id, onClose }: { id: number; onClose: () => voi
             <>
               <Field label={t('levels.move_tracks', { count: move.count })}>
                 <SelectFrame value={String(move.target)} onChange={(event) => setMove({ ...move, target: Number(event.target.value) })}>
-                  {others.map((l) => (
-                    <option key={l.id} value={String(l.id)}>
-                      {levelOptionText(l, t as never, format, unit)}
-                    </option>
-                  ))}
+                  <LevelOptions levels={others} />
                 </SelectFrame>
               </Field>
               <button type="button" className="vli-btn vli-btn--danger-fill" onClick={() => void moveAndDelete()}>

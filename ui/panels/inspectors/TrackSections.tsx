@@ -8,7 +8,7 @@ import type { Level } from '../../state/levelHelpers';
 import { useLengthFormat } from '../../state/useLengthFormat';
 import { flexMinRadius } from '../../view/flexRadius';
 import { minFlexRadiusMm } from '../../view/scene';
-import { levelOptionText, LengthInput } from './fields';
+import { LengthInput, LevelOptions, levelOptionText } from './fields';
 import { levelOfHeights, type RequiringPath } from './trackRules';
 import type { FullTrack } from './useTrackData';
 
@@ -129,12 +129,7 @@ export function HeightSection(props: HeightSectionProps) {
               props.onPerEnd(false);
             }}
           >
-            {levels.map((l) => (
-              <option key={l.id} value={String(l.id)}>
-                {option(l)}
-              </option>
-            ))}
-            <option value={PER_END}>{t('track.per_port_altitude')}</option>
+            <LevelOptions levels={levels} extra={{ value: PER_END, label: t('track.per_port_altitude') }} />
           </SelectFrame>
         </Field>
       ) : null}
@@ -172,12 +167,7 @@ export function HeightSection(props: HeightSectionProps) {
                     else setEnd(port, height, true);
                   }}
                 >
-                  {levels.map((l) => (
-                    <option key={l.id} value={String(l.id)}>
-                      {option(l)}
-                    </option>
-                  ))}
-                  <option value={FREE}>{t('track.free_height')}</option>
+                  <LevelOptions levels={levels} extra={{ value: FREE, label: t('track.free_height') }} />
                 </SelectFrame>
                 {free || !endLevel ? (
                   <InlineRow label={t('track.height')}>{input}</InlineRow>

@@ -107,6 +107,22 @@ export function levelOptionText(level: Level, t: (key: string, options: Record<s
   return t('levels.option', { name: level.name ?? '', altitude: format(level.altitude ?? 0), unit });
 }
 
+/** The levels as options of a list, each with its height, and one more choice after them. */
+export function LevelOptions({ levels, extra }: { levels: Level[]; extra?: { value: string; label: string } }) {
+  const { t } = useTranslation();
+  const { unit, format } = useLengthFormat();
+  return (
+    <>
+      {levels.map((l) => (
+        <option key={l.id} value={String(l.id)}>
+          {levelOptionText(l, t as never, format, unit)}
+        </option>
+      ))}
+      {extra ? <option value={extra.value}>{extra.label}</option> : null}
+    </>
+  );
+}
+
 const FREE = 'free';
 
 export interface HeightFieldProps {
@@ -124,7 +140,6 @@ export interface HeightFieldProps {
 /** A height: one of the levels, or free and typed; typing makes it free. */
 export function HeightField({ label, levels, height, free, onChange, onValidity, info, disabled, testId }: HeightFieldProps) {
   const { t } = useTranslation();
-  const { unit, format } = useLengthFormat();
   const level = free ? null : levelAtHeight(height, levels);
   const showInput = free || levels.length === 0 || !level;
   return (
@@ -140,12 +155,7 @@ export function HeightField({ label, levels, height, free, onChange, onValidity,
             else onChange(height, true);
           }}
         >
-          {levels.map((l) => (
-            <option key={l.id} value={String(l.id)}>
-              {levelOptionText(l, t as never, format, unit)}
-            </option>
-          ))}
-          <option value={FREE}>{t('track.free_height')}</option>
+          <LevelOptions levels={levels} extra={{ value: FREE, label: t('track.free_height') }} />
         </SelectFrame>
       ) : null}
       {showInput ? (
