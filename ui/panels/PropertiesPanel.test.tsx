@@ -24,7 +24,9 @@ beforeEach(() => {
     createBridge({
       async post({ cmd, args }) {
         calls.push([cmd, args as Record<string, unknown>]);
-        return { ok: true, value: cmd === 'plugin:event|listen' ? 1 : (answers[cmd] ?? null) };
+        const answer = answers[cmd];
+        if (typeof answer === 'function') return answer(args);
+        return { ok: true, value: cmd === 'plugin:event|listen' ? 1 : (answer ?? null) };
       },
     }),
   );
@@ -131,6 +133,39 @@ describe('the level inspector', () => {
     await act(async () => fireEvent.click(screen.getByTestId('level-delete')));
     expect(sent('delete_level')).toEqual([{ id: 3, moveTo: null }]);
     expect(edit.getState().selection).toBeNull();
+  });
+});
+
+describe('a new block whose sensor is refused', () => {
+  it('keeps the block it made, and a second Create sends only the sensor', async () => {
+    localStorage.setItem('velmora-sensor-gen-type', 'continuous');
+    applyUpdates([
+      { path: 'infra.definitions', value: { 1: { id: 1, vendor: 'Generic', reference: '002', track_type: 'Fixed', ports: [11, 12], paths: [1] } } },
+      { path: 'infra.paths', value: { '1_1': { id: 1, from_port: 11, to_port: 12, length: 100 } } },
+      { path: 'infra.ports', value: { 11: { label: 'A', position: { x: 0, y: 0 }, rotation: 180 }, 12: { label: 'B', position: { x: 100, y: 0 }, rotation: 0 } } },
+      { path: 'infra.tracks.entities.1', value: { id: 1, definition: 1, position: { x: 0, y: 0 }, rotation: 0 } },
+      { path: 'infra.tracks.entities.2', value: { id: 2, definition: 1, position: { x: 100, y: 0 }, rotation: 0 } },
+      // An earlier WIO sensor makes the new one start with a WIO address.
+      { path: 'infra.sensors.entities.4', value: { id: 4, address: { type: 'Wio', node: 1, pin: 1 } } },
+    ]);
+    let refuse = true;
+    answers.create_block = 42;
+    answers.create_sensor = () => (refuse ? { ok: false, error: 'The address is taken' } : { ok: true, value: 8 });
+    await mount();
+    await act(async () => void (await edit.getState().actions.setCreationMode('block')));
+    await act(async () => {
+      edit.getState().actions.setPendingBlockBoundaries({ from: { track: 1, port: 11 }, to: { track: 2, port: 12 } });
+      edit.getState().actions.setPendingBlockName('Station');
+    });
+
+    await act(async () => fireEvent.click(screen.getByTestId('block-save')));
+    expect(screen.getByRole('alert').textContent).toBe('The address is taken');
+    refuse = false;
+    await act(async () => fireEvent.click(screen.getByTestId('block-save')));
+
+    expect(calls.map(([cmd]) => cmd).filter((cmd) => cmd.startsWith('create_'))).toEqual(['create_block', 'create_sensor', 'create_sensor']);
+    expect(sent('create_sensor').at(-1)).toMatchObject({ blockId: 42, from: { track_id: 1, path_id: 1, abscissa: 0 }, to: { track_id: 2, path_id: 1, abscissa: 100 } });
+    expect(edit.getState().creationMode).toBeNull();
   });
 });
 
