@@ -6,6 +6,7 @@ import { App } from './app/App';
 import './app/app.css';
 import './app/chrome.css';
 import './kit/kit.css';
+import './panels/properties.css';
 import './i18n';
 import { DialogProvider } from './kit/DialogProvider';
 import { bridge } from './state/bridge';

@@ -18,8 +18,8 @@ import { AppServicesContext, type AppServices, type CatalogueCache } from './App
 import { ErrorToast } from './ErrorToast';
 import { installInputModality } from './inputModality';
 import { MainView } from './MainView';
-import { SettingsSlot } from './SettingsSlot';
 import { TrackLibrary } from './library/TrackLibrary';
+import { PropertiesPanel } from '../panels/PropertiesPanel';
 import { ProjectMenuListener } from './ProjectMenuListener';
 import { shortcutFor } from './shortcuts';
 import { FloatingLocomotives } from './sidebar/FloatingLocomotives';
@@ -196,7 +196,7 @@ export function App() {
           onActionFailed={(key, failure) => setError({ key, params: { message: errorText(failure, t as unknown as Translate) } })}
         />
       </div>
-      <SettingsSlot />
+      <PropertiesPanel />
       <AppDialogs onLinkFailure={(failure) => setError(linkFailureMessage(failure, t as unknown as Translate))} />
     </div>
     </AppServicesContext.Provider>

@@ -9,6 +9,7 @@ import { useBackendEvent } from '../state/events';
 import { sortedLevels, visibleTrackIds as visibleIds, type LevelTable } from '../state/levelHelpers';
 import { useMirror } from '../state/mirror';
 import type { PlacedTrack, ViewCatalogue } from '../view/geometry';
+import { PickLayer } from '../view/picking/PickLayer';
 import { TrackCanvas, type CameraState, type LabelOptions } from '../view/TrackCanvas';
 
 /** WebGL is there in the web view; a page without it (a test's document) shows no view. */
@@ -73,6 +74,8 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
     [view, hidden],
   );
 
+  const shownTracks = useMemo(() => (visible ? tracks.filter((t) => visible.has(t.id)) : tracks), [tracks, visible]);
+
   return (
     <div className="track-view-container">
       {ready && canDraw() ? (
@@ -88,7 +91,9 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
         restoreCameraVersion={restore.version}
         restoreCameraState={restore.state}
         onToggleTurnout={stableToggle}
-      />
+      >
+        <PickLayer tracks={shownTracks} infra={infra} />
+      </TrackCanvas>
       ) : null}
       {children}
     </div>

@@ -139,7 +139,8 @@ const TrackItem = memo(function TrackItem({ track, shown, infra, isLightMode, pr
       return;
     }
     if (state.selectedTrackDef !== null || (state.sceneryTool !== null && state.creationMode === null)) return;
-    if (state.creationMode === 'block') return;
+    // Picking a block's or a sensor's ends is the pick layer's.
+    if (state.creationMode === 'block' || state.creationMode === 'sensor') return;
     if (event.nativeEvent.button !== 0) return;
     event.stopPropagation();
     if (event.nativeEvent.shiftKey) {

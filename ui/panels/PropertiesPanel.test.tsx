@@ -1,0 +1,215 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+
+import { createI18n } from '../i18n';
+import { DialogProvider } from '../kit/DialogProvider';
+import { createBridge, useBridge } from '../state/bridge';
+import { EditProvider, useEditStore } from '../state/edit/EditProvider';
+import type { EditStore } from '../state/edit/editStore';
+import { applyUpdates, resetMirror } from '../state/mirror';
+import { PropertiesPanel } from './PropertiesPanel';
+
+let edit: EditStore;
+let calls: [string, Record<string, unknown>][];
+let answers: Record<string, unknown>;
+
+beforeEach(() => {
+  localStorage.clear();
+  resetMirror();
+  calls = [];
+  answers = {};
+  useBridge(
+    createBridge({
+      async post({ cmd, args }) {
+        calls.push([cmd, args as Record<string, unknown>]);
+        const answer = answers[cmd];
+        if (typeof answer === 'function') return answer(args);
+        return { ok: true, value: cmd === 'plugin:event|listen' ? 1 : (answer ?? null) };
+      },
+    }),
+  );
+});
+afterEach(() => cleanup());
+
+function Grab() {
+  edit = useEditStore();
+  return null;
+}
+
+async function mount() {
+  const i18n = createI18n();
+  await i18n.changeLanguage('en');
+  let view!: ReturnType<typeof render>;
+  await act(async () => {
+    view = render(
+      <I18nextProvider i18n={i18n}>
+        <DialogProvider>
+          <EditProvider>
+            <Grab />
+            <PropertiesPanel />
+          </EditProvider>
+        </DialogProvider>
+      </I18nextProvider>,
+    );
+  });
+  return view;
+}
+
+// One turnout, its two paths set by the motor "M1", and that motor without an address.
+function turnoutLayout() {
+  applyUpdates([
+    { path: 'infra.definitions', value: { 9: { id: 9, vendor: 'Generic', reference: '020', track_type: 'Turnout', ports: [1, 2, 3], paths: [11, 12] } } },
+    {
+      path: 'infra.paths',
+      value: {
+        '9_11': { id: 11, from_port: 1, to_port: 2, length: 100, required_settings: { M1: 'Straight' } },
+        '9_12': { id: 12, from_port: 1, to_port: 3, length: 100, required_settings: { M1: 'Thrown' } },
+      },
+    },
+    { path: 'infra.ports', value: { 1: { label: 'A', position: { x: 0, y: 0 }, rotation: 180 }, 2: { label: 'B', position: { x: 100, y: 0 }, rotation: 0 }, 3: { label: 'C', position: { x: 100, y: 20 }, rotation: 10 } } },
+    { path: 'infra.tracks.entities.5', value: { id: 5, definition: 9, position: { x: 0, y: 0 }, rotation: 0, active_path_id: 11 } },
+    {
+      path: 'infra.actuators.entities.7',
+      value: { id: 7, track_id: 5, role: 'M1', kind: 'Binary', label: 'Motor', address: 0, is_inverted: false, mapping: {}, state: 'Straight' },
+    },
+  ]);
+}
+
+const sent = (cmd: string) => calls.filter(([c]) => c === cmd).map(([, args]) => args);
+
+describe('the properties panel', () => {
+  it('shows nothing until something is chosen', async () => {
+    const { container } = await mount();
+    expect(container.textContent).toBe('');
+  });
+
+  it('tells that a selected level no longer exists, with no subtitle', async () => {
+    await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'level', id: 3 })));
+    expect(screen.getByTestId('properties-title').textContent).toBe('This level no longer exists.');
+    expect(document.querySelector('.vli-header__subtitle')).toBeNull();
+    expect(document.querySelector('.properties-panel__body')?.textContent).toBe('This level no longer exists.');
+  });
+
+  it('heads a turnout without an address with its piece and the warning', async () => {
+    turnoutLayout();
+    await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 5 })));
+    expect(screen.getByTestId('properties-title').textContent).toBe('Turnout T:5');
+    expect(document.querySelector('.vli-header__subtitle')?.textContent).toBe('Generic 020 · no address');
+  });
+});
+
+describe('the level inspector', () => {
+  const levels = (entities: Record<string, unknown>) => applyUpdates([{ path: 'infra.levels', value: { next_id: 9, entities } }]);
+
+  it.each([
+    ['the only level that carries tracks offers nowhere to move them', { 3: { id: 3, name: 'Upper', altitude: 80 } }, '2 tracks stand on this level, and there is no other level to move them to.', false],
+    [
+      'another level is offered, the nearest in height first',
+      { 1: { id: 1, name: 'Ground', altitude: 0 }, 3: { id: 3, name: 'Upper', altitude: 80 }, 4: { id: 4, name: 'Top', altitude: 120 } },
+      '2 tracks stand on this level. Move them to:',
+      true,
+    ],
+  ])('deleting: %s', async (_name, entities, message, offered) => {
+    levels(entities);
+    answers.get_tracks_on_level = [1, 2];
+    await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'level', id: 3 })));
+    await act(async () => fireEvent.click(screen.getByTestId('level-delete')));
+    expect(screen.getByTestId('level-inspector').textContent).toContain(message);
+    const target = document.querySelector('[data-testid="level-inspector"] select') as HTMLSelectElement | null;
+    expect(target?.selectedOptions[0]?.textContent ?? null).toBe(offered ? 'Top (120 mm)' : null);
+    expect(sent('delete_level')).toEqual([]);
+  });
+
+  it('deletes a level without tracks at once', async () => {
+    levels({ 3: { id: 3, name: 'Upper', altitude: 80 } });
+    answers.get_tracks_on_level = [];
+    await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'level', id: 3 })));
+    await act(async () => fireEvent.click(screen.getByTestId('level-delete')));
+    expect(sent('delete_level')).toEqual([{ id: 3, moveTo: null }]);
+    expect(edit.getState().selection).toBeNull();
+  });
+});
+
+describe('a new block whose sensor is refused', () => {
+  it('keeps the block it made, and a second Create sends only the sensor', async () => {
+    localStorage.setItem('velmora-sensor-gen-type', 'continuous');
+    applyUpdates([
+      { path: 'infra.definitions', value: { 1: { id: 1, vendor: 'Generic', reference: '002', track_type: 'Fixed', ports: [11, 12], paths: [1] } } },
+      { path: 'infra.paths', value: { '1_1': { id: 1, from_port: 11, to_port: 12, length: 100 } } },
+      { path: 'infra.ports', value: { 11: { label: 'A', position: { x: 0, y: 0 }, rotation: 180 }, 12: { label: 'B', position: { x: 100, y: 0 }, rotation: 0 } } },
+      { path: 'infra.tracks.entities.1', value: { id: 1, definition: 1, position: { x: 0, y: 0 }, rotation: 0 } },
+      { path: 'infra.tracks.entities.2', value: { id: 2, definition: 1, position: { x: 100, y: 0 }, rotation: 0 } },
+      // An earlier WIO sensor makes the new one start with a WIO address.
+      { path: 'infra.sensors.entities.4', value: { id: 4, address: { type: 'Wio', node: 1, pin: 1 } } },
+    ]);
+    let refuse = true;
+    answers.create_block = 42;
+    answers.create_sensor = () => (refuse ? { ok: false, error: 'The address is taken' } : { ok: true, value: 8 });
+    await mount();
+    await act(async () => void (await edit.getState().actions.setCreationMode('block')));
+    await act(async () => {
+      edit.getState().actions.setPendingBlockBoundaries({ from: { track: 1, port: 11 }, to: { track: 2, port: 12 } });
+      edit.getState().actions.setPendingBlockName('Station');
+    });
+
+    await act(async () => fireEvent.click(screen.getByTestId('block-save')));
+    expect(screen.getByRole('alert').textContent).toBe('The address is taken');
+    refuse = false;
+    await act(async () => fireEvent.click(screen.getByTestId('block-save')));
+
+    expect(calls.map(([cmd]) => cmd).filter((cmd) => cmd.startsWith('create_'))).toEqual(['create_block', 'create_sensor', 'create_sensor']);
+    expect(sent('create_sensor').at(-1)).toMatchObject({ blockId: 42, from: { track_id: 1, path_id: 1, abscissa: 0 }, to: { track_id: 2, path_id: 1, abscissa: 100 } });
+    expect(edit.getState().creationMode).toBeNull();
+  });
+});
+
+describe('testing a turnout motor before Validate', () => {
+  it('sends the typed address uncommitted, keeps the form changed, and puts it back when the form is left', async () => {
+    turnoutLayout();
+    const view = await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 5 })));
+    fireEvent.change(screen.getByTestId('actuator-address'), { target: { value: '12' } });
+    await act(async () => fireEvent.click(screen.getByTestId('actuator-test')));
+
+    expect(sent('configure_actuator')).toEqual([{ id: 7, label: 'Motor', address: 12, kind: 'Binary', isInverted: false, mapping: {}, commit: false }]);
+    expect(sent('switch_actuator')).toEqual([{ id: 7, stateVal: 'Thrown' }]);
+    expect(edit.getState().isSelectionDirty).toBe(true);
+    expect((screen.getByTestId('track-validate') as HTMLButtonElement).disabled).toBe(false);
+
+    view.unmount();
+    expect(sent('configure_actuator').at(-1)).toEqual({ id: 7, label: 'Motor', address: 0, kind: 'Binary', isInverted: false, mapping: {}, commit: false });
+  });
+
+  it('commits the tested settings on Validate and puts nothing back', async () => {
+    turnoutLayout();
+    const view = await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 5 })));
+    fireEvent.change(screen.getByTestId('actuator-address'), { target: { value: '12' } });
+    await act(async () => fireEvent.click(screen.getByTestId('actuator-test')));
+    await act(async () => fireEvent.click(screen.getByTestId('track-validate')));
+
+    expect(sent('configure_actuator').map((a) => [a.address, a.commit])).toEqual([
+      [12, false],
+      [12, true],
+    ]);
+    expect(edit.getState().selection).toBeNull();
+    view.unmount();
+    expect(sent('configure_actuator')).toHaveLength(2);
+  });
+
+  it('refuses an address above the Lenz range', async () => {
+    turnoutLayout();
+    applyUpdates([{ path: 'hardware', value: { command_stations: [{ id: 'lenz', kind: 'Lenz' }] } }]);
+    await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 5 })));
+    fireEvent.change(screen.getByTestId('actuator-address'), { target: { value: '1500' } });
+    expect((screen.getByTestId('actuator-test') as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByTestId('track-validate') as HTMLButtonElement).disabled).toBe(true);
+  });
+});
