@@ -25,6 +25,9 @@ struct Supervisor {
     std::unordered_map<std::uint32_t, double> paused_speeds;
     std::unordered_map<std::uint32_t, double> cruise_speeds;
     std::unordered_map<std::uint32_t, SpeedLimitRecord> speed_limits;
+    // Each train's grade sensitivity, replaced by the execution tick with the cruise speeds: the
+    // braking plans how much faster than its speed a descent ahead will make the train run.
+    std::unordered_map<std::uint32_t, double> grade_sensitivities;
     std::uint64_t queue_interval = 10;
     std::uint64_t tick_count = 0;
     TravelRequestID next_request_id = 1;

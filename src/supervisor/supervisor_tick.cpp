@@ -110,6 +110,24 @@ void release_stray_reservations(Infrastructure& infra, TrainID train, std::optio
     }
 }
 
+// In Auto a train keeps the blocks of its travel and those it stands on; a train braking after a
+// cancel keeps all it holds until it stands. A block it kept when a cancel or a stop found it
+// standing there is given up once the train has left it, so that other travels may use it.
+void release_left_reservations(Infrastructure& infra, const Supervisor& supervisor, const Train& train) {
+    std::vector<BlockID> travel_blocks;
+    if (auto travel = supervisor.active.find(train.id); travel != supervisor.active.end()) {
+        travel_blocks = travel_block_ids(travel->second, infra);
+    } else if (train.speed != 0.0) {
+        return;
+    }
+    for (BlockID id : infra.blocks.sorted_ids()) {
+        const Block& block = *infra.blocks.find(id);
+        if (block.reserved_by != train.id || block.occupied) continue;
+        if (std::find(travel_blocks.begin(), travel_blocks.end(), id) != travel_blocks.end()) continue;
+        set_block_reserved_by(infra, id, std::nullopt);
+    }
+}
+
 void follow_trains(Supervisor& supervisor, Infrastructure& infra, const EntityManager<Train>& trains, bool auto_mode,
                    std::vector<PendingOrder>& orders) {
     for (TrainID id : collect_train_ids(trains)) {
@@ -123,7 +141,11 @@ void follow_trains(Supervisor& supervisor, Infrastructure& infra, const EntityMa
             if (auto_mode) entered_block(supervisor, infra, id, *block, orders);
             supervisor.current_blocks.insert_or_assign(id, *block);
         }
-        if (!auto_mode) release_stray_reservations(infra, id, block);
+        if (auto_mode) {
+            release_left_reservations(infra, supervisor, train);
+        } else {
+            release_stray_reservations(infra, id, block);
+        }
     }
 }
 
@@ -176,7 +198,7 @@ void stop_turn_and_end(Supervisor& supervisor, Infrastructure& infra, const Enti
         }
         if (travel.paused || supervisor.paused_speeds.contains(id)) continue;
         if (auto reversal = supervisor.pending_reversals.find(id); reversal != supervisor.pending_reversals.end()) {
-            if (!stop_point_due(*train, infra, reversal->second.block_id, reversal->second.side)) continue;
+            if (!stop_point_due(supervisor, *train, infra, reversal->second.block_id, reversal->second.side)) continue;
             const PendingReversal turn = *supervisor_take_pending_reversal(supervisor, id);
             if (turn.route_index < travel.routes.size()) {
                 auto set = route_actuator_orders(travel.routes[static_cast<std::size_t>(turn.route_index)], infra);
@@ -188,7 +210,7 @@ void stop_turn_and_end(Supervisor& supervisor, Infrastructure& infra, const Enti
         if (!supervisor.arrived.contains(id) || travel.routes.empty()) continue;
         auto last = infra.network.routes.find(travel.routes.back());
         if (last == infra.network.routes.end()) continue;
-        if (stop_point_due(*train, infra, last->second.to.block_id, last->second.to.side)) {
+        if (stop_point_due(supervisor, *train, infra, last->second.to.block_id, last->second.to.side)) {
             supervisor.stopping.insert(id);
             orders.emplace_back(TrainSpeed{id, 0.0});
         }
@@ -212,7 +234,8 @@ void give_paused_speeds_back(Supervisor& supervisor, const Infrastructure& infra
 
 }  // namespace
 
-bool stop_point_due(const Train& train, const Infrastructure& infra, BlockID block, BlockSide side) {
+bool stop_point_due(const Supervisor& supervisor, const Train& train, const Infrastructure& infra, BlockID block,
+                    BlockSide side) {
     const NetworkPosition lead = leading_end(train);
     if (mapped_block_of_track(infra, lead.track_id) != block) return false;
 
@@ -232,8 +255,15 @@ bool stop_point_due(const Train& train, const Infrastructure& infra, BlockID blo
         }
         if (reached) left = (side == BlockSide::End ? *reached : total - *reached) - stop_margin_mm;
     }
+    // On a descent ahead the train covers more ground than its speed says, and it acts on the
+    // stop one tick after it is found due: the braking distance counts both.
     const double a = train.acceleration;
-    const double brake = (a > 0.0 ? train.speed * train.speed / (2.0 * a) : 0.0) * std::max(train.grade_factor, 1.0);
+    const bool reverse = runs_backwards(train);
+    const WalkStart start = leading_walk_start(train, reverse);
+    const auto ahead = trace_spans(infra, start.position, start.forward, braking_look_distance(train.speed, a));
+    const double f = std::max(worst_grade_factor(supervisor, train, reverse, ahead, infra), 1.0);
+    const double brake = (a > 0.0 ? train.speed * train.speed / (2.0 * a) : 0.0) * f +
+                         std::abs(train.speed) * f * braking_reaction_s;
     return left <= brake;
 }
 

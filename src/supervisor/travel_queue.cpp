@@ -191,6 +191,13 @@ std::vector<PendingOrder> supervisor_process_queue(Supervisor& supervisor, Infra
             supervisor.queue.erase(supervisor.queue.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
+        // A train off the network only remembers where it stood: a travel from there would
+        // reserve blocks for a train that is not in them and never arrive.
+        if (train->status.kind == TrainStatus::Kind::OffNetwork) {
+            set_status(i, message("travel.error.train_off_network"));
+            ++i;
+            continue;
+        }
         const auto from_block = mapped_block_of_track(infra, train->position.track_id);
         if (!from_block) {
             supervisor.queue[i].status = message("travel.error.loco_not_in_block");
@@ -220,6 +227,9 @@ std::vector<PendingOrder> supervisor_process_queue(Supervisor& supervisor, Infra
             continue;
         }
         travel.start_time = travel_utc_now();
+        // The train holds the block its planning started from, whichever of its ends stands in
+        // another block: entering the next block is then seen from that one, also backwards.
+        supervisor.current_blocks.insert_or_assign(train_id, travel.from.block_id);
         supervisor.active.insert_or_assign(train_id, travel);
         infra.notify().active_travel_changed(train_id, travel);
         orders.insert(orders.end(), started->begin(), started->end());
