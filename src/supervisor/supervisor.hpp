@@ -22,6 +22,9 @@ struct Supervisor {
     std::unordered_set<std::uint32_t> arrived;
     std::unordered_set<std::uint32_t> stopping;
     std::unordered_map<std::uint32_t, PendingReversal> pending_reversals;
+    // Trains stopping where they turn back, with the sign of the speed they leave at: the turn's
+    // turnouts are set, and the train sent off, once it stands and clears them.
+    std::unordered_map<std::uint32_t, double> turning;
     std::unordered_map<std::uint32_t, double> paused_speeds;
     std::unordered_map<std::uint32_t, double> cruise_speeds;
     std::unordered_map<std::uint32_t, SpeedLimitRecord> speed_limits;

@@ -42,6 +42,7 @@ std::optional<Travel> supervisor_take_travel(Supervisor& supervisor, std::uint32
     supervisor.arrived.erase(train);
     supervisor.stopping.erase(train);
     supervisor.pending_reversals.erase(train);
+    supervisor.turning.erase(train);
     supervisor.paused_speeds.erase(train);
     auto node = supervisor.active.extract(train);
     if (node.empty()) return std::nullopt;
@@ -59,6 +60,7 @@ void supervisor_forget_locomotive(Supervisor& supervisor, std::uint32_t train, I
     supervisor.arrived.erase(train);
     supervisor.stopping.erase(train);
     supervisor.pending_reversals.erase(train);
+    supervisor.turning.erase(train);
 
     release_train_blocks(infra, train);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "network/blocks.hpp"
+#include "network/tracks.hpp"
 #include "network/train_extent.hpp"
 #include "supervisor/supervisor_state.hpp"
 #include "supervisor/utc_clock.hpp"
@@ -186,6 +187,37 @@ void finish_travel(Supervisor& supervisor, Infrastructure& infra, const EntityMa
     infra.notify().finished_travels_changed(supervisor_finished_travels(supervisor));
 }
 
+// A train turns back in two steps: at its stop point it is stopped; standing, it gets the next
+// route's turnouts and leaves the other way. Setting the turnouts while it still ran over them
+// would be refused, and it would back out along the branch it came by.
+void turn_back(Supervisor& supervisor, const Infrastructure& infra, const EntityManager<Train>& trains,
+               const Train& train, const PendingReversal& reversal, std::vector<PendingOrder>& orders) {
+    const TrainID id = train.id;
+    auto turning = supervisor.turning.find(id);
+    if (turning == supervisor.turning.end()) {
+        if (!stop_point_due(supervisor, train, infra, reversal.block_id, reversal.side)) return;
+        supervisor.turning.emplace(id, train.target_speed < 0.0 ? 1.0 : -1.0);
+        orders.emplace_back(TrainSpeed{id, 0.0});
+        return;
+    }
+    if (!stands_still(train)) return;
+    const Travel& travel = supervisor.active.at(id);
+    std::vector<PendingOrder> set;
+    if (reversal.route_index < travel.routes.size()) {
+        set = route_actuator_orders(travel.routes[static_cast<std::size_t>(reversal.route_index)], infra);
+    }
+    for (const PendingOrder& order : set) {
+        const auto& state = std::get<ActuatorState>(order);
+        if (train_blocking_actuator(infra, trains, state.actuator_id, state.state)) return;  // not clear yet
+    }
+    const double sign = turning->second;
+    supervisor.turning.erase(turning);
+    (void)supervisor_take_pending_reversal(supervisor, id);
+    orders.insert(orders.end(), set.begin(), set.end());
+    const TravelSpeed allowed = allowed_speed(supervisor, infra, train, travel, sign < 0.0);
+    orders.emplace_back(TrainSpeed{id, sign * allowed.speed});
+}
+
 void stop_turn_and_end(Supervisor& supervisor, Infrastructure& infra, const EntityManager<Train>& trains,
                        std::vector<PendingOrder>& orders) {
     for (TrainID id : collect_travelling_train_ids(supervisor)) {
@@ -198,13 +230,7 @@ void stop_turn_and_end(Supervisor& supervisor, Infrastructure& infra, const Enti
         }
         if (travel.paused || supervisor.paused_speeds.contains(id)) continue;
         if (auto reversal = supervisor.pending_reversals.find(id); reversal != supervisor.pending_reversals.end()) {
-            if (!stop_point_due(supervisor, *train, infra, reversal->second.block_id, reversal->second.side)) continue;
-            const PendingReversal turn = *supervisor_take_pending_reversal(supervisor, id);
-            if (turn.route_index < travel.routes.size()) {
-                auto set = route_actuator_orders(travel.routes[static_cast<std::size_t>(turn.route_index)], infra);
-                orders.insert(orders.end(), set.begin(), set.end());
-            }
-            orders.emplace_back(TrainSpeed{id, -train->target_speed});
+            turn_back(supervisor, infra, trains, *train, reversal->second, orders);
             continue;
         }
         if (!supervisor.arrived.contains(id) || travel.routes.empty()) continue;
@@ -260,7 +286,8 @@ bool stop_point_due(const Supervisor& supervisor, const Train& train, const Infr
     const double a = train.acceleration;
     const bool reverse = runs_backwards(train);
     const WalkStart start = leading_walk_start(train, reverse);
-    const auto ahead = trace_spans(infra, start.position, start.forward, braking_look_distance(train.speed, a));
+    const double reach = std::min(braking_look_distance(train.speed, a), std::max(left, 0.0) + stop_margin_mm);
+    const auto ahead = trace_spans(infra, start.position, start.forward, reach);
     const double f = std::max(worst_grade_factor(supervisor, train, reverse, ahead, infra), 1.0);
     const double brake = (a > 0.0 ? train.speed * train.speed / (2.0 * a) : 0.0) * f +
                          std::abs(train.speed) * f * braking_reaction_s;

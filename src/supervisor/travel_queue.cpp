@@ -43,6 +43,8 @@ std::expected<Travel, I18nMessage> plan_request(const Supervisor& supervisor, co
                                                 const EntityManager<Train>& trains, const TravelRequest& request,
                                                 const Train& train, BlockID from_block) {
     const double cruise = cruise_speed_of(supervisor, train.id);
+    auto found = supervisor.grade_sensitivities.find(train.id);
+    const double sensitivity = found != supervisor.grade_sensitivities.end() ? found->second : 0.0;
     TravelConstraints constraints;
     constraints.min_block_length = needed_block_length(train, cruise);
     constraints.train = train.id;
@@ -56,7 +58,7 @@ std::expected<Travel, I18nMessage> plan_request(const Supervisor& supervisor, co
 
     auto first = plan();
     if (first) {
-        if (auto too_long = supervisor_check_train_length(first->routes, train, cruise, infra)) {
+        if (auto too_long = supervisor_check_train_length(first->routes, train, cruise, infra, sensitivity)) {
             return std::unexpected(*too_long);
         }
         return first;
@@ -65,7 +67,7 @@ std::expected<Travel, I18nMessage> plan_request(const Supervisor& supervisor, co
     if (plan()) return std::unexpected(message("travel.error.train_on_turnout"));
     constraints.min_block_length.reset();
     if (auto unbounded = plan()) {
-        if (auto too_long = supervisor_check_train_length(unbounded->routes, train, cruise, infra)) {
+        if (auto too_long = supervisor_check_train_length(unbounded->routes, train, cruise, infra, sensitivity)) {
             return std::unexpected(*too_long);
         }
     }

@@ -185,16 +185,24 @@ TEST(SupervisorTravel, TurningBackInABlockToReachTheOtherBranch) {
     EXPECT_LT(oval.train(id).target_speed, 0.0);
     EXPECT_EQ(oval.project.infra.actuators.find(oval.motor)->state, "Thrown");
 
-    bool turned = false;
+    // It stops in C, and leaves forwards once it stands, the turnout set for A.
+    bool stopped_to_turn = false, turned = false;
     for (int i = 0; i < 4000 && oval.project.supervisor.active.contains(id); ++i) {
         const double before = oval.train(id).target_speed;
         oval.tick();
-        if (before < 0.0 && oval.train(id).target_speed > 0.0) {
+        if (before < 0.0 && oval.train(id).target_speed == 0.0) {
+            stopped_to_turn = true;
+            EXPECT_EQ(oval.project.supervisor.current_blocks.at(id), oval.c);
+            EXPECT_EQ(oval.project.infra.actuators.find(oval.motor)->state, "Thrown") << "not while it runs over it";
+        }
+        if (before == 0.0 && oval.train(id).target_speed > 0.0 && stopped_to_turn && !turned) {
             turned = true;
+            EXPECT_EQ(oval.train(id).speed, 0.0);
             EXPECT_EQ(oval.project.supervisor.current_blocks.at(id), oval.c);
             EXPECT_EQ(oval.project.infra.actuators.find(oval.motor)->state, "Straight");
         }
     }
+    EXPECT_TRUE(stopped_to_turn);
     EXPECT_TRUE(turned);
     EXPECT_EQ(oval.train(id).status, TrainStatus::stopped());
     EXPECT_EQ(oval.project.infra.network.track_to_block.at(oval.train(id).position.track_id), oval.a);
@@ -365,6 +373,18 @@ TEST(TrainLengthCheck, TheRefusalGivesWholeMillimetres) {
     EXPECT_FALSE(supervisor_check_train_length({*a_to_b}, train, 50.0, oval.project.infra));
     EXPECT_FALSE(supervisor_check_train_length({}, train, 50.0, oval.project.infra));
     EXPECT_FALSE(supervisor_check_train_length({9999}, train, 50.0, oval.project.infra));
+
+    // B falling 5 % the way the train enters it: with sensitivity 10 the train runs 1.5 times as
+    // far while it brakes, 240 + 1.5 × 12.5 + 40 = 298.75, and 5 mm longer does not fit.
+    for (TrackID track : {oval.s[3], oval.s[4], oval.s[5]}) {
+        oval.project.infra.tracks.find(track)->port_altitudes[straight_b] = -5.0;
+    }
+    EXPECT_FALSE(supervisor_check_train_length({*a_to_b}, train, 50.0, oval.project.infra, 10.0));
+    train.cached_length = 245.0;
+    EXPECT_FALSE(supervisor_check_train_length({*a_to_b}, train, 50.0, oval.project.infra)) << "flat for a train that feels no grade";
+    const auto on_descent = supervisor_check_train_length({*a_to_b}, train, 50.0, oval.project.infra, 10.0);
+    ASSERT_TRUE(on_descent.has_value());
+    EXPECT_EQ(on_descent->params.at("needed_length"), "304");
 }
 
 TEST(SupervisorState, ReleasingKeepsOccupiedForeignAndKeptBlocks) {
