@@ -175,6 +175,7 @@ void finish_travel(Supervisor& supervisor, Infrastructure& infra, const EntityMa
     supervisor.arrived.erase(id);
     supervisor.stopping.erase(id);
     supervisor.paused_speeds.erase(id);
+    supervisor.turning.erase(id);
     auto travel = supervisor_remove_active_travel(supervisor, id);
     if (!travel) return;
     std::vector<BlockID> keep;
