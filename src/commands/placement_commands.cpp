@@ -18,6 +18,7 @@
 #include "project/document/rolling_stock_reader.hpp"
 #include "project/history.hpp"
 #include "supervisor/supervisor_state.hpp"
+#include "supervisor/travel_operations.hpp"
 #include "trains/pending_orders.hpp"
 #include "trains/simulated_detection.hpp"
 #include "trains/train_extent.hpp"
@@ -136,6 +137,25 @@ std::expected<void, I18nMessage> check_overlaps(TrainID placed, const std::vecto
     return {};
 }
 
+// The length a placed train stands on: what it covers, or its whole length when it covers less
+// (coming from off the network it covers nothing yet).
+double placement_length(const Train& train) { return std::max(covered_length(train.extent), train.cached_length); }
+
+// The tracks still ahead of every other train's travel, each with that train: a train placed
+// there would stand in the way of a travel already under way.
+std::expected<void, I18nMessage> check_travel_routes(TrainID placed, const std::vector<TrackSpan>& extent,
+                                                     const Project& project) {
+    for (TrainID other : collect_travelling_train_ids(project.supervisor)) {
+        if (other == placed) continue;
+        const Travel& travel = project.supervisor.active.at(other);
+        const auto ahead = travel_remaining_paths(travel, project.infra);
+        if (std::ranges::any_of(extent, [&](const TrackSpan& span) { return ahead.contains(span.track_id); })) {
+            return std::unexpected(I18nMessage{"locomotive.error.on_travel_route", train_params(project.trains, other)});
+        }
+    }
+    return {};
+}
+
 void refresh_all_extents(Project& project) {
     for (TrainID id : project.trains.sorted_ids()) {
         train_refresh_extent(*project.trains.find(id), project.infra, project.locomotives);
@@ -152,15 +172,38 @@ std::expected<TrainFront, I18nMessage> checked_front(Project& project, Locomotiv
     auto valid = validate_locomotive_placement(placement->train_id, placement->position, placement->forward_direction,
                                                project.infra, project.trains, check);
     if (!valid) return std::unexpected(std::move(valid.error()));
+    if (check) {
+        const Train& train = *project.trains.find(placement->train_id);
+        const auto extent = trace_train_extent(project.infra, placement->position, placement->forward_direction,
+                                               placement_length(train));
+        if (auto clear = check_travel_routes(train.id, extent, project); !clear) return std::unexpected(clear.error());
+    }
     return *placement;
 }
 
-// Moves the train and its claims: the blocks it reserved before are freed, those under its new
-// extent reserved and the one under its front occupied.
+// A travelling train put somewhere else no longer stands where its travel was planned: the travel
+// ends before the train moves. In Auto, and whenever a travel ended, the placed train stands, so
+// that it drives off from its new place into nothing the placement check did not see.
+void stop_for_placement(Project& project, Train& train) {
+    const bool travelled = project.supervisor.active.contains(train.id);
+    if (travelled) cancel_train_travel(project, train.id);
+    if (!travelled && project.interaction_mode != InteractionMode::Auto) return;
+    if (train.speed == 0.0 && train.target_speed == 0.0) return;
+    if (!travelled && project.execution_mode() != ExecutionMode::Simulation) {
+        queue_pending_order(project, TrainSpeed{train.id, 0.0});
+    }
+    train.speed = 0.0;
+    train.target_speed = 0.0;
+}
+
+// Moves the train and its claims: the blocks it reserved before are freed (those that a train
+// still covers stay occupied), those under its new extent reserved and the one under its front
+// occupied.
 std::expected<std::optional<Block>, I18nMessage> place_train(Project& project, Train& train,
                                                              const TrainFront& front) {
     Infrastructure& infra = project.infra;
-    auto extent = trace_train_extent(infra, front.position, front.forward_direction, covered_length(train.extent));
+    stop_for_placement(project, train);
+    auto extent = trace_train_extent(infra, front.position, front.forward_direction, placement_length(train));
     train.position = front.position;
     train.forward_direction = front.forward_direction;
     train.recent_sensors.clear();
@@ -168,8 +211,11 @@ std::expected<std::optional<Block>, I18nMessage> place_train(Project& project, T
     train_set_status(train, infra, TrainStatus::stopped());
     train.extent = std::move(extent);
 
-    release_train_blocks(infra, train.id);
-    for (BlockID block : blocks_of_spans(infra, train.extent)) set_block_reserved_by(infra, block, train.id);
+    release_train_blocks(infra, train.id, blocks_covered_by_trains(infra, project.trains));
+    for (BlockID block : blocks_of_spans(infra, train.extent)) {
+        set_block_reserved_by(infra, block, train.id);
+        set_block_occupied(infra, block, true);
+    }
 
     const auto front_block = block_of_track(infra, front.position.track_id);
     project.supervisor.current_blocks.insert_or_assign(train.id, front_block);
@@ -230,8 +276,8 @@ std::expected<void, I18nMessage> validate_locomotive_placement(TrainID train, co
     const Train* placed = trains.find(train);
     if (placed == nullptr) return std::unexpected(locomotive_not_found());
     if (!check) return {};
-    // A train coming from off the network has no cached extent: only its front point is checked.
-    const auto extent = trace_train_extent(infra, front, forward_direction, covered_length(placed->extent));
+    // The whole body is checked, also for a train coming from off the network.
+    const auto extent = trace_train_extent(infra, front, forward_direction, placement_length(*placed));
     if (auto blocks = check_blocks(train, extent, infra, trains); !blocks) return blocks;
     return check_overlaps(train, extent, trains);
 }

@@ -275,7 +275,7 @@ bool block_occupancy(const Infrastructure& infra, BlockID block) {
     return it != infra.network.sensor_occupancy.end() && it->second;
 }
 
-void update_train_occupied_blocks(Infrastructure& infra, const EntityManager<Train>& trains) {
+std::unordered_set<BlockID> blocks_covered_by_trains(const Infrastructure& infra, const EntityManager<Train>& trains) {
     std::unordered_set<BlockID> covered;
     for (const auto& [_, train] : trains.entities) {
         for (const TrackSpan& span : extent_or_position(train)) {
@@ -283,7 +283,11 @@ void update_train_occupied_blocks(Infrastructure& infra, const EntityManager<Tra
             if (it != infra.network.track_to_block.end()) covered.insert(it->second);
         }
     }
-    update_train_block_occupancy(infra, covered);
+    return covered;
+}
+
+void update_train_occupied_blocks(Infrastructure& infra, const EntityManager<Train>& trains) {
+    update_train_block_occupancy(infra, blocks_covered_by_trains(infra, trains));
 }
 
 void update_train_block_occupancy(Infrastructure& infra, const std::unordered_set<BlockID>& covered) {
@@ -302,6 +306,15 @@ void update_train_block_occupancy(Infrastructure& infra, const std::unordered_se
     for (const auto* changed : {&left, &entered}) {
         for (BlockID block : *changed) set_block_occupied(infra, block, block_occupancy(infra, block));
     }
+    // A block a train still covers is occupied, whatever freed it meanwhile (a train taken off
+    // or placed elsewhere gives up its blocks while another, or its own new place, covers them).
+    std::vector<BlockID> stayed;
+    for (BlockID block : covered) {
+        const Block* found = infra.blocks.find(block);
+        if (found != nullptr && !found->occupied) stayed.push_back(block);
+    }
+    std::sort(stayed.begin(), stayed.end());
+    for (BlockID block : stayed) set_block_occupied(infra, block, true);
 }
 
 }  // namespace velmora

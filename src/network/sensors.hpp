@@ -49,6 +49,10 @@ bool block_occupancy(const Infrastructure& infra, BlockID block);
 // report it. Blocks that stayed on either side are not touched.
 void update_train_block_occupancy(Infrastructure& infra, const std::unordered_set<BlockID>& covered);
 
+// The blocks under the trains' covered spans (each train's cached extent, or its front position
+// when none is cached); nothing for a train off the network.
+std::unordered_set<BlockID> blocks_covered_by_trains(const Infrastructure& infra, const EntityManager<Train>& trains);
+
 // The same with the blocks covered by trains found from each train's covered spans (its cached
 // extent, or its front position when none is cached).
 void update_train_occupied_blocks(Infrastructure& infra, const EntityManager<Train>& trains);

@@ -22,9 +22,15 @@ struct Supervisor {
     std::unordered_set<std::uint32_t> arrived;
     std::unordered_set<std::uint32_t> stopping;
     std::unordered_map<std::uint32_t, PendingReversal> pending_reversals;
+    // Trains stopping where they turn back, with the sign of the speed they leave at: the turn's
+    // turnouts are set, and the train sent off, once it stands and clears them.
+    std::unordered_map<std::uint32_t, double> turning;
     std::unordered_map<std::uint32_t, double> paused_speeds;
     std::unordered_map<std::uint32_t, double> cruise_speeds;
     std::unordered_map<std::uint32_t, SpeedLimitRecord> speed_limits;
+    // Each train's grade sensitivity, replaced by the execution tick with the cruise speeds: the
+    // braking plans how much faster than its speed a descent ahead will make the train run.
+    std::unordered_map<std::uint32_t, double> grade_sensitivities;
     std::uint64_t queue_interval = 10;
     std::uint64_t tick_count = 0;
     TravelRequestID next_request_id = 1;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "network/blocks.hpp"
+#include "network/tracks.hpp"
 #include "network/train_extent.hpp"
 #include "supervisor/supervisor_state.hpp"
 #include "supervisor/utc_clock.hpp"
@@ -110,6 +111,24 @@ void release_stray_reservations(Infrastructure& infra, TrainID train, std::optio
     }
 }
 
+// In Auto a train keeps the blocks of its travel and those it stands on; a train braking after a
+// cancel keeps all it holds until it stands. A block it kept when a cancel or a stop found it
+// standing there is given up once the train has left it, so that other travels may use it.
+void release_left_reservations(Infrastructure& infra, const Supervisor& supervisor, const Train& train) {
+    std::vector<BlockID> travel_blocks;
+    if (auto travel = supervisor.active.find(train.id); travel != supervisor.active.end()) {
+        travel_blocks = travel_block_ids(travel->second, infra);
+    } else if (train.speed != 0.0) {
+        return;
+    }
+    for (BlockID id : infra.blocks.sorted_ids()) {
+        const Block& block = *infra.blocks.find(id);
+        if (block.reserved_by != train.id || block.occupied) continue;
+        if (std::find(travel_blocks.begin(), travel_blocks.end(), id) != travel_blocks.end()) continue;
+        set_block_reserved_by(infra, id, std::nullopt);
+    }
+}
+
 void follow_trains(Supervisor& supervisor, Infrastructure& infra, const EntityManager<Train>& trains, bool auto_mode,
                    std::vector<PendingOrder>& orders) {
     for (TrainID id : collect_train_ids(trains)) {
@@ -123,7 +142,11 @@ void follow_trains(Supervisor& supervisor, Infrastructure& infra, const EntityMa
             if (auto_mode) entered_block(supervisor, infra, id, *block, orders);
             supervisor.current_blocks.insert_or_assign(id, *block);
         }
-        if (!auto_mode) release_stray_reservations(infra, id, block);
+        if (auto_mode) {
+            release_left_reservations(infra, supervisor, train);
+        } else {
+            release_stray_reservations(infra, id, block);
+        }
     }
 }
 
@@ -152,6 +175,7 @@ void finish_travel(Supervisor& supervisor, Infrastructure& infra, const EntityMa
     supervisor.arrived.erase(id);
     supervisor.stopping.erase(id);
     supervisor.paused_speeds.erase(id);
+    supervisor.turning.erase(id);
     auto travel = supervisor_remove_active_travel(supervisor, id);
     if (!travel) return;
     std::vector<BlockID> keep;
@@ -162,6 +186,37 @@ void finish_travel(Supervisor& supervisor, Infrastructure& infra, const EntityMa
     supervisor_record_finished(supervisor, std::move(*travel));
     infra.notify().active_travel_removed(id);
     infra.notify().finished_travels_changed(supervisor_finished_travels(supervisor));
+}
+
+// A train turns back in two steps: at its stop point it is stopped; standing, it gets the next
+// route's turnouts and leaves the other way. Setting the turnouts while it still ran over them
+// would be refused, and it would back out along the branch it came by.
+void turn_back(Supervisor& supervisor, const Infrastructure& infra, const EntityManager<Train>& trains,
+               const Train& train, const PendingReversal& reversal, std::vector<PendingOrder>& orders) {
+    const TrainID id = train.id;
+    auto turning = supervisor.turning.find(id);
+    if (turning == supervisor.turning.end()) {
+        if (!stop_point_due(supervisor, train, infra, reversal.block_id, reversal.side)) return;
+        supervisor.turning.emplace(id, train.target_speed < 0.0 ? 1.0 : -1.0);
+        orders.emplace_back(TrainSpeed{id, 0.0});
+        return;
+    }
+    if (!stands_still(train)) return;
+    const Travel& travel = supervisor.active.at(id);
+    std::vector<PendingOrder> set;
+    if (reversal.route_index < travel.routes.size()) {
+        set = route_actuator_orders(travel.routes[static_cast<std::size_t>(reversal.route_index)], infra);
+    }
+    for (const PendingOrder& order : set) {
+        const auto& state = std::get<ActuatorState>(order);
+        if (train_blocking_actuator(infra, trains, state.actuator_id, state.state)) return;  // not clear yet
+    }
+    const double sign = turning->second;
+    supervisor.turning.erase(turning);
+    (void)supervisor_take_pending_reversal(supervisor, id);
+    orders.insert(orders.end(), set.begin(), set.end());
+    const TravelSpeed allowed = allowed_speed(supervisor, infra, train, travel, sign < 0.0);
+    orders.emplace_back(TrainSpeed{id, sign * allowed.speed});
 }
 
 void stop_turn_and_end(Supervisor& supervisor, Infrastructure& infra, const EntityManager<Train>& trains,
@@ -176,19 +231,13 @@ void stop_turn_and_end(Supervisor& supervisor, Infrastructure& infra, const Enti
         }
         if (travel.paused || supervisor.paused_speeds.contains(id)) continue;
         if (auto reversal = supervisor.pending_reversals.find(id); reversal != supervisor.pending_reversals.end()) {
-            if (!stop_point_due(*train, infra, reversal->second.block_id, reversal->second.side)) continue;
-            const PendingReversal turn = *supervisor_take_pending_reversal(supervisor, id);
-            if (turn.route_index < travel.routes.size()) {
-                auto set = route_actuator_orders(travel.routes[static_cast<std::size_t>(turn.route_index)], infra);
-                orders.insert(orders.end(), set.begin(), set.end());
-            }
-            orders.emplace_back(TrainSpeed{id, -train->target_speed});
+            turn_back(supervisor, infra, trains, *train, reversal->second, orders);
             continue;
         }
         if (!supervisor.arrived.contains(id) || travel.routes.empty()) continue;
         auto last = infra.network.routes.find(travel.routes.back());
         if (last == infra.network.routes.end()) continue;
-        if (stop_point_due(*train, infra, last->second.to.block_id, last->second.to.side)) {
+        if (stop_point_due(supervisor, *train, infra, last->second.to.block_id, last->second.to.side)) {
             supervisor.stopping.insert(id);
             orders.emplace_back(TrainSpeed{id, 0.0});
         }
@@ -212,7 +261,8 @@ void give_paused_speeds_back(Supervisor& supervisor, const Infrastructure& infra
 
 }  // namespace
 
-bool stop_point_due(const Train& train, const Infrastructure& infra, BlockID block, BlockSide side) {
+bool stop_point_due(const Supervisor& supervisor, const Train& train, const Infrastructure& infra, BlockID block,
+                    BlockSide side) {
     const NetworkPosition lead = leading_end(train);
     if (mapped_block_of_track(infra, lead.track_id) != block) return false;
 
@@ -232,8 +282,16 @@ bool stop_point_due(const Train& train, const Infrastructure& infra, BlockID blo
         }
         if (reached) left = (side == BlockSide::End ? *reached : total - *reached) - stop_margin_mm;
     }
+    // On a descent ahead the train covers more ground than its speed says, and it acts on the
+    // stop one tick after it is found due: the braking distance counts both.
     const double a = train.acceleration;
-    const double brake = (a > 0.0 ? train.speed * train.speed / (2.0 * a) : 0.0) * std::max(train.grade_factor, 1.0);
+    const bool reverse = runs_backwards(train);
+    const WalkStart start = leading_walk_start(train, reverse);
+    const double reach = std::min(braking_look_distance(train.speed, a), std::max(left, 0.0) + stop_margin_mm);
+    const auto ahead = trace_spans(infra, start.position, start.forward, reach);
+    const double f = std::max(worst_grade_factor(supervisor, train, reverse, ahead, infra), 1.0);
+    const double brake = (a > 0.0 ? train.speed * train.speed / (2.0 * a) : 0.0) * f +
+                         std::abs(train.speed) * f * braking_reaction_s;
     return left <= brake;
 }
 

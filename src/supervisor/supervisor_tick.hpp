@@ -22,6 +22,7 @@ std::expected<std::vector<PendingOrder>, std::string> supervisor_tick(Supervisor
 
 // Whether a train entering `block` by its `side` end has come close enough to the far end that
 // it must brake now to stop short of it.
-bool stop_point_due(const Train& train, const Infrastructure& infra, BlockID block, BlockSide side);
+bool stop_point_due(const Supervisor& supervisor, const Train& train, const Infrastructure& infra, BlockID block,
+                    BlockSide side);
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include "supervisor/supervisor_state.hpp"
 #include "supervisor/utc_clock.hpp"
 #include "trains/pending_orders.hpp"
+#include "trains/train_motion.hpp"
 
 namespace velmora {
 namespace {
@@ -63,7 +64,15 @@ void supervisor_mark_queued(Supervisor& supervisor, TravelRequest request, Proje
 }
 
 void cancel_train_travel(Project& project, TrainID train) {
-    (void)supervisor_take_travel(project.supervisor, train, project.infra);
+    // A train that still runs brakes into the blocks its travel held: they stay its own until it
+    // stands, so that no other travel is given them meanwhile.
+    std::vector<BlockID> braking_into;
+    const Train* moving = project.trains.find(train);
+    auto travel = project.supervisor.active.find(train);
+    if (moving != nullptr && moving->speed != 0.0 && travel != project.supervisor.active.end()) {
+        braking_into = travel_block_ids(travel->second, project.infra);
+    }
+    (void)supervisor_take_travel(project.supervisor, train, project.infra, braking_into);
     if (project.execution_mode() != ExecutionMode::Simulation) queue_pending_order(project, TrainSpeed{train, 0.0});
     if (Train* found = project.trains.find(train)) found->target_speed = 0.0;
 }
@@ -147,39 +156,70 @@ PreferredPaths travel_remaining_paths(const Travel& travel, const Infrastructure
     return paths;
 }
 
+WalkStart leading_walk_start(const Train& train, bool reverse) {
+    if (reverse && !train.extent.empty() && train.extent.back().to != train.extent.back().from) {
+        const TrackSpan& rear = train.extent.back();
+        return WalkStart{NetworkPosition{rear.track_id, rear.path_id, rear.from}, rear.from > rear.to};
+    }
+    return WalkStart{train.position, train.forward_direction != reverse};
+}
+
+double braking_look_distance(double speed, double acceleration) {
+    const double v = std::abs(speed);
+    return (acceleration > 0.0 ? v * v / (2.0 * acceleration) : 0.0) * max_grade_factor_bound +
+           v * max_grade_factor_bound * braking_reaction_s + limit_margin_mm;
+}
+
+double worst_grade_factor(const Supervisor& supervisor, const Train& train, bool reverse,
+                          const std::vector<TrackSpan>& ahead, const Infrastructure& infra) {
+    auto sensitivity = supervisor.grade_sensitivities.find(train.id);
+    const double s = sensitivity != supervisor.grade_sensitivities.end() ? sensitivity->second : 0.0;
+    double worst = std::max(train.grade_factor, 1.0);
+    const double running = reverse ? -1.0 : 1.0;
+    for (const TrackSpan& span : train.extent) {
+        double along = train.forward_direction ? 1.0 : -1.0;
+        if (span.to != span.from) along = span.to > span.from ? 1.0 : -1.0;
+        worst = std::max(worst, grade_factor_for(s, running * along * path_grade(infra, span.track_id, span.path_id)));
+    }
+    for (const TrackSpan& span : ahead) {
+        if (span.to == span.from) continue;
+        const double along = span.to > span.from ? 1.0 : -1.0;
+        worst = std::max(worst, grade_factor_for(s, along * path_grade(infra, span.track_id, span.path_id)));
+    }
+    return worst;
+}
+
 TravelSpeed supervisor_travel_speed(const Supervisor& supervisor, const Train& train, bool reverse,
                                     const PreferredPaths& paths, const Infrastructure& infra) {
     auto cruise = supervisor.cruise_speeds.find(train.id);
     const double v = cruise != supervisor.cruise_speeds.end() ? cruise->second : default_travel_speed;
+    const double a = train.acceleration;
+
+    // Looked at far enough for the steepest descent, and judged with the steepest one met: a
+    // train on a descent runs faster than its speed, so it is held to limit / factor and brakes
+    // over factor times the flat distance, one tick's run earlier since it acts a tick late.
+    const WalkStart start = leading_walk_start(train, reverse);
+    const auto ahead = trace_spans(infra, start.position, start.forward, braking_look_distance(v, a), paths);
+    const double f = worst_grade_factor(supervisor, train, reverse, ahead, infra);
 
     std::optional<SpeedLimitRecord> chosen;
     for (const TrackSpan& span : extent_or_position(train)) {
         const auto limit = track_speed_limit(infra, span.track_id, span.path_id, supervisor.diverging_speed);
-        if (limit && limit->speed < v && (!chosen || limit->speed < chosen->speed)) {
-            chosen = SpeedLimitRecord{kind_of(limit->source), limit->id, limit->speed, false};
+        const double l = limit ? limit->speed / f : 0.0;
+        if (limit && l < v && (!chosen || l < chosen->speed)) {
+            chosen = SpeedLimitRecord{kind_of(limit->source), limit->id, l, false};
         }
-    }
-
-    const double a = train.acceleration;
-    const double f = std::max(train.grade_factor, 1.0);
-    const double look = (a > 0.0 ? v * v / (2.0 * a) : 0.0) * f + limit_margin_mm;
-
-    NetworkPosition start = train.position;
-    bool direction = train.forward_direction != reverse;
-    if (reverse && !train.extent.empty() && train.extent.back().to != train.extent.back().from) {
-        const TrackSpan& rear = train.extent.back();
-        start = NetworkPosition{rear.track_id, rear.path_id, rear.from};
-        direction = rear.from > rear.to;
     }
 
     double d = 0.0;
     std::set<std::pair<TrackID, PathID>> judged;
-    for (const TrackSpan& span : trace_spans(infra, start, direction, look, paths)) {
+    for (const TrackSpan& span : ahead) {
         if (judged.insert({span.track_id, span.path_id}).second) {
             const auto limit = track_speed_limit(infra, span.track_id, span.path_id, supervisor.diverging_speed);
             if (limit) {
-                const double l = limit->speed;
-                const double need = (a > 0.0 ? std::max(v * v - l * l, 0.0) / (2.0 * a) * f : 0.0) + limit_margin_mm;
+                const double l = limit->speed / f;
+                const double need = (a > 0.0 ? std::max(v * v - l * l, 0.0) / (2.0 * a) * f : 0.0) +
+                                    v * f * braking_reaction_s + limit_margin_mm;
                 if (l < v && need >= d && (!chosen || l < chosen->speed)) {
                     chosen = SpeedLimitRecord{kind_of(limit->source), limit->id, l, true};
                 }

@@ -60,6 +60,29 @@ struct TravelSpeed {
     bool operator==(const TravelSpeed&) const = default;
 };
 
+// A limit or a stop found due in one tick is acted on from the next: braking plans one tick's
+// run beyond its distance.
+inline constexpr double braking_reaction_s = 0.05;
+// The most a descent speeds a train up (the grade factor's upper bound).
+inline constexpr double max_grade_factor_bound = 1.5;
+
+// Where a walk along the way the train runs starts: its rear when it backs, else its front.
+struct WalkStart {
+    NetworkPosition position;
+    bool forward = true;  // along the path's abscissa
+};
+WalkStart leading_walk_start(const Train& train, bool reverse);
+
+// How far ahead braking from `speed` may reach, on the steepest descent, with the reaction tick
+// and the margin.
+double braking_look_distance(double speed, double acceleration);
+
+// How much faster than its speed the train may run over the track under it and along `ahead`
+// (spans walked the way it runs): at least 1, its present grade factor, and the factor of every
+// path it covers or meets.
+double worst_grade_factor(const Supervisor& supervisor, const Train& train, bool reverse,
+                          const std::vector<TrackSpan>& ahead, const Infrastructure& infra);
+
 // The speed the supervisor lets a travelling train run at: its cruise speed (50 mm/s without
 // one), held down by the lowest limit under the train, or by a limit ahead that is close enough
 // to need braking for now. The sign is the caller's.

@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "network/blocks.hpp"
+#include "network/geometry_queries.hpp"
 #include "network/travel_route.hpp"
 #include "platform/decimal_text.hpp"
 #include "trains/train_extent.hpp"
+#include "trains/train_motion.hpp"
 
 namespace velmora {
 namespace {
@@ -114,14 +116,33 @@ std::expected<Travel, I18nMessage> supervisor_plan_travel(const Infrastructure& 
                                                                      {"to_block", name_or_unknown(infra, target_block)}}));
 }
 
-double needed_block_length(const Train& train, double cruise_speed) {
+double needed_block_length(const Train& train, double cruise_speed, double grade_factor) {
     const double a = train.acceleration;
     const double braking = a > 0.0 ? cruise_speed * cruise_speed / (2.0 * a) : 0.0;
-    return std::max(train.cached_length, occupied_length(train)) + braking + block_margin_mm;
+    return std::max(train.cached_length, occupied_length(train)) + braking * grade_factor + block_margin_mm;
 }
 
+namespace {
+
+// How much faster than its speed a train runs in the block, crossed from its `entered` end: the
+// largest grade factor of its paths taken that way, at least 1 (the train brakes for its stop
+// over that much more track on a descent).
+double block_grade_factor(const std::vector<BlockSpan>& spans, BlockSide entered, double sensitivity,
+                          const Infrastructure& infra) {
+    double worst = 1.0;
+    for (const BlockSpan& span : spans) {
+        const bool along_path = span.forward == (entered == BlockSide::Start);
+        const double grade = path_grade(infra, span.track_id, span.path_id);
+        worst = std::max(worst, grade_factor_for(sensitivity, along_path ? grade : -grade));
+    }
+    return worst;
+}
+
+}  // namespace
+
 std::optional<I18nMessage> supervisor_check_train_length(const std::vector<std::uint32_t>& routes, const Train& train,
-                                                         double cruise_speed, const Infrastructure& infra) {
+                                                         double cruise_speed, const Infrastructure& infra,
+                                                         double grade_sensitivity) {
     const auto& table = infra.network.routes;
     if (routes.empty() || table.empty()) return std::nullopt;
     std::vector<const Route*> held;
@@ -131,23 +152,24 @@ std::optional<I18nMessage> supervisor_check_train_length(const std::vector<std::
     if (held.empty()) return std::nullopt;
 
     struct Check {
-        BlockID block;
+        BlockEnd entered;
         bool turn_back;
     };
     std::vector<Check> checks;
     for (std::size_t i = 0; i + 1 < held.size(); ++i) {
-        if (held[i + 1]->from == held[i]->to) checks.push_back({held[i]->to.block_id, true});
+        if (held[i + 1]->from == held[i]->to) checks.push_back({held[i]->to, true});
     }
-    checks.push_back({held.back()->to.block_id, false});
+    checks.push_back({held.back()->to, false});
 
     const double train_length = std::max(train.cached_length, occupied_length(train));
-    const double needed = needed_block_length(train, cruise_speed);
     for (const Check& check : checks) {
-        const auto spans = block_spans(infra, check.block);
+        const auto spans = block_spans(infra, check.entered.block_id);
         if (!spans) continue;
+        const double needed = needed_block_length(
+            train, cruise_speed, block_grade_factor(*spans, check.entered.side, grade_sensitivity, infra));
         const double length = block_length(*spans);
         if (!(length < needed)) continue;
-        std::map<std::string, std::string> params{{"block_name", block_label(infra, check.block)},
+        std::map<std::string, std::string> params{{"block_name", block_label(infra, check.entered.block_id)},
                                                   {"block_length", whole_mm(length)},
                                                   {"train_length", whole_mm(train_length)},
                                                   {"needed_length", whole_mm(needed)}};

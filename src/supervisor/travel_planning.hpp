@@ -35,13 +35,16 @@ std::expected<Travel, I18nMessage> supervisor_plan_travel(const Infrastructure& 
                                                           const EntityManager<Train>& trains);
 
 // The length a train needs in a block to stop there: its length (or what it covers, when more),
-// its braking distance from `cruise_speed`, and a margin.
-double needed_block_length(const Train& train, double cruise_speed);
+// its braking distance from `cruise_speed` (stretched by the grade factor of a descent), and a
+// margin.
+double needed_block_length(const Train& train, double cruise_speed, double grade_factor = 1.0);
 
 // Whether the train, braking from its cruise speed, fits into the target block and into every
-// block where the travel turns back; the refusal names the first block too short.
+// block where the travel turns back, a descent there counted with the train's grade sensitivity;
+// the refusal names the first block too short.
 std::optional<I18nMessage> supervisor_check_train_length(const std::vector<std::uint32_t>& routes, const Train& train,
-                                                         double cruise_speed, const Infrastructure& infra);
+                                                         double cruise_speed, const Infrastructure& infra,
+                                                         double grade_sensitivity = 0.0);
 
 // Every route of the table, in no set order.
 std::vector<Route> all_routes(const RouteTable& routes);

@@ -43,6 +43,8 @@ std::expected<Travel, I18nMessage> plan_request(const Supervisor& supervisor, co
                                                 const EntityManager<Train>& trains, const TravelRequest& request,
                                                 const Train& train, BlockID from_block) {
     const double cruise = cruise_speed_of(supervisor, train.id);
+    auto found = supervisor.grade_sensitivities.find(train.id);
+    const double sensitivity = found != supervisor.grade_sensitivities.end() ? found->second : 0.0;
     TravelConstraints constraints;
     constraints.min_block_length = needed_block_length(train, cruise);
     constraints.train = train.id;
@@ -56,7 +58,7 @@ std::expected<Travel, I18nMessage> plan_request(const Supervisor& supervisor, co
 
     auto first = plan();
     if (first) {
-        if (auto too_long = supervisor_check_train_length(first->routes, train, cruise, infra)) {
+        if (auto too_long = supervisor_check_train_length(first->routes, train, cruise, infra, sensitivity)) {
             return std::unexpected(*too_long);
         }
         return first;
@@ -65,7 +67,7 @@ std::expected<Travel, I18nMessage> plan_request(const Supervisor& supervisor, co
     if (plan()) return std::unexpected(message("travel.error.train_on_turnout"));
     constraints.min_block_length.reset();
     if (auto unbounded = plan()) {
-        if (auto too_long = supervisor_check_train_length(unbounded->routes, train, cruise, infra)) {
+        if (auto too_long = supervisor_check_train_length(unbounded->routes, train, cruise, infra, sensitivity)) {
             return std::unexpected(*too_long);
         }
     }
@@ -191,6 +193,13 @@ std::vector<PendingOrder> supervisor_process_queue(Supervisor& supervisor, Infra
             supervisor.queue.erase(supervisor.queue.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
+        // A train off the network only remembers where it stood: a travel from there would
+        // reserve blocks for a train that is not in them and never arrive.
+        if (train->status.kind == TrainStatus::Kind::OffNetwork) {
+            set_status(i, message("travel.error.train_off_network"));
+            ++i;
+            continue;
+        }
         const auto from_block = mapped_block_of_track(infra, train->position.track_id);
         if (!from_block) {
             supervisor.queue[i].status = message("travel.error.loco_not_in_block");
@@ -220,6 +229,9 @@ std::vector<PendingOrder> supervisor_process_queue(Supervisor& supervisor, Infra
             continue;
         }
         travel.start_time = travel_utc_now();
+        // The train holds the block its planning started from, whichever of its ends stands in
+        // another block: entering the next block is then seen from that one, also backwards.
+        supervisor.current_blocks.insert_or_assign(train_id, travel.from.block_id);
         supervisor.active.insert_or_assign(train_id, travel);
         infra.notify().active_travel_changed(train_id, travel);
         orders.insert(orders.end(), started->begin(), started->end());

@@ -121,6 +121,10 @@ void ExecutionManager::publish_auto_speeds(Project& project) {
     supervisor.diverging_speed = project.metadata.diverging_speed;
     supervisor.cruise_speeds.clear();
     for (const auto& [id, speed] : speeds) supervisor.cruise_speeds.emplace(id, speed.cruise);
+    supervisor.grade_sensitivities.clear();
+    for (const auto& [id, train] : project.trains.entities) {
+        supervisor.grade_sensitivities.emplace(id, train_grade_sensitivity(train, project.locomotives));
+    }
     publish_on_change(project, last_auto_speeds, std::move(speeds), "autoSpeeds", auto_speeds_value);
 }
 

@@ -96,9 +96,16 @@ void ExecutionManager::handle_train_speed(Project& project, const TrainSpeed& or
     } else {
         hold_until.erase(train->id);
     }
-    for (const LocomotiveDrive& drive : train_drives(project, *train, order.speed)) {
+    // A train reversed while it runs must not run on at its old speed while its new order waits
+    // for the turnouts: it is told to stop at once, as the model brakes it meanwhile.
+    const bool stop_first = at > now && old_target != 0.0;
+    const auto stops = stop_first ? train_drives(project, *train, 0.0) : std::vector<LocomotiveDrive>{};
+    const auto drives = train_drives(project, *train, order.speed);
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+        const LocomotiveDrive& drive = drives[i];
         // A newer speed replaces a delayed start that has not gone out yet.
         std::erase_if(scheduled_actions, [&](const ScheduledAction& s) { return is_waiting_drive_for(s, drive.address); });
+        if (i < stops.size()) scheduled_actions.push_back(ScheduledAction{now, hardware::Locomotive{stops[i]}});
         scheduled_actions.push_back(ScheduledAction{at, hardware::Locomotive{drive}});
     }
 }

@@ -102,11 +102,12 @@ bool extent_still_valid(const std::vector<TrackSpan>& extent, const NetworkPosit
 }
 
 void train_refresh_extent(Train& train, const Infrastructure& infra, const EntityManager<Locomotive>& locomotives) {
+    // Off the network too the train keeps its length, so that placing it checks its whole body.
+    train.cached_length = total_length(train_vehicle_lengths(train.composition, locomotives));
     if (train.status.kind == TrainStatus::Kind::OffNetwork) {
         train.extent.clear();
         return;
     }
-    train.cached_length = total_length(train_vehicle_lengths(train.composition, locomotives));
     for (TrackSpan& span : train.extent) span.length_factor = real_length_factor(infra, span.track_id, span.path_id);
     if (extent_still_valid(train.extent, train.position, train.cached_length)) return;
     train.extent = trace_train_extent(infra, train.position, train.forward_direction, train.cached_length);

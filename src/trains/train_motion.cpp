@@ -24,18 +24,6 @@ double seconds_of(std::chrono::nanoseconds elapsed) {
     return static_cast<double>(whole.count()) + static_cast<double>((elapsed - whole).count()) / 1e9;
 }
 
-double mean_grade_sensitivity(const Train& train, const EntityManager<Locomotive>& locomotives) {
-    double sum = 0.0;
-    int count = 0;
-    for (const LocomotiveVehicle& entry : train_locomotives(train.composition)) {
-        if (const Locomotive* loco = locomotives.find(entry.id)) {
-            sum += loco->grade_sensitivity;
-            ++count;
-        }
-    }
-    return count == 0 ? 0.0 : sum / count;
-}
-
 // Remembers, for a train setting off, the sensors under its triggering part, so that their
 // reports are not taken for the train arriving at them.
 void note_departure_sensors(Train& train, const Infrastructure& infra, const std::vector<VehicleLength>& lengths) {
@@ -71,18 +59,43 @@ bool can_move(const Train& train) {
     return train.status.kind != TrainStatus::Kind::Derailed && train.status.kind != TrainStatus::Kind::OffNetwork;
 }
 
-// The elapsed time a train held until its start order goes out may use; an expired hold is
-// dropped.
-std::chrono::nanoseconds held_elapsed(TrainID id, std::chrono::nanoseconds elapsed, MonotonicTime now,
-                                      HoldTable& hold_until) {
+// Whether the train's last speed order still waits for the turnout pulses queued before it; an
+// expired hold is dropped.
+bool still_held(TrainID id, MonotonicTime now, HoldTable& hold_until) {
     auto it = hold_until.find(id);
-    if (it == hold_until.end()) return elapsed;
-    if (it->second > now) return std::chrono::nanoseconds::zero();
+    if (it == hold_until.end()) return false;
+    if (it->second > now) return true;
     hold_until.erase(it);
-    return elapsed;
+    return false;
+}
+
+// While its order waits, the layout has the train braking towards standstill (a standing train
+// stays, a moving one was sent speed 0 at once), so the model brakes it too instead of freezing
+// it where the real one runs on. The train keeps its Running status: its start is only delayed.
+MotionRecord move_while_held(Train& train, const Infrastructure& infra, const EntityManager<Locomotive>& locomotives,
+                             std::chrono::nanoseconds elapsed) {
+    const double ordered = train.target_speed;
+    const bool running = train.status.kind == TrainStatus::Kind::Running;
+    train.target_speed = 0.0;
+    MotionRecord record = train_move_and_detect(train, infra, locomotives, elapsed, true);
+    train.target_speed = ordered;
+    if (running && train.status.kind == TrainStatus::Kind::Stopped) train.status = TrainStatus::running();
+    return record;
 }
 
 }  // namespace
+
+double train_grade_sensitivity(const Train& train, const EntityManager<Locomotive>& locomotives) {
+    double sum = 0.0;
+    int count = 0;
+    for (const LocomotiveVehicle& entry : train_locomotives(train.composition)) {
+        if (const Locomotive* loco = locomotives.find(entry.id)) {
+            sum += loco->grade_sensitivity;
+            ++count;
+        }
+    }
+    return count == 0 ? 0.0 : sum / count;
+}
 
 double grade_factor_for(double sensitivity, double grade) {
     return std::min(max_grade_factor, std::max(min_grade_factor, 1.0 - (sensitivity / 100.0) * (grade * 100.0)));
@@ -186,7 +199,7 @@ MotionRecord train_move_and_detect(Train& train, const Infrastructure& infra,
 
     MotionRecord record;
     record.covered_before = train_triggering_spans(train, locomotives);
-    train.grade_factor = grade_factor_for(mean_grade_sensitivity(train, locomotives), train_grade(train, infra));
+    train.grade_factor = grade_factor_for(train_grade_sensitivity(train, locomotives), train_grade(train, infra));
 
     if (can_move(train)) {
         const double seconds = seconds_of(elapsed);
@@ -219,8 +232,9 @@ std::vector<MotionRecord> train_motion_pass(EntityManager<Train>& trains, const 
         } else if (execution == ExecutionMode::Simulation) {
             records.push_back(train_move_and_detect(train, infra, locomotives, elapsed, false));
         } else if (interaction == InteractionMode::Auto) {
-            const auto usable = held_elapsed(id, elapsed, now, hold_until);
-            records.push_back(train_move_and_detect(train, infra, locomotives, usable, true));
+            records.push_back(still_held(id, now, hold_until)
+                                  ? move_while_held(train, infra, locomotives, elapsed)
+                                  : train_move_and_detect(train, infra, locomotives, elapsed, true));
         } else {
             // Nothing follows the train on the layout: its position is only a guess from now on.
             train.speed = train.target_speed;

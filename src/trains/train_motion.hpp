@@ -59,4 +59,8 @@ double train_grade(const Train& train, const Infrastructure& infra);
 // The factor by which a grade slows (climbing) or speeds (descending) the train.
 double grade_factor_for(double sensitivity, double grade);
 
+// The mean grade sensitivity of the train's locomotives (a locomotive listed twice counts twice);
+// 0 without any.
+double train_grade_sensitivity(const Train& train, const EntityManager<Locomotive>& locomotives);
+
 }  // namespace velmora

@@ -54,8 +54,8 @@ TEST(PlacementCommands, PlacingStopsTheTrainReservesItsBlocksAndRepliesTheFrontB
     EXPECT_TRUE(project.dirty);
     EXPECT_EQ(layout.h.published_paths().front(), "trains.entities." + std::to_string(train));
 
-    // Moved on into B, as the position's array form: A is freed, B holds the train. Its rear
-    // still stands in A, which it reserves again.
+    // Moved on into B, as the position's array form: B holds the train. Its rear still stands in
+    // A, which it reserves again and which stays occupied under it.
     auto moved = layout.h.call("assign_locomotive",
                                {{"locoId", layout.locomotive_of(train)},
                                 {"pos", json::array({layout.s[2], straight_path, 10.0})},
@@ -65,7 +65,7 @@ TEST(PlacementCommands, PlacingStopsTheTrainReservesItsBlocksAndRepliesTheFrontB
     EXPECT_EQ(layout.block_record('B').reserved_by, train);
     EXPECT_TRUE(layout.block_record('B').occupied);
     EXPECT_EQ(layout.block_record('A').reserved_by, train) << "the rear is in A";
-    EXPECT_FALSE(layout.block_record('A').occupied);
+    EXPECT_TRUE(layout.block_record('A').occupied);
 
     // The front beyond every block: the reply is null, the blocks under the rest are reserved.
     auto outside = layout.place(train, layout.turnout, 10.0, true, turnout_straight_path);
@@ -162,13 +162,13 @@ TEST(PlacementCommands, AutoRefusesAnyOverlapOnTheTurnoutAndRangesThatTouch) {
     struct Case {
         std::string label;
         PathID path;
-        double middle;  // the front stands 30 mm ahead
+        double middle;  // the 60 mm train runs from 30 mm behind it to 30 mm ahead
         bool refused;
     };
     const std::vector<Case> cases = {
         {"the other path of the turnout", turnout_straight_path, 65.0, true},
-        {"the same path, touching at one abscissa", turnout_diverging_path, 30.0, true},
-        {"the same path, clear by half a millimetre", turnout_diverging_path, 30.5, false},
+        {"the same path, touching at one abscissa", turnout_diverging_path, 90.0, true},
+        {"the same path, clear by half a millimetre", turnout_diverging_path, 90.5, false},
     };
     for (const auto& c : cases) {
         OperationLayout layout;

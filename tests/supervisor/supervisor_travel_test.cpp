@@ -185,16 +185,24 @@ TEST(SupervisorTravel, TurningBackInABlockToReachTheOtherBranch) {
     EXPECT_LT(oval.train(id).target_speed, 0.0);
     EXPECT_EQ(oval.project.infra.actuators.find(oval.motor)->state, "Thrown");
 
-    bool turned = false;
+    // It stops in C, and leaves forwards once it stands, the turnout set for A.
+    bool stopped_to_turn = false, turned = false;
     for (int i = 0; i < 4000 && oval.project.supervisor.active.contains(id); ++i) {
         const double before = oval.train(id).target_speed;
         oval.tick();
-        if (before < 0.0 && oval.train(id).target_speed > 0.0) {
+        if (before < 0.0 && oval.train(id).target_speed == 0.0) {
+            stopped_to_turn = true;
+            EXPECT_EQ(oval.project.supervisor.current_blocks.at(id), oval.c);
+            EXPECT_EQ(oval.project.infra.actuators.find(oval.motor)->state, "Thrown") << "not while it runs over it";
+        }
+        if (before == 0.0 && oval.train(id).target_speed > 0.0 && stopped_to_turn && !turned) {
             turned = true;
+            EXPECT_EQ(oval.train(id).speed, 0.0);
             EXPECT_EQ(oval.project.supervisor.current_blocks.at(id), oval.c);
             EXPECT_EQ(oval.project.infra.actuators.find(oval.motor)->state, "Straight");
         }
     }
+    EXPECT_TRUE(stopped_to_turn);
     EXPECT_TRUE(turned);
     EXPECT_EQ(oval.train(id).status, TrainStatus::stopped());
     EXPECT_EQ(oval.project.infra.network.track_to_block.at(oval.train(id).position.track_id), oval.a);
@@ -259,24 +267,25 @@ TEST(SupervisorQueue, TheStartSignFollowsTheExitSideTheBlockAndTheTrainsFacing) 
 
 TEST(StopPoint, BrakingDistanceAndMarginFromTheFarEnd) {
     Oval oval;
-    // In B (300 mm, entered at its Start) at 100 mm/s with acceleration 100: 50 mm to brake and
-    // 20 of margin, so the stop is due 70 mm from the far end.
+    // In B (300 mm, entered at its Start) at 100 mm/s with acceleration 100: 50 mm to brake, the
+    // 5 mm it runs in the tick before it acts, and 20 of margin, so the stop is due 75 mm from the
+    // far end.
     struct Case {
         TrackID track;
         double abscissa, acceleration;
         bool due;
     };
-    for (const Case& c : {Case{5, 29.0, 100.0, false}, Case{5, 30.0, 100.0, true}, Case{5, 79.0, 0.0, false},
+    for (const Case& c : {Case{5, 24.0, 100.0, false}, Case{5, 25.0, 100.0, true}, Case{5, 79.0, 0.0, false},
                           Case{5, 80.0, 0.0, true}, Case{4, 99.0, 100.0, false}}) {
         const TrainID id = oval.place_train(oval.s[c.track], c.abscissa, true, c.acceleration);
         Train& train = *oval.project.trains.find(id);
         train.speed = train.target_speed = c.acceleration > 0.0 ? 100.0 : 10.0;
-        EXPECT_EQ(stop_point_due(train, oval.project.infra, oval.b, BlockSide::Start), c.due)
+        EXPECT_EQ(stop_point_due(oval.project.supervisor, train, oval.project.infra, oval.b, BlockSide::Start), c.due)
             << c.track << " " << c.abscissa;
         oval.project.trains.remove(id);
     }
     const TrainID outside = oval.place_train(oval.s[7], 99.0, true);
-    EXPECT_FALSE(stop_point_due(oval.train(outside), oval.project.infra, oval.b, BlockSide::Start));
+    EXPECT_FALSE(stop_point_due(oval.project.supervisor, oval.train(outside), oval.project.infra, oval.b, BlockSide::Start));
 }
 
 TEST(TravelSpeed, CruiseSpeedHeldDownByLimitsUnderAndAhead) {
@@ -286,14 +295,15 @@ TEST(TravelSpeed, CruiseSpeedHeldDownByLimitsUnderAndAhead) {
     const Train& train = oval.train(id);
     EXPECT_EQ(supervisor_travel_speed(supervisor, train, false, {}, oval.project.infra), (TravelSpeed{50.0, {}}));
 
-    // With no acceleration only a limit within 10 mm ahead counts: s[2] starts 50 mm ahead.
+    // With no acceleration only a limit within 12.5 mm ahead counts (the margin and the 2.5 mm
+    // run in the tick before the train acts): s[2] starts 50 mm ahead.
     oval.project.infra.speed_limits.tracks[oval.s[2]] = 30.0;
     EXPECT_EQ(supervisor_travel_speed(supervisor, train, false, {}, oval.project.infra).speed, 50.0);
     Train near = train;
     near.position.abscissa = 91.0;
     EXPECT_EQ(supervisor_travel_speed(supervisor, near, false, {}, oval.project.infra),
               (TravelSpeed{30.0, SpeedLimitRecord{SpeedLimitKind::Track, oval.s[2], 30.0, true}}));
-    near.position.abscissa = 89.0;
+    near.position.abscissa = 87.0;
     EXPECT_EQ(supervisor_travel_speed(supervisor, near, false, {}, oval.project.infra).speed, 50.0);
 
     // Under the train, and the cruise speed in place of the 50.
@@ -363,6 +373,18 @@ TEST(TrainLengthCheck, TheRefusalGivesWholeMillimetres) {
     EXPECT_FALSE(supervisor_check_train_length({*a_to_b}, train, 50.0, oval.project.infra));
     EXPECT_FALSE(supervisor_check_train_length({}, train, 50.0, oval.project.infra));
     EXPECT_FALSE(supervisor_check_train_length({9999}, train, 50.0, oval.project.infra));
+
+    // B falling 5 % the way the train enters it: with sensitivity 10 the train runs 1.5 times as
+    // far while it brakes, 240 + 1.5 × 12.5 + 40 = 298.75, and 5 mm longer does not fit.
+    for (TrackID track : {oval.s[3], oval.s[4], oval.s[5]}) {
+        oval.project.infra.tracks.find(track)->port_altitudes[straight_b] = -5.0;
+    }
+    EXPECT_FALSE(supervisor_check_train_length({*a_to_b}, train, 50.0, oval.project.infra, 10.0));
+    train.cached_length = 245.0;
+    EXPECT_FALSE(supervisor_check_train_length({*a_to_b}, train, 50.0, oval.project.infra)) << "flat for a train that feels no grade";
+    const auto on_descent = supervisor_check_train_length({*a_to_b}, train, 50.0, oval.project.infra, 10.0);
+    ASSERT_TRUE(on_descent.has_value());
+    EXPECT_EQ(on_descent->params.at("needed_length"), "304");
 }
 
 TEST(SupervisorState, ReleasingKeepsOccupiedForeignAndKeptBlocks) {

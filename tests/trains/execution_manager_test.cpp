@@ -284,12 +284,15 @@ TEST(ExecutionOrders, AccessoryPulsesAndStartsArePaced) {
          80.0,
          {{"turnout 12 output 1 on", 0ms}, {"drive 3 speed 40 forward of 128", 0ms}, {"turnout 12 output 1 off", 100ms}},
          std::nullopt},
-        {"80 to -60 waits for the slot",
+        {"80 to -60 stops at once and waits for the slot to reverse",
          [](Rig& r, TrainID id) -> std::vector<PendingOrder> {
              return {ActuatorState{r.motor, "Thrown"}, TrainSpeed{id, -60.0}};
          },
          80.0,
-         {{"turnout 12 output 1 on", 0ms}, {"turnout 12 output 1 off", 100ms}, {"drive 3 speed 40 backward of 128", 200ms}},
+         {{"turnout 12 output 1 on", 0ms},
+          {"drive 3 speed 0 forward of 128", 0ms},
+          {"turnout 12 output 1 off", 100ms},
+          {"drive 3 speed 40 backward of 128", 200ms}},
          200ms},
     };
     for (const Case& c : cases) {
@@ -307,6 +310,59 @@ TEST(ExecutionOrders, AccessoryPulsesAndStartsArePaced) {
         for (auto at : {50ms, 100ms, 150ms, 200ms, 250ms, 300ms}) rig.tick_at(at);
         EXPECT_EQ(rig.station->calls, c.expected);
         EXPECT_TRUE(rig.manager.scheduled_actions.empty());
+    }
+}
+
+// On the layout with positions followed: a train reversed while a turnout pulse is queued is told
+// to stop at once and reversed when its slot comes; meanwhile the model brakes it as the
+// locomotive brakes, instead of holding it where the real one runs on.
+TEST(ExecutionOrders, AReversalHeldBehindATurnoutPulseBrakesTheModelAsTheLocomotive) {
+    Rig rig;
+    rig.project.interaction_mode = InteractionMode::Auto;
+    const TrainID id = rig.train({LocomotiveVehicle{rig.locomotive(3), false}}, rig.t[1], 20.0);
+    Train& train = rig.get(id);
+    train.speed = train.target_speed = 100.0;
+    train.acceleration = 100.0;
+    train.status = TrainStatus::running();
+    rig.queue(ActuatorState{rig.motor, "Thrown"});
+    rig.queue(TrainSpeed{id, -100.0});
+    rig.tick();
+    double last = train.position.abscissa;
+    for (auto [at, speed] : {std::pair{50ms, 95.0}, {100ms, 90.0}, {150ms, 85.0}}) {
+        rig.tick_at(at);
+        EXPECT_DOUBLE_EQ(train.speed, speed) << at.count();
+        EXPECT_GT(train.position.abscissa, last) << at.count();
+        EXPECT_EQ(train.status, TrainStatus::running());
+        last = train.position.abscissa;
+    }
+    rig.tick_at(200ms);
+    EXPECT_DOUBLE_EQ(train.speed, 80.0) << "ramping towards the reversed speed";
+    EXPECT_EQ(rig.station->calls, (std::vector<StationCall>{{"turnout 12 output 1 on", 0ms},
+                                                            {"drive 3 speed 0 forward of 128", 0ms},
+                                                            {"turnout 12 output 1 off", 100ms},
+                                                            {"drive 3 speed 65 backward of 128", 200ms}}));
+}
+
+// A start that waits behind a turnout pulse is a train about to run, never a stopped one.
+TEST(ExecutionOrders, AStartHeldBehindATurnoutPulseKeepsTheTrainRunning) {
+    Rig rig;
+    rig.project.interaction_mode = InteractionMode::Auto;
+    const TrainID id = rig.train({LocomotiveVehicle{rig.locomotive(3), false}}, rig.t[1], 20.0);
+    Train& train = rig.get(id);
+    train.acceleration = 100.0;
+    rig.queue(ActuatorState{rig.motor, "Thrown"});
+    rig.queue(TrainSpeed{id, 100.0});
+    rig.tick();
+    for (auto at : {0ms, 50ms, 100ms, 150ms}) {
+        if (at > 0ms) rig.tick_at(at);
+        EXPECT_EQ(train.status, TrainStatus::running()) << at.count();
+        EXPECT_EQ(train.speed, 0.0) << at.count();
+        EXPECT_EQ(train.position.abscissa, 20.0) << at.count();
+    }
+    for (auto [at, speed] : {std::pair{200ms, 5.0}, {250ms, 10.0}}) {
+        rig.tick_at(at);
+        EXPECT_DOUBLE_EQ(train.speed, speed) << at.count();
+        EXPECT_EQ(train.status, TrainStatus::running()) << at.count();
     }
 }
 
