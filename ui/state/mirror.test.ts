@@ -110,3 +110,31 @@ describe('a refetch', () => {
     endSnapshot();
   });
 });
+
+describe('a refetch of values the mirror already holds', () => {
+  const tracks = { 1: { id: 1, position: { x: 0, y: 0 } }, 2: { id: 2, position: { x: 5, y: 0 } } };
+
+  it('keeps every unchanged entity as the same object and renews the changed one', () => {
+    applySnapshot([{ path: 'infra.tracks.entities', value: structuredClone(tracks) }]);
+    const first = state();
+    const next = structuredClone(tracks);
+    next[2].position.x = 7;
+    applySnapshot([
+      { path: 'infra.tracks.entities', value: next },
+      { path: 'locomotives.entities', value: {} },
+    ]);
+    const second = state();
+    expect(second.infra.tracks.entities['1']).toBe(first.infra.tracks.entities['1']);
+    expect(second.infra.tracks.entities['2']).toEqual(next[2]);
+    expect(second.infra.tracks.entities['2']).not.toBe(first.infra.tracks.entities['2']);
+    expect(second.locomotives).toBe(first.locomotives);
+    expect(second.snapshotVersion).toBe((first.snapshotVersion ?? 0) + 1);
+  });
+
+  it('changes only the version when nothing changed', () => {
+    applySnapshot([{ path: 'infra.tracks.entities', value: structuredClone(tracks) }]);
+    const first = state();
+    applySnapshot([{ path: 'infra.tracks.entities', value: structuredClone(tracks) }]);
+    expect(state().infra).toBe(first.infra);
+  });
+});

@@ -5,6 +5,7 @@ import { get, setWith } from 'lodash-es';
 import { create } from 'zustand';
 
 import type { Json } from './bridge';
+import { shareStructure } from './sharing';
 
 export type Table<T = Json> = Record<string, T>;
 
@@ -127,13 +128,21 @@ export function endSnapshot(): void {
 /**
  * Stores a refetch's values, then puts back on top every live update buffered since it
  * began, so that no getter answer older than an event overwrites it. Returns those updates.
+ * A part equal to the one held stays the same object: a refetch of an unchanged project
+ * changes only the snapshot version.
  */
 export function applySnapshot(entries: MirrorUpdate[]): MirrorUpdate[] {
   const replay = [...buffered];
   useMirror.setState(
     (state) =>
       produce(state, (draft) => {
-        for (const { path, value } of entries) storeAt(draft, path.split('.'), value);
+        for (const { path, value } of entries) {
+          const segments = path.split('.');
+          // What is equal to what the mirror holds stays the very object it holds.
+          const before: unknown = get(state, segments);
+          const shared = shareStructure(before, value);
+          if (shared !== before) storeAt(draft, segments, shared);
+        }
         for (const update of replay) applyOne(draft, { path: update.path, value: structuredClone(update.value) });
         draft.snapshotVersion = (draft.snapshotVersion ?? 0) + 1;
       }),

@@ -20,34 +20,15 @@ import { invoke } from '../state/bridge';
 import { easeInOutCubic, FIT_SECONDS, interpolateZoom, perspectiveFit, planFit } from './cameraFit';
 import type { PlacedTrack, ViewCatalogue } from './geometry';
 import { groundState } from './ground';
+import { DEFAULT_LABEL_OPTIONS, type LabelOptions } from './labelOptions';
+
+export { DEFAULT_LABEL_OPTIONS, type LabelOptions };
 import { shadowSetup, trackBounds } from './shadowFrustum';
 import { GroupMoveGizmo } from './placement/GroupMoveGizmo';
 import { TrackGhost } from './placement/TrackGhost';
 import { TrackGroup } from './tracks/TrackGroup';
 import { ViewOptionsContext, type ProjectUnits } from './tracks/ViewOptions';
 import { captureSize, registerCapture, sceneNames, threeContext } from './viewContext';
-
-export interface LabelOptions {
-  trackReference: boolean;
-  trackId: boolean;
-  ports: boolean;
-  paths: boolean;
-  speedLimits: boolean;
-  realLengths: boolean;
-  sculptedRelief: boolean;
-  baseboard: boolean;
-}
-
-export const DEFAULT_LABEL_OPTIONS: LabelOptions = {
-  trackReference: false,
-  trackId: false,
-  ports: false,
-  paths: false,
-  speedLimits: true,
-  realLengths: true,
-  sculptedRelief: false,
-  baseboard: true,
-};
 
 export interface CameraState {
   is_3d: boolean;
