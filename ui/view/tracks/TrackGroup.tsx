@@ -1,4 +1,5 @@
-// Every visible placed track: rails, sleepers, halo, hit strip and the pointer on them.
+// Every visible placed track: the batch draws them all at once; what one track shows on its own
+// (halo, labels, flash, block names) and a track being dragged are drawn per track.
 import type { ThreeEvent } from '@react-three/fiber';
 import { useFrame, useThree } from '@react-three/fiber';
 import { memo, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
@@ -19,7 +20,11 @@ import { useMirror } from '../../state/mirror';
 import { drawnCurve, worldPerPixel, type PlacedTrack, type TrackCurve, type ViewCatalogue } from '../geometry';
 import { RailDims, trackProfile, type TrackProfile } from '../scene';
 import { TrackLabels } from './TrackLabels';
-import { TrackOverlays } from './TrackOverlays';
+import { BlockNames } from './BlockName';
+import { TrackOverlays, TurnoutFlash } from './TrackOverlays';
+import { MarkerBatch, SensorBatch } from './batch/OverlayBatch';
+import { TrackBatch } from './batch/TrackBatch';
+import { useViewOptions } from './ViewOptions';
 import { haloColour, haloVariant, railLook, sleeperDensity, sleeperLook, type HaloVariant } from './trackLook';
 import { useGroupDrag } from '../placement/groupDrag';
 import { tracksShown, type TrackShown } from './trackShown';
@@ -90,9 +95,44 @@ function useTracksShown(tracks: PlacedTrack[], infra: ViewCatalogue): Map<number
 
 export function TrackGroup({ tracks, infra, isLightMode, projectScale, onToggleTurnout }: TrackGroupProps) {
   const shown = useTracksShown(tracks, infra);
+  const { labels, metadata } = useViewOptions();
+  // Only which tracks are dragged splits the layout; their poses move them on their own.
+  const draggedKey = useGroupDrag((s) => [...s.poses.keys()].sort((a, b) => a - b).join(','));
+  const { batched, dragged } = useMemo(() => {
+    const ids = new Set(draggedKey === '' ? [] : draggedKey.split(',').map(Number));
+    return { batched: ids.size === 0 ? tracks : tracks.filter((t) => !ids.has(t.id)), dragged: tracks.filter((t) => ids.has(t.id)) };
+  }, [tracks, draggedKey]);
+  const everyLabel = labels.trackReference || labels.trackId || labels.ports || labels.paths;
+  const diverging = Boolean(metadata?.diverging_speed);
   return (
     <group name="tracks">
-      {tracks.map((track) => (
+      <TrackBatch tracks={batched} shown={shown} infra={infra} isLightMode={isLightMode} projectScale={projectScale} {...(onToggleTurnout ? { onToggleTurnout } : {})} />
+      <SensorBatch tracks={batched} shown={shown} infra={infra} projectScale={projectScale} />
+      <MarkerBatch tracks={batched} shown={shown} infra={infra} />
+      {batched.map((track) => {
+        const s = shown.get(track.id) ?? NO_SHOWN;
+        const definition = infra.definitions?.[String(track.definition)];
+        if (!definition) return null;
+        const turnout = definition.track_type === 'Turnout';
+        const halo = haloVariant(s.selected, s.preview, s.hoverable && s.hovered);
+        const signs = labels.speedLimits && (s.trackLimit !== undefined || s.startingBlocks.some((b) => b.limit !== undefined) || (turnout && (diverging || s.divergingLimit !== undefined)));
+        const named = s.startingBlocks.some((b) => b.name);
+        if (!halo && !turnout && !everyLabel && !signs && !named) return null;
+        return (
+          <TrackExtras
+            key={track.id}
+            track={track}
+            shown={s}
+            infra={infra}
+            halo={halo}
+            light={isLightMode}
+            profile={trackProfile(definition.scale, projectScale)}
+            turnout={turnout}
+            labelled={everyLabel || Boolean(signs)}
+          />
+        );
+      })}
+      {dragged.map((track) => (
         <TrackItem
           key={track.id}
           track={track}
@@ -105,6 +145,42 @@ export function TrackGroup({ tracks, infra, isLightMode, projectScale, onToggleT
       ))}
     </group>
   );
+}
+
+interface ExtrasProps {
+  track: PlacedTrack;
+  shown: TrackShown;
+  infra: ViewCatalogue;
+  halo: HaloVariant | null;
+  light: boolean;
+  profile: TrackProfile;
+  turnout: boolean;
+  labelled: boolean;
+}
+
+/** What a batched track draws on its own: its halo, its labels and signs, its flash, its block names. */
+const TrackExtras = memo(function TrackExtras({ track, shown, infra, halo, light, profile, turnout, labelled }: ExtrasProps) {
+  const definition = infra.definitions?.[String(track.definition)];
+  return (
+    <group position={[track.position.x * 0.01, track.position.y * 0.01, 0]} rotation={[0, 0, (track.rotation * Math.PI) / 180]}>
+      {halo
+        ? (definition?.paths ?? []).map((pathId) => (
+            <PathHalo key={pathId} track={track} pathId={pathId} infra={infra} profile={profile} colour={haloColour(halo, light)} />
+          ))
+        : null}
+      {turnout ? <TurnoutFlash track={track} infra={infra} profile={profile} snapshot={shown.snapshot} /> : null}
+      <BlockNames track={track} infra={infra} blocks={shown.startingBlocks} />
+      {labelled ? <TrackLabels track={track} shown={shown} infra={infra} /> : null}
+    </group>
+  );
+});
+
+function PathHalo({ track, pathId, infra, profile, colour }: { track: PlacedTrack; pathId: number; infra: ViewCatalogue; profile: TrackProfile; colour: string }) {
+  const curve = useMemo(() => drawnCurve(track, pathId, infra), [track, pathId, infra]);
+  const geometry = useMemo(() => (curve ? haloGeometry(curve, curve.lengthMm() * 0.01) : null), [curve]);
+  useEffect(() => () => geometry?.dispose(), [geometry]);
+  if (!curve || !geometry) return null;
+  return <Halo geometry={geometry} curve={curve} profile={profile} colour={colour} />;
 }
 
 interface TrackItemProps {

@@ -194,7 +194,7 @@ function FaultMarker({ position }: { position: Vector3 }) {
 }
 
 /** A ring and a disc over a turnout that just changed its path; a reload does not flash. */
-function TurnoutFlash({ track, infra, snapshot }: OverlayProps & { snapshot: number }) {
+export function TurnoutFlash({ track, infra, snapshot }: OverlayProps & { snapshot: number }) {
   const definition = infra.definitions?.[String(track.definition)];
   const seen = useRef<{ path: unknown; snapshot: number } | null>(null);
   const started = useRef<number | null>(null);
