@@ -133,13 +133,20 @@ function Scene({
       }
     });
     const names = () => sceneNames(scene);
-    const automation = globalThis as { __velmoraScene?: () => string[]; __velmoraRedraw?: () => void };
+    const automation = globalThis as {
+      __velmoraScene?: () => string[];
+      __velmoraRedraw?: () => void;
+      __velmoraView?: () => { gl: typeof gl; scene: typeof scene; camera: typeof camera };
+    };
     automation.__velmoraScene = names;
     automation.__velmoraRedraw = invalidate;
+    // The renderer, scene and camera, for the window's benchmark (draws and frame times).
+    automation.__velmoraView = () => ({ gl, scene, camera });
     return () => {
       registerCapture(null);
       delete automation.__velmoraScene;
       delete automation.__velmoraRedraw;
+      delete automation.__velmoraView;
     };
   }, [gl, scene, camera, invalidate]);
 

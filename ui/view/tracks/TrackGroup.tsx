@@ -20,8 +20,8 @@ import { useMirror } from '../../state/mirror';
 import { drawnCurve, worldPerPixel, type PlacedTrack, type TrackCurve, type ViewCatalogue } from '../geometry';
 import { RailDims, trackProfile, type TrackProfile } from '../scene';
 import { TrackLabels } from './TrackLabels';
-import { BlockNames } from './BlockName';
 import { TrackOverlays, TurnoutFlash } from './TrackOverlays';
+import { BlockNameAtlas } from './batch/BlockNameAtlas';
 import { MarkerBatch, SensorBatch } from './batch/OverlayBatch';
 import { TrackBatch } from './batch/TrackBatch';
 import { useViewOptions } from './ViewOptions';
@@ -109,6 +109,7 @@ export function TrackGroup({ tracks, infra, isLightMode, projectScale, onToggleT
       <TrackBatch tracks={batched} shown={shown} infra={infra} isLightMode={isLightMode} projectScale={projectScale} {...(onToggleTurnout ? { onToggleTurnout } : {})} />
       <SensorBatch tracks={batched} shown={shown} infra={infra} projectScale={projectScale} />
       <MarkerBatch tracks={batched} shown={shown} infra={infra} />
+      <BlockNameAtlas tracks={batched} shown={shown} infra={infra} />
       {batched.map((track) => {
         const s = shown.get(track.id) ?? NO_SHOWN;
         const definition = infra.definitions?.[String(track.definition)];
@@ -116,8 +117,7 @@ export function TrackGroup({ tracks, infra, isLightMode, projectScale, onToggleT
         const turnout = definition.track_type === 'Turnout';
         const halo = haloVariant(s.selected, s.preview, s.hoverable && s.hovered);
         const signs = labels.speedLimits && (s.trackLimit !== undefined || s.startingBlocks.some((b) => b.limit !== undefined) || (turnout && (diverging || s.divergingLimit !== undefined)));
-        const named = s.startingBlocks.some((b) => b.name);
-        if (!halo && !turnout && !everyLabel && !signs && !named) return null;
+        if (!halo && !turnout && !everyLabel && !signs) return null;
         return (
           <TrackExtras
             key={track.id}
@@ -158,7 +158,7 @@ interface ExtrasProps {
   labelled: boolean;
 }
 
-/** What a batched track draws on its own: its halo, its labels and signs, its flash, its block names. */
+/** What a batched track draws on its own: its halo, its labels and signs, its flash. */
 const TrackExtras = memo(function TrackExtras({ track, shown, infra, halo, light, profile, turnout, labelled }: ExtrasProps) {
   const definition = infra.definitions?.[String(track.definition)];
   return (
@@ -169,7 +169,6 @@ const TrackExtras = memo(function TrackExtras({ track, shown, infra, halo, light
           ))
         : null}
       {turnout ? <TurnoutFlash track={track} infra={infra} profile={profile} snapshot={shown.snapshot} /> : null}
-      <BlockNames track={track} infra={infra} blocks={shown.startingBlocks} />
       {labelled ? <TrackLabels track={track} shown={shown} infra={infra} /> : null}
     </group>
   );
