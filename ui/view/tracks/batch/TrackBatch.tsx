@@ -5,7 +5,7 @@
 import type { ThreeEvent } from '@react-three/fiber';
 import { useThree } from '@react-three/fiber';
 import { useEffect, useLayoutEffect, useMemo, useRef } from 'react';
-import { BoxGeometry, BufferGeometry, InstancedMesh, Mesh, Object3D, type Intersection, type Raycaster } from 'three';
+import { BoxGeometry, BufferGeometry, InstancedMesh, Mesh, Object3D, Sphere, type Intersection, type Raycaster } from 'three';
 
 import { useEditStore } from '../../../state/edit/EditProvider';
 import type { PlacedTrack, ViewCatalogue } from '../../geometry';
@@ -25,7 +25,7 @@ import type { TrackShown } from '../trackShown';
 import { batchedMaterial, LookTable, pointAtTable } from './lookTable';
 import { mergeInstances, mergeSlots } from './merge';
 import { lazily, pickGeometry, raycastPieces, type PickPiece } from './pick';
-import { trackParts, type PathPart } from './trackParts';
+import { ShapeCache, trackParts, type PathPart } from './trackParts';
 import { hitGeometry } from '../trackGeometry';
 
 export interface BatchSlot {
@@ -42,24 +42,27 @@ interface Layout {
 }
 
 /** The slots of the tracks' drawn paths, in order, and the merged geometry of each kind. */
-function buildLayout(tracks: PlacedTrack[], infra: ViewCatalogue, projectScale: unknown, materials: Materials): Layout {
+function buildLayout(tracks: PlacedTrack[], infra: ViewCatalogue, projectScale: unknown, materials: Materials, shapes: ShapeCache): Layout {
   const slots: BatchSlot[] = [];
   for (const track of tracks) {
     const definition = infra.definitions?.[String(track.definition)];
     if (!definition) continue;
-    const parts = trackParts(track, infra, trackProfile(definition.scale, projectScale));
+    const parts = trackParts(track, infra, trackProfile(definition.scale, projectScale), shapes);
     const turnout = definition.track_type === 'Turnout';
     for (const part of parts.paths) slots.push({ track, turnout, part });
   }
-  const rails = mergeSlots(slots.map((s, slot) => ({ slot, buffers: s.part.rails })));
-  const bands = mergeSlots(slots.map((s, slot) => ({ slot, buffers: s.part.band })));
-  const instances = mergeInstances(slots.map((s, slot) => ({ slot, matrices: s.part.sleepers })));
+  shapes.commit();
+  const rails = mergeSlots(slots.map((s, slot) => ({ slot, buffers: s.part.shape.rails, matrix: s.part.matrix })));
+  const bands = mergeSlots(slots.map((s, slot) => ({ slot, buffers: s.part.shape.band, matrix: s.part.matrix })));
+  const instances = mergeInstances(slots.map((s, slot) => ({ slot, matrices: s.part.shape.sleepers, matrix: s.part.matrix })));
   let sleepers: InstancedMesh | null = null;
   if (instances.count > 0) {
     const box = new BoxGeometry(1, 1, 1);
     box.setAttribute('slot', instances.slots);
     sleepers = new InstancedMesh(box, materials.sleeper, instances.count);
     sleepers.instanceMatrix = instances.matrices;
+    sleepers.boundingBox = instances.bounds;
+    sleepers.boundingSphere = instances.bounds.getBoundingSphere(new Sphere());
     sleepers.name = 'track-sleepers';
     sleepers.castShadow = true;
     sleepers.frustumCulled = false;
@@ -112,7 +115,7 @@ function writeLooks(table: LookTable, slots: BatchSlot[], shown: Map<number, Tra
       light,
     };
     changed = table.set(slot, 'rail', railLook(state)) || changed;
-    changed = table.set(slot, 'sleeper', sleeperLook(state, part.density.beyond)) || changed;
+    changed = table.set(slot, 'sleeper', sleeperLook(state, part.shape.density.beyond)) || changed;
     const band = s?.block ? blockBandLook(s.block, s.blockSelected, s.blockHovered) : null;
     changed = table.set(slot, 'band', band ? { color: band.color, emissive: band.color, intensity: band.intensity } : null) || changed;
   });
@@ -132,7 +135,11 @@ export function TrackBatch({ tracks, shown, infra, isLightMode, projectScale, on
   const store = useEditStore();
   const { invalidate } = useThree();
   const materials = useMaterials();
-  const layout = useMemo(() => buildLayout(tracks, infra, projectScale, materials), [tracks, infra, projectScale, materials]);
+  const shapes = useRef<ShapeCache | null>(null);
+  const layout = useMemo(() => {
+    if (!shapes.current?.sameCatalogue(infra)) shapes.current = new ShapeCache(infra);
+    return buildLayout(tracks, infra, projectScale, materials, shapes.current);
+  }, [tracks, infra, projectScale, materials]);
   useEffect(
     () => () => {
       layout.rails?.dispose();
@@ -203,14 +210,11 @@ type Pick = (raycaster: Raycaster, hits: Intersection[], object: Object3D) => vo
 
 /** The pieces the pointer can hit: each path's hit strip, and each block band. */
 function pickers(slots: BatchSlot[], infra: ViewCatalogue, projectScale: unknown) {
-  const strip = lazily((slot: BatchSlot) => {
-    const definition = infra.definitions?.[String(slot.track.definition)];
-    const profile = trackProfile(definition?.scale, projectScale);
-    const geometry = hitGeometry(slot.part.curve, slot.part.curve.lengthMm() * 0.01, profile);
-    geometry.applyMatrix4(trackParts(slot.track, infra, profile).matrix);
-    return geometry;
+  const strip = lazily(({ track, part }: BatchSlot) => {
+    const profile = trackProfile(infra.definitions?.[String(track.definition)]?.scale, projectScale);
+    return hitGeometry(part.shape.curve, part.shape.curve.lengthMm() * 0.01, profile).applyMatrix4(part.matrix);
   });
-  const band = lazily((part: PathPart) => pickGeometry(part.band));
+  const band = lazily((part: PathPart) => pickGeometry(part.shape.band).clone().applyMatrix4(part.matrix));
   const trackPieces: PickPiece[] = slots.map((s, slot) => ({ slot, sphere: s.part.sphere, geometry: () => strip(s) }));
   const bandPieces: PickPiece[] = slots.map((s, slot) => ({ slot, sphere: s.part.sphere, geometry: () => band(s.part) }));
   return {

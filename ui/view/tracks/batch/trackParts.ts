@@ -1,8 +1,9 @@
-// What one placed track adds to the batches, in world coordinates: per drawn path its two rails
-// as one indexed buffer, its sleepers as instance matrices (sized by the box), its bounding
-// sphere, and the block band's strip. Built once per track object: the mirror keeps an unchanged
-// track as the same object across refetches, so an event rebuilds only the tracks it changed,
-// and the cache lets a track go with its object.
+// What one placed track adds to the batches: per drawn path a shape in the track's frame (its two
+// rails as one indexed buffer, its sleepers as instance matrices sized by the box, its block
+// band's strip and bounds), shared by every track of the same piece placed alike, and the matrix
+// that puts it in the world. Worked out once per track object: the mirror keeps an unchanged
+// track as the same object across refetches, so an event rebuilds only what it changed, and the
+// cache lets a track go with its object.
 import { BufferGeometry, Matrix4, Sphere, Vector3 } from 'three';
 
 import { drawnCurve, type PlacedTrack, type TrackCurve, type ViewCatalogue } from '../../geometry';
@@ -16,21 +17,32 @@ export interface Buffers {
   index: Uint16Array | Uint32Array;
 }
 
-export interface PathPart {
-  pathId: number;
+/**
+ * What a path looks like in its track's own frame. Tracks of the same piece, trimmed, raised and
+ * bent alike share one: most of a layout is a few catalogue pieces placed many times.
+ */
+export interface PathShape {
   curve: TrackCurve;
   density: SleeperDensity;
   rails: Buffers;
-  /** 16 floats per sleeper. */
+  /** 16 floats per sleeper, sized by the box. */
   sleepers: Float32Array;
   band: Buffers;
+  sphere: Sphere;
+}
+
+export interface PathPart {
+  pathId: number;
+  shape: PathShape;
+  /** The track frame to the world. */
+  matrix: Matrix4;
+  /** The shape's bounds in the world. */
   sphere: Sphere;
 }
 
 export interface TrackParts {
   infra: ViewCatalogue;
   profile: TrackProfile;
-  /** The track frame to the world. */
   matrix: Matrix4;
   paths: PathPart[];
 }
@@ -40,8 +52,8 @@ export function trackMatrix(track: Pick<PlacedTrack, 'position' | 'rotation'>): 
   return new Matrix4().makeRotationZ((track.rotation * Math.PI) / 180).setPosition(track.position.x * 0.01, track.position.y * 0.01, 0);
 }
 
-/** A geometry's buffers, moved into the world, then the geometry let go. */
-export function worldBuffers(geometries: BufferGeometry[], matrix: Matrix4): Buffers {
+/** A geometry's buffers (moved by `matrix` when given), then the geometry let go. */
+export function worldBuffers(geometries: BufferGeometry[], matrix?: Matrix4): Buffers {
   let vertices = 0;
   let indices = 0;
   for (const g of geometries) {
@@ -54,7 +66,7 @@ export function worldBuffers(geometries: BufferGeometry[], matrix: Matrix4): Buf
   let v = 0;
   let i = 0;
   for (const g of geometries) {
-    g.applyMatrix4(matrix);
+    if (matrix) g.applyMatrix4(matrix);
     if (!g.getAttribute('normal')) g.computeVertexNormals();
     const p = g.getAttribute('position');
     const n = g.getAttribute('normal');
@@ -69,55 +81,98 @@ export function worldBuffers(geometries: BufferGeometry[], matrix: Matrix4): Buf
   return { positions, normals, index };
 }
 
-function sleeperMatrices(curve: TrackCurve, scene: number, profile: TrackProfile, scale: number, matrix: Matrix4): Float32Array {
+function sleeperMatrices(curve: TrackCurve, scene: number, profile: TrackProfile, scale: number): Float32Array {
   const layout = sleeperLayout(curve, scene, profile, scale);
   const size = new Matrix4().makeScale(layout.width, profile.sleeperLength, RailDims.SLEEPER_THICKNESS);
   const out = new Float32Array(layout.count * 16);
-  const world = new Matrix4();
-  layout.matrices.forEach((local, i) => {
-    world.multiplyMatrices(matrix, local).multiply(size);
-    world.toArray(out, i * 16);
-  });
+  const sized = new Matrix4();
+  layout.matrices.forEach((local, i) => sized.multiplyMatrices(local, size).toArray(out, i * 16));
   return out;
 }
 
-function pathSphere(curve: TrackCurve, matrix: Matrix4, reach: number): Sphere {
+function curveSphere(curve: TrackCurve, reach: number): Sphere {
   const points: Vector3[] = [];
-  for (let i = 0; i <= 16; i += 1) points.push(curve.getPoint(i / 16).applyMatrix4(matrix));
+  for (let i = 0; i <= 16; i += 1) points.push(curve.getPoint(i / 16));
   const sphere = new Sphere().setFromPoints(points);
   sphere.radius += reach;
   return sphere;
 }
 
-function buildPath(track: PlacedTrack, pathId: number, infra: ViewCatalogue, profile: TrackProfile, matrix: Matrix4): PathPart | null {
+function buildShape(track: PlacedTrack, pathId: number, infra: ViewCatalogue, profile: TrackProfile): PathShape | null {
   const curve = drawnCurve(track, pathId, infra);
   if (!curve) return null;
   const definition = infra.definitions?.[String(track.definition)];
   const density = sleeperDensity(track, definition, infra.paths?.[`${track.definition}_${pathId}`]);
   const scene = curve.lengthMm() * 0.01;
   return {
-    pathId,
     curve,
     density,
-    rails: worldBuffers(railGeometries(curve, scene, profile), matrix),
-    sleepers: sleeperMatrices(curve, scene, profile, density.scale, matrix),
-    band: worldBuffers([stripBetween(curve, 0, 1, 40, 2.1 * profile.gauge, ZLayers.BLOCK_MAX, 0.01)], matrix),
-    sphere: pathSphere(curve, matrix, Math.max(profile.sleeperLength, 2.1 * profile.gauge)),
+    rails: worldBuffers(railGeometries(curve, scene, profile)),
+    sleepers: sleeperMatrices(curve, scene, profile, density.scale),
+    band: worldBuffers([stripBetween(curve, 0, 1, 40, 2.1 * profile.gauge, ZLayers.BLOCK_MAX, 0.01)]),
+    sphere: curveSphere(curve, Math.max(profile.sleeperLength, 2.1 * profile.gauge)),
   };
+}
+
+/** What makes a path's shape: the piece, the path and whatever of the track bends or trims it. */
+export function shapeKey(track: PlacedTrack, pathId: number, profile: TrackProfile): string {
+  return JSON.stringify([
+    track.definition,
+    pathId,
+    profile.gauge,
+    track.port_offsets ?? null,
+    track.port_altitudes ?? null,
+    track.flexible_data ?? null,
+    track.real_length ?? null,
+    track.flexible_data ? (track.active_path_id ?? null) : null,
+  ]);
+}
+
+/**
+ * The shapes of one drawing of the layout. A new drawing keeps the shapes the last one had and
+ * that are still in use, so a shape no track has any more goes with the drawing before.
+ */
+export class ShapeCache {
+  private held = new Map<string, PathShape | null>();
+  private next = new Map<string, PathShape | null>();
+
+  constructor(private readonly infra: ViewCatalogue) {}
+
+  sameCatalogue(infra: ViewCatalogue): boolean {
+    return infra === this.infra;
+  }
+
+  shape(track: PlacedTrack, pathId: number, profile: TrackProfile): PathShape | null {
+    const key = shapeKey(track, pathId, profile);
+    if (this.next.has(key)) return this.next.get(key) ?? null;
+    const shape = this.held.has(key) ? (this.held.get(key) ?? null) : buildShape(track, pathId, this.infra, profile);
+    this.next.set(key, shape);
+    return shape;
+  }
+
+  /** Ends a drawing: only the shapes it used are kept. */
+  commit(): void {
+    this.held = this.next;
+    this.next = new Map();
+  }
 }
 
 const cache = new WeakMap<PlacedTrack, TrackParts>();
 
 /** The parts of a track, from the cache while the track, catalogue and profile are the same. */
-export function trackParts(track: PlacedTrack, infra: ViewCatalogue, profile: TrackProfile): TrackParts {
+export function trackParts(track: PlacedTrack, infra: ViewCatalogue, profile: TrackProfile, shapes: ShapeCache): TrackParts {
   const held = cache.get(track);
-  if (held && held.infra === infra && held.profile === profile) return held;
+  if (held && held.infra === infra && held.profile === profile) {
+    // Kept in the drawing's shapes, so that a later drawing still has them.
+    for (const part of held.paths) shapes.shape(track, part.pathId, profile);
+    return held;
+  }
   const matrix = trackMatrix(track);
   const definition = infra.definitions?.[String(track.definition)];
   const paths: PathPart[] = [];
   for (const pathId of definition?.paths ?? []) {
-    const part = buildPath(track, pathId, infra, profile, matrix);
-    if (part) paths.push(part);
+    const shape = shapes.shape(track, pathId, profile);
+    if (shape) paths.push({ pathId, shape, matrix, sphere: shape.sphere.clone().applyMatrix4(matrix) });
   }
   const parts = { infra, profile, matrix, paths };
   cache.set(track, parts);
