@@ -104,11 +104,39 @@ function applyOne(draft: Draft<ProjectMirror>, { path, value }: MirrorUpdate) {
 let nesting = 0;
 let buffered: MirrorUpdate[] = [];
 
-/** Applies updates in order as one state change; a running refetch also keeps them. */
-export function applyUpdates(updates: MirrorUpdate[]): void {
+// The updates of a batch of events being delivered, applied together when it ends.
+let pending: MirrorUpdate[] | null = null;
+
+function commit(updates: MirrorUpdate[]): void {
   if (updates.length === 0) return;
   useMirror.setState((state) => produce(state, (draft) => updates.forEach((update) => applyOne(draft, update))), true);
   if (nesting > 0) buffered.push(...updates);
+}
+
+/** Applies updates in order as one state change; a running refetch also keeps them. */
+export function applyUpdates(updates: MirrorUpdate[]): void {
+  if (pending) pending.push(...updates);
+  else commit(updates);
+}
+
+/**
+ * Runs `deliver` with every update it applies held back, then applies them in order as one state
+ * change: a load sends hundreds of updates in one batch, and one change each would copy the same
+ * tables hundreds of times. Inside, the mirror still reads as before the batch.
+ */
+export function batchUpdates(deliver: () => void): void {
+  if (pending) {
+    deliver();
+    return;
+  }
+  pending = [];
+  try {
+    deliver();
+  } finally {
+    const updates = pending;
+    pending = null;
+    commit(updates);
+  }
 }
 
 export function applyUpdate(path: string, value: unknown): void {
@@ -158,6 +186,7 @@ export function mirrorAt<T = unknown>(mirror: ProjectMirror, path: string): T | 
 
 /** Back to an empty mirror and no refetch running (tests). */
 export function resetMirror(): void {
+  pending = null;
   nesting = 0;
   buffered = [];
   useMirror.setState(initialMirror(), true);
