@@ -100,11 +100,12 @@ async function drawnTracks(session) {
     return count;`);
 }
 
+/** Opens the file as the menu's recent entry does, and times it until the view has drawn it. */
 async function openLayout(session, path, tracks) {
   await session.execute(
     `const [path, tracks] = arguments;
-     window.__bench = { start: performance.now(), drawnAt: null, reply: null };
-     window.webkit.messageHandlers.velmora.postMessage({ cmd: 'load_project', args: { path } }).then((r) => { window.__bench.reply = r; });
+     window.__bench = { start: performance.now(), drawnAt: null, progressSeen: false };
+     window.webkit.messageHandlers.velmora.postMessage({ cmd: 'plugin:event|emit', args: { event: 'menu-open-path', payload: path } });
      const count = () => {
        const names = window.__velmoraScene ? window.__velmoraScene() : [];
        let n = 0;
@@ -112,8 +113,10 @@ async function openLayout(session, path, tracks) {
        return n;
      };
      const check = () => {
-       if (window.__bench.reply && count() >= tracks) requestAnimationFrame(() => { window.__bench.drawnAt = performance.now(); });
-       else setTimeout(() => requestAnimationFrame(check), 50);
+       const progress = document.querySelector('.view-load-progress');
+       if (progress) window.__bench.progressSeen = true;
+       if (!progress && count() >= tracks) requestAnimationFrame(() => { window.__bench.drawnAt = performance.now(); });
+       else setTimeout(() => requestAnimationFrame(check), 20);
      };
      requestAnimationFrame(check);
      return true;`,
@@ -121,10 +124,9 @@ async function openLayout(session, path, tracks) {
   );
   const bench = await waitFor('the layout drawn', async () => {
     const state = await session.execute('return window.__bench;').catch(() => null);
-    if (state?.reply && !state.reply.ok) throw new Error(`load_project: ${JSON.stringify(state.reply.error)}`);
     return state?.drawnAt ? state : null;
   }, LONG);
-  return bench.drawnAt - bench.start;
+  return { ms: bench.drawnAt - bench.start, progressSeen: bench.progressSeen };
 }
 
 const snapshotVersion = (session) => session.execute('return window.__velmoraMirror().snapshotVersion ?? 0;');
@@ -198,7 +200,7 @@ async function measureProgram(tracks, file) {
     const size = await session.execute(`const c = window.__velmoraView().gl.domElement; return { width: c.clientWidth, height: c.clientHeight };`);
     const pose = poseFor(tracks);
     const empty = await orbit(session, pose, 20);
-    const openMs = await openLayout(session, file.path, tracks);
+    const opened = await openLayout(session, file.path, tracks);
     await delay(1000);
     const frames = tracks >= 5000 ? 5 : 20;
     const drawn = await orbit(session, pose, frames);
@@ -219,7 +221,8 @@ async function measureProgram(tracks, file) {
     const afterRefetches = await settledPss(pid);
     return {
       size,
-      openMs,
+      openMs: opened.ms,
+      progressShown: opened.progressSeen,
       emptyMs: empty.ms,
       frameMs: drawn.ms,
       calls: drawn.calls,
@@ -305,7 +308,7 @@ try {
 const mb = (bytes) => (bytes / 1048576).toFixed(0);
 const x = (a, b) => (a / b).toFixed(2);
 console.log('');
-console.log('tracks | draws/frame (plain) | frame ms: view / empty / plain -> x empty, x plain | open ms / load ms -> x | undo ms: user / bare -> x | PSS MB: view / plain -> x | after 10 refetches MB -> growth');
+console.log('tracks | draws/frame (plain) | frame ms: view / empty / plain -> x empty, x plain | open ms / load ms -> x | undo ms: user / bare -> x | PSS MB: view / plain -> x | after 10 refetches MB -> growth | open progress');
 for (const r of rows) {
   console.log(
     [
@@ -316,6 +319,7 @@ for (const r of rows) {
       `${r.userUndoMs.toFixed(0)} / ${r.bareUndoMs.toFixed(1)} -> ${x(r.userUndoMs, r.bareUndoMs)}`,
       `${mb(r.memory)} / ${mb(r.plain.memory)} -> ${x(r.memory, r.plain.memory)}`,
       `${mb(r.afterRefetches)} -> ${(((r.afterRefetches / r.memory) - 1) * 100).toFixed(1)} %`,
+      r.progressShown ? 'progress shown' : 'no progress seen',
     ].join(' | '),
   );
 }

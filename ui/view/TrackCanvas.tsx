@@ -20,6 +20,7 @@ import { invoke } from '../state/bridge';
 import { easeInOutCubic, FIT_SECONDS, interpolateZoom, perspectiveFit, planFit } from './cameraFit';
 import type { PlacedTrack, ViewCatalogue } from './geometry';
 import { groundState } from './ground';
+import { LoadOverlay } from './LoadOverlay';
 import { DEFAULT_LABEL_OPTIONS, type LabelOptions } from './labelOptions';
 
 export { DEFAULT_LABEL_OPTIONS, type LabelOptions };
@@ -82,6 +83,7 @@ export function TrackCanvas(props: TrackCanvasProps) {
       <Canvas frameloop="demand" shadows={{ type: PCFShadowMap }} gl={{ antialias: true, alpha: true, preserveDrawingBuffer: true }}>
         <Scene {...props} controls={controls} />
       </Canvas>
+      <LoadOverlay />
     </div>
   );
 }

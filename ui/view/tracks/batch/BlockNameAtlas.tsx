@@ -1,6 +1,7 @@
-// The block names of every batched track, drawn into shared atlas pages at half the resolution
-// of a lone name (each name only as wide as it is, not a 4096-pixel strip of its own) and each
-// page's names merged into one mesh: a few textures and draws for any number of blocks.
+// The block names of every batched track, drawn into shared atlas pages at a quarter of the
+// resolution of a lone name (still some 530 texels per 100 mm of track) and each only as wide as
+// it is, not a 4096-pixel strip of its own; each page's names merged into one mesh. A page holds
+// some 700 names, so a layout's names are one texture and one draw.
 import { useEffect, useMemo, useRef } from 'react';
 import { BufferGeometry, CanvasTexture, DoubleSide, Float32BufferAttribute, Mesh, MeshBasicMaterial } from 'three';
 
@@ -9,8 +10,8 @@ import { drawName, nameStrip, SCENE_PER_PIXEL, TEXTURE_HEIGHT } from '../BlockNa
 import type { StartingBlock, TrackShown } from '../trackShown';
 import { trackMatrix } from './trackParts';
 
-export const PAGE_SIZE = 2048;
-const SCALE = 0.5;
+export const PAGE_SIZE = 4096;
+const SCALE = 0.25;
 const CELL_HEIGHT = TEXTURE_HEIGHT * SCALE;
 const PADDING = 8;
 
@@ -65,9 +66,11 @@ function buildPages(named: Named[], infra: ViewCatalogue): Mesh[] {
   const pageCount = Math.max(...cells.map((c) => c.page)) + 1;
   const meshes: Mesh[] = [];
   for (let page = 0; page < pageCount; page += 1) {
+    // Only as high as the rows the page uses.
+    const height = Math.max(...cells.filter((c) => c.page === page).map((c) => c.y)) + CELL_HEIGHT;
     const canvas = document.createElement('canvas');
     canvas.width = PAGE_SIZE;
-    canvas.height = PAGE_SIZE;
+    canvas.height = height;
     const ctx = canvas.getContext('2d');
     if (!ctx) continue;
     const positions: number[] = [];
@@ -89,8 +92,8 @@ function buildPages(named: Named[], infra: ViewCatalogue): Mesh[] {
         const [x, y, z] = [strip.positions[k] as number, strip.positions[k + 1] as number, strip.positions[k + 2] as number];
         positions.push(matrix[0]! * x + matrix[4]! * y + matrix[12]!, matrix[1]! * x + matrix[5]! * y + matrix[13]!, z);
       }
-      const inner = 1 - (cell.y + CELL_HEIGHT) / PAGE_SIZE;
-      const outer = 1 - cell.y / PAGE_SIZE;
+      const inner = 1 - (cell.y + CELL_HEIGHT) / height;
+      const outer = 1 - cell.y / height;
       for (const at of strip.along) {
         const u = (cell.x + (at / SCENE_PER_PIXEL) * SCALE) / PAGE_SIZE;
         uvs.push(u, inner, u, outer);
