@@ -25,6 +25,7 @@ import { TrackOverlays, TurnoutFlash } from './TrackOverlays';
 import { BlockNameAtlas } from './batch/BlockNameAtlas';
 import { MarkerBatch, SensorBatch } from './batch/OverlayBatch';
 import { TrackBatch } from './batch/TrackBatch';
+import { clickTrack, pointerOutOfTrack, pointerOverTrack, pressTrack, type PressedAt } from './trackPointer';
 import { useViewOptions } from './ViewOptions';
 import { haloColour, haloVariant, railLook, sleeperDensity, sleeperLook, type HaloVariant } from './trackLook';
 import { useGroupDrag } from '../placement/groupDrag';
@@ -202,7 +203,7 @@ const TrackItem = memo(function TrackItem({ track, shown, infra, isLightMode, pr
   const definition = infra.definitions?.[String(track.definition)];
   const store = useEditStore();
   const { selected, preview, hovered, hoverable } = shown;
-  const pressed = useRef<{ x: number; y: number } | null>(null);
+  const pressed: PressedAt = useRef(null);
   // Drawn where the group drag has it, until the move is stored.
   const dragged = useGroupDrag((s) => s.poses.get(track.id));
   if (!definition) return null;
@@ -210,41 +211,10 @@ const TrackItem = memo(function TrackItem({ track, shown, infra, isLightMode, pr
   const turnout = definition.track_type === 'Turnout';
   const profile = trackProfile(definition.scale, projectScale);
 
-  const onClick = (event: ThreeEvent<MouseEvent>) => {
-    const state = store.getState();
-    const { actions } = state;
-    if (state.appMode !== 'Edit') {
-      if (state.appMode === 'Manual' && turnout && onToggleTurnout) {
-        event.stopPropagation();
-        onToggleTurnout(track.id);
-      }
-      return;
-    }
-    if (state.selectedTrackDef !== null || (state.sceneryTool !== null && state.creationMode === null)) return;
-    if (state.creationMode === 'block') return;
-    if (event.nativeEvent.button !== 0) return;
-    event.stopPropagation();
-    if (event.nativeEvent.shiftKey) {
-      const start = pressed.current;
-      const moved = start ? Math.hypot(event.nativeEvent.clientX - start.x, event.nativeEvent.clientY - start.y) : 0;
-      if (moved <= 2) void actions.toggleTrackSelection(track.id);
-    } else {
-      void actions.setTrackSelection([track.id]);
-    }
-  };
-  const onPointerOver = (event: ThreeEvent<PointerEvent>) => {
-    const state = store.getState();
-    const manualTurnout = state.appMode === 'Manual' && turnout;
-    if (!(state.appMode === 'Edit' && state.creationMode === null && state.sceneryTool === null) && !manualTurnout) return;
-    event.stopPropagation();
-    state.actions.setHoveredSelection({ type: 'track', id: track.id });
-    document.body.style.cursor = 'pointer';
-  };
-  const onPointerOut = () => {
-    const state = store.getState();
-    if (state.hoveredSelection?.type === 'track' && state.hoveredSelection.id === track.id) state.actions.setHoveredSelection(null);
-    document.body.style.cursor = 'default';
-  };
+  const target = { id: track.id, turnout };
+  const onClick = (event: ThreeEvent<MouseEvent>) => clickTrack(store, target, pressed, event, onToggleTurnout);
+  const onPointerOver = (event: ThreeEvent<PointerEvent>) => pointerOverTrack(store, target, event);
+  const onPointerOut = () => pointerOutOfTrack(store, track.id);
 
   const halo = haloVariant(selected, preview, hoverable && hovered);
   return (
@@ -253,9 +223,7 @@ const TrackItem = memo(function TrackItem({ track, shown, infra, isLightMode, pr
       position={dragged ? [dragged.x, dragged.y, 0] : [track.position.x * 0.01, track.position.y * 0.01, 0]}
       rotation={[0, 0, dragged ? dragged.rotation : (track.rotation * Math.PI) / 180]}
       onClick={onClick}
-      onPointerDown={(event) => {
-        pressed.current = { x: event.nativeEvent.clientX, y: event.nativeEvent.clientY };
-      }}
+      onPointerDown={(event) => pressTrack(pressed, event)}
       onPointerOver={onPointerOver}
       onPointerOut={onPointerOut}
     >
