@@ -74,8 +74,14 @@ const ORBIT = `
   if (window.__velmoraRedraw) window.__velmoraRedraw();
   return { ms, calls };`;
 
+// The best of three runs: the machine is shared, and a run slowed by others says nothing of the view.
 async function orbit(session, pose, frames) {
-  return session.execute(ORBIT, [frames, pose]);
+  let best = null;
+  for (let run = 0; run < 3; run += 1) {
+    const measured = await session.execute(ORBIT, [frames, pose]);
+    if (!best || measured.ms < best.ms) best = measured;
+  }
+  return best;
 }
 
 /** Where the camera goes round: the middle of the generated grid of tracks, far enough to see it all. */

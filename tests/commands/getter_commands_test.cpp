@@ -278,8 +278,8 @@ TEST(GetterCommands, TheWholeCatalogueIsAnsweredAtOnceAsEachRecordIsAlone) {
         const auto& [member, getter] = tables[t];
         const json& list = whole.at(member);
         ASSERT_EQ(list.size(), sizes[t]) << member;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i > 0) EXPECT_LT(list[i - 1].at("id").get<std::uint64_t>(), list[i].at("id").get<std::uint64_t>()) << member;
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            EXPECT_LT(list[i - 1].at("id").get<std::uint64_t>(), list[i].at("id").get<std::uint64_t>()) << member;
         }
         for (std::size_t i : {std::size_t{0}, list.size() / 2, list.size() - 1}) {
             EXPECT_EQ(list[i], g.call(getter, {{"id", list[i].at("id")}})) << member << " " << i;

@@ -33,7 +33,7 @@ export function LoadOverlay() {
     >
       <div>{t(`project.opening_${phase}`)}</div>
       <div style={{ marginTop: 8, height: 4, borderRadius: 2, background: 'var(--divider)', overflow: 'hidden' }}>
-        <div style={{ width: `${Math.round((share + 1 / 3) * 100)}%`, height: '100%', background: 'var(--accent-color)' }} />
+        <div style={{ width: `${Math.round((share + 1 / 6) * 100)}%`, height: '100%', background: 'var(--accent-color)' }} />
       </div>
     </div>
   );

@@ -16,7 +16,6 @@ import {
 import { useShallow } from 'zustand/react/shallow';
 
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
-import { loadEnded, useLoadProgress } from '../../state/loadProgress';
 import { useMirror } from '../../state/mirror';
 import { drawnCurve, worldPerPixel, type PlacedTrack, type TrackCurve, type ViewCatalogue } from '../geometry';
 import { RailDims, trackProfile, type TrackProfile } from '../scene';
@@ -104,12 +103,6 @@ export function TrackGroup({ tracks, infra, isLightMode, projectScale, onToggleT
     const ids = new Set(draggedKey === '' ? [] : draggedKey.split(',').map(Number));
     return { batched: ids.size === 0 ? tracks : tracks.filter((t) => !ids.has(t.id)), dragged: tracks.filter((t) => ids.has(t.id)) };
   }, [tracks, draggedKey]);
-  // An open under way ends once the view has drawn what the refetch brought.
-  useEffect(() => {
-    if (useLoadProgress.getState().phase !== 'drawing') return undefined;
-    const frame = requestAnimationFrame(() => loadEnded());
-    return () => cancelAnimationFrame(frame);
-  }, [shown]);
   const everyLabel = labels.trackReference || labels.trackId || labels.ports || labels.paths;
   const diverging = Boolean(metadata?.diverging_speed);
   return (

@@ -4,10 +4,11 @@
 // pieces' bounds, so picking, hover and selection stay per track.
 import type { ThreeEvent } from '@react-three/fiber';
 import { useThree } from '@react-three/fiber';
-import { useEffect, useLayoutEffect, useMemo, useRef } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { BoxGeometry, BufferGeometry, InstancedMesh, Mesh, Object3D, Sphere, type Intersection, type Raycaster } from 'three';
 
 import { useEditStore } from '../../../state/edit/EditProvider';
+import { loadEnded, useLoadProgress } from '../../../state/loadProgress';
 import type { PlacedTrack, ViewCatalogue } from '../../geometry';
 import { trackProfile } from '../../scene';
 import { blockBandLook, railLook, sleeperLook } from '../trackLook';
@@ -25,7 +26,7 @@ import type { TrackShown } from '../trackShown';
 import { batchedMaterial, LookTable, pointAtTable } from './lookTable';
 import { mergeInstances, mergeSlots } from './merge';
 import { lazily, pickGeometry, raycastPieces, type PickPiece } from './pick';
-import { ShapeCache, trackParts, type PathPart } from './trackParts';
+import { hasParts, ShapeCache, trackParts, type PathPart } from './trackParts';
 import { hitGeometry } from '../trackGeometry';
 
 export interface BatchSlot {
@@ -35,6 +36,8 @@ export interface BatchSlot {
 }
 
 interface Layout {
+  /** The tracks it was built from. */
+  tracks: PlacedTrack[];
   slots: BatchSlot[];
   rails: BufferGeometry | null;
   bands: BufferGeometry | null;
@@ -68,7 +71,61 @@ function buildLayout(tracks: PlacedTrack[], infra: ViewCatalogue, projectScale: 
     sleepers.frustumCulled = false;
     sleepers.raycast = () => {};
   }
-  return { slots, rails, bands, sleepers };
+  return { tracks, slots, rails, bands, sleepers };
+}
+
+const NO_LAYOUT: Layout = { tracks: [], slots: [], rails: null, bands: null, sleepers: null };
+
+/** Tracks to work out at once; more are worked out in slices between frames. */
+const AT_ONCE = 200;
+const SLICE_MS = 20;
+
+/**
+ * The layout of the tracks. A few new or changed tracks (an edit, an undo) are drawn in the same
+ * render; a whole new layout is worked out in slices between frames, so that the window keeps
+ * answering and the open's progress shows, and drawn once complete.
+ */
+function useLayout(tracks: PlacedTrack[], infra: ViewCatalogue, projectScale: unknown, materials: Materials): Layout {
+  const shapes = useRef<ShapeCache | null>(null);
+  const cacheFor = () => {
+    if (!shapes.current?.sameCatalogue(infra)) shapes.current = new ShapeCache(infra);
+    return shapes.current;
+  };
+  const profileOf = (track: PlacedTrack) => trackProfile(infra.definitions?.[String(track.definition)]?.scale, projectScale);
+  const missing = useMemo(
+    () => tracks.filter((t) => infra.definitions?.[String(t.definition)] && !hasParts(t, infra, profileOf(t))),
+    [tracks, infra, projectScale],
+  );
+  const atOnce = missing.length < AT_ONCE;
+  const direct = useMemo(
+    () => (atOnce ? buildLayout(tracks, infra, projectScale, materials, cacheFor()) : null),
+    [atOnce, tracks, infra, projectScale, materials],
+  );
+  const [sliced, setSliced] = useState<Layout | null>(null);
+  useEffect(() => {
+    if (atOnce) return undefined;
+    let stopped = false;
+    let next = 0;
+    const cache = cacheFor();
+    const slice = () => {
+      if (stopped) return;
+      const until = performance.now() + SLICE_MS;
+      while (next < missing.length && performance.now() < until) {
+        const track = missing[next] as PlacedTrack;
+        trackParts(track, infra, profileOf(track), cache);
+        next += 1;
+      }
+      if (next < missing.length) setTimeout(slice, 0);
+      else setSliced(buildLayout(tracks, infra, projectScale, materials, cache));
+    };
+    setSliced(null);
+    setTimeout(slice, 0);
+    return () => {
+      stopped = true;
+    };
+  }, [atOnce, missing, tracks, infra, projectScale, materials]);
+  if (direct) return direct;
+  return sliced && sliced.tracks === tracks ? sliced : NO_LAYOUT;
 }
 
 interface Materials {
@@ -135,11 +192,7 @@ export function TrackBatch({ tracks, shown, infra, isLightMode, projectScale, on
   const store = useEditStore();
   const { invalidate } = useThree();
   const materials = useMaterials();
-  const shapes = useRef<ShapeCache | null>(null);
-  const layout = useMemo(() => {
-    if (!shapes.current?.sameCatalogue(infra)) shapes.current = new ShapeCache(infra);
-    return buildLayout(tracks, infra, projectScale, materials, shapes.current);
-  }, [tracks, infra, projectScale, materials]);
+  const layout = useLayout(tracks, infra, projectScale, materials);
   useEffect(
     () => () => {
       layout.rails?.dispose();
@@ -156,6 +209,13 @@ export function TrackBatch({ tracks, shown, infra, isLightMode, projectScale, on
     if (writeLooks(materials.table, layout.slots, shown, isLightMode)) invalidate();
   }, [materials, layout, shown, isLightMode, invalidate]);
 
+  // An open under way ends once the view has drawn the layout the refetch brought.
+  useEffect(() => {
+    if (layout.tracks !== tracks || useLoadProgress.getState().phase !== 'drawing') return undefined;
+    const frame = requestAnimationFrame(() => loadEnded());
+    return () => cancelAnimationFrame(frame);
+  }, [layout, tracks, shown]);
+
   const picking = useMemo(() => pickers(layout.slots, infra, projectScale), [layout, infra, projectScale]);
   const pressed: PressedAt = useRef(null);
   const target = (event: { instanceId?: number | undefined }) => {
@@ -168,7 +228,7 @@ export function TrackBatch({ tracks, shown, infra, isLightMode, projectScale, on
   };
 
   return (
-    <group name="track-batch" userData={{ drawnTracks: () => tracks.map((t) => `track-${t.id}`) }}>
+    <group name="track-batch" userData={{ drawnTracks: () => layout.tracks.map((t) => `track-${t.id}`) }}>
       {layout.rails ? <mesh name="track-rails" geometry={layout.rails} material={materials.rail} castShadow frustumCulled={false} raycast={() => {}} /> : null}
       {layout.sleepers ? <primitive object={layout.sleepers} /> : null}
       {layout.bands ? <mesh name="track-block-bands" geometry={layout.bands} material={materials.band} frustumCulled={false} raycast={() => {}} /> : null}

@@ -159,6 +159,12 @@ export class ShapeCache {
 
 const cache = new WeakMap<PlacedTrack, TrackParts>();
 
+/** Whether the track's parts are worked out already for this catalogue and profile. */
+export function hasParts(track: PlacedTrack, infra: ViewCatalogue, profile: TrackProfile): boolean {
+  const held = cache.get(track);
+  return held !== undefined && held.infra === infra && held.profile === profile;
+}
+
 /** The parts of a track, from the cache while the track, catalogue and profile are the same. */
 export function trackParts(track: PlacedTrack, infra: ViewCatalogue, profile: TrackProfile, shapes: ShapeCache): TrackParts {
   const held = cache.get(track);
