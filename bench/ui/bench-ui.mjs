@@ -210,6 +210,7 @@ async function measureProgram(tracks, file) {
     await delay(1000);
     const frames = tracks >= 5000 ? 5 : 20;
     const drawn = await orbit(session, pose, frames);
+    const memoryOpened = await settledPss(pid);
     const user = [];
     const bare = [];
     for (let round = 0; round < 3; round += 1) {
@@ -235,6 +236,7 @@ async function measureProgram(tracks, file) {
       emptyCalls: empty.calls,
       userUndoMs: median(user),
       bareUndoMs: median(bare),
+      memoryOpened,
       memory,
       afterRefetches,
       drawnTracks: await drawnTracks(session),
@@ -314,7 +316,7 @@ try {
 const mb = (bytes) => (bytes / 1048576).toFixed(0);
 const x = (a, b) => (a / b).toFixed(2);
 console.log('');
-console.log('tracks | draws/frame (plain) | frame ms: view / empty / plain -> x empty, x plain | open ms / load ms -> x | undo ms: user / bare -> x | PSS MB: view / plain -> x | after 10 refetches MB -> growth | open progress');
+console.log('tracks | draws/frame (plain) | frame ms: view / empty / plain -> x empty, x plain | open ms / load ms -> x | undo ms: user / bare -> x | PSS MB: opened, after the undos / plain -> x | after 10 more refetches MB -> growth | open progress');
 for (const r of rows) {
   console.log(
     [
@@ -323,7 +325,7 @@ for (const r of rows) {
       `${r.frameMs.toFixed(1)} / ${r.emptyMs.toFixed(1)} / ${r.plain.frameMs.toFixed(1)} -> ${x(r.frameMs, r.emptyMs)}, ${x(r.frameMs, r.plain.frameMs)}`,
       `${r.openMs.toFixed(0)} / ${r.loadMs.toFixed(1)} -> ${x(r.openMs, r.loadMs)}`,
       `${r.userUndoMs.toFixed(0)} / ${r.bareUndoMs.toFixed(1)} -> ${x(r.userUndoMs, r.bareUndoMs)}`,
-      `${mb(r.memory)} / ${mb(r.plain.memory)} -> ${x(r.memory, r.plain.memory)}`,
+      `${mb(r.memoryOpened)}, ${mb(r.memory)} / ${mb(r.plain.memory)} -> ${x(r.memoryOpened, r.plain.memory)}, ${x(r.memory, r.plain.memory)}`,
       `${mb(r.afterRefetches)} -> ${(((r.afterRefetches / r.memory) - 1) * 100).toFixed(1)} %`,
       r.progressShown ? 'progress shown' : 'no progress seen',
     ].join(' | '),
