@@ -138,23 +138,26 @@ function markerPositions(list: Placed<Marker>[], infra: ViewCatalogue, faulty: b
   return out;
 }
 
-function useSpheres(radius: number, material: MeshStandardMaterial, positions: Vector3[], name: string): InstancedMesh | null {
+function useSpheres(radius: number, segments: [number, number], material: MeshStandardMaterial, positions: Vector3[], name: string): InstancedMesh | null {
   const mesh = useMemo(() => {
     if (positions.length === 0) return null;
-    const instanced = new InstancedMesh(new SphereGeometry(radius, 24, 24), material, positions.length);
+    const instanced = new InstancedMesh(new SphereGeometry(radius, ...segments), material, positions.length);
     const m = new Matrix4();
     positions.forEach((p, i) => instanced.setMatrixAt(i, m.makeTranslation(p.x, p.y, p.z)));
     instanced.name = name;
     instanced.frustumCulled = false;
     instanced.raycast = () => {};
     return instanced;
-  }, [radius, material, positions, name]);
+  }, [radius, segments, material, positions, name]);
   useEffect(() => () => {
     mesh?.geometry.dispose();
     mesh?.dispose();
   }, [mesh]);
   return mesh;
 }
+
+const LINK_SEGMENTS: [number, number] = [12, 8];
+const FAULT_SEGMENTS: [number, number] = [24, 24];
 
 /** The connected ports (edit mode) and the faulty ones (pulsing) of every batched track. */
 export function MarkerBatch({ tracks, shown, infra }: { tracks: PlacedTrack[]; shown: Map<number, TrackShown>; infra: ViewCatalogue }) {
@@ -173,8 +176,10 @@ export function MarkerBatch({ tracks, shown, infra }: { tracks: PlacedTrack[]; s
     materials.link.dispose();
     materials.fault.dispose();
   }, [materials]);
-  const linkMesh = useSpheres(0.02, materials.link, links, 'connection-marker');
-  const faultMesh = useSpheres(0.06, materials.fault, faults, 'connection-fault');
+  // A connected port's dot is 2 mm across, a few pixels on screen: 12 by 8 faces draw it as
+  // round as 24 by 24 did, and a layout has two of them per track.
+  const linkMesh = useSpheres(0.02, LINK_SEGMENTS, materials.link, links, 'connection-marker');
+  const faultMesh = useSpheres(0.06, FAULT_SEGMENTS, materials.fault, faults, 'connection-fault');
   const scratch = useMemo(() => new Matrix4(), []);
   useFrame(({ clock, invalidate }) => {
     if (!faultMesh) return;
