@@ -1,7 +1,7 @@
 JOBS ?= $(shell nproc)
 E2E_SCREEN := -screen 0 1920x1080x24 -noreset
 
-.PHONY: deps native-deps test e2e bench release app run fuzz fuzz-build clean
+.PHONY: deps native-deps test e2e bench bench-ui release app run fuzz fuzz-build clean
 
 deps:
 	./scripts/install-deps
@@ -48,6 +48,20 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target velmora_bench
 	./build/release/velmora_bench
+
+# The window on generated layouts of 100, 1,000 and 5,000 tracks (BENCH_UI_TRACKS to choose),
+# under a virtual display with data directories of the run's own, beside a plain three.js page.
+BENCH_UI_TRACKS ?= 100,1000,5000
+bench-ui: app
+	cmake --build --preset release -j $(JOBS) --target velmora_x11_window velmora_bench_layouts
+	tmp=$$(mktemp -d) && mkdir -p "$$tmp/data" "$$tmp/cache" "$$tmp/tmp" && \
+	XDG_DATA_HOME="$$tmp/data" XDG_CACHE_HOME="$$tmp/cache" TMPDIR="$$tmp/tmp" VELMORA_WIO_LISTEN="127.0.0.1:0" \
+	VELMORA_DEFAULT_STATION_HOST="127.0.0.1" BENCH_UI_TRACKS="$(BENCH_UI_TRACKS)" \
+	VELMORA_BINARY="$(CURDIR)/build/release/velmora" \
+	VELMORA_X11_WINDOW="$(CURDIR)/build/release/velmora_x11_window" \
+	VELMORA_BENCH_LAYOUTS="$(CURDIR)/build/release/velmora_bench_layouts" \
+	xvfb-run -a -s "$(E2E_SCREEN)" node bench/ui/bench-ui.mjs; \
+	rc=$$?; rm -rf "$$tmp"; exit $$rc
 
 # libFuzzer runs of each target in tests/fuzz, FUZZ_SECONDS each. New inputs go to
 # build/fuzz/corpus/TARGET, an input that fails to build/fuzz/TARGET-crash-*; copied into

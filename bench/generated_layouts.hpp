@@ -37,4 +37,9 @@ SensorRing make_sensor_ring(int tracks);
 // 100 locomotives and trains, 200 scenery objects and, when asked, a 1000 x 1000 terrain.
 Project make_large_project(bool with_terrain);
 
+// A layout on pieces of the built-in catalogue: chains of plain pieces with a turnout and its
+// motor every 20 pieces, a block and a sensor every 10 tracks, 300 locomotives and trains, 400
+// houses and a 400 x 300 terrain.
+Project make_catalogue_layout(std::uint32_t tracks);
+
 }  // namespace velmora::bench

@@ -2,6 +2,7 @@
 // the ports that connections and block boundaries name.
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,76 +99,111 @@ std::optional<Record> catalogue_copy(SharedProject& shared, Find&& find) {
     return record ? std::optional<Record>(*record) : std::nullopt;
 }
 
+void write_definition(JsonWriter& w, const TrackDefinition& definition) {
+    w.begin_object();
+    w.key("id");
+    w.u64(definition.id);
+    w.key("vendor");
+    w.string(vendor_name(definition.vendor));
+    w.key("reference");
+    w.string(definition.reference);
+    w.key("label");
+    w.string(definition.label);
+    w.key("track_type");
+    w.string(track_type_name(definition.track_type));
+    w.key("ports");
+    w.begin_array();
+    for (PortID port : definition.ports) w.u64(port);
+    w.end_array();
+    w.key("paths");
+    w.begin_array();
+    for (PathID path : definition.paths) w.u64(path);
+    w.end_array();
+    w.key("scale");
+    if (definition.scale) w.string(scale_name(*definition.scale)); else w.null();
+    w.key("series");
+    if (definition.series) w.string(*definition.series); else w.null();
+    w.end_object();
+}
+
+void write_port(JsonWriter& w, const TrackPort& port) {
+    w.begin_object();
+    w.key("id");
+    w.u64(port.id);
+    w.key("label");
+    w.string(port.label);
+    w.key("position");
+    write_json(w, port.position);
+    w.key("rotation");
+    w.f64(port.rotation);
+    w.end_object();
+}
+
+void write_path(JsonWriter& w, const TrackPath& path) {
+    std::vector<std::pair<std::string, std::string>> settings(path.required_settings.begin(), path.required_settings.end());
+    std::ranges::sort(settings);
+    w.begin_object();
+    w.key("id");
+    w.u64(path.id);
+    w.key("from_port");
+    w.u64(path.from_port);
+    w.key("to_port");
+    w.u64(path.to_port);
+    w.key("length");
+    w.f64(path.length);
+    w.key("required_settings");
+    w.begin_object();
+    for (const auto& [role, state] : settings) {
+        w.key(role);
+        w.string(state);
+    }
+    w.end_object();
+    w.end_object();
+}
+
 CommandResult get_track_definition(SharedProject& shared, std::uint64_t id) {
     auto definition = catalogue_copy<TrackDefinition>(shared, [id](const CatalogueTables& c) { return find_definition(c, id); });
     if (!definition) return nullptr;
-    return written_reply([&](JsonWriter& w) {
-        w.begin_object();
-        w.key("id");
-        w.u64(definition->id);
-        w.key("vendor");
-        w.string(vendor_name(definition->vendor));
-        w.key("reference");
-        w.string(definition->reference);
-        w.key("label");
-        w.string(definition->label);
-        w.key("track_type");
-        w.string(track_type_name(definition->track_type));
-        w.key("ports");
-        w.begin_array();
-        for (PortID port : definition->ports) w.u64(port);
-        w.end_array();
-        w.key("paths");
-        w.begin_array();
-        for (PathID path : definition->paths) w.u64(path);
-        w.end_array();
-        w.key("scale");
-        if (definition->scale) w.string(scale_name(*definition->scale)); else w.null();
-        w.key("series");
-        if (definition->series) w.string(*definition->series); else w.null();
-        w.end_object();
-    });
+    return written_reply([&](JsonWriter& w) { write_definition(w, *definition); });
 }
 
 CommandResult get_port(SharedProject& shared, std::uint64_t id) {
     auto port = catalogue_copy<TrackPort>(shared, [id](const CatalogueTables& c) { return find_port(c, id); });
     if (!port) return nullptr;
-    return written_reply([&](JsonWriter& w) {
-        w.begin_object();
-        w.key("id");
-        w.u64(port->id);
-        w.key("label");
-        w.string(port->label);
-        w.key("position");
-        write_json(w, port->position);
-        w.key("rotation");
-        w.f64(port->rotation);
-        w.end_object();
-    });
+    return written_reply([&](JsonWriter& w) { write_port(w, *port); });
 }
 
 CommandResult get_path(SharedProject& shared, std::uint64_t id) {
     auto path = catalogue_copy<TrackPath>(shared, [id](const CatalogueTables& c) { return find_path(c, id); });
     if (!path) return nullptr;
-    std::vector<std::pair<std::string, std::string>> settings(path->required_settings.begin(), path->required_settings.end());
-    std::ranges::sort(settings);
+    return written_reply([&](JsonWriter& w) { write_path(w, *path); });
+}
+
+// The records of one table in id order, each written as its own getter writes it.
+template <class Record, class Write>
+void write_sorted(JsonWriter& w, const std::unordered_map<std::uint64_t, Record>& table, Write&& write) {
+    std::vector<const Record*> records;
+    records.reserve(table.size());
+    for (const auto& [id, record] : table) records.push_back(&record);
+    std::ranges::sort(records, [](const Record* a, const Record* b) { return a->id < b->id; });
+    w.begin_array();
+    for (const Record* record : records) write(w, *record);
+    w.end_array();
+}
+
+// The whole catalogue in one reply, so that the page does not ask for each record in turn.
+CommandResult get_track_catalogue(SharedProject& shared) {
+    std::unique_lock lock(shared.mutex);
+    const CatalogueTables catalogue = shared.project.infra.catalogue;
+    lock.unlock();
     return written_reply([&](JsonWriter& w) {
         w.begin_object();
-        w.key("id");
-        w.u64(path->id);
-        w.key("from_port");
-        w.u64(path->from_port);
-        w.key("to_port");
-        w.u64(path->to_port);
-        w.key("length");
-        w.f64(path->length);
-        w.key("required_settings");
-        w.begin_object();
-        for (const auto& [role, state] : settings) {
-            w.key(role);
-            w.string(state);
-        }
-        w.end_object();
+        w.key("definitions");
+        write_sorted(w, catalogue.definitions, write_definition);
+        w.key("paths");
+        write_sorted(w, catalogue.paths, write_path);
+        w.key("ports");
+        write_sorted(w, catalogue.ports, write_port);
         w.end_object();
     });
 }
@@ -212,6 +248,7 @@ void register_track_commands(CommandTable& table) {
                 arg("id", read_u64));
     add_command(table, "get_port", Runs::Direct, get_port, state<SharedProject>("state"), arg("id", read_u64));
     add_command(table, "get_path", Runs::Direct, get_path, state<SharedProject>("state"), arg("id", read_u64));
+    add_command(table, "get_track_catalogue", Runs::Direct, get_track_catalogue, state<SharedProject>("state"));
     add_command(table, "audit_infrastructure", Runs::Direct, audit_infrastructure, state<SharedProject>("state"));
     add_command(table, "apply_infrastructure_fix", Runs::Direct, apply_infrastructure_fix, app_handle(),
                 state<SharedProject>("state"));

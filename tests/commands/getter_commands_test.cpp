@@ -324,6 +324,30 @@ TEST(GetterCommands, TheCatalogueAnswersEachRecordInItsOwnMemberOrder) {
     }
 }
 
+// The one reply holds every record in id order, each exactly as its own getter writes it.
+TEST(GetterCommands, TheWholeCatalogueIsAnsweredAtOnceAsEachRecordIsAlone) {
+    Project project = fixtures::make_minimal_project();
+    build_track_catalogue(project.infra.catalogue);
+    const CatalogueTables catalogue = project.infra.catalogue;
+    Getters g(std::move(project));
+    ASSERT_FALSE(catalogue.definitions.empty());
+    json whole = json::parse(g.call_text("get_track_catalogue"));
+    const std::pair<const char*, const char*> tables[] = {
+        {"definitions", "get_track_definition"}, {"paths", "get_path"}, {"ports", "get_port"}};
+    const std::size_t sizes[] = {catalogue.definitions.size(), catalogue.paths.size(), catalogue.ports.size()};
+    for (std::size_t t = 0; t < 3; ++t) {
+        const auto& [member, getter] = tables[t];
+        const json& list = whole.at(member);
+        ASSERT_EQ(list.size(), sizes[t]) << member;
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            EXPECT_LT(list[i - 1].at("id").get<std::uint64_t>(), list[i].at("id").get<std::uint64_t>()) << member;
+        }
+        for (std::size_t i : {std::size_t{0}, list.size() / 2, list.size() - 1}) {
+            EXPECT_EQ(list[i], g.call(getter, {{"id", list[i].at("id")}})) << member << " " << i;
+        }
+    }
+}
+
 TEST(GetterCommands, TheDirtyFlagIsAnsweredAsItStands) {
     for (bool dirty : {false, true}) {
         Project project = fixtures::make_minimal_project();

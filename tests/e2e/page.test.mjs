@@ -64,7 +64,7 @@ describe('page spine', { timeout: 120000 }, () => {
 
   it("shows a command's failure in the toast in the page's language", async () => {
     const error = { key: 'travel.error.internal', params: {} };
-    const armed = await app.session.invoke('plugin:automation|fail_next', { command: 'get_track_definitions', error });
+    const armed = await app.session.invoke('plugin:automation|fail_next', { command: 'get_track_catalogue', error });
     assert.deepEqual(armed, { ok: true, value: null });
     await app.session.navigate('velmora://localhost/?lng=fr');
     try {

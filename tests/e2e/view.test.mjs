@@ -66,7 +66,7 @@ describe('layout view', { timeout: 600000 }, () => {
     for (const [name, value] of Object.entries(bench)) console.log(`BENCH ${name} ${value.toFixed(2)}`);
   });
 
-  it('shows every track of a loaded example with its rails and sleepers', async () => {
+  it('shows every track of a loaded example with its rails and sleepers, in one batch', async () => {
     await answer(session, 'plugin:event|emit', { event: 'menu-open-example', payload: '1-oval/HO-maerklin-c' });
     const ids = await waitFor('the example in the mirror', async () => {
       const mirror = await session.read('return window.__velmoraMirror();');
@@ -77,10 +77,11 @@ describe('layout view', { timeout: 600000 }, () => {
       const all = await sceneNames(session);
       return ids.every((id) => all.includes(`track-${id}`)) ? all : null;
     }, { timeoutMs: 30000 });
-    for (const part of ['rail-left', 'rail-right', 'track-sleepers', 'track-hitbox', 'ground', 'fit-group']) {
+    // The tracks are drawn in batches: one object per kind of part holds every track's.
+    for (const part of ['track-rails', 'track-sleepers', 'track-block-bands', 'track-hitbox', 'ground', 'fit-group']) {
       assert.ok(names.includes(part), `the scene holds ${part}`);
     }
-    assert.equal(names.filter((n) => n === 'rail-left').length >= ids.length, true);
+    assert.equal(names.filter((n) => n === 'track-rails').length, 1);
 
     mkdirSync(SHOTS, { recursive: true });
     await lookAt(session, true);

@@ -51,10 +51,11 @@ function defaultProject(): Record<string, Handler> {
     get_project_metadata: () => ({ id: 'default-id', name: '' }),
     get_interaction_mode: () => 'Edit',
     get_execution_mode: () => 'Simulation',
-    get_track_definitions: () => [10],
-    get_track_definition: ({ id }) => ({ id, ports: [100, 101], paths: [1000] }),
-    get_path: ({ id }) => ({ id, from_port: 100, to_port: 101 }),
-    get_port: ({ id }) => ({ id, label: 'A' }),
+    get_track_catalogue: () => ({
+      definitions: [{ id: 10, ports: [100, 101], paths: [1000] }],
+      paths: [{ id: 1000, from_port: 100, to_port: 101 }],
+      ports: [{ id: 100, label: 'A' }, { id: 101, label: 'A' }],
+    }),
     set_locale: () => null,
   };
 }
@@ -170,7 +171,7 @@ describe('App', () => {
 
   it('shows a failed catalogue load in words', async () => {
     const handlers = defaultProject();
-    handlers.get_track_definitions = () => {
+    handlers.get_track_catalogue = () => {
       throw { key: 'travel.error.internal', params: {} };
     };
     fakeBackEnd(handlers);

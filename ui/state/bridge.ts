@@ -1,6 +1,7 @@
 // The one way the page talks to the back end: named commands, events and the shell's
 // services, over the web view's reply-based script message handler. Components import
 // from here and never see the transport.
+import { batchUpdates } from './mirror';
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 
@@ -137,7 +138,7 @@ export function bridge(): Bridge {
 /** Replaces the page's bridge (tests and the development server use their own transport). */
 export function useBridge(next: Bridge): void {
   current = next;
-  (globalThis as VelmoraWindow).__velmoraEvents = (batch) => next.deliver(batch);
+  (globalThis as VelmoraWindow).__velmoraEvents = (batch) => batchUpdates(() => next.deliver(batch));
 }
 
 export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {

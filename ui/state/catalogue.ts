@@ -1,5 +1,5 @@
-// The track catalogue as the page keeps it: loaded once when the application mounts, one call
-// after another, and written into the mirror as three tables.
+// The track catalogue as the page keeps it: loaded once when the application mounts, in one
+// call, and written into the mirror as three tables.
 import { invoke as bridgeInvoke } from './bridge';
 import { applyUpdates } from './mirror';
 import type { Invoke } from './refetch';
@@ -20,28 +20,29 @@ export interface CatalogueTables {
   ports: Record<string, unknown>;
 }
 
-export async function loadCatalogue(invoke: Invoke = bridgeInvoke): Promise<CatalogueTables> {
+interface CatalogueReply {
+  definitions?: TrackDefinition[] | null;
+  paths?: ({ id: number } & Record<string, unknown>)[] | null;
+  ports?: ({ id: number } & Record<string, unknown>)[] | null;
+}
+
+/** The mirror's three tables from the catalogue's records: a path is found under each of its definitions. */
+export function catalogueTables(reply: CatalogueReply | null): CatalogueTables {
   const tables: CatalogueTables = { definitions: {}, paths: {}, ports: {} };
-  const ids = (await invoke<number[] | null>('get_track_definitions', {})) ?? [];
-  const fetchedPaths = new Set<number>();
-  const fetchedPorts = new Set<number>();
-  for (const id of ids) {
-    const definition = await invoke<TrackDefinition | null>('get_track_definition', { id });
-    if (!definition) continue;
-    tables.definitions[String(id)] = definition;
+  const paths = new Map((reply?.paths ?? []).map((path) => [path.id, path]));
+  for (const port of reply?.ports ?? []) tables.ports[String(port.id)] = port;
+  for (const definition of reply?.definitions ?? []) {
+    tables.definitions[String(definition.id)] = definition;
     for (const pathId of definition.paths ?? []) {
-      if (fetchedPaths.has(pathId)) continue;
-      fetchedPaths.add(pathId);
-      const path = await invoke('get_path', { id: pathId });
-      if (path !== null && path !== undefined) tables.paths[`${id}_${pathId}`] = path;
-    }
-    for (const portId of definition.ports ?? []) {
-      if (fetchedPorts.has(portId)) continue;
-      fetchedPorts.add(portId);
-      const port = await invoke('get_port', { id: portId });
-      if (port !== null && port !== undefined) tables.ports[String(portId)] = port;
+      const path = paths.get(pathId);
+      if (path) tables.paths[`${definition.id}_${pathId}`] = path;
     }
   }
+  return tables;
+}
+
+export async function loadCatalogue(invoke: Invoke = bridgeInvoke): Promise<CatalogueTables> {
+  const tables = catalogueTables(await invoke<CatalogueReply | null>('get_track_catalogue', {}));
   applyUpdates([
     { path: 'infra.definitions', value: tables.definitions },
     { path: 'infra.paths', value: tables.paths },

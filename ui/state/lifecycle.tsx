@@ -6,6 +6,7 @@ import type { ReactNode } from 'react';
 import type { DialogApi } from '../kit/DialogProvider';
 import type { OpenDialogOptions, SaveDialogOptions } from './bridge';
 import { errorText, type Translate } from './errors';
+import { loadEnded, loadStarted } from './loadProgress';
 import type { Invoke } from './refetch';
 
 export const PROJECT_FILTERS = [{ name: 'Velmora Project', extensions: ['vlm'] }];
@@ -140,9 +141,11 @@ export function createLifecycle(deps: LifecycleDeps): Lifecycle {
           if (typeof answer !== 'string') return;
           chosen = answer;
         }
+        loadStarted();
         const issues = await invoke<unknown[]>('load_project', { path: chosen });
         await afterLoad(issues);
       } catch (failure) {
+        loadEnded();
         console.error('Failed to load project:', failure);
         await openFailed(chosen ?? '', failureText(failure), false);
       }
@@ -151,9 +154,11 @@ export function createLifecycle(deps: LifecycleDeps): Lifecycle {
     async openExample(name) {
       try {
         if (!(await confirmUnsaved())) return;
+        loadStarted();
         const issues = await invoke<unknown[]>('open_example', { name });
         await afterLoad(issues);
       } catch (failure) {
+        loadEnded();
         console.error('Failed to open example:', failure);
         await openFailed(name, failureText(failure), false);
       }

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 
-import { applySnapshot, applyUpdate, applyUpdates, beginSnapshot, endSnapshot, mirrorAt, resetMirror, useMirror } from './mirror';
+import { applySnapshot, applyUpdate, applyUpdates, batchUpdates, beginSnapshot, endSnapshot, mirrorAt, resetMirror, useMirror } from './mirror';
 
 const state = () => useMirror.getState();
 
@@ -108,5 +108,69 @@ describe('a refetch', () => {
     applyUpdate('mode', 'Simulation');
     expect(applySnapshot([])).toHaveLength(1);
     endSnapshot();
+  });
+});
+
+describe('a refetch of values the mirror already holds', () => {
+  const tracks = { 1: { id: 1, position: { x: 0, y: 0 } }, 2: { id: 2, position: { x: 5, y: 0 } } };
+
+  it('keeps every unchanged entity as the same object and renews the changed one', () => {
+    applySnapshot([{ path: 'infra.tracks.entities', value: structuredClone(tracks) }]);
+    const first = state();
+    const next = structuredClone(tracks);
+    next[2].position.x = 7;
+    applySnapshot([
+      { path: 'infra.tracks.entities', value: next },
+      { path: 'locomotives.entities', value: {} },
+    ]);
+    const second = state();
+    expect(second.infra.tracks.entities['1']).toBe(first.infra.tracks.entities['1']);
+    expect(second.infra.tracks.entities['2']).toEqual(next[2]);
+    expect(second.infra.tracks.entities['2']).not.toBe(first.infra.tracks.entities['2']);
+    expect(second.locomotives).toBe(first.locomotives);
+    expect(second.snapshotVersion).toBe((first.snapshotVersion ?? 0) + 1);
+  });
+
+  it('changes only the version when nothing changed', () => {
+    applySnapshot([{ path: 'infra.tracks.entities', value: structuredClone(tracks) }]);
+    const first = state();
+    applySnapshot([{ path: 'infra.tracks.entities', value: structuredClone(tracks) }]);
+    expect(state().infra).toBe(first.infra);
+  });
+});
+
+describe('a batch of delivered events', () => {
+  it('applies its updates in order as one change once it ends', () => {
+    let changes = 0;
+    const stop = useMirror.subscribe(() => changes++);
+    batchUpdates(() => {
+      applyUpdate('trains.entities.1', { id: 1, speed: 1 });
+      applyUpdate('trains.entities.2', { id: 2 });
+      applyUpdate('trains.entities.1', { id: 1, speed: 2 });
+      applyUpdate('trains.entities.2', null);
+      expect(state().trains.entities).toEqual({});
+    });
+    stop();
+    expect(changes).toBe(1);
+    expect(state().trains.entities).toEqual({ 1: { id: 1, speed: 2 } });
+  });
+
+  it('still applies what came before a failing listener', () => {
+    expect(() =>
+      batchUpdates(() => {
+        applyUpdate('baseboard', { template: 'L' });
+        throw new Error('listener');
+      }),
+    ).toThrow('listener');
+    expect(mirrorAt(state(), 'baseboard')).toEqual({ template: 'L' });
+  });
+
+  it('is kept for the replay over a running refetch', () => {
+    beginSnapshot();
+    batchUpdates(() => applyUpdate('infra.blocks.entities.3', { id: 3, occupied: true }));
+    const replay = applySnapshot([{ path: 'infra.blocks.entities', value: { 3: { id: 3, occupied: false } } }]);
+    endSnapshot();
+    expect(replay).toEqual([{ path: 'infra.blocks.entities.3', value: { id: 3, occupied: true } }]);
+    expect(state().infra.blocks.entities['3']).toEqual({ id: 3, occupied: true });
   });
 });

@@ -5,6 +5,7 @@ import { get, setWith } from 'lodash-es';
 import { create } from 'zustand';
 
 import type { Json } from './bridge';
+import { shareStructure } from './sharing';
 
 export type Table<T = Json> = Record<string, T>;
 
@@ -103,11 +104,39 @@ function applyOne(draft: Draft<ProjectMirror>, { path, value }: MirrorUpdate) {
 let nesting = 0;
 let buffered: MirrorUpdate[] = [];
 
-/** Applies updates in order as one state change; a running refetch also keeps them. */
-export function applyUpdates(updates: MirrorUpdate[]): void {
+// The updates of a batch of events being delivered, applied together when it ends.
+let pending: MirrorUpdate[] | null = null;
+
+function commit(updates: MirrorUpdate[]): void {
   if (updates.length === 0) return;
   useMirror.setState((state) => produce(state, (draft) => updates.forEach((update) => applyOne(draft, update))), true);
   if (nesting > 0) buffered.push(...updates);
+}
+
+/** Applies updates in order as one state change; a running refetch also keeps them. */
+export function applyUpdates(updates: MirrorUpdate[]): void {
+  if (pending) pending.push(...updates);
+  else commit(updates);
+}
+
+/**
+ * Runs `deliver` with every update it applies held back, then applies them in order as one state
+ * change: a load sends hundreds of updates in one batch, and one change each would copy the same
+ * tables hundreds of times. Inside, the mirror still reads as before the batch.
+ */
+export function batchUpdates(deliver: () => void): void {
+  if (pending) {
+    deliver();
+    return;
+  }
+  pending = [];
+  try {
+    deliver();
+  } finally {
+    const updates = pending;
+    pending = null;
+    commit(updates);
+  }
 }
 
 export function applyUpdate(path: string, value: unknown): void {
@@ -127,13 +156,21 @@ export function endSnapshot(): void {
 /**
  * Stores a refetch's values, then puts back on top every live update buffered since it
  * began, so that no getter answer older than an event overwrites it. Returns those updates.
+ * A part equal to the one held stays the same object: a refetch of an unchanged project
+ * changes only the snapshot version.
  */
 export function applySnapshot(entries: MirrorUpdate[]): MirrorUpdate[] {
   const replay = [...buffered];
   useMirror.setState(
     (state) =>
       produce(state, (draft) => {
-        for (const { path, value } of entries) storeAt(draft, path.split('.'), value);
+        for (const { path, value } of entries) {
+          const segments = path.split('.');
+          // What is equal to what the mirror holds stays the very object it holds.
+          const before: unknown = get(state, segments);
+          const shared = shareStructure(before, value);
+          if (shared !== before) storeAt(draft, segments, shared);
+        }
         for (const update of replay) applyOne(draft, { path: update.path, value: structuredClone(update.value) });
         draft.snapshotVersion = (draft.snapshotVersion ?? 0) + 1;
       }),
@@ -149,6 +186,7 @@ export function mirrorAt<T = unknown>(mirror: ProjectMirror, path: string): T | 
 
 /** Back to an empty mirror and no refetch running (tests). */
 export function resetMirror(): void {
+  pending = null;
   nesting = 0;
   buffered = [];
   useMirror.setState(initialMirror(), true);

@@ -2,6 +2,7 @@
 // "project-loaded" and after an undo or redo.
 import { invoke as bridgeInvoke } from './bridge';
 import { plainText } from './errors';
+import { loadEnded, loadReached, useLoadProgress } from './loadProgress';
 import { applySnapshot, beginSnapshot, endSnapshot, type MirrorUpdate } from './mirror';
 
 export type Invoke = <T = unknown>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
@@ -102,12 +103,25 @@ function lastValue(updates: MirrorUpdate[], path: string): unknown {
   return undefined;
 }
 
+function nextFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(resolve, 0));
+    else setTimeout(resolve, 0);
+  });
+}
+
 /** Refetches the whole mirror; a failure keeps what the mirror had and reports its text. */
 export async function fetchState(sinks: RefetchSinks, invoke: Invoke = bridgeInvoke): Promise<void> {
   beginSnapshot();
   try {
+    loadReached('fetching');
     const answers = await Promise.all(GETTERS.map((name) => invoke(name, {})));
     const byName = Object.fromEntries(GETTERS.map((name, i) => [name, answers[i]])) as GetterAnswers;
+    if (useLoadProgress.getState().phase !== null) {
+      // The step shows before the view starts drawing a large layout.
+      loadReached('drawing');
+      await nextFrame();
+    }
     const live = applySnapshot(snapshotEntries(byName));
     sinks.setMetadata(byName.get_project_metadata);
     sinks.setInteractionMode(lastValue(live, 'interaction_mode') ?? byName.get_interaction_mode);
@@ -115,6 +129,7 @@ export async function fetchState(sinks: RefetchSinks, invoke: Invoke = bridgeInv
     sinks.setConnections(byName.get_all_connections);
     sinks.setError(null);
   } catch (failure) {
+    loadEnded();
     sinks.setError(plainText(failure));
   } finally {
     endSnapshot();

@@ -21,34 +21,16 @@ import { cameraRestoreStep, VIEW_CAMERA_NAMES } from './cameraRestore';
 import { easeInOutCubic, FIT_SECONDS, interpolateZoom, perspectiveFit, planFit } from './cameraFit';
 import type { PlacedTrack, ViewCatalogue } from './geometry';
 import { groundState } from './ground';
+import { LoadOverlay } from './LoadOverlay';
+import { DEFAULT_LABEL_OPTIONS, type LabelOptions } from './labelOptions';
+
+export { DEFAULT_LABEL_OPTIONS, type LabelOptions };
 import { shadowSetup, trackBounds } from './shadowFrustum';
 import { GroupMoveGizmo } from './placement/GroupMoveGizmo';
 import { TrackGhost } from './placement/TrackGhost';
 import { TrackGroup } from './tracks/TrackGroup';
 import { ViewOptionsContext, type ProjectUnits } from './tracks/ViewOptions';
 import { captureSize, registerCapture, sceneNames, threeContext } from './viewContext';
-
-export interface LabelOptions {
-  trackReference: boolean;
-  trackId: boolean;
-  ports: boolean;
-  paths: boolean;
-  speedLimits: boolean;
-  realLengths: boolean;
-  sculptedRelief: boolean;
-  baseboard: boolean;
-}
-
-export const DEFAULT_LABEL_OPTIONS: LabelOptions = {
-  trackReference: false,
-  trackId: false,
-  ports: false,
-  paths: false,
-  speedLimits: true,
-  realLengths: true,
-  sculptedRelief: false,
-  baseboard: true,
-};
 
 export interface CameraState {
   is_3d: boolean;
@@ -102,6 +84,7 @@ export function TrackCanvas(props: TrackCanvasProps) {
       <Canvas frameloop="demand" shadows={{ type: PCFShadowMap }} gl={{ antialias: true, alpha: true, preserveDrawingBuffer: true }}>
         <Scene {...props} controls={controls} />
       </Canvas>
+      <LoadOverlay />
     </div>
   );
 }
@@ -157,15 +140,19 @@ function Scene({
       __velmoraScene?: () => string[];
       __velmoraRedraw?: () => void;
       __velmoraCamera?: () => { name: string; position: number[] };
+      __velmoraView?: () => { gl: typeof gl; scene: typeof scene; camera: typeof camera };
     };
     automation.__velmoraScene = names;
     automation.__velmoraRedraw = invalidate;
     automation.__velmoraCamera = () => ({ name: camera.name, position: camera.position.toArray() });
+    // The renderer, scene and camera, for the window's benchmark (draws and frame times).
+    automation.__velmoraView = () => ({ gl, scene, camera });
     return () => {
       registerCapture(null);
       delete automation.__velmoraScene;
       delete automation.__velmoraRedraw;
       delete automation.__velmoraCamera;
+      delete automation.__velmoraView;
     };
   }, [gl, scene, camera, invalidate]);
 

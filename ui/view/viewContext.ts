@@ -35,6 +35,9 @@ export function sceneNames(root: Object3D): string[] {
   const names: string[] = [];
   root.traverse((object) => {
     if (object.name) names.push(object.name);
+    // A batch draws many tracks as one object: it names the tracks it draws.
+    const drawn = (object.userData as { drawnTracks?: () => string[] }).drawnTracks;
+    if (typeof drawn === 'function') names.push(...drawn());
   });
   return names;
 }

@@ -11,13 +11,8 @@ const TEXTURE_WIDTH = 4096;
 const TEXTURE_HEIGHT = 256;
 const SCENE_PER_PIXEL = 0.12 / 256;
 
-/** The name and its arrow drawn once; the width of texture they cover. */
-function nameTexture(name: string): { texture: CanvasTexture; covered: number } | null {
-  const canvas = document.createElement('canvas');
-  canvas.width = TEXTURE_WIDTH;
-  canvas.height = TEXTURE_HEIGHT;
-  const ctx = canvas.getContext('2d');
-  if (!ctx) return null;
+/** Draws a name and its arrow at the canvas's origin, in a cell TEXTURE_HEIGHT high; the width they cover. */
+export function drawName(ctx: CanvasRenderingContext2D, name: string): number {
   ctx.font = 'bold 160px Inter, system-ui, -apple-system, sans-serif';
   ctx.textBaseline = 'middle';
   ctx.lineJoin = 'round';
@@ -36,10 +31,69 @@ function nameTexture(name: string): { texture: CanvasTexture; covered: number } 
   ctx.lineWidth = 16;
   ctx.stroke();
   ctx.fill();
+  return width + 240;
+}
+
+/** The name and its arrow drawn once; the width of texture they cover. */
+function nameTexture(name: string): { texture: CanvasTexture; covered: number } | null {
+  const canvas = document.createElement('canvas');
+  canvas.width = TEXTURE_WIDTH;
+  canvas.height = TEXTURE_HEIGHT;
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return null;
+  const covered = drawName(ctx, name);
   const texture = new CanvasTexture(canvas);
   texture.anisotropy = 16;
-  return { texture, covered: width + 240 };
+  return { texture, covered };
 }
+
+/** Where a block's name lies along its first track, from the block's port inwards. */
+export interface NameStrip {
+  positions: number[];
+  /** Scene units along the way, per pair of points (inner, outer). */
+  along: number[];
+  indices: number[];
+}
+
+export function nameStrip(track: PlacedTrack, infra: ViewCatalogue, port: number, coveredPixels: number): NameStrip | null {
+  const definition = infra.definitions?.[String(track.definition)];
+  const pathId = (definition?.paths ?? []).find((id) => {
+    const path = infra.paths?.[`${track.definition}_${id}`];
+    return path && (path.from_port === port || path.to_port === port);
+  });
+  if (pathId === undefined) return null;
+  const path = infra.paths?.[`${track.definition}_${pathId}`];
+  const curve = drawnCurve(track, pathId, infra);
+  if (!path || !curve) return null;
+  const length = curve.lengthMm() * 0.01;
+  const covered = Math.min(coveredPixels * SCENE_PER_PIXEL, length);
+  const fromStart = path.from_port === port;
+  const positions: number[] = [];
+  const along: number[] = [];
+  const indices: number[] = [];
+  const segments = 64;
+  for (let i = 0; i <= segments; i += 1) {
+    const at = (covered * i) / segments;
+    const u = length > 0 ? at / length : 0;
+    const fraction = fromStart ? u : 1 - u;
+    const point = curve.getPoint(fraction);
+    const tangent = curve.getTangent(fraction);
+    if (!fromStart) tangent.negate();
+    const left = new Vector3(-tangent.y, tangent.x, 0).normalize();
+    const inner = point.clone().addScaledVector(left, 0.07);
+    const outer = point.clone().addScaledVector(left, 0.19);
+    const z = point.z + ZLayers.BLOCK_MAX;
+    positions.push(inner.x, inner.y, z, outer.x, outer.y, z);
+    along.push(at);
+    if (i > 0) {
+      const a = (i - 1) * 2;
+      indices.push(a, a + 2, a + 1, a + 1, a + 2, a + 3);
+    }
+  }
+  return { positions, along, indices };
+}
+
+export { SCENE_PER_PIXEL, TEXTURE_HEIGHT };
 
 interface Props {
   track: PlacedTrack;
@@ -59,50 +113,24 @@ export function BlockNames({ track, infra, blocks }: Props & { blocks: StartingB
 }
 
 function BlockName({ track, infra, name, port }: Props & { name: string; port: number }) {
-  const definition = infra.definitions?.[String(track.definition)];
   const built = useMemo(() => {
-    const pathId = (definition?.paths ?? []).find((id) => {
-      const path = infra.paths?.[`${track.definition}_${id}`];
-      return path && (path.from_port === port || path.to_port === port);
-    });
-    if (pathId === undefined) return null;
-    const path = infra.paths?.[`${track.definition}_${pathId}`];
-    const curve = drawnCurve(track, pathId, infra);
     const drawn = nameTexture(name);
-    if (!path || !curve || !drawn) return null;
-    const length = curve.lengthMm() * 0.01;
-    const covered = Math.min(drawn.covered * SCENE_PER_PIXEL, length);
-    const fromStart = path.from_port === port;
-    const positions: number[] = [];
-    const uvs: number[] = [];
-    const indices: number[] = [];
-    const segments = 64;
-    for (let i = 0; i <= segments; i += 1) {
-      const along = (covered * i) / segments;
-      const u = length > 0 ? along / length : 0;
-      const fraction = fromStart ? u : 1 - u;
-      const point = curve.getPoint(fraction);
-      const tangent = curve.getTangent(fraction);
-      if (!fromStart) tangent.negate();
-      const left = new Vector3(-tangent.y, tangent.x, 0).normalize();
-      const inner = point.clone().addScaledVector(left, 0.07);
-      const outer = point.clone().addScaledVector(left, 0.19);
-      const z = point.z + ZLayers.BLOCK_MAX;
-      positions.push(inner.x, inner.y, z, outer.x, outer.y, z);
-      const s = along / (TEXTURE_WIDTH * SCENE_PER_PIXEL);
-      uvs.push(s, 0, s, 1);
-      if (i > 0) {
-        const a = (i - 1) * 2;
-        indices.push(a, a + 2, a + 1, a + 1, a + 2, a + 3);
-      }
+    const strip = drawn ? nameStrip(track, infra, port, drawn.covered) : null;
+    if (!drawn || !strip) {
+      drawn?.texture.dispose();
+      return null;
     }
+    const uvs = strip.along.flatMap((at) => {
+      const s = at / (TEXTURE_WIDTH * SCENE_PER_PIXEL);
+      return [s, 0, s, 1];
+    });
     const geometry = new BufferGeometry();
-    geometry.setAttribute('position', new Float32BufferAttribute(positions, 3));
+    geometry.setAttribute('position', new Float32BufferAttribute(strip.positions, 3));
     geometry.setAttribute('uv', new Float32BufferAttribute(uvs, 2));
-    geometry.setIndex(indices);
+    geometry.setIndex(strip.indices);
     const material = new MeshBasicMaterial({ map: drawn.texture, transparent: true, side: DoubleSide, alphaTest: 0.01 });
     return { geometry, material, texture: drawn.texture };
-  }, [definition, infra, track, name, port]);
+  }, [infra, track, name, port]);
 
   useEffect(
     () => () => {

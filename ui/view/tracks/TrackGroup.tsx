@@ -1,4 +1,5 @@
-// Every visible placed track: rails, sleepers, halo, hit strip and the pointer on them.
+// Every visible placed track: the batch draws them all at once; what one track shows on its own
+// (halo, labels, flash, block names) and a track being dragged are drawn per track.
 import type { ThreeEvent } from '@react-three/fiber';
 import { useFrame, useThree } from '@react-three/fiber';
 import { memo, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
@@ -19,7 +20,12 @@ import { useMirror } from '../../state/mirror';
 import { drawnCurve, worldPerPixel, type PlacedTrack, type TrackCurve, type ViewCatalogue } from '../geometry';
 import { RailDims, trackProfile, type TrackProfile } from '../scene';
 import { TrackLabels } from './TrackLabels';
-import { TrackOverlays } from './TrackOverlays';
+import { TrackOverlays, TurnoutFlash } from './TrackOverlays';
+import { BlockNameAtlas } from './batch/BlockNameAtlas';
+import { MarkerBatch, SensorBatch } from './batch/OverlayBatch';
+import { TrackBatch } from './batch/TrackBatch';
+import { clickTrack, pointerOutOfTrack, pointerOverTrack, pressTrack, type PressedAt } from './trackPointer';
+import { useViewOptions } from './ViewOptions';
 import { haloColour, haloVariant, railLook, sleeperDensity, sleeperLook, type HaloVariant } from './trackLook';
 import { useGroupDrag } from '../placement/groupDrag';
 import { tracksShown, type TrackShown } from './trackShown';
@@ -90,9 +96,44 @@ function useTracksShown(tracks: PlacedTrack[], infra: ViewCatalogue): Map<number
 
 export function TrackGroup({ tracks, infra, isLightMode, projectScale, onToggleTurnout }: TrackGroupProps) {
   const shown = useTracksShown(tracks, infra);
+  const { labels, metadata } = useViewOptions();
+  // Only which tracks are dragged splits the layout; their poses move them on their own.
+  const draggedKey = useGroupDrag((s) => [...s.poses.keys()].sort((a, b) => a - b).join(','));
+  const { batched, dragged } = useMemo(() => {
+    const ids = new Set(draggedKey === '' ? [] : draggedKey.split(',').map(Number));
+    return { batched: ids.size === 0 ? tracks : tracks.filter((t) => !ids.has(t.id)), dragged: tracks.filter((t) => ids.has(t.id)) };
+  }, [tracks, draggedKey]);
+  const everyLabel = labels.trackReference || labels.trackId || labels.ports || labels.paths;
+  const diverging = Boolean(metadata?.diverging_speed);
   return (
     <group name="tracks">
-      {tracks.map((track) => (
+      <TrackBatch tracks={batched} shown={shown} infra={infra} isLightMode={isLightMode} projectScale={projectScale} {...(onToggleTurnout ? { onToggleTurnout } : {})} />
+      <SensorBatch tracks={batched} shown={shown} infra={infra} projectScale={projectScale} />
+      <MarkerBatch tracks={batched} shown={shown} infra={infra} />
+      <BlockNameAtlas tracks={batched} shown={shown} infra={infra} />
+      {batched.map((track) => {
+        const s = shown.get(track.id) ?? NO_SHOWN;
+        const definition = infra.definitions?.[String(track.definition)];
+        if (!definition) return null;
+        const turnout = definition.track_type === 'Turnout';
+        const halo = haloVariant(s.selected, s.preview, s.hoverable && s.hovered);
+        const signs = labels.speedLimits && (s.trackLimit !== undefined || s.startingBlocks.some((b) => b.limit !== undefined) || (turnout && (diverging || s.divergingLimit !== undefined)));
+        if (!halo && !turnout && !everyLabel && !signs) return null;
+        return (
+          <TrackExtras
+            key={track.id}
+            track={track}
+            shown={s}
+            infra={infra}
+            halo={halo}
+            light={isLightMode}
+            profile={trackProfile(definition.scale, projectScale)}
+            turnout={turnout}
+            labelled={everyLabel || Boolean(signs)}
+          />
+        );
+      })}
+      {dragged.map((track) => (
         <TrackItem
           key={track.id}
           track={track}
@@ -105,6 +146,41 @@ export function TrackGroup({ tracks, infra, isLightMode, projectScale, onToggleT
       ))}
     </group>
   );
+}
+
+interface ExtrasProps {
+  track: PlacedTrack;
+  shown: TrackShown;
+  infra: ViewCatalogue;
+  halo: HaloVariant | null;
+  light: boolean;
+  profile: TrackProfile;
+  turnout: boolean;
+  labelled: boolean;
+}
+
+/** What a batched track draws on its own: its halo, its labels and signs, its flash. */
+const TrackExtras = memo(function TrackExtras({ track, shown, infra, halo, light, profile, turnout, labelled }: ExtrasProps) {
+  const definition = infra.definitions?.[String(track.definition)];
+  return (
+    <group position={[track.position.x * 0.01, track.position.y * 0.01, 0]} rotation={[0, 0, (track.rotation * Math.PI) / 180]}>
+      {halo
+        ? (definition?.paths ?? []).map((pathId) => (
+            <PathHalo key={pathId} track={track} pathId={pathId} infra={infra} profile={profile} colour={haloColour(halo, light)} />
+          ))
+        : null}
+      {turnout ? <TurnoutFlash track={track} infra={infra} profile={profile} snapshot={shown.snapshot} /> : null}
+      {labelled ? <TrackLabels track={track} shown={shown} infra={infra} /> : null}
+    </group>
+  );
+});
+
+function PathHalo({ track, pathId, infra, profile, colour }: { track: PlacedTrack; pathId: number; infra: ViewCatalogue; profile: TrackProfile; colour: string }) {
+  const curve = useMemo(() => drawnCurve(track, pathId, infra), [track, pathId, infra]);
+  const geometry = useMemo(() => (curve ? haloGeometry(curve, curve.lengthMm() * 0.01) : null), [curve]);
+  useEffect(() => () => geometry?.dispose(), [geometry]);
+  if (!curve || !geometry) return null;
+  return <Halo geometry={geometry} curve={curve} profile={profile} colour={colour} />;
 }
 
 interface TrackItemProps {
@@ -120,7 +196,7 @@ const TrackItem = memo(function TrackItem({ track, shown, infra, isLightMode, pr
   const definition = infra.definitions?.[String(track.definition)];
   const store = useEditStore();
   const { selected, preview, hovered, hoverable } = shown;
-  const pressed = useRef<{ x: number; y: number } | null>(null);
+  const pressed: PressedAt = useRef(null);
   // Drawn where the group drag has it, until the move is stored.
   const dragged = useGroupDrag((s) => s.poses.get(track.id));
   if (!definition) return null;
@@ -128,42 +204,10 @@ const TrackItem = memo(function TrackItem({ track, shown, infra, isLightMode, pr
   const turnout = definition.track_type === 'Turnout';
   const profile = trackProfile(definition.scale, projectScale);
 
-  const onClick = (event: ThreeEvent<MouseEvent>) => {
-    const state = store.getState();
-    const { actions } = state;
-    if (state.appMode !== 'Edit') {
-      if (state.appMode === 'Manual' && turnout && onToggleTurnout) {
-        event.stopPropagation();
-        onToggleTurnout(track.id);
-      }
-      return;
-    }
-    if (state.selectedTrackDef !== null || (state.sceneryTool !== null && state.creationMode === null)) return;
-    // Picking a block's or a sensor's ends is the pick layer's.
-    if (state.creationMode === 'block' || state.creationMode === 'sensor') return;
-    if (event.nativeEvent.button !== 0) return;
-    event.stopPropagation();
-    if (event.nativeEvent.shiftKey) {
-      const start = pressed.current;
-      const moved = start ? Math.hypot(event.nativeEvent.clientX - start.x, event.nativeEvent.clientY - start.y) : 0;
-      if (moved <= 2) void actions.toggleTrackSelection(track.id);
-    } else {
-      void actions.setTrackSelection([track.id]);
-    }
-  };
-  const onPointerOver = (event: ThreeEvent<PointerEvent>) => {
-    const state = store.getState();
-    const manualTurnout = state.appMode === 'Manual' && turnout;
-    if (!(state.appMode === 'Edit' && state.creationMode === null && state.sceneryTool === null) && !manualTurnout) return;
-    event.stopPropagation();
-    state.actions.setHoveredSelection({ type: 'track', id: track.id });
-    document.body.style.cursor = 'pointer';
-  };
-  const onPointerOut = () => {
-    const state = store.getState();
-    if (state.hoveredSelection?.type === 'track' && state.hoveredSelection.id === track.id) state.actions.setHoveredSelection(null);
-    document.body.style.cursor = 'default';
-  };
+  const target = { id: track.id, turnout };
+  const onClick = (event: ThreeEvent<MouseEvent>) => clickTrack(store, target, pressed, event, onToggleTurnout);
+  const onPointerOver = (event: ThreeEvent<PointerEvent>) => pointerOverTrack(store, target, event);
+  const onPointerOut = () => pointerOutOfTrack(store, track.id);
 
   const halo = haloVariant(selected, preview, hoverable && hovered);
   return (
@@ -172,9 +216,7 @@ const TrackItem = memo(function TrackItem({ track, shown, infra, isLightMode, pr
       position={dragged ? [dragged.x, dragged.y, 0] : [track.position.x * 0.01, track.position.y * 0.01, 0]}
       rotation={[0, 0, dragged ? dragged.rotation : (track.rotation * Math.PI) / 180]}
       onClick={onClick}
-      onPointerDown={(event) => {
-        pressed.current = { x: event.nativeEvent.clientX, y: event.nativeEvent.clientY };
-      }}
+      onPointerDown={(event) => pressTrack(pressed, event)}
       onPointerOver={onPointerOver}
       onPointerOut={onPointerOut}
     >

@@ -6,13 +6,13 @@ import { useFrame, useThree } from '@react-three/fiber';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { DoubleSide, MeshStandardMaterial, Vector3, type Mesh, type MeshBasicMaterial } from 'three';
 
-import { invoke } from '../../state/bridge';
 import { useEditStore } from '../../state/edit/EditProvider';
 import { drawnCurve, measuringCurve, portPose, worldPerPixel, type PlacedTrack, type ViewCatalogue } from '../geometry';
 import { ZLayers, type TrackProfile } from '../scene';
 import { blockBandLook, faultPulse, FLASH_MS, flashFrame, sensorStripLook, type BlockLike } from './trackLook';
 import { stripBetween } from './trackGeometry';
 import { BlockNames } from './BlockName';
+import { clickBlock, clickSensor, pointerOutOfOverlay, pointerOverBlock, pointerOverSensor } from './trackPointer';
 import type { PortMarker, SensorPiece, TrackShown } from './trackShown';
 
 interface OverlayProps {
@@ -74,31 +74,14 @@ function BlockBand({ track, infra, profile, pathId, block, selected, hovered }: 
   const look = blockBandLook(block, selected, hovered);
   const material = useLitMaterial(look.color, look.intensity);
   if (!geometry) return null;
-  const idle = () => {
-    const s = store.getState();
-    return s.creationMode === null;
-  };
   return (
     <mesh
       name={`block-strip-${block.id}`}
       geometry={geometry}
       material={material}
-      onClick={(event: ThreeEvent<MouseEvent>) => {
-        const s = store.getState();
-        if (!idle() || s.assigningLocoId !== null) return;
-        event.stopPropagation();
-        void s.actions.setSelection({ type: 'block', id: block.id });
-      }}
-      onPointerOver={(event: ThreeEvent<PointerEvent>) => {
-        if (!idle()) return;
-        event.stopPropagation();
-        store.getState().actions.setHoveredSelection({ type: 'block', id: block.id });
-        document.body.style.cursor = 'pointer';
-      }}
-      onPointerOut={() => {
-        store.getState().actions.setHoveredSelection(null);
-        document.body.style.cursor = 'default';
-      }}
+      onClick={(event: ThreeEvent<MouseEvent>) => clickBlock(store, block.id, event)}
+      onPointerOver={(event: ThreeEvent<PointerEvent>) => pointerOverBlock(store, block.id, event)}
+      onPointerOut={() => pointerOutOfOverlay(store)}
     />
   );
 }
@@ -123,26 +106,9 @@ function SensorStrip({ track, infra, profile, piece }: OverlayProps & { piece: S
       name={`sensor-strip-${sensorId}`}
       geometry={geometry}
       material={material}
-      onClick={(event: ThreeEvent<MouseEvent>) => {
-        const s = store.getState();
-        if (s.creationMode !== null) return;
-        event.stopPropagation();
-        if (event.nativeEvent.shiftKey) {
-          invoke('toggle_sensor', { id: sensorId }).catch((failure: unknown) => console.error('Failed to toggle the sensor:', failure));
-        } else {
-          void s.actions.setSelection({ type: 'sensor', id: sensorId });
-        }
-      }}
-      onPointerOver={(event: ThreeEvent<PointerEvent>) => {
-        if (store.getState().creationMode !== null) return;
-        event.stopPropagation();
-        store.getState().actions.setHoveredSelection({ type: 'sensor', id: sensorId });
-        document.body.style.cursor = 'pointer';
-      }}
-      onPointerOut={() => {
-        store.getState().actions.setHoveredSelection(null);
-        document.body.style.cursor = 'default';
-      }}
+      onClick={(event: ThreeEvent<MouseEvent>) => clickSensor(store, sensorId, event)}
+      onPointerOver={(event: ThreeEvent<PointerEvent>) => pointerOverSensor(store, sensorId, event)}
+      onPointerOut={() => pointerOutOfOverlay(store)}
     />
   );
 }
@@ -194,7 +160,7 @@ function FaultMarker({ position }: { position: Vector3 }) {
 }
 
 /** A ring and a disc over a turnout that just changed its path; a reload does not flash. */
-function TurnoutFlash({ track, infra, snapshot }: OverlayProps & { snapshot: number }) {
+export function TurnoutFlash({ track, infra, snapshot }: OverlayProps & { snapshot: number }) {
   const definition = infra.definitions?.[String(track.definition)];
   const seen = useRef<{ path: unknown; snapshot: number } | null>(null);
   const started = useRef<number | null>(null);

@@ -1,7 +1,7 @@
 // The label switches and the project's units, shared by everything drawn on the tracks.
 import { createContext, useContext } from 'react';
 
-import type { LabelOptions } from '../TrackCanvas';
+import type { LabelOptions } from '../labelOptions';
 
 export interface ViewOptions {
   labels: LabelOptions;

@@ -1,0 +1,336 @@
+// The window at the size of real layouts: opens generated layouts of 100, 1,000 and 5,000 tracks
+// in the real program under Xvfb and prints, as ratios, the draws per frame, the frame time while
+// orbiting (against the page's empty scene and a plain three.js page of as many tracks), the time
+// from open to drawn (against the back end's own load of the file), an undo as the user does it
+// (against the bare command), and the web process's memory (against the plain page) with its
+// growth over 10 refetches. Run by `make bench-ui`; a benchmark, not a test: nothing fails on a
+// figure.
+import { execFileSync } from 'node:child_process';
+import { createReadStream, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { basename, extname, join } from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+
+import { startApp, stopApp } from '../../tests/e2e/page.mjs';
+import { Driver, Session, childPids, executableOf, ownDataDirectories, waitFor, windowsOf, x11 } from '../../tests/e2e/webdriver.mjs';
+
+const ROOT = new URL('../..', import.meta.url).pathname;
+const SIZES = (process.env.BENCH_UI_TRACKS ?? '100,1000,5000').split(',').map(Number);
+const MINIBROWSER = process.env.VELMORA_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const LAYOUTS = process.env.VELMORA_BENCH_LAYOUTS ?? join(ROOT, 'build/release/velmora_bench_layouts');
+const LONG = { timeoutMs: 600000, intervalMs: 200 };
+
+// ---- the processes -------------------------------------------------------------------------
+
+function descendants(pid) {
+  const all = [];
+  for (const child of childPids(pid)) all.push(child, ...descendants(child));
+  return all;
+}
+
+function pssKilobytes(pid) {
+  const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+  return Number(/^Pss:\s+(\d+) kB/m.exec(text)?.[1] ?? NaN);
+}
+
+/** The PSS of the web process that holds the page: the largest one below `pid`. */
+function webProcessPss(pid) {
+  const web = descendants(pid).filter((p) => basename(executableOf(p) ?? '') === 'WebKitWebProcess');
+  const sizes = web.map((p) => {
+    try {
+      return pssKilobytes(p);
+    } catch {
+      return 0;
+    }
+  });
+  return Math.max(0, ...sizes) * 1024;
+}
+
+// ---- in the page ---------------------------------------------------------------------------
+
+// The camera goes round the layout's middle; each frame is drawn and waited for (a pixel read),
+// so the time is the renderer's, the same code in the program and in the plain page.
+const ORBIT = `
+  const [frames, pose] = arguments;
+  const { gl, scene, camera } = window.__velmoraView();
+  const context = gl.getContext();
+  const pixel = new Uint8Array(4);
+  const draw = (i) => {
+    const angle = (i / frames) * Math.PI * 2;
+    camera.position.set(pose.x + pose.r * Math.cos(angle), pose.y + pose.r * Math.sin(angle), pose.h);
+    camera.up.set(0, 0, 1);
+    camera.lookAt(pose.x, pose.y, 0);
+    camera.updateMatrixWorld();
+    gl.render(scene, camera);
+    context.readPixels(0, 0, 1, 1, context.RGBA, context.UNSIGNED_BYTE, pixel);
+  };
+  for (let i = 0; i < 3; i += 1) draw(i);
+  const start = performance.now();
+  for (let i = 0; i < frames; i += 1) draw(i);
+  const ms = (performance.now() - start) / frames;
+  draw(0);
+  const calls = gl.info.render.calls;
+  if (window.__velmoraRedraw) window.__velmoraRedraw();
+  return { ms, calls };`;
+
+// The best of three runs: the machine is shared, and a run slowed by others says nothing of the view.
+async function orbit(session, pose, frames) {
+  let best = null;
+  for (let run = 0; run < 3; run += 1) {
+    const measured = await session.execute(ORBIT, [frames, pose]);
+    if (!best || measured.ms < best.ms) best = measured;
+  }
+  return best;
+}
+
+/** Where the camera goes round: the middle of the generated grid of tracks, far enough to see it all. */
+function poseFor(tracks) {
+  const columns = Math.min(tracks, 200);
+  const rows = Math.ceil(tracks / 200);
+  const x = ((columns - 1) * 1.23456) / 2;
+  const y = ((rows - 1) * 0.98765) / 2;
+  const span = Math.max(4, (columns - 1) * 1.23456, (rows - 1) * 0.98765);
+  return { x, y, r: span * 2.2, h: span * 1.6 };
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// ---- the program ---------------------------------------------------------------------------
+
+async function drawnTracks(session) {
+  return session.execute(`
+    const names = window.__velmoraScene ? window.__velmoraScene() : [];
+    let count = 0;
+    for (const name of names) if (/^track-\\d+$/.test(name)) count += 1;
+    return count;`);
+}
+
+/** Opens the file as the menu's recent entry does, and times it until the view has drawn it. */
+async function openLayout(session, path, tracks) {
+  await session.execute(
+    `const [path, tracks] = arguments;
+     window.__bench = { start: performance.now(), drawnAt: null, progressSeen: false };
+     window.webkit.messageHandlers.velmora.postMessage({ cmd: 'plugin:event|emit', args: { event: 'menu-open-path', payload: path } });
+     const count = () => {
+       const names = window.__velmoraScene ? window.__velmoraScene() : [];
+       let n = 0;
+       for (const name of names) if (/^track-\\d+$/.test(name)) n += 1;
+       return n;
+     };
+     const check = () => {
+       const progress = document.querySelector('.view-load-progress');
+       if (progress) window.__bench.progressSeen = true;
+       if (!progress && count() >= tracks) requestAnimationFrame(() => { window.__bench.drawnAt = performance.now(); });
+       else setTimeout(() => requestAnimationFrame(check), 20);
+     };
+     requestAnimationFrame(check);
+     return true;`,
+    [path, tracks],
+  );
+  const bench = await waitFor('the layout drawn', async () => {
+    const state = await session.execute('return window.__bench;').catch(() => null);
+    return state?.drawnAt ? state : null;
+  }, LONG);
+  return { ms: bench.drawnAt - bench.start, progressSeen: bench.progressSeen };
+}
+
+const snapshotVersion = (session) => session.execute('return window.__velmoraMirror().snapshotVersion ?? 0;');
+
+async function moveFirstTrack(session, step) {
+  const track = await session.execute(`
+    const tracks = Object.values(window.__velmoraMirror().infra.tracks.entities);
+    return tracks.sort((a, b) => a.id - b.id)[0];`);
+  const reply = await session.invoke('update_track_instance', {
+    id: track.id,
+    position: { x: track.position.x + 10 * step, y: track.position.y },
+    rotation: track.rotation,
+  });
+  if (!reply.ok) throw new Error(`update_track_instance: ${JSON.stringify(reply.error)}`);
+}
+
+/** Ctrl+Z through the window system, as the keyboard types it: from the key to the view drawn again. */
+async function userUndo(session, window) {
+  const before = await snapshotVersion(session);
+  await session.execute(
+    `const [before] = arguments;
+     window.__undo = { pressed: null, drawnAt: null };
+     window.addEventListener('keydown', () => { window.__undo.pressed ??= performance.now(); }, { capture: true, once: true });
+     const check = () => {
+       const version = window.__velmoraMirror().snapshotVersion ?? 0;
+       if (window.__undo.pressed !== null && version > before) requestAnimationFrame(() => { window.__undo.drawnAt = performance.now(); });
+       else setTimeout(check, 5);
+     };
+     check();
+     return true;`,
+    [before],
+  );
+  const { code } = await x11(['keys', window, 'Control_L+z']);
+  if (code !== 0) throw new Error('Ctrl+Z could not be typed');
+  const undo = await waitFor('the undo drawn', async () => {
+    const state = await session.execute('return window.__undo;').catch(() => null);
+    return state?.drawnAt ? state : null;
+  }, LONG);
+  return undo.drawnAt - undo.pressed;
+}
+
+async function bareUndo(session) {
+  return session.execute(`
+    const start = performance.now();
+    return window.webkit.messageHandlers.velmora.postMessage({ cmd: 'undo', args: {} }).then((reply) => {
+      if (!reply.ok) throw new Error(JSON.stringify(reply.error));
+      return performance.now() - start;
+    });`);
+}
+
+async function refetches(session, count) {
+  for (let i = 0; i < count; i += 1) {
+    const before = await snapshotVersion(session);
+    await session.invoke('plugin:event|emit', { event: 'project-loaded', payload: null });
+    await waitFor('the refetch', async () => (await snapshotVersion(session)) > before, LONG);
+  }
+}
+
+async function settledPss(pid) {
+  await delay(3000);
+  return webProcessPss(pid);
+}
+
+async function measureProgram(tracks, file) {
+  const app = await startApp();
+  try {
+    const { session, driver } = app;
+    const pid = await waitFor('the program', () => driver.programPid());
+    const window = await waitFor('its window', async () => (await windowsOf(pid))[0]?.id);
+    await waitFor('the view', () => session.execute('return window.__velmoraView ? true : null;'), LONG);
+    const size = await session.execute(`const c = window.__velmoraView().gl.domElement; return { width: c.clientWidth, height: c.clientHeight };`);
+    const pose = poseFor(tracks);
+    const empty = await orbit(session, pose, 20);
+    const opened = await openLayout(session, file.path, tracks);
+    await delay(1000);
+    const frames = tracks >= 5000 ? 5 : 20;
+    const drawn = await orbit(session, pose, frames);
+    const memoryOpened = await settledPss(pid);
+    const user = [];
+    const bare = [];
+    for (let round = 0; round < 3; round += 1) {
+      // Each undo starts on a page at rest, the move's events handled.
+      await moveFirstTrack(session, round + 1);
+      await delay(1000);
+      user.push(await userUndo(session, window));
+      await moveFirstTrack(session, round + 1);
+      await delay(1000);
+      bare.push(await bareUndo(session));
+      await refetches(session, 1);
+    }
+    const memory = await settledPss(pid);
+    await refetches(session, 10);
+    const afterRefetches = await settledPss(pid);
+    return {
+      size,
+      openMs: opened.ms,
+      progressShown: opened.progressSeen,
+      emptyMs: empty.ms,
+      frameMs: drawn.ms,
+      calls: drawn.calls,
+      emptyCalls: empty.calls,
+      userUndoMs: median(user),
+      bareUndoMs: median(bare),
+      memoryOpened,
+      memory,
+      afterRefetches,
+      drawnTracks: await drawnTracks(session),
+    };
+  } finally {
+    await stopApp(app);
+  }
+}
+
+// ---- the plain page ------------------------------------------------------------------------
+
+function serveBench() {
+  const types = { '.html': 'text/html', '.js': 'text/javascript' };
+  const server = createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    const file = url.pathname.startsWith('/three/')
+      ? join(ROOT, 'ui/node_modules/three/build', basename(url.pathname))
+      : join(ROOT, 'bench/ui', basename(url.pathname));
+    if (!existsSync(file)) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
+    createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function measurePlain(server, tracks, size) {
+  const own = ownDataDirectories();
+  const driver = await Driver.start(own.env);
+  let session;
+  try {
+    const value = await driver.request('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] } } },
+    });
+    session = new Session(driver, value.sessionId);
+    const { port } = server.address();
+    await session.navigate(`http://127.0.0.1:${port}/plain.html?tracks=${tracks}&width=${size.width}&height=${size.height}`);
+    await waitFor('the plain page', async () => (await session.execute('return document.title;')) === 'ready', LONG);
+    const frames = tracks >= 5000 ? 5 : 20;
+    const drawn = await orbit(session, poseFor(tracks), frames);
+    const memory = await settledPss(driver.process.pid);
+    return { frameMs: drawn.ms, calls: drawn.calls, memory };
+  } finally {
+    if (session) await session.close().catch(() => {});
+    await driver.stop();
+    own.remove();
+  }
+}
+
+// ---- the run -------------------------------------------------------------------------------
+
+const dir = mkdtempSync(join(tmpdir(), 'velmora-bench-ui-'));
+const server = await serveBench();
+const rows = [];
+try {
+  const files = execFileSync(LAYOUTS, [dir, ...SIZES.map(String)], { encoding: 'utf8' })
+    .trim()
+    .split('\n')
+    .map((line) => {
+      const [tracks, path, loadMs] = line.split(' ');
+      return { tracks: Number(tracks), path, loadMs: Number(loadMs) };
+    });
+  for (const file of files) {
+    const program = await measureProgram(file.tracks, file);
+    const plain = await measurePlain(server, file.tracks, program.size);
+    const row = { tracks: file.tracks, loadMs: file.loadMs, ...program, plain };
+    rows.push(row);
+    console.log(JSON.stringify(row));
+  }
+} finally {
+  server.close();
+  rmSync(dir, { recursive: true, force: true });
+}
+
+const mb = (bytes) => (bytes / 1048576).toFixed(0);
+const x = (a, b) => (a / b).toFixed(2);
+console.log('');
+console.log('tracks | draws/frame (plain) | frame ms: view / empty / plain -> x empty, x plain | open ms / load ms -> x | undo ms: user / bare -> x | PSS MB: opened, after the undos / plain -> x | after 10 more refetches MB -> growth | open progress');
+for (const r of rows) {
+  console.log(
+    [
+      r.tracks,
+      `${r.calls} (${r.plain.calls})`,
+      `${r.frameMs.toFixed(1)} / ${r.emptyMs.toFixed(1)} / ${r.plain.frameMs.toFixed(1)} -> ${x(r.frameMs, r.emptyMs)}, ${x(r.frameMs, r.plain.frameMs)}`,
+      `${r.openMs.toFixed(0)} / ${r.loadMs.toFixed(1)} -> ${x(r.openMs, r.loadMs)}`,
+      `${r.userUndoMs.toFixed(0)} / ${r.bareUndoMs.toFixed(1)} -> ${x(r.userUndoMs, r.bareUndoMs)}`,
+      `${mb(r.memoryOpened)}, ${mb(r.memory)} / ${mb(r.plain.memory)} -> ${x(r.memoryOpened, r.plain.memory)}, ${x(r.memory, r.plain.memory)}`,
+      `${mb(r.afterRefetches)} -> ${(((r.afterRefetches / r.memory) - 1) * 100).toFixed(1)} %`,
+      r.progressShown ? 'progress shown' : 'no progress seen',
+    ].join(' | '),
+  );
+}
+const first = rows[0];
+const last = rows[rows.length - 1];
+if (rows.length > 1) console.log(`draws per frame at ${last.tracks} over ${first.tracks} tracks: ${x(last.calls, first.calls)}`);
