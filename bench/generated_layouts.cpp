@@ -1,5 +1,6 @@
 #include "generated_layouts.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/catalogue.hpp"
 #include "platform/decimal_text.hpp"
 
 namespace velmora::bench {
@@ -170,6 +172,90 @@ Project make_large_project(bool with_terrain) {
         }
         p.scenery.terrain = std::move(terrain);
     }
+    return p;
+}
+
+Project make_catalogue_layout(std::uint32_t tracks) {
+    CatalogueTables catalogue;
+    build_track_catalogue(catalogue);
+    std::vector<const TrackDefinition*> plain;
+    std::vector<const TrackDefinition*> turnouts;
+    for (const auto& [id, definition] : catalogue.definitions) {
+        if (definition.ports.size() == 2 && definition.paths.size() == 1) plain.push_back(&definition);
+        if (definition.ports.size() == 3 && definition.paths.size() == 2) turnouts.push_back(&definition);
+    }
+    auto by_id = [](const TrackDefinition* a, const TrackDefinition* b) { return a->id < b->id; };
+    std::sort(plain.begin(), plain.end(), by_id);
+    std::sort(turnouts.begin(), turnouts.end(), by_id);
+
+    Project p = Project::make_new();
+    p.metadata.name = "Large generated layout";
+    std::vector<const TrackDefinition*> placed;
+    for (std::uint32_t i = 0; i < tracks; ++i) {
+        const bool turnout = i % 20 == 19 && !turnouts.empty();
+        const TrackDefinition* d = turnout ? turnouts[i % turnouts.size()] : plain[i % plain.size()];
+        TrackInstance t;
+        t.vendor = d->vendor;
+        t.reference = d->reference;
+        t.definition = d->id;
+        t.position = Point{(i % 200) * 123.456, (i / 200) * 98.765};
+        t.rotation = static_cast<double>((i * 7) % 360) + 0.5;
+        t.active_path_id = d->paths.front();
+        t.port_offsets = {{d->ports.front(), 0.0}};
+        if (i % 4 == 0) t.port_altitudes = {{d->ports.back(), i * 0.125}};
+        const TrackID id = p.infra.tracks.add(std::move(t));
+        placed.push_back(d);
+        if (i % 1000 != 0) {
+            p.infra.connectivities.add(
+                Connectivity{0, PortReference{id - 1, placed[id - 1]->ports[1]}, PortReference{id, d->ports[0]}});
+        }
+        if (turnout) {
+            Actuator a;
+            a.track_id = id;
+            a.role = "Motor";
+            a.label = "W" + std::to_string(id);
+            a.address = static_cast<std::uint16_t>(1 + id % 2000);
+            p.infra.actuators.add(std::move(a));
+        }
+    }
+    for (std::uint32_t b = 0; b + 10 < tracks; b += 10) {
+        const BlockID block = p.infra.blocks.add(Block{0, "Block " + std::to_string(b), PortReference{b, placed[b]->ports[0]},
+                                                       PortReference{b + 9, placed[b + 9]->ports[1]}, std::nullopt, false});
+        p.infra.sensors.add(Sensor{0, SensorAddress::s88(static_cast<std::uint8_t>(b / 160), static_cast<std::uint8_t>(b / 10 % 16)),
+                                   false, NetworkPosition{b + 1, placed[b + 1]->paths[0], 1.0},
+                                   NetworkPosition{b + 2, placed[b + 2]->paths[0], 10.0}, block, false});
+    }
+    for (std::uint32_t i = 0; i < 300; ++i) {
+        Locomotive l;
+        l.name = "Loco " + std::to_string(i);
+        l.address = static_cast<std::uint16_t>(i + 1);
+        for (std::uint8_t f = 0; f < 10; ++f) {
+            l.functions.push_back(LocoFunction{f, "F" + std::to_string(f), FunctionType::Toggle, std::nullopt, true});
+        }
+        l.max_speed = 250.0 + i;
+        for (std::uint8_t s = 0; s < 14; ++s) l.calibration_table.push_back(CalibrationEntry{static_cast<std::uint8_t>(s * 9), s * 25.5});
+        p.locomotives.add(std::move(l));
+        Train t;
+        t.name = "Train " + std::to_string(i);
+        t.composition = {LocomotiveVehicle{i, false}, Wagon{VehicleRepresentation{}, 120.5, true}};
+        const TrackID on = (i * 37) % tracks;
+        t.position = NetworkPosition{on, placed[on]->paths[0], 3.25};
+        t.status = i % 2 ? TrainStatus::running() : TrainStatus::stopped();
+        p.trains.add(std::move(t));
+    }
+    for (std::uint32_t i = 0; i < 400; ++i) {
+        p.scenery.objects.add(SceneryObject{0, "House " + std::to_string(i), Point{i * 3.5, i * -1.25}, 15.0, 0.0, true,
+                                            House{80.0, 40.0, 2, 30.0, RoofShape::Gable, 35.0, "#ffffff", "#aa0000"}});
+    }
+    Terrain terrain;
+    terrain.cell_size = 50.0;
+    terrain.cols = 400;
+    terrain.rows = 300;
+    terrain.heights.resize(std::size_t{terrain.cols} * terrain.rows);
+    for (std::size_t i = 0; i < terrain.heights.size(); ++i) {
+        terrain.heights[i] = static_cast<std::int16_t>(std::lround(std::sin(i * 0.01) * 3000.0));
+    }
+    p.scenery.terrain = std::move(terrain);
     return p;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "project/infrastructure.hpp"
@@ -36,5 +37,10 @@ SensorRing make_sensor_ring(int tracks);
 // A large project with every member kind: 5,000 tracks in a chain, 500 blocks, 1,000 sensors,
 // 100 locomotives and trains, 200 scenery objects and, when asked, a 1000 x 1000 terrain.
 Project make_large_project(bool with_terrain);
+
+// A layout on pieces of the built-in catalogue: chains of 1,000 plain pieces with a turnout every
+// 20 pieces, a block of 10 tracks with a sensor every 10 tracks, 300 locomotives and trains, 400
+// houses and a 400 x 300 terrain. Pretty text of 11,000 tracks is about 10 MB.
+Project make_catalogue_layout(std::uint32_t tracks);
 
 }  // namespace velmora::bench

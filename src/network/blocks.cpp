@@ -1,7 +1,6 @@
 #include "network/blocks.hpp"
 
 #include <algorithm>
-#include <deque>
 
 #include <absl/container/flat_hash_set.h>
 
@@ -11,10 +10,26 @@
 namespace velmora {
 namespace {
 
+// A search keeps the chain of steps behind each queued entry as a link to its last step, so
+// that an expansion costs one step, not a copy of the whole chain so far.
+struct StepNode {
+    std::size_t parent;
+    PathStep step;
+};
+
+constexpr std::size_t no_step = static_cast<std::size_t>(-1);
+
 struct SearchItem {
     PortReference entry;
-    std::vector<PathStep> steps;
+    std::size_t last_step;  // no_step before the first
 };
+
+std::vector<PathStep> steps_to(const std::vector<StepNode>& nodes, std::size_t node) {
+    std::vector<PathStep> steps;
+    for (; node != no_step; node = nodes[node].parent) steps.push_back(nodes[node].step);
+    std::reverse(steps.begin(), steps.end());
+    return steps;
+}
 
 std::expected<std::vector<PathStep>, std::string> same_track_path(const Infrastructure& infra, PortReference from,
                                                                   PortReference to, const TrackFilter& filter) {
@@ -64,23 +79,20 @@ std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastru
                                                                  PortGoal goal) {
     if (from.track == to.track) return same_track_path(infra, from, to, filter);
 
-    std::deque<SearchItem> queue;
+    std::vector<SearchItem> queue;  // first in, first out from `head`
+    std::vector<StepNode> nodes;
     absl::flat_hash_set<PortReference, PortReferenceHash> visited;
-    queue.push_back(SearchItem{from, {}});
+    queue.push_back(SearchItem{from, no_step});
     visited.insert(from);
-
-    while (!queue.empty()) {
-        SearchItem item = std::move(queue.front());
-        queue.pop_front();
+    for (std::size_t head = 0; head < queue.size();) {
+        const SearchItem item = queue[head++];
         const TrackID track_id = item.entry.track;
         // A rejected track is dropped as it is met; it neither expands nor counts towards the bound.
         if (filter && !filter(track_id)) continue;
-
         const TrackInstance* track = infra.tracks.find(track_id);
         if (track == nullptr) return std::unexpected("Track not found");
         const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
         if (definition == nullptr) return std::unexpected("Definition not found");
-
         for (PathID path_id : definition->paths) {
             const TrackPath* path = find_path(infra.catalogue, path_id);
             if (path == nullptr) return std::unexpected("Path not found");
@@ -92,18 +104,17 @@ std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastru
             } else {
                 continue;
             }
-            std::vector<PathStep> steps = item.steps;
-            steps.push_back(PathStep{track_id, path_id});
-
+            const std::size_t node = nodes.size();
+            nodes.push_back(StepNode{item.last_step, PathStep{track_id, path_id}});
             const PortReference exit_port{track_id, exit};
-            if (exit_port == to) return steps;
+            if (exit_port == to) return steps_to(nodes, node);
             const PortReference* next = linked_port(infra, exit_port);
             if (next == nullptr) continue;  // dead end
-            if (goal == PortGoal::LeavingOrFacing && *next == to) return steps;
+            if (goal == PortGoal::LeavingOrFacing && *next == to) return steps_to(nodes, node);
             if (!visited.insert(*next).second) continue;
-            queue.push_back(SearchItem{*next, std::move(steps)});
+            queue.push_back(SearchItem{*next, node});
         }
-        if (queue.size() > search_queue_limit) return std::unexpected("Search space too large");
+        if (queue.size() - head > search_queue_limit) return std::unexpected("Search space too large");
     }
     return std::unexpected("No path found");
 }
@@ -131,6 +142,18 @@ std::expected<std::vector<TrackID>, std::string> block_tracks(const Infrastructu
     // With a `to` that faces the exit, the facing track is listed too.
     append_once(block->to.track);
     return tracks;
+}
+
+BlockTrackLists all_block_tracks(const Infrastructure& infra) {
+    BlockTrackLists lists;
+    lists.reserve(infra.blocks.size());
+    for (BlockID id : infra.blocks.sorted_ids()) lists.emplace_back(id, block_tracks(infra, id));
+    return lists;
+}
+
+const BlockTrackList* find_block_tracks(const BlockTrackLists& lists, BlockID block) {
+    auto it = std::lower_bound(lists.begin(), lists.end(), block, [](const auto& entry, BlockID id) { return entry.first < id; });
+    return it == lists.end() || it->first != block ? nullptr : &it->second;
 }
 
 std::optional<std::vector<BlockSpan>> spans_along_steps(const Infrastructure& infra, PortReference entry,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "network/network_types.hpp"
@@ -34,6 +35,14 @@ std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastru
 // Each track of a block once, in the order its path first reaches it, followed by the track of
 // its `to` boundary. Fails on a block that runs through a turnout.
 std::expected<std::vector<TrackID>, std::string> block_tracks(const Infrastructure& infra, BlockID block);
+
+using BlockTrackList = std::expected<std::vector<TrackID>, std::string>;
+// The track list of every block by ascending block id, searched once for the steps of a rebuild
+// that all read them.
+using BlockTrackLists = std::vector<std::pair<BlockID, BlockTrackList>>;
+BlockTrackLists all_block_tracks(const Infrastructure& infra);
+// The list of `block`, or null when the lists hold none.
+const BlockTrackList* find_block_tracks(const BlockTrackLists& lists, BlockID block);
 
 // The stretches a block covers, with their direction and length factor.
 std::optional<std::vector<BlockSpan>> block_spans(const Infrastructure& infra, BlockID block);

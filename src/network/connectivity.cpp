@@ -89,10 +89,12 @@ void rebuild_infrastructure(Infrastructure& infra) {
     // The later steps read the port links, directly or through the path searches.
     rebuild_port_links(infra);
     sync_all_active_paths(infra);
-    compute_routes(infra);
-    assign_sensors(infra);
-    compute_blocks(infra);
-    rebuild_track_to_block(infra);
+    // Each block's tracks are searched once, for every step that reads them.
+    const BlockTrackLists block_track_lists = all_block_tracks(infra);
+    compute_routes(infra, block_track_lists);
+    assign_sensors(infra, block_track_lists);
+    compute_blocks(infra, block_track_lists);
+    rebuild_track_to_block(infra, block_track_lists);
     publish_connections(infra);
 }
 

@@ -38,7 +38,7 @@ struct Network {
     absl::flat_hash_map<PortReference, std::vector<std::uint32_t>, PortReferenceHash> ends_at;
     std::vector<PortReference> boundary;  // per block end
 
-    explicit Network(const Infrastructure& in) : infra(in) {
+    Network(const Infrastructure& in, const BlockTrackLists& lists) : infra(in) {
         block_ids = infra.blocks.sorted_ids();
         absl::flat_hash_map<BlockID, std::uint32_t> index;
         index.reserve(block_ids.size());
@@ -51,12 +51,13 @@ struct Network {
             ends_at[block.from].push_back(2 * i);
             ends_at[block.to].push_back(2 * i + 1);
         }
-        // Each block's track list is searched once per computation, in block table order.
+        // In block table order.
         for (const auto& [id, _] : infra.blocks.entities) {
-            auto tracks = block_tracks(infra, id);
-            if (!tracks) continue;  // e.g. a block over a turnout: its tracks count as free track
+            const BlockTrackList* tracks = find_block_tracks(lists, id);
+            // e.g. a block over a turnout: its tracks count as free track
+            if (tracks == nullptr || !*tracks) continue;
             const std::uint32_t i = index.at(id);
-            for (TrackID track : *tracks) membership.insert_or_assign(track, i);
+            for (TrackID track : **tracks) membership.insert_or_assign(track, i);
         }
     }
 
@@ -219,12 +220,14 @@ void search_from(const Network& net, std::uint32_t source, bool own_other_end, S
 
 }  // namespace
 
-void compute_routes(Infrastructure& infra) {
+void compute_routes(Infrastructure& infra) { compute_routes(infra, all_block_tracks(infra)); }
+
+void compute_routes(Infrastructure& infra, const BlockTrackLists& block_track_lists) {
     NetworkTables& tables = infra.network;
     tables.routes.clear();
 
     if (!infra.blocks.empty()) {
-        const Network net(infra);
+        const Network net(infra, block_track_lists);
         Search shared;
         Search own;
         struct Found {

@@ -1,6 +1,7 @@
 #include "project/loading.hpp"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "platform/utf8.hpp"
 #include "project/document/metadata_reader.hpp"
 #include "project/document/project_reader.hpp"
+#include "project/document/project_text_reader.hpp"
 #include "project/document/rolling_stock_reader.hpp"
 #include "project/project_catalogue.hpp"
 
@@ -121,6 +123,15 @@ std::optional<Baseboard> baseboard_from_terrain(const Terrain& terrain) {
     board.margin = 0.0;
     board.edge_margins.assign(4, std::nullopt);
     return board;
+}
+
+// The text is no longer needed once its project or its value tree holds what it said. Its
+// pages go back to the system before the network tables are built: once a large block has been
+// freed, the allocator serves the next ones from its heap and would otherwise keep them.
+void release_text(std::string& text) {
+    text.clear();
+    text.shrink_to_fit();
+    ::malloc_trim(0);
 }
 
 void settle_trains(Project& project) {
@@ -225,6 +236,18 @@ LoadResult read_project_document(json root) {
     return project;
 }
 
+LoadResult read_project_from_text(std::string text) {
+    auto current = current_project_from_whole_text(text);
+    if (current && *current) {
+        release_text(text);
+        return std::move(**current);
+    }
+    auto root = parse_project_text(text);
+    if (!root) return std::unexpected(std::move(root.error()));
+    release_text(text);
+    return read_project_document(std::move(*root));
+}
+
 void complete_loaded_project(Project& project, const std::filesystem::path& path) {
     build_track_catalogue(project.infra);
     if (!resolve_track_definitions(project.infra).empty()) project.dirty = true;
@@ -244,11 +267,7 @@ LoadResult project_from_json(const std::filesystem::path& path) {
     try {
         auto text = read_project_text(path);
         if (!text) return std::unexpected(std::move(text.error()));
-        auto root = parse_project_text(*text);
-        if (!root) return std::unexpected(std::move(root.error()));
-        text->clear();
-        text->shrink_to_fit();
-        auto project = read_project_document(std::move(*root));
+        auto project = read_project_from_text(std::move(*text));
         if (!project) return project;
         complete_loaded_project(*project, path);
         return project;

@@ -40,6 +40,11 @@ std::expected<nlohmann::json, std::string> parse_project_text(std::string_view t
 // 3-4. Migrates older layouts on the tree, then reads the project: from "world" when the root
 // holds one (its root "metadata", when present, replacing the one read), else from the root.
 LoadResult read_project_document(nlohmann::json root);
+// 2-4 as one: a document of the current form is read straight from its text, without a value
+// tree (the same project, in half the time and a fraction of the memory); an older one, or one
+// the text readers refuse, goes through stages 2-4, which give the error texts. The text is
+// freed as soon as it is read.
+LoadResult read_project_from_text(std::string text);
 // 5-13. Catalogue, links, unknown pieces dropped (the project is then dirty), network tables,
 // file path, version, baseboard from the terrain, cleared functions, stopped trains, simulated
 // detection, command station.
