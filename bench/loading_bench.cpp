@@ -66,10 +66,10 @@ void BM_LoadStages(benchmark::State& state) {
     auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     for (auto _ : state) {
         const auto t0 = clock::now();
-        auto text = read_project_text(file.path);
+        auto text = read_project_file(file.path);
         const auto t1 = clock::now();
         {
-            auto tree = parse_json(*text);
+            auto tree = parse_json(text->view());
             benchmark::DoNotOptimize(tree);
             parse_ms += ms(clock::now() - t1);
         }
@@ -169,7 +169,7 @@ void BM_LoadMemoryStages(benchmark::State& state) {
         auto share = [&](long kilobytes) {
             return static_cast<double>(kilobytes - before) * 1024.0 / static_cast<double>(file.text.size());
         };
-        auto bytes = read_project_text(file.path);
+        auto bytes = read_project_file(file.path);
         text = share(status_kilobytes("VmRSS"));
         if (!(std::ofstream("/proc/self/clear_refs") << "5")) {
             state.SkipWithError("cannot reset the peak resident memory");

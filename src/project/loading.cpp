@@ -1,7 +1,6 @@
 #include "project/loading.hpp"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,15 +124,6 @@ std::optional<Baseboard> baseboard_from_terrain(const Terrain& terrain) {
     return board;
 }
 
-// The text is no longer needed once its project or its value tree holds what it said. Its
-// pages go back to the system before the network tables are built: once a large block has been
-// freed, the allocator serves the next ones from its heap and would otherwise keep them.
-void release_text(std::string& text) {
-    text.clear();
-    text.shrink_to_fit();
-    ::malloc_trim(0);
-}
-
 void settle_trains(Project& project) {
     const bool no_tracks = project.infra.tracks.empty();
     for (auto& [id, train] : project.trains.entities) {
@@ -149,7 +139,7 @@ void settle_trains(Project& project) {
 
 // ---------------------------------------------------------------------------------------------
 
-std::expected<std::string, std::string> read_project_text(const std::filesystem::path& path) {
+std::expected<PageText, std::string> read_project_file(const std::filesystem::path& path) {
     // The system would stop the name at the first NUL and open a file other than the one named.
     if (path.native().find('\0') != std::string::npos) {
         return std::unexpected("file name contained an unexpected NUL byte");
@@ -163,21 +153,31 @@ std::expected<std::string, std::string> read_project_text(const std::filesystem:
     // A device or a pipe may never end (/dev/zero); only a file has a size to read up to.
     if (!S_ISREG(info.st_mode)) return std::unexpected(std::string(not_a_regular_file_error));
     if (!fits_in_memory(info.st_size)) return std::unexpected(os_error_text(ENOMEM));
-    try {
-        std::string text;
-        text.reserve(static_cast<std::size_t>(info.st_size));
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return std::unexpected(os_error_text(errno));
-            }
-            if (n == 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
+    // One byte more than the file holds, so that the end is met inside the room; a file that
+    // grows meanwhile is read on to its new end.
+    auto text = PageText::with_capacity(static_cast<std::size_t>(info.st_size) + 1);
+    if (!text) return std::unexpected(os_error_text(text.error()));
+    for (;;) {
+        if (text->size() == text->capacity() && !text->reserve(text->capacity() * 2)) {
+            return std::unexpected(os_error_text(ENOMEM));
         }
-        if (!is_valid_utf8(text)) return std::unexpected("stream did not contain valid UTF-8");
-        return text;
+        const ssize_t n = ::read(file.fd, text->free_room(), text->capacity() - text->size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(os_error_text(errno));
+        }
+        if (n == 0) break;
+        text->grow_into(static_cast<std::size_t>(n));
+    }
+    if (!is_valid_utf8(text->view())) return std::unexpected("stream did not contain valid UTF-8");
+    return std::move(*text);
+}
+
+std::expected<std::string, std::string> read_project_text(const std::filesystem::path& path) {
+    auto file = read_project_file(path);
+    if (!file) return std::unexpected(std::move(file.error()));
+    try {
+        return std::string(file->view());
     } catch (const std::bad_alloc&) {
         return std::unexpected(os_error_text(ENOMEM));
     }
@@ -236,15 +236,15 @@ LoadResult read_project_document(json root) {
     return project;
 }
 
-LoadResult read_project_from_text(std::string text) {
-    auto current = current_project_from_whole_text(text);
+LoadResult read_project_from_text(PageText text) {
+    auto current = current_project_from_whole_text(text.view());
     if (current && *current) {
-        release_text(text);
+        text.release();
         return std::move(**current);
     }
-    auto root = parse_project_text(text);
+    auto root = parse_project_text(text.view());
     if (!root) return std::unexpected(std::move(root.error()));
-    release_text(text);
+    text.release();
     return read_project_document(std::move(*root));
 }
 
@@ -265,7 +265,7 @@ LoadResult project_from_json(const std::filesystem::path& path) {
     // Every failure ends the load with its text: an exception (a tree too large for the memory
     // left) must not end the program.
     try {
-        auto text = read_project_text(path);
+        auto text = read_project_file(path);
         if (!text) return std::unexpected(std::move(text.error()));
         auto project = read_project_from_text(std::move(*text));
         if (!project) return project;

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/page_text.hpp"
 #include "project/project.hpp"
 
 namespace velmora {
@@ -33,7 +34,9 @@ inline constexpr std::string_view not_a_regular_file_error = "not a regular file
 LoadResult project_from_json(const std::filesystem::path& path);
 
 // The stages of `project_from_json`, in its order, for callers that hold some of them already.
-// 1. The file's bytes, checked to be UTF-8.
+// 1. The file's bytes, checked to be UTF-8, in pages of their own.
+std::expected<PageText, std::string> read_project_file(const std::filesystem::path& path);
+// The same as a string, for a caller that keeps the text.
 std::expected<std::string, std::string> read_project_text(const std::filesystem::path& path);
 // 2. The value tree of the text.
 std::expected<nlohmann::json, std::string> parse_project_text(std::string_view text);
@@ -42,9 +45,9 @@ std::expected<nlohmann::json, std::string> parse_project_text(std::string_view t
 LoadResult read_project_document(nlohmann::json root);
 // 2-4 as one: a document of the current form is read straight from its text, without a value
 // tree (the same project, in half the time and a fraction of the memory); an older one, or one
-// the text readers refuse, goes through stages 2-4, which give the error texts. The text is
-// freed as soon as it is read.
-LoadResult read_project_from_text(std::string text);
+// the text readers refuse, goes through stages 2-4, which give the error texts. The text's pages
+// go back to the system as soon as it is read.
+LoadResult read_project_from_text(PageText text);
 // 5-13. Catalogue, links, unknown pieces dropped (the project is then dirty), network tables,
 // file path, version, baseboard from the terrain, cleared functions, stopped trains, simulated
 // detection, command station.
