@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -85,16 +86,27 @@ bool any_sensor_active(const Infrastructure& infra, BlockID block) {
     });
 }
 
+// Where a number's decimal text sorts among those of other numbers, without writing it: the
+// number scaled up to ten digits, then its count of digits (a text before the longer ones it
+// begins).
+std::pair<std::uint64_t, unsigned> decimal_text_rank(std::uint32_t n) {
+    unsigned digits = 1;
+    for (std::uint32_t rest = n; rest >= 10; rest /= 10) ++digits;
+    std::uint64_t scaled = n;
+    for (unsigned d = digits; d < 10; ++d) scaled *= 10;
+    return {scaled, digits};
+}
+
 // The map as an object by decimal track id. The members are made in the object's own order
 // and each put behind the last one, instead of a search through the whole object per track.
 nlohmann::json track_to_block_value(const std::unordered_map<TrackID, BlockID>& map) {
-    std::vector<std::pair<std::string, BlockID>> members;
+    std::vector<std::tuple<std::pair<std::uint64_t, unsigned>, TrackID, BlockID>> members;
     members.reserve(map.size());
-    for (const auto& [track, block] : map) members.emplace_back(decimal_text(track), block);
+    for (const auto& [track, block] : map) members.emplace_back(decimal_text_rank(track), track, block);
     std::sort(members.begin(), members.end());
     nlohmann::json value = nlohmann::json::object();
     auto& object = value.get_ref<nlohmann::json::object_t&>();
-    for (auto& [key, block] : members) object.emplace_hint(object.end(), std::move(key), block);
+    for (const auto& [rank, track, block] : members) object.emplace_hint(object.end(), decimal_text(track), block);
     return value;
 }
 
