@@ -44,7 +44,7 @@ std::expected<nlohmann::json, std::string> parse_project_text(std::string_view t
 // holds one (its root "metadata", when present, replacing the one read), else from the root.
 LoadResult read_project_document(nlohmann::json root);
 // 2-4 as one: a document of the current form is read straight from its text, without a value
-// tree (the same project, in half the time and a fraction of the memory); an older one, or one
+// tree (the same project, in a fraction of the time and memory); an older one, or one
 // the text readers refuse, goes through stages 2-4, which give the error texts. The text's pages
 // go back to the system as soon as it is read.
 LoadResult read_project_from_text(PageText text);
