@@ -72,11 +72,20 @@ bool walk_steps(const Infrastructure& infra, PortReference entry, const std::vec
     return true;
 }
 
-}  // namespace
+// The piece of a placed track straight from the tables, for a search outside a rebuild.
+struct DirectPieces {
+    const Infrastructure& infra;
+    TrackPieces::Found find(TrackID id) const {
+        const TrackInstance* track = infra.tracks.find(id);
+        if (track == nullptr) return {};
+        return {true, find_definition(infra.catalogue, track->definition)};
+    }
+};
 
-std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastructure& infra, PortReference from,
-                                                                 PortReference to, const TrackFilter& filter,
-                                                                 PortGoal goal) {
+template <class Pieces>
+std::expected<std::vector<PathStep>, std::string> search_port_path(const Infrastructure& infra, const Pieces& pieces,
+                                                                   PortReference from, PortReference to,
+                                                                   const TrackFilter& filter, PortGoal goal) {
     if (from.track == to.track) return same_track_path(infra, from, to, filter);
 
     std::vector<SearchItem> queue;  // first in, first out from `head`
@@ -89,11 +98,10 @@ std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastru
         const TrackID track_id = item.entry.track;
         // A rejected track is dropped as it is met; it neither expands nor counts towards the bound.
         if (filter && !filter(track_id)) continue;
-        const TrackInstance* track = infra.tracks.find(track_id);
-        if (track == nullptr) return std::unexpected("Track not found");
-        const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
-        if (definition == nullptr) return std::unexpected("Definition not found");
-        for (PathID path_id : definition->paths) {
+        const TrackPieces::Found piece = pieces.find(track_id);
+        if (!piece.placed) return std::unexpected("Track not found");
+        if (piece.definition == nullptr) return std::unexpected("Definition not found");
+        for (PathID path_id : piece.definition->paths) {
             const TrackPath* path = find_path(infra.catalogue, path_id);
             if (path == nullptr) return std::unexpected("Path not found");
             PortID exit = 0;
@@ -119,10 +127,11 @@ std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastru
     return std::unexpected("No path found");
 }
 
-std::expected<std::vector<TrackID>, std::string> block_tracks(const Infrastructure& infra, BlockID block_id) {
+template <class Pieces>
+BlockTrackList tracks_of_block(const Infrastructure& infra, const Pieces& pieces, BlockID block_id) {
     const Block* block = infra.blocks.find(block_id);
     if (block == nullptr) return std::unexpected("Block not found");
-    auto steps = find_port_path(infra, block->from, block->to);
+    auto steps = search_port_path(infra, pieces, block->from, block->to, {}, PortGoal::LeavingOrFacing);
     if (!steps) return std::unexpected(std::move(steps.error()));
 
     std::vector<TrackID> tracks;
@@ -130,11 +139,10 @@ std::expected<std::vector<TrackID>, std::string> block_tracks(const Infrastructu
         if (std::find(tracks.begin(), tracks.end(), id) == tracks.end()) tracks.push_back(id);
     };
     for (const PathStep& step : *steps) {
-        const TrackInstance* track = infra.tracks.find(step.track_id);
-        if (track == nullptr) return std::unexpected("Track not found");
-        const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
-        if (definition == nullptr) return std::unexpected("Definition not found");
-        if (definition->track_type == TrackType::Turnout) {
+        const TrackPieces::Found piece = pieces.find(step.track_id);
+        if (!piece.placed) return std::unexpected("Track not found");
+        if (piece.definition == nullptr) return std::unexpected("Definition not found");
+        if (piece.definition->track_type == TrackType::Turnout) {
             return std::unexpected("Block contains a turnout: TrackID(" + decimal_text(step.track_id) + ")");
         }
         append_once(step.track_id);
@@ -144,10 +152,48 @@ std::expected<std::vector<TrackID>, std::string> block_tracks(const Infrastructu
     return tracks;
 }
 
-BlockTrackLists all_block_tracks(const Infrastructure& infra) {
+}  // namespace
+
+TrackPieces::TrackPieces(const Infrastructure& infra) : infra_(infra) {
+    TrackID highest = 0;
+    for (const auto& [id, _] : infra.tracks.entities) highest = std::max(highest, id);
+    dense_ = static_cast<std::size_t>(highest) <= 4 * infra.tracks.size() + 1024;
+    if (!dense_) return;
+    by_id_.assign(infra.tracks.empty() ? 0 : static_cast<std::size_t>(highest) + 1, nullptr);
+    for (const auto& [id, track] : infra.tracks.entities) {
+        const TrackDefinition* definition = find_definition(infra.catalogue, track.definition);
+        by_id_[id] = definition != nullptr ? definition : no_piece();
+    }
+}
+
+const TrackDefinition* TrackPieces::no_piece() {
+    static const TrackDefinition marker{};
+    return &marker;
+}
+
+TrackPieces::Found TrackPieces::find(TrackID id) const {
+    if (!dense_) return DirectPieces{infra_}.find(id);
+    if (id >= by_id_.size() || by_id_[id] == nullptr) return {};
+    if (by_id_[id] == no_piece()) return {true, nullptr};
+    return {true, by_id_[id]};
+}
+
+std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastructure& infra, PortReference from,
+                                                                 PortReference to, const TrackFilter& filter,
+                                                                 PortGoal goal) {
+    return search_port_path(infra, DirectPieces{infra}, from, to, filter, goal);
+}
+
+std::expected<std::vector<TrackID>, std::string> block_tracks(const Infrastructure& infra, BlockID block_id) {
+    return tracks_of_block(infra, DirectPieces{infra}, block_id);
+}
+
+BlockTrackLists all_block_tracks(const Infrastructure& infra) { return all_block_tracks(infra, TrackPieces(infra)); }
+
+BlockTrackLists all_block_tracks(const Infrastructure& infra, const TrackPieces& pieces) {
     BlockTrackLists lists;
     lists.reserve(infra.blocks.size());
-    for (BlockID id : infra.blocks.sorted_ids()) lists.emplace_back(id, block_tracks(infra, id));
+    for (BlockID id : infra.blocks.sorted_ids()) lists.emplace_back(id, tracks_of_block(infra, pieces, id));
     return lists;
 }
 

@@ -112,9 +112,11 @@ void rebuild_infrastructure(Infrastructure& infra) {
     // The later steps read the port links, directly or through the path searches.
     rebuild_port_links(infra);
     sync_all_active_paths(infra);
-    // Each block's tracks are searched once, for every step that reads them.
-    const BlockTrackLists block_track_lists = all_block_tracks(infra);
-    compute_routes(infra, block_track_lists);
+    // The pieces of the tracks are gathered and each block's tracks searched once, for every
+    // step that reads them.
+    const TrackPieces pieces(infra);
+    const BlockTrackLists block_track_lists = all_block_tracks(infra, pieces);
+    compute_routes(infra, block_track_lists, pieces);
     assign_sensors(infra, block_track_lists);
     compute_blocks(infra, block_track_lists);
     rebuild_track_to_block(infra, block_track_lists);
