@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "project/infrastructure.hpp"
@@ -37,9 +38,9 @@ SensorRing make_sensor_ring(int tracks);
 // 100 locomotives and trains, 200 scenery objects and, when asked, a 1000 x 1000 terrain.
 Project make_large_project(bool with_terrain);
 
-// A layout on pieces of the built-in catalogue: chains of plain pieces with a turnout and its
-// motor every 20 pieces, a block and a sensor every 10 tracks, 300 locomotives and trains, 400
-// houses and a 400 x 300 terrain.
+// A layout on pieces of the built-in catalogue: chains of 1,000 plain pieces with a turnout and its
+// motor every 20 pieces, a block of 10 tracks with a sensor every 10 tracks, 300 locomotives and
+// trains, 400 houses and a 400 x 300 terrain. Pretty text of 11,000 tracks is about 10 MB.
 Project make_catalogue_layout(std::uint32_t tracks);
 
 }  // namespace velmora::bench

@@ -1,6 +1,7 @@
-// Opening a large project file: the whole load, and its three stages (parse the text into a
-// value tree, migrate and read the project, then catalogue, links, network tables and the
-// run-time state). The whole load should cost no more than three times the parse alone.
+// Opening a large project file: the whole load, and its stages (read the project from the
+// text, then catalogue, links, network tables and the run-time state), against parsing the same
+// text into a value tree. The whole load should cost no more than one and a half times that
+// parse, and take no more than twice the file's size in memory at its peak.
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/catalogue.hpp"
 #include "generated_layouts.hpp"
+#include "platform/json_reader.hpp"
 #include "project/loading.hpp"
 
 namespace velmora {
@@ -54,8 +55,9 @@ void BM_ProjectFromJson(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectFromJson)->Unit(benchmark::kMillisecond);
 
-// The stages of one load, each timed on its own, in one run: file read, parse, read (migration
-// and the readers), rebuild (catalogue, links, network tables and the run-time state). The
+// The stages of one load, each timed on its own, in one run: file read, read (the project from
+// the text), rebuild (catalogue, links, network tables and the run-time state), against the
+// anchor: `parse_json` of the same text into a value tree, which is no part of the load. The
 // counters are milliseconds per load; "load_per_parse" is the whole load over the parse.
 void BM_LoadStages(benchmark::State& state) {
     using clock = std::chrono::steady_clock;
@@ -64,11 +66,15 @@ void BM_LoadStages(benchmark::State& state) {
     auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     for (auto _ : state) {
         const auto t0 = clock::now();
-        auto text = read_project_text(file.path);
+        auto text = read_project_file(file.path);
         const auto t1 = clock::now();
-        auto root = parse_project_text(*text);
+        {
+            auto tree = parse_json(text->view());
+            benchmark::DoNotOptimize(tree);
+            parse_ms += ms(clock::now() - t1);
+        }
         const auto t2 = clock::now();
-        auto project = read_project_document(std::move(*root));
+        auto project = read_project_from_text(std::move(*text));
         const auto t3 = clock::now();
         if (!project) {
             state.SkipWithError(project.error().c_str());
@@ -78,7 +84,6 @@ void BM_LoadStages(benchmark::State& state) {
         const auto t4 = clock::now();
         benchmark::DoNotOptimize(project);
         file_ms += ms(t1 - t0);
-        parse_ms += ms(t2 - t1);
         read_ms += ms(t3 - t2);
         rebuild_ms += ms(t4 - t3);
     }
@@ -87,12 +92,12 @@ void BM_LoadStages(benchmark::State& state) {
     state.counters["parse_ms"] = parse_ms / n;
     state.counters["read_ms"] = read_ms / n;
     state.counters["rebuild_ms"] = rebuild_ms / n;
-    state.counters["load_per_parse"] = (file_ms + parse_ms + read_ms + rebuild_ms) / parse_ms;
+    state.counters["load_per_parse"] = (file_ms + read_ms + rebuild_ms) / parse_ms;
     state.counters["MB"] = static_cast<double>(file.text.size()) / 1e6;
 }
 BENCHMARK(BM_LoadStages)->Unit(benchmark::kMillisecond);
 
-// Freeing the value tree of the file's text, the part of the read stage that is no reading.
+// Freeing the value tree of the file's text, a part of reading an older document that is no reading.
 void BM_ParsedTreeRelease(benchmark::State& state) {
     const LayoutFile& file = layout_file();
     for (auto _ : state) {
@@ -152,45 +157,40 @@ void BM_LoadPeakMemory(benchmark::State& state) {
 BENCHMARK(BM_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Where the load's peak memory goes, against the file's size, above what the process held
-// before the load: at the end of the read of the file (the text), of the parse (the text and its
-// value tree), once the text is freed (the tree), at the peak of the readers (the tree and the
-// project read from it), and once the project is completed.
+// before the load: at the end of the read of the file (the text), at the peak of the read (the
+// text and the project read from it), once the text is freed (the project), and once the
+// project is completed.
 void BM_LoadMemoryStages(benchmark::State& state) {
     const LayoutFile& file = layout_file();
-    double text = 0, text_and_tree = 0, tree = 0, read_peak = 0, completed = 0;
+    double text = 0, read_peak = 0, read = 0, completed = 0;
     for (auto _ : state) {
         ::malloc_trim(0);
         const long before = status_kilobytes("VmRSS");
         auto share = [&](long kilobytes) {
             return static_cast<double>(kilobytes - before) * 1024.0 / static_cast<double>(file.text.size());
         };
-        auto read = read_project_text(file.path);
+        auto bytes = read_project_file(file.path);
         text = share(status_kilobytes("VmRSS"));
-        auto root = parse_project_text(*read);
-        text_and_tree = share(status_kilobytes("VmRSS"));
-        read->clear();
-        read->shrink_to_fit();
-        ::malloc_trim(0);
-        tree = share(status_kilobytes("VmRSS"));
         if (!(std::ofstream("/proc/self/clear_refs") << "5")) {
             state.SkipWithError("cannot reset the peak resident memory");
             break;
         }
-        auto project = read_project_document(std::move(*root));
+        auto project = read_project_from_text(std::move(*bytes));
         read_peak = share(status_kilobytes("VmHWM"));
         if (!project) {
             state.SkipWithError(project.error().c_str());
             break;
         }
+        ::malloc_trim(0);
+        read = share(status_kilobytes("VmRSS"));
         complete_loaded_project(*project, file.path);
         ::malloc_trim(0);
         completed = share(status_kilobytes("VmRSS"));
         benchmark::DoNotOptimize(project);
     }
     state.counters["text"] = text;
-    state.counters["text_and_tree"] = text_and_tree;
-    state.counters["tree"] = tree;
     state.counters["read_peak"] = read_peak;
+    state.counters["read"] = read;
     state.counters["completed"] = completed;
 }
 BENCHMARK(BM_LoadMemoryStages)->Unit(benchmark::kMillisecond)->Iterations(2);

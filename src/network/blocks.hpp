@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "network/network_types.hpp"
@@ -34,6 +35,35 @@ std::expected<std::vector<PathStep>, std::string> find_port_path(const Infrastru
 // Each track of a block once, in the order its path first reaches it, followed by the track of
 // its `to` boundary. Fails on a block that runs through a turnout.
 std::expected<std::vector<TrackID>, std::string> block_tracks(const Infrastructure& infra, BlockID block);
+
+// The catalogue piece of every placed track, gathered in one pass for the walks of a rebuild:
+// each step of a walk finds it by track id in one flat table, instead of in a node of the track
+// table and then of the piece table, which a large layout no longer holds in the caches.
+class TrackPieces {
+public:
+    explicit TrackPieces(const Infrastructure& infra);
+    struct Found {
+        bool placed = false;                          // a placed track has the id
+        const TrackDefinition* definition = nullptr;  // its piece, when the catalogue has it
+    };
+    Found find(TrackID id) const;
+
+private:
+    const Infrastructure& infra_;
+    bool dense_ = false;
+    // dense ids: per id, the piece, `no_piece()` for a track without one, null for no track
+    std::vector<const TrackDefinition*> by_id_;
+    static const TrackDefinition* no_piece();
+};
+
+using BlockTrackList = std::expected<std::vector<TrackID>, std::string>;
+// The track list of every block by ascending block id, searched once for the steps of a rebuild
+// that all read them.
+using BlockTrackLists = std::vector<std::pair<BlockID, BlockTrackList>>;
+BlockTrackLists all_block_tracks(const Infrastructure& infra);
+BlockTrackLists all_block_tracks(const Infrastructure& infra, const TrackPieces& pieces);
+// The list of `block`, or null when the lists hold none.
+const BlockTrackList* find_block_tracks(const BlockTrackLists& lists, BlockID block);
 
 // The stretches a block covers, with their direction and length factor.
 std::optional<std::vector<BlockSpan>> block_spans(const Infrastructure& infra, BlockID block);

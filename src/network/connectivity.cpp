@@ -1,6 +1,7 @@
 #include "network/connectivity.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -77,22 +78,48 @@ void rebuild_port_links(Infrastructure& infra) {
     }
 }
 
+std::vector<PortLink> links_in_port_order(const PortLinks& links) {
+    auto by_port = [](const PortLink& a, const PortLink& b) { return a.first < b.first; };
+    std::vector<PortLink> pairs(links.begin(), links.end());
+    TrackID highest = 0;
+    for (const auto& [port, _] : pairs) highest = std::max(highest, port.track);
+    if (static_cast<std::size_t>(highest) > 4 * pairs.size() + 1024) {
+        // Ids far apart: one sort of the whole list.
+        std::sort(pairs.begin(), pairs.end(), by_port);
+        return pairs;
+    }
+    // Dense ids: the links are dealt out by track in one pass, where a sort of the whole list
+    // walks it again and again and outgrows the caches; each track's few are then sorted by port.
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(highest) + 2, 0);
+    for (const auto& [port, _] : pairs) ++start[port.track + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<PortLink> ordered(pairs.size());
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (const PortLink& link : pairs) ordered[next[link.first.track]++] = link;
+    for (std::size_t track = 0; track + 1 < start.size(); ++track) {
+        std::sort(ordered.begin() + start[track], ordered.begin() + start[track + 1], by_port);
+    }
+    return ordered;
+}
+
 void publish_connections(Infrastructure& infra) {
-    std::vector<PortLink> pairs(infra.network.port_links.begin(), infra.network.port_links.end());
     // The table's own order depends on where its storage lies: the page gets the same list for
-    // the same layout on every run. Each port is in the table once, so its own order is total.
-    std::sort(pairs.begin(), pairs.end(), [](const PortLink& a, const PortLink& b) { return a.first < b.first; });
-    infra.notify().connections_changed(std::move(pairs));
+    // the same layout on every run.
+    infra.notify().connections_changed(links_in_port_order(infra.network.port_links));
 }
 
 void rebuild_infrastructure(Infrastructure& infra) {
     // The later steps read the port links, directly or through the path searches.
     rebuild_port_links(infra);
     sync_all_active_paths(infra);
-    compute_routes(infra);
-    assign_sensors(infra);
-    compute_blocks(infra);
-    rebuild_track_to_block(infra);
+    // The pieces of the tracks are gathered and each block's tracks searched once, for every
+    // step that reads them.
+    const TrackPieces pieces(infra);
+    const BlockTrackLists block_track_lists = all_block_tracks(infra, pieces);
+    compute_routes(infra, block_track_lists, pieces);
+    assign_sensors(infra, block_track_lists);
+    compute_blocks(infra, block_track_lists);
+    rebuild_track_to_block(infra, block_track_lists);
     publish_connections(infra);
 }
 

@@ -22,7 +22,11 @@ std::vector<TrackID> collect_track_ids(const Infrastructure& infra);
 // Rebuilds the port links from the stored connections, each connection in both directions.
 void rebuild_port_links(Infrastructure& infra);
 
-// Publishes every port link as a (port, partner) pair, so each connection appears twice.
+// Every port link as a (port, partner) pair, in ascending order of the port.
+std::vector<PortLink> links_in_port_order(const PortLinks& links);
+
+// Publishes every port link as a (port, partner) pair, so each connection appears twice, in
+// ascending order of the port.
 void publish_connections(Infrastructure& infra);
 
 // Recomputes every derived table of the network from the stored members and publishes them.

@@ -31,6 +31,7 @@ constexpr std::uint32_t no_block = std::numeric_limits<std::uint32_t>::max();
 // Everything that does not change between the searches of one computation.
 struct Network {
     const Infrastructure& infra;
+    const TrackPieces& pieces;
     std::vector<BlockID> block_ids;  // ascending; a block's index is its place here
     // track -> index of the block whose track list holds it; a later block in table order wins
     absl::flat_hash_map<TrackID, std::uint32_t> membership;
@@ -38,7 +39,8 @@ struct Network {
     absl::flat_hash_map<PortReference, std::vector<std::uint32_t>, PortReferenceHash> ends_at;
     std::vector<PortReference> boundary;  // per block end
 
-    explicit Network(const Infrastructure& in) : infra(in) {
+    Network(const Infrastructure& in, const BlockTrackLists& lists, const TrackPieces& track_pieces)
+        : infra(in), pieces(track_pieces) {
         block_ids = infra.blocks.sorted_ids();
         absl::flat_hash_map<BlockID, std::uint32_t> index;
         index.reserve(block_ids.size());
@@ -51,12 +53,13 @@ struct Network {
             ends_at[block.from].push_back(2 * i);
             ends_at[block.to].push_back(2 * i + 1);
         }
-        // Each block's track list is searched once per computation, in block table order.
+        // In block table order.
         for (const auto& [id, _] : infra.blocks.entities) {
-            auto tracks = block_tracks(infra, id);
-            if (!tracks) continue;  // e.g. a block over a turnout: its tracks count as free track
+            const BlockTrackList* tracks = find_block_tracks(lists, id);
+            // e.g. a block over a turnout: its tracks count as free track
+            if (tracks == nullptr || !*tracks) continue;
             const std::uint32_t i = index.at(id);
-            for (TrackID track : *tracks) membership.insert_or_assign(track, i);
+            for (TrackID track : **tracks) membership.insert_or_assign(track, i);
         }
     }
 
@@ -171,10 +174,9 @@ void search_from(const Network& net, std::uint32_t source, bool own_other_end, S
 
         // A missing track, piece or path ends every search that meets it.
         const TrackID track_id = state.entry.track;
-        const TrackInstance* track = infra.tracks.find(track_id);
-        if (track == nullptr) return;
-        const TrackDefinition* definition = find_definition(infra.catalogue, track->definition);
-        if (definition == nullptr) return;
+        const TrackPieces::Found piece = net.pieces.find(track_id);
+        if (piece.definition == nullptr) return;
+        const TrackDefinition* definition = piece.definition;
 
         for (PathID path_id : definition->paths) {
             const TrackPath* found = find_path(infra.catalogue, path_id);
@@ -220,11 +222,16 @@ void search_from(const Network& net, std::uint32_t source, bool own_other_end, S
 }  // namespace
 
 void compute_routes(Infrastructure& infra) {
+    const TrackPieces pieces(infra);
+    compute_routes(infra, all_block_tracks(infra, pieces), pieces);
+}
+
+void compute_routes(Infrastructure& infra, const BlockTrackLists& block_track_lists, const TrackPieces& pieces) {
     NetworkTables& tables = infra.network;
     tables.routes.clear();
 
     if (!infra.blocks.empty()) {
-        const Network net(infra);
+        const Network net(infra, block_track_lists, pieces);
         Search shared;
         Search own;
         struct Found {

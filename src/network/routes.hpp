@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "network/blocks.hpp"
 #include "network/network_types.hpp"
 #include "project/infrastructure.hpp"
 
@@ -11,6 +12,8 @@ namespace velmora {
 // continue from the table's counter, which is never reset. Routes are numbered by source block
 // (ascending), source side (Start, End), target block (ascending), target side (Start, End).
 void compute_routes(Infrastructure& infra);
+// The same on the block track lists and the track pieces of a rebuild.
+void compute_routes(Infrastructure& infra, const BlockTrackLists& block_track_lists, const TrackPieces& pieces);
 
 // A copy of every route of the table, in the table's (undefined) order.
 std::vector<Route> collect_routes(const RouteTable& routes);

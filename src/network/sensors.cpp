@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -85,6 +86,30 @@ bool any_sensor_active(const Infrastructure& infra, BlockID block) {
     });
 }
 
+// Where a number's decimal text sorts among those of other numbers, without writing it: the
+// number scaled up to ten digits, then its count of digits (a text before the longer ones it
+// begins).
+std::pair<std::uint64_t, unsigned> decimal_text_rank(std::uint32_t n) {
+    unsigned digits = 1;
+    for (std::uint32_t rest = n; rest >= 10; rest /= 10) ++digits;
+    std::uint64_t scaled = n;
+    for (unsigned d = digits; d < 10; ++d) scaled *= 10;
+    return {scaled, digits};
+}
+
+// The map as an object by decimal track id. The members are made in the object's own order
+// and each put behind the last one, instead of a search through the whole object per track.
+nlohmann::json track_to_block_value(const std::unordered_map<TrackID, BlockID>& map) {
+    std::vector<std::tuple<std::pair<std::uint64_t, unsigned>, TrackID, BlockID>> members;
+    members.reserve(map.size());
+    for (const auto& [track, block] : map) members.emplace_back(decimal_text_rank(track), track, block);
+    std::sort(members.begin(), members.end());
+    nlohmann::json value = nlohmann::json::object();
+    auto& object = value.get_ref<nlohmann::json::object_t&>();
+    for (const auto& [rank, track, block] : members) object.emplace_hint(object.end(), decimal_text(track), block);
+    return value;
+}
+
 }  // namespace
 
 std::string sensor_id_text(SensorID id) { return "SensorID(" + decimal_text(id) + ")"; }
@@ -125,21 +150,20 @@ void publish_sensor_with_segments(Infrastructure& infra, SensorID id) {
     infra.notify().sensor_changed(*sensor, covered == segments.end() ? std::nullopt : std::optional(covered->second));
 }
 
-void assign_sensors(Infrastructure& infra) {
+void assign_sensors(Infrastructure& infra) { assign_sensors(infra, all_block_tracks(infra)); }
+
+void assign_sensors(Infrastructure& infra, const BlockTrackLists& block_track_lists) {
     NetworkTables& tables = infra.network;
     tables.sensor_address_index.clear();
     tables.sensor_segments.clear();
 
-    // Several sensors usually share a block; its track list is searched once.
-    absl::flat_hash_map<BlockID, std::expected<std::vector<TrackID>, std::string>> block_track_lists;
     for (const auto& [id, sensor] : infra.sensors.entities) {
         tables.sensor_address_index.insert_or_assign(sensor.address, id);
 
         std::optional<std::span<const TrackID>> allowed;
         if (sensor.block_id) {
-            auto [it, inserted] = block_track_lists.try_emplace(*sensor.block_id);
-            if (inserted) it->second = block_tracks(infra, *sensor.block_id);
-            if (it->second) allowed = std::span<const TrackID>(*it->second);
+            const BlockTrackList* tracks = find_block_tracks(block_track_lists, *sensor.block_id);
+            if (tracks != nullptr && *tracks) allowed = std::span<const TrackID>(**tracks);
         }
         if (auto segments = spans_between(infra, sensor.from, sensor.to, allowed)) {
             tables.sensor_segments.insert_or_assign(id, std::move(*segments));
@@ -155,7 +179,9 @@ std::optional<BlockPointSensors> insert_block_point_sensors(NetworkTables& table
     return std::exchange(it->second, record);
 }
 
-void compute_blocks(Infrastructure& infra) {
+void compute_blocks(Infrastructure& infra) { compute_blocks(infra, all_block_tracks(infra)); }
+
+void compute_blocks(Infrastructure& infra, const BlockTrackLists& block_track_lists) {
     NetworkTables& tables = infra.network;
     tables.block_point_sensors.clear();
     tables.point_sensor_roles.clear();
@@ -165,13 +191,14 @@ void compute_blocks(Infrastructure& infra) {
         insert_block_point_sensors(tables, block_id, BlockPointSensors{});
         auto listed = sensors_of.find(block_id);
         if (listed == sensors_of.end() || listed->second.size() != 2) continue;
-        const auto tracks = block_tracks(infra, block_id);
-        if (!tracks || tracks->empty()) continue;
+        const BlockTrackList* listed_tracks = find_block_tracks(block_track_lists, block_id);
+        if (listed_tracks == nullptr || !*listed_tracks || (*listed_tracks)->empty()) continue;
+        const std::vector<TrackID>& tracks = **listed_tracks;
 
         SensorID first = listed->second[0];
         SensorID second = listed->second[1];
-        const auto first_key = point_key(infra, block_id, *tracks, infra.sensors.find(first)->from);
-        const auto second_key = point_key(infra, block_id, *tracks, infra.sensors.find(second)->from);
+        const auto first_key = point_key(infra, block_id, tracks, infra.sensors.find(first)->from);
+        const auto second_key = point_key(infra, block_id, tracks, infra.sensors.find(second)->from);
         if (!first_key || !second_key) continue;
         // Equal keys keep the sensor table order.
         if (*second_key < *first_key) std::swap(first, second);
@@ -185,21 +212,19 @@ void compute_blocks(Infrastructure& infra) {
     }
 }
 
-void rebuild_track_to_block(Infrastructure& infra) {
+void rebuild_track_to_block(Infrastructure& infra) { rebuild_track_to_block(infra, all_block_tracks(infra)); }
+
+void rebuild_track_to_block(Infrastructure& infra, const BlockTrackLists& block_track_lists) {
     auto& map = infra.network.track_to_block;
     map.clear();
     map.reserve(infra.tracks.size());
     // Ascending block ids, a later block taking over a track listed by an earlier one, so the
     // map is the same on every run.
-    for (BlockID block : infra.blocks.sorted_ids()) {
-        auto tracks = block_tracks(infra, block);
+    for (const auto& [block, tracks] : block_track_lists) {
         if (!tracks) continue;
         for (TrackID track : *tracks) map.insert_or_assign(track, block);
     }
-
-    nlohmann::json object = nlohmann::json::object();
-    for (const auto& [track, block] : map) object[decimal_text(track)] = block;
-    infra.notify().value_changed("infra.trackToBlock", std::move(object));
+    infra.notify().value_changed("infra.trackToBlock", track_to_block_value(map));
 }
 
 std::vector<TrackSpan> sensor_spans(const Infrastructure& infra, SensorID sensor) {

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "network/blocks.hpp"
 #include "network/network_types.hpp"
 #include "project/entity_manager.hpp"
 #include "project/infrastructure.hpp"
@@ -16,15 +17,21 @@ namespace velmora {
 // Rebuilds the sensor address index and each sensor's track segments, and warns about track
 // paths that more than one sensor segment covers.
 void assign_sensors(Infrastructure& infra);
+// The same on the block track lists of a rebuild (all_block_tracks).
+void assign_sensors(Infrastructure& infra, const BlockTrackLists& block_track_lists);
 
 // Publishes a sensor with the stretches it covers now (none when it has no entry).
 void publish_sensor_with_segments(Infrastructure& infra, SensorID sensor);
 
 // Rebuilds the point-mode records of the blocks and the roles of their sensors.
 void compute_blocks(Infrastructure& infra);
+// The same on the block track lists of a rebuild (all_block_tracks).
+void compute_blocks(Infrastructure& infra, const BlockTrackLists& block_track_lists);
 
 // Rebuilds the map from each track to its block and publishes it as "infra.trackToBlock".
 void rebuild_track_to_block(Infrastructure& infra);
+// The same on the block track lists of a rebuild (all_block_tracks).
+void rebuild_track_to_block(Infrastructure& infra, const BlockTrackLists& block_track_lists);
 
 // Puts a block's point-mode record in place, returning the one it replaced.
 std::optional<BlockPointSensors> insert_block_point_sensors(NetworkTables& tables, BlockID block,

@@ -25,6 +25,7 @@
 #include "platform/utf8.hpp"
 #include "project/document/metadata_reader.hpp"
 #include "project/document/project_reader.hpp"
+#include "project/document/project_text_reader.hpp"
 #include "project/document/rolling_stock_reader.hpp"
 #include "project/project_catalogue.hpp"
 
@@ -156,7 +157,7 @@ void settle_trains(Project& project) {
 
 // ---------------------------------------------------------------------------------------------
 
-std::expected<std::string, std::string> read_project_text(const std::filesystem::path& path) {
+std::expected<PageText, std::string> read_project_file(const std::filesystem::path& path) {
     if (has_nul_byte(path)) return std::unexpected(std::string(nul_in_file_name_error));
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
@@ -167,21 +168,31 @@ std::expected<std::string, std::string> read_project_text(const std::filesystem:
     // A device or a pipe may never end (/dev/zero); only a file has a size to read up to.
     if (!S_ISREG(info.st_mode)) return std::unexpected(std::string(not_a_regular_file_error));
     if (!fits_in_memory(info.st_size)) return std::unexpected(os_error_text(ENOMEM));
-    try {
-        std::string text;
-        text.reserve(static_cast<std::size_t>(info.st_size));
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return std::unexpected(os_error_text(errno));
-            }
-            if (n == 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
+    // One byte more than the file holds, so that the end is met inside the room; a file that
+    // grows meanwhile is read on to its new end.
+    auto text = PageText::with_capacity(static_cast<std::size_t>(info.st_size) + 1);
+    if (!text) return std::unexpected(os_error_text(text.error()));
+    for (;;) {
+        if (text->size() == text->capacity() && !text->reserve(text->capacity() * 2)) {
+            return std::unexpected(os_error_text(ENOMEM));
         }
-        if (!is_valid_utf8(text)) return std::unexpected("stream did not contain valid UTF-8");
-        return text;
+        const ssize_t n = ::read(file.fd, text->free_room(), text->capacity() - text->size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(os_error_text(errno));
+        }
+        if (n == 0) break;
+        text->grow_into(static_cast<std::size_t>(n));
+    }
+    if (!is_valid_utf8(text->view())) return std::unexpected("stream did not contain valid UTF-8");
+    return std::move(*text);
+}
+
+std::expected<std::string, std::string> read_project_text(const std::filesystem::path& path) {
+    auto file = read_project_file(path);
+    if (!file) return std::unexpected(std::move(file.error()));
+    try {
+        return std::string(file->view());
     } catch (const std::bad_alloc&) {
         return std::unexpected(os_error_text(ENOMEM));
     }
@@ -240,6 +251,18 @@ LoadResult read_project_document(json root) {
     return project;
 }
 
+LoadResult read_project_from_text(PageText text) {
+    auto current = current_project_from_whole_text(text.view());
+    if (current && *current) {
+        text.release();
+        return std::move(**current);
+    }
+    auto root = parse_project_text(text.view());
+    if (!root) return std::unexpected(std::move(root.error()));
+    text.release();
+    return read_project_document(std::move(*root));
+}
+
 void complete_loaded_project(Project& project, const std::filesystem::path& path) {
     build_track_catalogue(project.infra);
     if (!resolve_track_definitions(project.infra).empty()) project.dirty = true;
@@ -257,13 +280,9 @@ LoadResult project_from_json(const std::filesystem::path& path) {
     // Every failure ends the load with its text: an exception (a tree too large for the memory
     // left) must not end the program.
     try {
-        auto text = read_project_text(path);
+        auto text = read_project_file(path);
         if (!text) return std::unexpected(std::move(text.error()));
-        auto root = parse_project_text(*text);
-        if (!root) return std::unexpected(std::move(root.error()));
-        text->clear();
-        text->shrink_to_fit();
-        auto project = read_project_document(std::move(*root));
+        auto project = read_project_from_text(std::move(*text));
         if (!project) return project;
         complete_loaded_project(*project, path);
         return project;

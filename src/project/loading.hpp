@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/page_text.hpp"
 #include "project/project.hpp"
 
 namespace velmora {
@@ -37,13 +38,20 @@ inline constexpr unsigned long long max_project_file_size = 1ull << 30;
 LoadResult project_from_json(const std::filesystem::path& path);
 
 // The stages of `project_from_json`, in its order, for callers that hold some of them already.
-// 1. The file's bytes, checked to be UTF-8.
+// 1. The file's bytes, checked to be UTF-8, in pages of their own.
+std::expected<PageText, std::string> read_project_file(const std::filesystem::path& path);
+// The same as a string, for a caller that keeps the text.
 std::expected<std::string, std::string> read_project_text(const std::filesystem::path& path);
 // 2. The value tree of the text.
 std::expected<nlohmann::json, std::string> parse_project_text(std::string_view text);
 // 3-4. Migrates older layouts on the tree, then reads the project: from "world" when the root
 // holds one (its root "metadata", when present, replacing the one read), else from the root.
 LoadResult read_project_document(nlohmann::json root);
+// 2-4 as one: a document of the current form is read straight from its text, without a value
+// tree (the same project, in a fraction of the time and memory); an older one, or one
+// the text readers refuse, goes through stages 2-4, which give the error texts. The text's pages
+// go back to the system as soon as it is read.
+LoadResult read_project_from_text(PageText text);
 // 5-13. Catalogue, links, unknown pieces dropped (the project is then dirty), network tables,
 // file path, version, baseboard from the terrain, cleared functions, stopped trains, simulated
 // detection, command station.

@@ -2,7 +2,9 @@
 // migrations and readers, then the completion against the catalogue. Every input must end as
 // one refusal or as a project, never as a crash, a sanitizer report or an exception.
 // A project that loaded must also save: its written text loads again, both by the loader and
-// by the text readers that undo uses, and writes back to the same bytes.
+// by the text readers that undo uses, and writes back to the same bytes. The loader's own way,
+// straight from the text for a document of the current form, gives the same project or the
+// same refusal as the value tree.
 //
 // No station driver is installed, so a project in Normal mode gets the do-nothing station and
 // nothing is ever sent anywhere.
@@ -28,7 +30,7 @@ void check(bool ok) {
     if (!ok) fault();
 }
 
-// The loader's stages after the file's bytes; none when the document is refused.
+// The loader's value-tree stages after the file's bytes; none when the document is refused.
 std::optional<Project> load(std::string_view text) {
     if (!velmora::is_valid_utf8(text)) return std::nullopt;  // the file reader's own refusal
     auto root = velmora::parse_project_text(text);
@@ -45,6 +47,23 @@ std::optional<Project> load(std::string_view text) {
     return std::move(*project);
 }
 
+// The loader's own way from the bytes on, which reads a document of the current form straight
+// from its text; it refuses what the tree refuses, with the same text.
+velmora::LoadResult load_as_the_loader_does(std::string_view text) {
+    auto copy = velmora::PageText::copy_of(text);
+    check(copy.has_value());
+    auto project = velmora::read_project_from_text(std::move(*copy));
+    if (project) velmora::complete_loaded_project(*project, "fuzz.vlm");
+    return project;
+}
+
+std::string tree_error(std::string_view text) {
+    auto root = velmora::parse_project_text(text);
+    if (!root) return root.error();
+    auto project = velmora::read_project_document(std::move(*root));
+    return project ? std::string() : project.error();
+}
+
 std::string written(const Project& project) {
     std::string out;
     check(project.write_json(out).has_value());
@@ -54,6 +73,12 @@ std::string written(const Project& project) {
 
 void check_one(std::string_view text) {
     const auto project = load(text);
+    if (velmora::is_valid_utf8(text)) {
+        const auto loaded = load_as_the_loader_does(text);
+        check(loaded.has_value() == project.has_value());
+        if (!loaded) check(loaded.error() == tree_error(text));
+        if (loaded) check(written(*loaded) == written(*project));
+    }
     if (!project) return;
     const std::string first = written(*project);
 

@@ -213,6 +213,43 @@ TEST(BlockTracks, ListsEachTrackOnceAndRefusesTurnouts) {
     EXPECT_EQ(block_tracks(siding.net.infra, 5).error(), "Block not found");
 }
 
+// A rebuild finds every block's tracks with the pieces of the tracks gathered once; the lists
+// are those block_tracks gives, with track ids side by side or far apart, and with a track whose
+// piece is missing or a link to no track on the way.
+TEST(AllBlockTracks, AreTheListsOfEachBlock) {
+    for (const bool far_apart : {false, true}) {
+        SCOPED_TRACE(far_apart);
+        NetworkBuilder net;
+        const std::vector<TrackID> run = net.chain(3);
+        const TrackID far = far_apart ? 4'000'000'000u : 3;
+        TrackInstance moved = net.infra.tracks.entities.at(run[2]);
+        moved.id = far;
+        net.infra.tracks.entities.emplace(far, moved);
+        const TrackID broken = net.place(no_definition);
+        net.connect(at(run[2], straight_b), at(far, straight_a));
+        net.connect(at(far, straight_b), at(broken, straight_a));
+        net.connect(at(run[0], straight_a), at(77, straight_b));
+        net.block("whole", at(run[0], straight_a), at(far, straight_b));
+        net.block("over the broken piece", at(far, straight_a), at(broken, straight_b));
+        net.block("towards no track", at(run[1], straight_b), at(77, straight_a));
+        net.block("one track", at(far, straight_b), at(far, straight_a));
+        rebuild_port_links(net.infra);
+
+        const BlockTrackLists lists = all_block_tracks(net.infra);
+        ASSERT_EQ(lists.size(), net.infra.blocks.size());
+        for (const auto& [block, tracks] : lists) {
+            SCOPED_TRACE(net.infra.blocks.find(block)->name);
+            const auto alone = block_tracks(net.infra, block);
+            EXPECT_EQ(tracks ? TrackList(*tracks) : TrackList(tracks.error()),
+                      alone ? TrackList(*alone) : TrackList(alone.error()));
+        }
+        EXPECT_EQ(find_block_tracks(lists, 0)->value(), (std::vector<TrackID>{run[0], run[1], run[2], far}));
+        EXPECT_EQ(find_block_tracks(lists, 1)->error(), "Definition not found");
+        EXPECT_EQ(find_block_tracks(lists, 2)->error(), "Track not found");
+        EXPECT_EQ(find_block_tracks(lists, 9), nullptr);
+    }
+}
+
 TEST(BlockSpans, FollowTheBlockPathWithDirectionAndExtent) {
     Siding siding;
     auto& net = siding.net;

@@ -99,6 +99,27 @@ TEST(RebuildInfrastructure, RepeatsTheSameLinksAndPublishesActivePathsBeforeLink
     EXPECT_EQ(as_set(rec->connections[0]), as_set(rec->connections[1]));
 }
 
+// Dealt out by track where the ids are dense, sorted whole where they lie far apart: both give
+// the order of the ports, several ports of one track included.
+TEST(LinksInPortOrder, AscendByPortForDenseAndSparseTrackIds) {
+    const std::vector<std::vector<TrackID>> layouts = {
+        {}, {0}, {3, 1, 2, 0, 5}, {7, 7'000'000, 4'294'967'295u, 12}, {0, 4'294'967'295u}};
+    for (const auto& tracks : layouts) {
+        SCOPED_TRACE(::testing::PrintToString(tracks));
+        PortLinks links;
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            const TrackID next = tracks[(i + 1) % tracks.size()];
+            // Ports of one track given out of order.
+            for (PortID port : {PortID{900}, PortID{5}, PortID{70}}) {
+                insert_port_link(links, PortReference{tracks[i], port}, PortReference{next, port + 1});
+            }
+        }
+        std::vector<PortLink> expected(links.begin(), links.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(links_in_port_order(links), expected);
+    }
+}
+
 TEST(CollectTrackIds, ListsEveryPlacedTrack) {
     NetworkBuilder net;
     net.chain(3);

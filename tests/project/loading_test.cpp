@@ -11,9 +11,12 @@
 
 #include "catalogue/catalogue.hpp"
 #include "platform/json_reader.hpp"
+#include "generated_layouts.hpp"
+#include "project/document/project_text_reader.hpp"
 #include "project/loading.hpp"
 #include "project/project_catalogue.hpp"
 #include "fixtures/project_fixtures.hpp"
+#include "fixtures/temp_dir.hpp"
 
 namespace velmora {
 namespace {
@@ -317,6 +320,158 @@ TEST_F(Loading, WhatCannotBeReadWholeIsRefused) {
     ASSERT_FALSE(above_bound);
     EXPECT_EQ(above_bound.error(), "Cannot allocate memory (os error 12)");
     EXPECT_TRUE(built.empty());
+}
+
+// The loader's value-tree path, stage by stage: what every document went through before the
+// text readers, and what older documents and refused ones still go through.
+LoadResult load_through_tree(const fs::path& path) {
+    auto text = read_project_text(path);
+    if (!text) return std::unexpected(std::move(text.error()));
+    auto root = parse_project_text(*text);
+    if (!root) return std::unexpected(std::move(root.error()));
+    auto project = read_project_document(std::move(*root));
+    if (!project) return project;
+    complete_loaded_project(*project, path);
+    return project;
+}
+
+std::string saved_text(const Project& p) {
+    std::string out;
+    EXPECT_TRUE(p.write_json(out));
+    return out;
+}
+
+// True when the text readers take the document themselves instead of handing it to the tree.
+bool read_by_text(const std::string& text) {
+    auto read = current_project_from_whole_text(text);
+    return read && *read;
+}
+
+// A document a little beside the writer's own form, but whole: members in another order than a
+// value tree sorts them, in the array form, a member given twice (the tree keeps the last one).
+const char* const unsorted_document = R"({"mode": "Simulation", "trains": {"next_id": 0, "entities": {}},
+    "locomotives": {"next_id": 2, "entities": {"1": {"max_speed": 80.5, "address": 3, "name": "Loco", "id": 1}}},
+    "infra": {"tracks": {"entities": {}, "next_id": 0}}, "metadata": {"unit": "Mm", "scale": "N", "name": "n", "id": "i"}})";
+
+TEST_F(Loading, BrokenFilesGiveTheTextsOfTheValueTreeThroughTheTextReaders) {
+    const std::string whole = R"("infra": {}, "locomotives": {"next_id": 0, "entities": {}}, "trains": {"next_id": 0, "entities": {}})";
+    struct Case {
+        std::string name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"empty", ""},
+        {"only blanks", "  \n "},
+        {"syntax", fixtures::read_text_file(fixture("broken.vlm"))},
+        {"cut short", R"({"infra": {"tracks": {"next_id": 0, "entities": {"0": {"vendor": )"},
+        {"trailing characters", "{" + whole + R"(, "mode": "Simulation"} x)"},
+        {"no members", "{}"},
+        {"empty array", "[]"},
+        {"a string", "\"text\""},
+        {"a number", "12"},
+        {"missing mode", "{" + whole + "}"},
+        {"unknown mode", "{" + whole + R"(, "mode": "Bogus"})"},
+        {"mode as an object of two members", "{" + whole + R"(, "mode": {"Simulation": null, "Normal": null}})"},
+        // The tree reads members in sorted order: its first refusal is that of "infra".
+        {"two refusals", R"({"mode": "Bogus", "infra": 5, "locomotives": {"next_id": 0, "entities": {}}, "trains": 3})"},
+        {"duplicate member, the last one broken", "{" + whole + R"(, "mode": "Simulation", "mode": 4})"},
+        {"array form too long", R"([{"id": "i", "name": "n", "scale": "HO", "unit": "Mm"}, {}, [0, {}], [0, {}],
+                                    "Simulation", "Edit", null, [], null, null, null, 5])"},
+        {"negative id", "{" + whole + R"(, "mode": "Simulation", "floating_locomotives": [{"locomotive_id": -1}]})"},
+        {"number too large", R"({"infra": {"tracks": {"next_id": 1e400, "entities": {}}}, "locomotives": [0, {}], "trains": [0, {}], "mode": "Normal"})"},
+        {"key that is no number", R"({"infra": {"tracks": {"next_id": 0, "entities": {"x": {}}}}, "locomotives": [0, {}], "trains": [0, {}], "mode": "Normal"})"},
+        {"broken track", R"({"infra": {"tracks": {"next_id": 1, "entities": {"0": {"vendor": "Nobody"}}}}, "locomotives": [0, {}], "trains": [0, {}], "mode": "Normal"})"},
+        {"broken train status", R"({"infra": {}, "locomotives": [0, {}], "trains": {"next_id": 1, "entities": {"0": {"id": 0, "name": "t", "composition": [], "status": {"Derailed": 5}}}}, "mode": "Normal"})"},
+        {"nested too deep", std::string(200, '[') + std::string(200, ']')},
+        {"wrapped, broken inside", R"({"world": {"infra": 5}})"},
+        {"wrapped, broken metadata", R"({"metadata": {"id": "x"}, "world": {"infra": {}, "locomotives": [0, {}], "mode": "Normal"}})"},
+        {"older locomotives, broken entry", R"({"infra": {}, "locomotives": {"next_id": 1, "entities": {"0": {"id": "zero"}}}, "mode": "Normal"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = write_temp("broken.vlm", c.text);
+        auto by_tree = load_through_tree(path);
+        auto loaded = project_from_json(path);
+        ASSERT_FALSE(by_tree);
+        ASSERT_FALSE(loaded);
+        EXPECT_FALSE(by_tree.error().empty());
+        EXPECT_EQ(loaded.error(), by_tree.error());
+        EXPECT_FALSE(read_by_text(c.text));
+    }
+    EXPECT_TRUE(built.empty());
+}
+
+// Which documents the text readers take: those that need no migration.
+TEST_F(Loading, OnlyDocumentsOfTheCurrentFormAreReadStraightFromTheText) {
+    const std::string tables = R"("infra": {}, "locomotives": {"next_id": 0, "entities": {}})";
+    struct Case {
+        std::string text;
+        bool by_text;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"{" + tables + R"(, "trains": {"next_id": 0, "entities": {}}, "mode": "Simulation"})", true},
+             {R"([{"id": "i", "name": "n", "scale": "HO", "unit": "Mm"}, {}, [0, {}], [0, {}], "Simulation"])", true},
+             {R"([{"id": "i", "name": "n", "scale": "HO", "unit": "Mm"}, {}, [0, {}]])", false},  // no mode
+             {unsorted_document, true},
+             // No trains beside the locomotives: an older document, migrated on the tree.
+             {"{" + tables + R"(, "mode": "Simulation"})", false},
+             // Wrapped: the members of the root are not the project, even when they would do.
+             {R"({"world": {"infra": {}, "locomotives": [0, {}], "mode": "Normal"}})", false},
+             {"{" + tables + R"(, "trains": [0, {}], "mode": "Simulation", "world": {"infra": {}, "locomotives": [0, {}], "mode": "Normal"}})", false},
+         }) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(read_by_text(c.text), c.by_text);
+    }
+}
+
+// Whatever the text readers take loads as the value tree loads it, and what they do not take
+// still loads: the example projects, the fixture documents (older ones among them), the layouts
+// the benchmarks generate, in both encodings, and texts a little beside the writer's own form.
+TEST_F(Loading, TheTextReadersLoadTheSameProjectsAsTheValueTree) {
+    struct Document {
+        std::string name;
+        std::string text;
+        bool by_text;
+    };
+    std::vector<Document> documents;
+    for (const auto& entry : fs::recursive_directory_iterator(VELMORA_EXAMPLES_DIR)) {
+        if (entry.path().extension() != ".vlm") continue;
+        documents.push_back({entry.path().string(), fixtures::read_text_file(entry.path()), true});
+    }
+    ASSERT_FALSE(documents.empty());
+    for (const char* name : {"minimal_compact.json", "minimal_pretty.json", "rich_compact.json", "rich_pretty.json",
+                             "unknown_piece.vlm", "version_1_0.vlm"}) {
+        documents.push_back({name, fixtures::read_text_file(fixture(name)), true});
+    }
+    for (const char* name : {"world_wrapper.vlm", "locomotives_only.vlm", "terrain_11x6.vlm"}) {
+        documents.push_back({name, fixtures::read_text_file(fixture(name)), false});
+    }
+    const std::pair<const char*, Project> generated[] = {{"catalogue layout", bench::make_catalogue_layout(1200)},
+                                                         {"large project", bench::make_large_project(false)}};
+    for (const auto& [name, project] : generated) {
+        std::string pretty, compact;
+        ASSERT_TRUE(project.write_pretty_json(pretty));
+        ASSERT_TRUE(project.write_json(compact));
+        documents.push_back({std::string(name) + ", pretty", std::move(pretty), true});
+        documents.push_back({std::string(name) + ", compact", std::move(compact), true});
+    }
+    documents.push_back({"unsorted", unsorted_document, true});
+    const std::string minimal = fixtures::read_text_file(fixture("minimal_compact.json"));
+    documents.push_back({"a member twice", minimal.substr(0, minimal.rfind('}')) + R"(, "mode": "Normal"})", false});
+
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.name);
+        EXPECT_EQ(read_by_text(d.text), d.by_text);
+        const fs::path path = write_temp("document.vlm", d.text);
+        auto by_tree = load_through_tree(path);
+        auto loaded = project_from_json(path);
+        ASSERT_TRUE(by_tree) << by_tree.error();
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(saved_text(*loaded), saved_text(*by_tree));
+        EXPECT_EQ(loaded->dirty, by_tree->dirty);
+        EXPECT_EQ(loaded->infra.unknown_track_references, by_tree->infra.unknown_track_references);
+        EXPECT_EQ(loaded->infra.network.port_links, by_tree->infra.network.port_links);
+    }
 }
 
 TEST(TrackResolution, LinkingKeepsUnknownTracksAndDroppingRemovesThem) {

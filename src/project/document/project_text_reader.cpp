@@ -1,22 +1,72 @@
 #include "project/document/project_text_reader.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "project/document/record_fields.hpp"
 #include "project/document/text_rules.hpp"
 
 namespace velmora {
 
+namespace {
+
+// The run-time part of a project just read.
+void start_read_project(Project& project) {
+    project.created = std::chrono::steady_clock::now();
+    project.command_station = std::make_unique<NullStation>();
+}
+
+// The names of the root's members as they are read: whether an older form needs migrating.
+struct RootMembersRead {
+    std::vector<std::string_view> names;
+    bool has(std::string_view name) const { return std::find(names.begin(), names.end(), name) != names.end(); }
+};
+
+// The same field, its reading noted in `read`.
+template <class Owner, class M, class R, fields::Presence P>
+auto noting(const fields::Field<Owner, M, R, P>& field, RootMembersRead& read) {
+    auto reader = [inner = field.reader, name = field.name, &read](JsonTokenizer& t) {
+        read.names.push_back(name);
+        return inner(t);
+    };
+    return fields::Field<Owner, M, decltype(reader), P>{field.name, field.member, std::move(reader), field.alias};
+}
+
+constexpr std::string_view wrapped_document = "an older document wrapped in `world`";
+
+}  // namespace
+
 TextResult<Project> project_from_whole_text(std::string_view text) { return read_whole_text(text, project_from_text); }
 
 TextResult<Project> project_from_text(JsonTokenizer& t) {
     auto project = read_record_text(t, RecordShape{"struct Project"}, record_fields::project_start(),
                                     record_fields::project());
-    if (!project) return project;
-    project->created = std::chrono::steady_clock::now();
-    project->command_station = std::make_unique<NullStation>();
+    if (project) start_read_project(*project);
     return project;
+}
+
+TextResult<std::optional<Project>> current_project_from_whole_text(std::string_view text) {
+    JsonTokenizer t(text);
+    auto next = t.peek();
+    if (!next) return std::unexpected(std::move(next.error()));
+    const bool object_root = *next == JsonNext::Object;
+    RootMembersRead read;
+    // "world" stops the read as soon as it is met; the member it names is never assigned.
+    auto world = fields::defaulted("world", &Project::dirty, [](JsonTokenizer& tt) -> TextResult<bool> {
+        return text_refusal(tt, std::string(wrapped_document));
+    });
+    auto field_list = std::apply([&](const auto&... f) { return std::tuple(noting(f, read)..., noting(world, read)); },
+                                 record_fields::project());
+    auto project = read_record_text(t, RecordShape{"struct Project"}, record_fields::project_start(), field_list);
+    if (object_root && read.has("world")) return std::nullopt;
+    if (!project) return std::unexpected(std::move(project.error()));
+    if (auto end = t.finish(); !end) return std::unexpected(std::move(end.error()));
+    if (object_root && read.has("locomotives") && !read.has("trains")) return std::nullopt;
+    start_read_project(*project);
+    return std::optional(std::move(*project));
 }
 
 TextResult<ProjectMetadata> project_metadata_from_text(JsonTokenizer& t) {

@@ -28,6 +28,10 @@ namespace velmora {
 // run-time part is that of a project just read, with the do-nothing station.
 TextResult<Project> project_from_whole_text(std::string_view text);
 TextResult<Project> project_from_text(JsonTokenizer& t);
+// A whole project document of the current form from its text: the root an array, or an object
+// without "world" that gives "trains" whenever it gives "locomotives". The older forms, which
+// the loader migrates on a value tree, give none; a text the readers refuse gives its refusal.
+TextResult<std::optional<Project>> current_project_from_whole_text(std::string_view text);
 TextResult<ProjectMetadata> project_metadata_from_text(JsonTokenizer& t);
 TextResult<Infrastructure> infrastructure_from_text(JsonTokenizer& t);
 TextResult<std::optional<CameraState>> camera_state_from_text(JsonTokenizer& t);
