@@ -12,6 +12,7 @@ import { invoke } from '../../state/bridge';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { errorText, type Translate } from '../../state/errors';
 import { useMirror } from '../../state/mirror';
+import { cancelPicking } from './picking';
 import { readText, writeText } from '../../state/storage';
 import {
   createBlockWithSensors,
@@ -139,7 +140,7 @@ export function BlockInspector({ id, onClose }: { id: number | null; onClose: ()
         steps={2}
         stepLabel={t('common.step_of', { step: edit.first ? 2 : 1, count: 2 })}
         cancelLabel={redefining ? t('block.cancel_redefinition') : t('block.cancel_creation')}
-        onCancel={() => void cancelPicking(store, redefining ? edit.editingBlockId : null)}
+        onCancel={() => void cancelPicking(store, 'block', redefining ? edit.editingBlockId : null)}
       />
     );
   }
@@ -357,17 +358,4 @@ export function BlockInspector({ id, onClose }: { id: number | null; onClose: ()
       ) : null}
     </div>
   );
-}
-
-/** Leaves the picking: back to the block being redefined, or out of the creation. */
-async function cancelPicking(store: ReturnType<typeof useEditStore>, redefinedId: number | null) {
-  const { actions } = store.getState();
-  if (redefinedId === null) {
-    await actions.clearSelection();
-    return;
-  }
-  if (await actions.setCreationMode(null)) {
-    actions.setEditingBlockId(null);
-    await actions.setSelection({ type: 'block', id: redefinedId });
-  }
 }

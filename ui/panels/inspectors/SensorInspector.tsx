@@ -12,6 +12,7 @@ import { invoke } from '../../state/bridge';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { errorText, type Translate } from '../../state/errors';
 import { useMirror } from '../../state/mirror';
+import { cancelPicking } from './picking';
 import { addressesDiffer, type NetworkPosition } from './blockRules';
 
 interface SensorEntity {
@@ -76,7 +77,7 @@ export function SensorInspector({ id, onClose }: { id: number | null; onClose: (
         steps={2}
         stepLabel={t('common.step_of', { step: edit.first ? 2 : 1, count: 2 })}
         cancelLabel={redefining ? t('sensor.cancel_redefinition') : t('sensor.cancel_creation')}
-        onCancel={() => void cancelPicking(store, redefining ? edit.editingSensorId : null)}
+        onCancel={() => void cancelPicking(store, 'sensor', redefining ? edit.editingSensorId : null)}
       />
     );
   }
@@ -192,16 +193,4 @@ export function SensorInspector({ id, onClose }: { id: number | null; onClose: (
       ) : null}
     </div>
   );
-}
-
-async function cancelPicking(store: ReturnType<typeof useEditStore>, redefinedId: number | null) {
-  const { actions } = store.getState();
-  if (redefinedId === null) {
-    await actions.clearSelection();
-    return;
-  }
-  if (await actions.setCreationMode(null)) {
-    actions.setEditingSensorId(null);
-    await actions.setSelection({ type: 'sensor', id: redefinedId });
-  }
 }
