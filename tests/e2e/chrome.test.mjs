@@ -9,7 +9,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { startFakeZ21 } from './fake_z21.mjs';
 import { click, keys, KEY, press, typeInto } from './input.mjs';
-import { appForSuite, valueOf } from './page.mjs';
+import { appForSuite, locomotiveArgs, valueOf } from './page.mjs';
 import { waitFor, windowsOf, x11 } from './webdriver.mjs';
 
 const attribute = (session, selector, name) =>
@@ -58,17 +58,7 @@ describe('the toolbar, the settings and the log panel', { timeout: 180000 }, () 
   });
 
   it('stops every train with the emergency stop', async () => {
-    const id = await value('create_locomotive', {
-      name: 'Ceres',
-      address: 3,
-      forwardDirection: true,
-      scale: 'HO',
-      speedSteps: 128,
-      maxSpeed: 300,
-      calibrationTable: [],
-      functions: [],
-      representation: { type: 'Glb', model: 'BB67000' },
-    });
+    const id = await value('create_locomotive', locomotiveArgs());
     await click(app.session, '[data-testid="manual-mode-button"]');
     await waitFor('the Manual mode', async () => (await value('get_interaction_mode')) === 'Manual');
     await value('set_locomotive_speed', { id, speed: 120 });

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { appForSuite, valueOf } from './page.mjs';
+import { appForSuite, locomotiveArgs, valueOf } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 describe('automatic operation from the page', { timeout: 180000 }, () => {
@@ -41,18 +41,7 @@ describe('automatic operation from the page', { timeout: 180000 }, () => {
     layout = await line();
     const { tracks, path, a, b } = layout;
 
-    loco = await value('create_locomotive', {
-      name: 'Ceres',
-      address: 3,
-      forwardDirection: true,
-      scale: 'HO',
-      speedSteps: 128,
-      maxSpeed: 300,
-      calibrationTable: [],
-      functions: [],
-      representation: { type: 'Default', color: '#336699' },
-      lengthMm: 60,
-    });
+    loco = await value('create_locomotive', locomotiveArgs({ representation: { type: 'Default', color: '#336699' }, lengthMm: 60 }));
     [train] = await value('get_all_trains');
 
     const frontBlock = await value('assign_locomotive', {

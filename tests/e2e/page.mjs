@@ -105,3 +105,19 @@ export async function eventsOf(session, event) {
 export async function eventNames(session) {
   return session.execute(`return window.__e2eEvents.map(([e]) => e);`);
 }
+
+/** The arguments of `create_locomotive` for a plain HO locomotive, with the given members replaced. */
+export function locomotiveArgs(overrides = {}) {
+  return {
+    name: 'Ceres',
+    address: 3,
+    forwardDirection: true,
+    scale: 'HO',
+    speedSteps: 128,
+    maxSpeed: 300,
+    calibrationTable: [],
+    functions: [],
+    representation: { type: 'Glb', model: 'BB67000' },
+    ...overrides,
+  };
+}

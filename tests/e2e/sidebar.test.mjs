@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { appForSuite, valueOf } from './page.mjs';
+import { appForSuite, locomotiveArgs, valueOf } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 describe('sidebar lists', { timeout: 120000 }, () => {
@@ -78,17 +78,7 @@ describe('sidebar lists', { timeout: 120000 }, () => {
   it('shows a new locomotive as a card, locked for driving while the layout is edited, and selects it', async () => {
     await value('new_project');
     assert.equal(await value('get_execution_mode'), 'Simulation');
-    const id = await value('create_locomotive', {
-      name: 'Ceres',
-      address: 3,
-      forwardDirection: true,
-      scale: 'HO',
-      speedSteps: 128,
-      maxSpeed: 300,
-      calibrationTable: [],
-      functions: [{ f_num: 0, label: 'Lights', func_type: 'Toggle' }],
-      representation: { type: 'Glb', model: 'BB67000' },
-    });
+    const id = await value('create_locomotive', locomotiveArgs({ functions: [{ f_num: 0, label: 'Lights', func_type: 'Toggle' }] }));
     const shown = await waitFor('the card', () => card(id), { timeoutMs: 20000 });
     assert.match(shown.text, /Ceres/);
     assert.equal(shown.sliderLocked, true, 'no driving while editing');
