@@ -1,0 +1,45 @@
+// Picking a place on the network with the pointer: the point of a visible track's path nearest
+// to the pointer's ray, as a network position (track, path, abscissa from the path's start).
+import { Vector3, type Ray } from 'three';
+
+import { measuringCurve, toWorld, type NetworkPosition, type PlacedTrack, type ViewCatalogue } from '../geometry';
+import { ZLayers } from '../scene';
+
+/** How far from the ray (scene units) a track still counts as pointed at. */
+export const PICK_TOLERANCE = 0.15;
+
+const point = new Vector3();
+
+export function nearestPosition(
+  ray: Ray,
+  tracks: Iterable<PlacedTrack>,
+  catalogue: ViewCatalogue,
+  visible: Set<number> | null,
+  tolerance = PICK_TOLERANCE,
+): NetworkPosition | null {
+  let best: { distance: number; position: NetworkPosition } | null = null;
+  for (const track of tracks) {
+    if (visible && !visible.has(track.id)) continue;
+    const definition = catalogue.definitions?.[String(track.definition)];
+    const turnout = definition?.track_type === 'Turnout';
+    for (const pathId of definition?.paths ?? []) {
+      const path = catalogue.paths?.[`${track.definition}_${pathId}`];
+      const curve = path ? measuringCurve(track, pathId, catalogue) : null;
+      if (!path || !curve) continue;
+      const length = track.flexible_data?.length ?? path.length;
+      const samples = Math.max(8, Math.ceil(curve.lengthMm() / 5));
+      // Where a turnout's paths overlap, the one it is set to wins.
+      const bias = turnout && track.active_path_id !== pathId ? 1e-3 : 0;
+      for (let i = 0; i <= samples; i += 1) {
+        const u = i / samples;
+        toWorld(track, curve.getPoint(u, point), point);
+        point.z += ZLayers.RAIL_MAX;
+        const distance = ray.distanceToPoint(point) + bias;
+        if (distance <= tolerance && (!best || distance < best.distance)) {
+          best = { distance, position: { track_id: track.id, path_id: pathId, abscissa: Math.round(u * length * 10) / 10 } };
+        }
+      }
+    }
+  }
+  return best?.position ?? null;
+}
