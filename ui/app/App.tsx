@@ -18,6 +18,8 @@ import { ErrorToast } from './ErrorToast';
 import { installInputModality } from './inputModality';
 import { MainView } from './MainView';
 import { SettingsSlot } from './SettingsSlot';
+import { VehicleSlot } from './VehicleSlot';
+import { TravelsPanel } from '../panels/travels/TravelsPanel';
 import { TrackLibrary } from './library/TrackLibrary';
 import { ProjectMenuListener } from './ProjectMenuListener';
 import { shortcutFor } from './shortcuts';
@@ -169,6 +171,7 @@ export function App() {
       if (id === 'blocks') return <BlockList />;
       if (id === 'sensors') return <SensorList />;
       if (id === 'library') return <TrackLibrary infra={infra} />;
+      if (id === 'travelRequests') return <TravelsPanel />;
       return null;
     },
     [actions, infra],
@@ -194,6 +197,7 @@ export function App() {
         />
       </div>
       <SettingsSlot />
+      <VehicleSlot />
       <AppDialogs onLinkFailure={(failure) => setError(linkFailureMessage(failure, t as unknown as Translate))} />
     </div>
     </AppServicesContext.Provider>
