@@ -84,7 +84,12 @@ function TrainCard({ train, locomotives }: { train: TrainEntry; locomotives: Rec
   const metadata = useEditState((s) => s.projectMetadata) as { unit?: unknown } | null;
   const offNetwork = statusName(train.status) === 'OffNetwork';
   return (
-    <div className={classes('loco-card train-card', offNetwork && 'is-off-network', card.selected && 'selected', card.hovered && 'hovered')} onClick={card.select} {...card.handlers}>
+    <div
+      className={classes('loco-card train-card', offNetwork && 'is-off-network', card.selected && 'selected', card.hovered && 'hovered')}
+      data-testid={`train-card-${train.id}`}
+      onClick={card.select}
+      {...card.handlers}
+    >
       <div className="loco-card__header">
         <TrainIcon size={16} />
         <div className="loco-card__title">
