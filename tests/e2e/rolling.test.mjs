@@ -52,6 +52,17 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     assert.fail(`no option ${optionText} in ${selectSelector}`);
   }
 
+  /** Presses a vehicle's label where it is drawn over the view. */
+  async function clickLabel(id) {
+    // Once the view has drawn a frame where it now stands.
+    const canvas = await rect('[data-testid="track-canvas"]');
+    await pointer([move(canvas.x + 5, canvas.y + 5), { type: 'pause', duration: 300 }]);
+    const r = await waitFor('the label', () => rect(`[data-testid="vehicle-label-${id}"]`));
+    const x = r.x + r.width / 2;
+    const y = r.y + r.height / 2;
+    await pointer([move(x - 2, y), { type: 'pause', duration: 100 }, move(x, y), { type: 'pause', duration: 100 }, press, release]);
+  }
+
   /** Clicks a plan point (mm) of the view, with the plan camera over (CENTRE_MM, 0). */
   async function clickPlan(x, y) {
     const canvas = await rect('[data-testid="track-canvas"]');
@@ -60,8 +71,8 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await pointer([move(px - 3, py), { type: 'pause', duration: 200 }, move(px, py), { type: 'pause', duration: 300 }, press, release]);
   }
 
-  // Sixteen straights of 100 mm along x: block A on the first three, B on the 8th to 13th, and C,
-  // too short to stop in, on the last; the route from A to B runs over the four between them.
+  // Sixteen straights of 100 mm along x: block A on the first five, B on the 8th to 13th, and C,
+  // too short to stop in, on the last; the route from A to B runs over the two between them.
   let layout;
   async function line() {
     const tracks = [];
@@ -69,7 +80,7 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     const definition = await value('get_track_definition', { id: (await value('get_track', { id: tracks[0] })).definition });
     const [start, end] = definition.ports;
     for (let i = 0; i + 1 < tracks.length; i += 1) await value('connect_ports', { a: [tracks[i], end], b: [tracks[i + 1], start] });
-    const a = await value('create_block', { name: 'A', from: [tracks[0], start], to: [tracks[2], end] });
+    const a = await value('create_block', { name: 'A', from: [tracks[0], start], to: [tracks[4], end] });
     const b = await value('create_block', { name: 'B', from: [tracks[7], start], to: [tracks[12], end] });
     const c = await value('create_block', { name: 'C', from: [tracks[15], start], to: [tracks[15], end] });
     return { tracks, a, b, c };
@@ -118,7 +129,7 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     const y = slider.y + slider.height / 2;
     const middle = slider.x + slider.width / 2;
     const half = slider.width / 2 - 9;
-    await pointer([move(middle, y), press, ...[0.1, 0.2, 0.3].map((f) => move(middle + f * half, y, 20)), release]);
+    await pointer([move(middle, y), press, ...[0.05, 0.1, 0.15].map((f) => move(middle + f * half, y, 20)), release]);
     const moved = await waitFor(
       'the label moving along the track',
       async () => {
@@ -130,7 +141,7 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     assert.ok(moved.x > before.x);
     await shot('driving');
     // A double click on the thumb stops the train.
-    const thumb = middle + 0.3 * half;
+    const thumb = middle + 0.15 * half;
     await pointer([move(thumb, y), press, release, press, release]);
     await waitFor('the train stopped', async () => {
       const loco = await value('get_locomotive', { id: ceres.id });
@@ -213,5 +224,27 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
       ],
     );
     await waitFor('the wagon drawn', async () => (await sceneNames()).includes(`wagon-wagon-${train.id}-2`) || null);
+  });
+
+  it('shows the locomotive and train forms in both themes and in French', async () => {
+    await clickLabel(ceres.id);
+    await waitFor('the inspector of Ceres', () => rect('[data-testid="loco-section-position"]'));
+    await shot('inspector-dark-en');
+    await click(app.session, 'button[aria-label="Light Mode"]');
+    await waitFor('the light theme', () => app.session.execute(`return document.documentElement.classList.contains('light') || document.body.classList.contains('light') || document.documentElement.dataset.theme === 'light' || null;`)).catch(() => null);
+    await shot('inspector-light-en');
+    await app.session.navigate('velmora://localhost/?lng=fr');
+    await waitFor('the page in French', async () => (await app.session.execute(`return document.querySelector('.sidebar-section__title')?.textContent;`)) === 'LOCOMOTIVES' || null, { timeoutMs: 20000 });
+    await waitFor('the label of Ceres', () => rect(`[data-testid="vehicle-label-${ceres.id}"]`), { timeoutMs: 20000 });
+    await clickLabel(ceres.id);
+    await waitFor('the inspector in French', async () => (await app.session.execute(`return document.querySelector('.vehicle-form')?.textContent ?? '';`)).includes('Emplacement') || null);
+    await shot('inspector-light-fr');
+    const train = Object.values((await mirror()).trains.entities).find((t) => t.composition.some((v) => v.id === ceres.id));
+    await click(app.session, `[data-testid="train-card-${train.id}"]`);
+    await waitFor('the train inspector', () => rect('[data-testid="train-inspector"]'));
+    await shot('train-light-fr');
+    await click(app.session, 'button[aria-label="Mode Sombre"]');
+    await shot('train-dark-fr');
+    await app.session.execute(`localStorage.removeItem('i18nextLng');`);
   });
 });

@@ -75,7 +75,7 @@ export function LocomotiveFunctionList({ functions, setFunctions, isEditMode, lo
   );
 
   return (
-    <div className="loco-functions">
+    <div className="fn-list">
       {functions.length === 0 && !draft ? (
         <>
           <div className="vli-empty">{t('locomotive.no_functions')}</div>
@@ -111,8 +111,8 @@ export function LocomotiveFunctionList({ functions, setFunctions, isEditMode, lo
                   F{fn.f_num}
                 </button>
                 <Icon size={14} />
-                <span className="loco-functions__label">{fn.label}</span>
-                <span className="loco-functions__type">{t(fn.func_type === 'Momentary' ? 'locomotive.func_type_momentary' : 'locomotive.func_type_toggle')}</span>
+                <span className="fn-list__label">{fn.label}</span>
+                <span className="fn-list__type">{t(fn.func_type === 'Momentary' ? 'locomotive.func_type_momentary' : 'locomotive.func_type_toggle')}</span>
                 {isEditMode ? (
                   <>
                     <button type="button" className="vli-icon-btn" aria-label={t('locomotive.edit_function', { num: fn.f_num })} title={t('locomotive.edit_function', { num: fn.f_num })} onClick={() => openForm(fn)}>
@@ -131,7 +131,9 @@ export function LocomotiveFunctionList({ functions, setFunctions, isEditMode, lo
       {isEditMode && draft ? (
         <div className="vli-subform" data-testid="dcc-function-form">
           <Field label={t('locomotive.func_number')} error={error}>
-            <NumberInput value={draft.f_num} min={0} max={HIGHEST_FUNCTION} onChange={(f_num) => setDraft({ ...draft, f_num })} testId="dcc-function-number" />
+            <ControlFrame numeric>
+              <NumberInput value={draft.f_num} min={0} max={HIGHEST_FUNCTION} onChange={(f_num) => setDraft({ ...draft, f_num })} testId="dcc-function-number" />
+            </ControlFrame>
           </Field>
           <Field label={t('locomotive.func_label')}>
             <ControlFrame>

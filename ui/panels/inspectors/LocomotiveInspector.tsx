@@ -312,7 +312,9 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
         </Field>
         <div className="vli-row">
           <Field label={t('locomotive.dcc_address')} invalid={!(form.address >= 1 && form.address <= 10239)}>
-            <NumberInput value={form.address} min={1} max={10239} disabled={!isEdit} onChange={(address) => update({ address })} testId="loco-address" />
+            <ControlFrame numeric disabled={!isEdit}>
+              <NumberInput value={form.address} min={1} max={10239} disabled={!isEdit} onChange={(address) => update({ address })} testId="loco-address" />
+            </ControlFrame>
           </Field>
           <Field label={t('locomotive.scale')}>
             <SelectFrame value={form.scale} disabled={!isEdit} onChange={(e) => update({ scale: e.target.value as ScaleName, lengthMm: lengthForScale(form.lengthMm, form.scale, e.target.value) })}>
@@ -349,7 +351,9 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
               </ControlFrame>
             </Field>
             <Field label={t('locomotive.length')} invalid={!(form.lengthMm >= 1)}>
-              <NumberInput value={form.lengthMm} float min={1} disabled={!isEdit} onChange={(lengthMm) => update({ lengthMm })} testId="loco-length" />
+              <ControlFrame numeric disabled={!isEdit}>
+                <NumberInput value={form.lengthMm} float min={1} disabled={!isEdit} onChange={(lengthMm) => update({ lengthMm })} testId="loco-length" />
+              </ControlFrame>
             </Field>
           </div>
         ) : (
@@ -393,7 +397,9 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
         {hasTravel ? <div className="vehicle-note vehicle-note--warning">{t('rolling.travel_active')}</div> : null}
         <div className="vli-row">
           <Field label={t('locomotive.track')}>
-            <NumberInput value={form.trackId} min={0} disabled={!isEdit} onChange={(trackId) => { update({ trackId }); setPlaceChanged(true); }} testId="loco-track" />
+            <ControlFrame numeric disabled={!isEdit}>
+              <NumberInput value={form.trackId} min={0} disabled={!isEdit} onChange={(trackId) => { update({ trackId }); setPlaceChanged(true); }} testId="loco-track" />
+            </ControlFrame>
           </Field>
           <Field label={t('locomotive.position')}>
             <ControlFrame unit="mm" numeric disabled={!isEdit}>
@@ -403,7 +409,9 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
         </div>
         {pathOptions === null ? (
           <Field label={t('locomotive.path')}>
-            <NumberInput value={form.pathId} min={0} disabled={!isEdit} onChange={(pathId) => update({ pathId })} />
+            <ControlFrame numeric disabled={!isEdit}>
+              <NumberInput value={form.pathId} min={0} disabled={!isEdit} onChange={(pathId) => update({ pathId })} />
+            </ControlFrame>
           </Field>
         ) : pathOptions.length > 1 ? (
           <Field label={t('locomotive.path')}>
@@ -510,7 +518,9 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
         {isEdit ? (
           <div className="vli-row">
             <Field label={t('locomotive.dcc_step')}>
-              <NumberInput value={calibrationDraft.step} min={0} max={maxStep} onChange={(step) => { setCalibrationDraft({ ...calibrationDraft, step }); setCalibrationError(null); }} />
+              <ControlFrame numeric>
+                <NumberInput value={calibrationDraft.step} min={0} max={maxStep} onChange={(step) => { setCalibrationDraft({ ...calibrationDraft, step }); setCalibrationError(null); }} />
+              </ControlFrame>
             </Field>
             <Field label={t('rolling.speed')}>
               <ControlFrame unit={UNIT_LABELS[calUnit]} numeric>

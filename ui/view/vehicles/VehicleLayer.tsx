@@ -34,6 +34,9 @@ function useTrackTable(tracks: PlacedTrack[]) {
 
 export function VehicleLayer({ tracks, infra, visibleTrackIds }: LayerProps) {
   const table = useTrackTable(tracks);
+  // The labels are placed when a frame is drawn: a view that changed size draws one at once.
+  const { size, invalidate } = useThree();
+  useEffect(() => invalidate(), [size.width, size.height, invalidate]);
   return (
     <group name="vehicles">
       <Vehicles tracks={table} infra={infra} visible={visibleTrackIds} />
@@ -142,7 +145,13 @@ function Vehicle({ pose, name, speed, look }: { pose: VehiclePose; name: string 
             data-testid={`vehicle-label-${pose.id}`}
             style={{ borderColor: colour }}
             title={look.faded ? t('locomotive.position_lost') : undefined}
-            onClick={() => select({ stopPropagation: () => undefined })}
+            // The label is over the canvas, whose controls take the pointer on a press: the press
+            // itself selects, and goes no further.
+            onPointerDown={(event) => {
+              if (event.button === 0) select(event);
+            }}
+            onPointerUp={(event) => event.stopPropagation()}
+            onClick={(event) => event.stopPropagation()}
           >
             <span className="vehicle-label__name">{name}</span>
             {look.running ? (
