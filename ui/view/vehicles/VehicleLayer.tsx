@@ -11,14 +11,14 @@ import { useShallow } from 'zustand/react/shallow';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { sameEntity, type Entity } from '../../state/edit/editState';
 import { useMirror } from '../../state/mirror';
-import type { PlacedTrack, ViewCatalogue } from '../geometry';
+import type { NetworkPosition, PlacedTrack, ViewCatalogue } from '../geometry';
 import { Colors, ZLayers } from '../scene';
-import { nearestPosition } from './pickPosition';
+import { blockSideAt, nearestHit, type BlockEnds } from './pickPosition';
 import { connectionIndex, routeSteps, shortenedEnd, stepPoints, type BlockLike, type RouteLike } from './travelRoutes';
 import { BuiltinLocomotive, ProceduralLocomotive, Wagon, type VehicleLook } from './VehicleModels';
-import { speedFraction, statusColour, statusName } from './vehicleLook';
+import { representationOf, speedFraction, statusColour, statusName } from './vehicleLook';
 import './vehicles.css';
-import { previewPoses, vehiclePoses, type MirroredLocomotive, type MirroredTrain, type VehiclePose } from './vehiclePoses';
+import { poseAt, previewPoses, vehiclePoses, type MirroredLocomotive, type MirroredTrain, type VehiclePose } from './vehiclePoses';
 
 interface LayerProps {
   tracks: PlacedTrack[];
@@ -61,6 +61,10 @@ function Vehicles({ tracks, infra, visible }: TableProps) {
       selection: s.selection,
       hovered: s.hoveredSelection,
       preview: s.editingTrainPreview as MirroredTrain | null,
+      placing: s.editingLocoPosition as (NetworkPosition & { forward?: boolean }) | null,
+      placingLook: s.editingLocoRepresentation,
+      placingScale: s.editingLocoScale,
+      placingLength: s.editingLocoLengthMm as number | null,
       scale: s.projectMetadata?.scale,
     })),
   );
@@ -72,6 +76,24 @@ function Vehicles({ tracks, infra, visible }: TableProps) {
     () => (edit.preview ? previewPoses(edit.preview, locomotives, tracks, infra, visible, edit.scale) : []),
     [edit.preview, locomotives, tracks, infra, visible, edit.scale],
   );
+  const placed = useMemo(() => {
+    if (!edit.placing) return null;
+    const pose = poseAt(edit.placing, edit.placing.forward === false ? 1 : 0, tracks, infra);
+    if (!pose) return null;
+    const selected = edit.selection?.type === 'locomotive' ? Number(edit.selection.id) : -1;
+    return {
+      key: `placing-${selected}`,
+      kind: 'locomotive' as const,
+      id: selected,
+      trainId: null,
+      ...pose,
+      status: 'Stopped',
+      scale: edit.placingScale ?? edit.scale,
+      lengthMm: edit.placingLength ?? undefined,
+      representation: representationOf(edit.placingLook),
+      faded: false,
+    };
+  }, [edit.placing, edit.placingLook, edit.placingScale, edit.placingLength, edit.selection, edit.scale, tracks, infra]);
   const previewing = edit.preview?.id ?? null;
   const selectedWith = (pose: VehiclePose, entity: Entity | null) =>
     (pose.kind === 'locomotive' && sameEntity(entity, { type: 'locomotive', id: pose.id })) ||
@@ -93,6 +115,7 @@ function Vehicles({ tracks, infra, visible }: TableProps) {
           }}
         />
       ))}
+      {placed ? <Vehicle pose={placed} name={null} speed={0} look={{ ghost: true, faded: false, selected: false, hovered: false, running: false }} /> : null}
       {ghosts.map((pose) => (
         <Vehicle key={`ghost-${pose.key}`} pose={pose} name={null} speed={0} look={{ ghost: true, faded: false, selected: false, hovered: false, running: false }} />
       ))}
@@ -243,26 +266,40 @@ function TravelRoutes({ tracks, infra, visible }: TableProps) {
 
 /**
  * While a locomotive is being positioned, a click in the view picks the track point nearest the
- * pointer; the click goes no further, so it neither selects the track nor ends the creation.
+ * pointer; while a travel's target is being picked, the block under it and the end clicked near.
+ * The click goes no further, so it neither selects the track nor ends the creation.
  */
 function PositionPicker({ tracks, infra, visible }: { tracks: PlacedTrack[]; infra: ViewCatalogue; visible: Set<number> | null }) {
   const store = useEditStore();
   const positioning = useEditState((s) => s.isLocoPositioning);
+  const pickingTarget = useEditState((s) => s.isPickingTravelTarget);
   const { gl, camera, raycaster } = useThree();
   useEffect(() => {
-    if (!positioning) return undefined;
+    if (!positioning && !pickingTarget) return undefined;
     const canvas = gl.domElement;
+    const table = Object.fromEntries(tracks.map((t) => [String(t.id), t])) as Record<string, PlacedTrack>;
     const onClick = (event: MouseEvent) => {
       if (event.target !== canvas || event.button !== 0) return;
       event.stopPropagation();
       const box = canvas.getBoundingClientRect();
       const pointer = new Vector2(((event.clientX - box.left) / box.width) * 2 - 1, -((event.clientY - box.top) / box.height) * 2 + 1);
       raycaster.setFromCamera(pointer, camera);
-      const picked = nearestPosition(raycaster.ray, tracks, infra, visible);
-      if (picked) store.getState().actions.setPendingLocoPosition(picked);
+      const hit = nearestHit(raycaster.ray, tracks, infra, visible);
+      if (!hit) return;
+      const { actions } = store.getState();
+      if (positioning) {
+        actions.setPendingLocoPosition(hit.position);
+        return;
+      }
+      const { infra: mirrored } = useMirror.getState();
+      const entry = mirrored.trackToBlock[String(hit.position.track_id)] as unknown;
+      const blockId = Array.isArray(entry) ? entry[0] : entry;
+      const block = blockId !== undefined && blockId !== null ? (mirrored.blocks.entities[String(blockId)] as unknown as BlockEnds | undefined) : undefined;
+      if (!block) return;
+      actions.setPickedTravelTarget({ block_id: Number(blockId), side: blockSideAt(hit.point, block, table, infra) });
     };
     window.addEventListener('click', onClick, true);
     return () => window.removeEventListener('click', onClick, true);
-  }, [positioning, gl, camera, raycaster, tracks, infra, visible, store]);
+  }, [positioning, pickingTarget, gl, camera, raycaster, tracks, infra, visible, store]);
   return null;
 }

@@ -1,7 +1,7 @@
 import { Ray, Vector3 } from 'three';
 import { describe, expect, it } from 'vitest';
 
-import { nearestPosition } from './pickPosition';
+import { blockSideAt, nearestPosition } from './pickPosition';
 import { straightCatalogue, straightLine } from './vehicleFixture';
 
 const down = (x: number, y: number) => new Ray(new Vector3(x, y, 10), new Vector3(0, 0, -1));
@@ -18,5 +18,15 @@ describe('picking a place on the network', () => {
 
   it('skips hidden tracks', () => {
     expect(nearestPosition(down(0.5, 0), tracks, straightCatalogue, new Set([2]))).toBeNull();
+  });
+
+  // A block over both straights: from the start of the first to the end of the second.
+  it.each([
+    ['near its start', 0.3, 'Start'],
+    ['in its middle', 2, null],
+    ['near its end', 3.8, 'End'],
+  ])('asks for the side of the block a click is %s', (_name, x, side) => {
+    const block = { from: { track: 1, port: 11 }, to: { track: 2, port: 12 } };
+    expect(blockSideAt(new Vector3(x, 0, 0), block, straightLine(2), straightCatalogue)).toBe(side);
   });
 });
