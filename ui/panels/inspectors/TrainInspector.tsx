@@ -81,7 +81,7 @@ export function TrainInspector({ id, onClose }: { id: number; onClose: () => voi
     return (
       <div className="vehicle-form">
         <InspectorHeader category="train" icon={<TrainIcon />} title={t('train.label')} onClose={onClose} closeLabel={t('common.close')} />
-        <div className="vli-empty">{t('rolling.train_not_found')}</div>
+        <div className="vli-empty">{t('train.error.train_not_found')}</div>
       </div>
     );
   }
