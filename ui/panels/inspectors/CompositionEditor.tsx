@@ -5,12 +5,14 @@ import { useTranslation } from 'react-i18next';
 
 import { ControlFrame, Field, SelectFrame, Toggle } from '../../kit/inspector';
 import { NumberInput } from '../../kit/NumberInput';
-import { ChevronDownIcon, ChevronUpIcon, CopyIcon, PlusIcon, TrashIcon } from '../../kit/icons';
+import { CopyIcon, PlusIcon, TrashIcon } from '../../kit/icons';
+import { SortableList } from '../../kit/SortableList';
 import { useEditState } from '../../state/edit/EditProvider';
 import { addressConflicts, type LocomotiveLike, type Vehicle } from '../../state/trainHelpers';
 import { fromUnit, lengthUnit, toUnit } from '../../state/units';
 import { textCollator } from '../../app/sidebar/lists';
-import { addableLocomotives, moveEntry, newWagon, type CompositionEntry, type WagonEntry } from './trainForm';
+import { moveEntry } from '../../kit/listMove';
+import { addableLocomotives, newWagon, type CompositionEntry, type WagonEntry } from './trainForm';
 
 export interface CompositionEditorProps {
   composition: CompositionEntry[];
@@ -49,78 +51,80 @@ export function CompositionEditor({ composition, onChange, locomotives, scale, d
 
   return (
     <div className="composition-editor">
-      {composition.map((vehicle, index) => {
-        const name = vehicle.type === 'Locomotive' ? locomotives[String(vehicle.id)]?.name || `#${vehicle.id}` : t('train.composition.generic_wagon');
-        const wagon = vehicle.type === 'Wagon' ? (vehicle as WagonEntry) : null;
-        const colour = wagon && wagon.representation.type === 'Default' && wagon.representation.color ? wagon.representation.color : '#808080';
-        return (
-          <div key={keys.current[index]} className="composition-row" data-testid={`composition-vehicle-${index}`}>
-            <div className="composition-row__head">
-              <span className="composition-row__index">{index + 1}</span>
-              <span className="composition-row__name">{name}</span>
-              {!disabled ? (
+      <SortableList
+        ids={keys.current}
+        disabled={disabled}
+        gripLabel={t('common.drag_to_reorder')}
+        onMove={move}
+        renderRow={(key, index, grip) => {
+          const vehicle = composition[index] as CompositionEntry;
+          const name = vehicle.type === 'Locomotive' ? locomotives[String(vehicle.id)]?.name || `#${vehicle.id}` : t('train.composition.generic_wagon');
+          const wagon = vehicle.type === 'Wagon' ? (vehicle as WagonEntry) : null;
+          const colour = wagon && wagon.representation.type === 'Default' && wagon.representation.color ? wagon.representation.color : '#808080';
+          return (
+            <div key={key} className="composition-row" data-testid={`composition-vehicle-${index}`}>
+              <div className="composition-row__head">
+                <span className="composition-row__index">{index + 1}</span>
+                <span className="composition-row__name">{name}</span>
+                {!disabled ? (
+                  <>
+                    {grip}
+                    {wagon ? (
+                      <button type="button" className="vli-icon-btn" aria-label={t('train.composition.duplicate')} title={t('train.composition.duplicate')} onClick={() => duplicate(index)}>
+                        <CopyIcon />
+                      </button>
+                    ) : null}
+                    {wagon || locoCount > 1 ? (
+                      <button type="button" className="vli-icon-btn vli-icon-btn--danger" data-testid={`composition-remove-${index}`} aria-label={t('train.composition.remove')} title={t('train.composition.remove')} onClick={() => remove(index)}>
+                        <TrashIcon />
+                      </button>
+                    ) : null}
+                  </>
+                ) : null}
+              </div>
+              {wagon ? (
                 <>
-                  <button type="button" className="vli-icon-btn" aria-label={t('common.drag_to_reorder')} title={t('common.drag_to_reorder')} disabled={index === 0} onClick={() => move(index, index - 1)}>
-                    <ChevronUpIcon />
-                  </button>
-                  <button type="button" className="vli-icon-btn" aria-label={t('common.drag_to_reorder')} title={t('common.drag_to_reorder')} disabled={index === composition.length - 1} onClick={() => move(index, index + 1)}>
-                    <ChevronDownIcon />
-                  </button>
-                  {wagon ? (
-                    <button type="button" className="vli-icon-btn" aria-label={t('train.composition.duplicate')} title={t('train.composition.duplicate')} onClick={() => duplicate(index)}>
-                      <CopyIcon />
-                    </button>
-                  ) : null}
-                  {wagon || locoCount > 1 ? (
-                    <button type="button" className="vli-icon-btn vli-icon-btn--danger" data-testid={`composition-remove-${index}`} aria-label={t('train.composition.remove')} title={t('train.composition.remove')} onClick={() => remove(index)}>
-                      <TrashIcon />
-                    </button>
-                  ) : null}
+                  <div className="vli-row">
+                    <Field label={t('train.composition.color')}>
+                      <ControlFrame disabled={disabled}>
+                        <input type="color" value={colour} disabled={disabled} onChange={(e) => set(index, { ...wagon, representation: { type: 'Default', color: e.target.value } })} />
+                        <input value={colour} disabled={disabled} onChange={(e) => set(index, { ...wagon, representation: { type: 'Default', color: e.target.value } })} />
+                      </ControlFrame>
+                    </Field>
+                    <Field label={t('train.composition.length')}>
+                      <ControlFrame unit={unit} numeric disabled={disabled}>
+                        <NumberInput
+                          value={toUnit(wagon.length_mm, unit, 2)}
+                          float
+                          min={unit === 'in' ? 0.04 : 1}
+                          step={unit === 'in' ? 0.1 : 1}
+                          disabled={disabled}
+                          onChange={(value) => set(index, { ...wagon, length_mm: Math.max(1, fromUnit(value, unit)) })}
+                        />
+                      </ControlFrame>
+                    </Field>
+                  </div>
+                  <Toggle
+                    label={t('train.composition.detected')}
+                    info={{ label: t('common.more_info'), text: t('rolling.detected_help') }}
+                    checked={wagon.triggers_sensors}
+                    disabled={disabled}
+                    onChange={(triggers_sensors) => set(index, { ...wagon, triggers_sensors })}
+                  />
                 </>
+              ) : vehicle.type === 'Locomotive' ? (
+                <Toggle
+                  label={t('train.composition.reversed')}
+                  info={{ label: t('common.more_info'), text: t('rolling.reversed_help') }}
+                  checked={vehicle.reversed === true}
+                  disabled={disabled}
+                  onChange={(reversed) => set(index, { ...vehicle, reversed })}
+                />
               ) : null}
             </div>
-            {wagon ? (
-              <>
-                <div className="vli-row">
-                  <Field label={t('train.composition.color')}>
-                    <ControlFrame disabled={disabled}>
-                      <input type="color" value={colour} disabled={disabled} onChange={(e) => set(index, { ...wagon, representation: { type: 'Default', color: e.target.value } })} />
-                      <input value={colour} disabled={disabled} onChange={(e) => set(index, { ...wagon, representation: { type: 'Default', color: e.target.value } })} />
-                    </ControlFrame>
-                  </Field>
-                  <Field label={t('train.composition.length')}>
-                    <ControlFrame unit={unit} numeric disabled={disabled}>
-                      <NumberInput
-                        value={toUnit(wagon.length_mm, unit, 2)}
-                        float
-                        min={unit === 'in' ? 0.04 : 1}
-                        step={unit === 'in' ? 0.1 : 1}
-                        disabled={disabled}
-                        onChange={(value) => set(index, { ...wagon, length_mm: Math.max(1, fromUnit(value, unit)) })}
-                      />
-                    </ControlFrame>
-                  </Field>
-                </div>
-                <Toggle
-                  label={t('train.composition.detected')}
-                  info={{ label: t('common.more_info'), text: t('rolling.detected_help') }}
-                  checked={wagon.triggers_sensors}
-                  disabled={disabled}
-                  onChange={(triggers_sensors) => set(index, { ...wagon, triggers_sensors })}
-                />
-              </>
-            ) : vehicle.type === 'Locomotive' ? (
-              <Toggle
-                label={t('train.composition.reversed')}
-                info={{ label: t('common.more_info'), text: t('rolling.reversed_help') }}
-                checked={vehicle.reversed === true}
-                disabled={disabled}
-                onChange={(reversed) => set(index, { ...vehicle, reversed })}
-              />
-            ) : null}
-          </div>
-        );
-      })}
+          );
+        }}
+      />
       {conflicts.map((conflict) => {
         const names = conflict.locomotives.map((l) => l.name || `#${l.id}`);
         return (

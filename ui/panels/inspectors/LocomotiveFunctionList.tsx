@@ -8,7 +8,9 @@ import './inspectors.css';
 import { NumberInput } from '../../kit/NumberInput';
 import { LocoFunctionIconMap, locoFunctionIcon, PencilIcon, PlusIcon, TrashIcon } from '../../kit/icons';
 import { invoke } from '../../state/bridge';
+import { SortableList } from '../../kit/SortableList';
 import { nextFunctionNumber, saveFunction, HIGHEST_FUNCTION } from './functionList';
+import { moveEntry } from '../../kit/listMove';
 import type { LocoFunction } from './locomotiveForm';
 
 const ICON_NAMES = Object.keys(LocoFunctionIconMap);
@@ -83,49 +85,57 @@ export function LocomotiveFunctionList({ functions, setFunctions, isEditMode, lo
         </>
       ) : (
         <div className="vli-list">
-          {functions.map((fn) => {
-            const Icon = locoFunctionIcon(fn.icon);
-            const active = on.has(fn.f_num);
-            const live = locomotiveId !== undefined;
-            const keyClass = ['vli-fkey', active && 'is-on', !live && 'is-static'].filter(Boolean).join(' ');
-            const keyHandlers = !live
-              ? {}
-              : fn.func_type === 'Toggle'
-                ? { onClick: () => switchTo(fn.f_num, !active) }
-                : {
-                    onPointerDown: () => switchTo(fn.f_num, true),
-                    onPointerUp: () => switchTo(fn.f_num, false),
-                    onPointerLeave: () => {
-                      if (active) switchTo(fn.f_num, false);
-                    },
-                  };
-            return (
-              <div key={fn.f_num} className={editing === fn.f_num ? 'vli-list__row vli-list__row--dense is-selected' : 'vli-list__row vli-list__row--dense'}>
-                <button
-                  type="button"
-                  className={keyClass}
-                  data-testid={`loco-fkey-${fn.f_num}`}
-                  title={live ? t('locomotive.test_function', { num: fn.f_num }) : undefined}
-                  {...keyHandlers}
-                >
-                  F{fn.f_num}
-                </button>
-                <Icon size={14} />
-                <span className="fn-list__label">{fn.label}</span>
-                <span className="fn-list__type">{t(fn.func_type === 'Momentary' ? 'locomotive.func_type_momentary' : 'locomotive.func_type_toggle')}</span>
-                {isEditMode ? (
-                  <>
-                    <button type="button" className="vli-icon-btn" aria-label={t('locomotive.edit_function', { num: fn.f_num })} title={t('locomotive.edit_function', { num: fn.f_num })} onClick={() => openForm(fn)}>
-                      <PencilIcon />
-                    </button>
-                    <button type="button" className="vli-icon-btn vli-icon-btn--danger" aria-label={t('locomotive.delete_function', { num: fn.f_num })} title={t('locomotive.delete_function', { num: fn.f_num })} onClick={() => remove(fn.f_num)}>
-                      <TrashIcon />
-                    </button>
-                  </>
-                ) : null}
-              </div>
-            );
-          })}
+          <SortableList
+            ids={functions.map((fn) => `fn-${fn.f_num}`)}
+            disabled={!isEditMode}
+            gripLabel={t('common.drag_to_reorder')}
+            onMove={(from, to) => setFunctions(moveEntry(functions, from, to))}
+            renderRow={(_id, index, grip) => {
+              const fn = functions[index] as LocoFunction;
+              const Icon = locoFunctionIcon(fn.icon);
+              const active = on.has(fn.f_num);
+              const live = locomotiveId !== undefined;
+              const keyClass = ['vli-fkey', active && 'is-on', !live && 'is-static'].filter(Boolean).join(' ');
+              const keyHandlers = !live
+                ? {}
+                : fn.func_type === 'Toggle'
+                  ? { onClick: () => switchTo(fn.f_num, !active) }
+                  : {
+                      onPointerDown: () => switchTo(fn.f_num, true),
+                      onPointerUp: () => switchTo(fn.f_num, false),
+                      onPointerLeave: () => {
+                        if (active) switchTo(fn.f_num, false);
+                      },
+                    };
+              return (
+                <div key={fn.f_num} className={editing === fn.f_num ? 'vli-list__row vli-list__row--dense is-selected' : 'vli-list__row vli-list__row--dense'}>
+                  {grip}
+                  <button
+                    type="button"
+                    className={keyClass}
+                    data-testid={`loco-fkey-${fn.f_num}`}
+                    title={live ? t('locomotive.test_function', { num: fn.f_num }) : undefined}
+                    {...keyHandlers}
+                  >
+                    F{fn.f_num}
+                  </button>
+                  <Icon size={14} />
+                  <span className="fn-list__label">{fn.label}</span>
+                  <span className="fn-list__type">{t(fn.func_type === 'Momentary' ? 'locomotive.func_type_momentary' : 'locomotive.func_type_toggle')}</span>
+                  {isEditMode ? (
+                    <>
+                      <button type="button" className="vli-icon-btn" aria-label={t('locomotive.edit_function', { num: fn.f_num })} title={t('locomotive.edit_function', { num: fn.f_num })} onClick={() => openForm(fn)}>
+                        <PencilIcon />
+                      </button>
+                      <button type="button" className="vli-icon-btn vli-icon-btn--danger" aria-label={t('locomotive.delete_function', { num: fn.f_num })} title={t('locomotive.delete_function', { num: fn.f_num })} onClick={() => remove(fn.f_num)}>
+                        <TrashIcon />
+                      </button>
+                    </>
+                  ) : null}
+                </div>
+              );
+            }}
+          />
         </div>
       )}
       {isEditMode && draft ? (

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 
-import { addableLocomotives, createPreviewer, cruiseOf, moveEntry, newWagon, totalLength, type CompositionEntry } from './trainForm';
+import { moveEntry } from '../../kit/listMove';
+import { addableLocomotives, createPreviewer, cruiseOf, newWagon, totalLength, type CompositionEntry } from './trainForm';
 
 describe('compositions', () => {
   it.each([

@@ -41,14 +41,6 @@ export function addableLocomotives<L extends { id: number; name?: string }>(comp
   return locomotives.filter((l) => !inside.has(l.id)).sort((a, b) => compare(a.name ?? '', b.name ?? ''));
 }
 
-export function moveEntry<T>(list: T[], from: number, to: number): T[] {
-  const next = [...list];
-  const [moved] = next.splice(from, 1);
-  if (moved === undefined) return list;
-  next.splice(to, 0, moved);
-  return next;
-}
-
 /**
  * Asks for a preview `delay` ms after the last change; an answer that arrives after a newer
  * change was made is dropped, so the view never shows an older composition over a newer one.
