@@ -27,6 +27,7 @@ beforeEach(() => {
         if (cmd === 'plugin:event|listen') return { ok: true, value: 1 };
         calls.push([cmd, args as Record<string, unknown>]);
         if (cmd === 'create_locomotive') return { ok: true, value: 7 };
+        if (cmd === 'get_locomotive') return { ok: true, value: { name: 'Ceres', address: 5, scale: 'N', status: 'OffNetwork', functions: [] } };
         if (cmd === 'assign_locomotive' && placeFails) return { ok: false, error: 'The track is occupied' };
         return { ok: true, value: null };
       },
@@ -40,7 +41,7 @@ function Grab() {
   return null;
 }
 
-async function showNew() {
+async function showNew(id?: number) {
   const i18n = createI18n();
   await i18n.changeLanguage('en');
   await act(async () => {
@@ -49,7 +50,7 @@ async function showNew() {
         <DialogProvider>
           <EditProvider>
             <Grab />
-            <LocomotiveInspector isNew onClose={() => (closed += 1)} />
+            <LocomotiveInspector {...(id !== undefined ? { id } : {})} isNew={id === undefined} onClose={() => (closed += 1)} />
           </EditProvider>
         </DialogProvider>
       </I18nextProvider>,
@@ -83,3 +84,20 @@ describe('a new locomotive saved with a place', () => {
     expect(closed).toBe(1);
   });
 });
+
+describe('an existing locomotive in Manual mode', () => {
+  it('is placed as soon as a place is picked, and the form shows no change afterwards', async () => {
+    placeFails = false;
+    await showNew(3);
+    await act(async () => edit.getState().actions.syncAppModeFromServer('Manual'));
+    expect((screen.getByTestId('loco-name') as HTMLInputElement).disabled).toBe(true);
+    fireEvent.click(screen.getByTestId('loco-place'));
+    await act(async () => edit.getState().actions.setPendingLocoPosition({ track_id: 2, path_id: 1, abscissa: 12 }));
+    expect(calls.filter(([cmd]) => cmd === 'assign_locomotive').map(([, args]) => args)).toEqual([
+      { locoId: 3, pos: { track_id: 2, path_id: 1, abscissa: 12 }, forward: true },
+    ]);
+    expect(edit.getState().isSelectionDirty).toBe(false);
+    expect(screen.queryByTestId('loco-save')).toBeNull();
+  });
+});
+
