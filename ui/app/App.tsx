@@ -18,6 +18,7 @@ import { AppServicesContext, type AppServices, type CatalogueCache } from './App
 import { ErrorToast } from './ErrorToast';
 import { installInputModality } from './inputModality';
 import { MainView } from './MainView';
+import { TravelsPanel } from '../panels/travels/TravelsPanel';
 import { TrackLibrary } from './library/TrackLibrary';
 import { PropertiesPanel } from '../panels/PropertiesPanel';
 import { ProjectMenuListener } from './ProjectMenuListener';
@@ -172,6 +173,7 @@ export function App() {
       if (id === 'blocks') return <BlockList />;
       if (id === 'sensors') return <SensorList />;
       if (id === 'library') return <TrackLibrary infra={infra} />;
+      if (id === 'travelRequests') return <TravelsPanel />;
       return null;
     },
     [actions, infra],

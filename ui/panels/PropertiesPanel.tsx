@@ -26,7 +26,10 @@ import { LevelInspector } from './inspectors/LevelInspector';
 import { MultiTrackInspector } from './inspectors/MultiTrackInspector';
 import { SensorInspector } from './inspectors/SensorInspector';
 import { TrackInspector } from './inspectors/TrackInspector';
+import { LocomotiveInspector } from './inspectors/LocomotiveInspector';
+import { TrainInspector } from './inspectors/TrainInspector';
 import { ProjectSettingsForm } from './settings/ProjectSettingsForm';
+import { TravelRequestForm } from './travels/TravelRequestForm';
 import { routeInspector, trackHeader, type InspectorKind, type PanelRoute } from './propertiesRouting';
 
 // A stable empty table: a selector must not hand out a new object each time.
@@ -40,26 +43,31 @@ export interface InspectorSlotProps {
 const numericId = (route: PanelRoute) => (route.entity === null ? null : Number(route.entity.id));
 
 /**
- * The inspector of each route. The locomotive, train, travel and scenery forms are not there
- * yet: their routes show no panel until they are.
+ * The inspector of each route. The scenery forms are not there yet: their routes show no panel
+ * until they are.
  */
 const INSPECTORS: Record<InspectorKind, ComponentType<InspectorSlotProps> | null> = {
-  locomotive: null,
+  locomotive: ({ route, onClose }) =>
+    route.entity === null ? (
+      <LocomotiveInspector key="new" isNew onClose={onClose} />
+    ) : (
+      <LocomotiveInspector key={`loco-${route.entity.id}`} id={Number(route.entity.id)} isNew={false} onClose={onClose} />
+    ),
   level: ({ route, onClose }) => <LevelInspector key={String(route.entity?.id)} id={Number(route.entity?.id)} onClose={onClose} />,
   sceneryObject: null,
   structures: null,
   sceneryMany: null,
-  train: null,
+  train: ({ route, onClose }) => <TrainInspector key={`train-${route.entity?.id}`} id={Number(route.entity?.id)} onClose={onClose} />,
   track: ({ route, onClose }) => <TrackInspector key={String(route.entity?.id)} id={Number(route.entity?.id)} onClose={onClose} />,
   sensor: SensorSlot,
   block: BlockSlot,
   tracks: TracksSlot,
-  travel: null,
+  travel: ({ onClose }) => <TravelRequestForm onClose={onClose} />,
   project: ({ onClose }) => <ProjectSettingsForm onClose={onClose} />,
 };
 
-/** Forms that carry their own header. */
-const OWN_HEADER: ReadonlySet<InspectorKind> = new Set(['project']);
+/** Forms that carry their own header, and close themselves out of a creation or a selection. */
+const OWN_HEADER: ReadonlySet<InspectorKind> = new Set(['project', 'locomotive', 'train', 'travel']);
 
 function SensorSlot({ route, onClose }: InspectorSlotProps) {
   const editingId = useEditState((s) => s.editingSensorId);
@@ -109,8 +117,12 @@ export function PropertiesPanel() {
   const Inspector = route ? INSPECTORS[route.kind] : null;
   if (!route || !Inspector) return null;
   const actions = store.getState().actions;
-  // The settings are a tool, not a selection: closing them puts the tool down.
-  const close = route.kind === 'project' ? () => void actions.setCreationMode(null) : () => void actions.clearSelection();
+  // A form that creates (a locomotive, a travel, the settings tool) puts its tool down when closed.
+  const closeForm = () => {
+    actions.setIsSelectionDirty(false);
+    void (store.getState().creationMode !== null ? actions.setCreationMode(null) : actions.setSelection(null));
+  };
+  const close = OWN_HEADER.has(route.kind) ? closeForm : () => void actions.clearSelection();
   return (
     <aside className="properties-panel" data-type={route.iconType} data-category={route.category} data-testid="properties-panel">
       {OWN_HEADER.has(route.kind) ? null : <PanelHeader route={route} onClose={close} />}

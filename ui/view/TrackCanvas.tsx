@@ -29,6 +29,7 @@ import { shadowSetup, trackBounds } from './shadowFrustum';
 import { GroupMoveGizmo } from './placement/GroupMoveGizmo';
 import { TrackGhost } from './placement/TrackGhost';
 import { TrackGroup } from './tracks/TrackGroup';
+import { VehicleLayer } from './vehicles/VehicleLayer';
 import { ViewOptionsContext, type ProjectUnits } from './tracks/ViewOptions';
 import { captureSize, registerCapture, sceneNames, threeContext } from './viewContext';
 
@@ -268,6 +269,7 @@ function Scene({
           <TrackGroup tracks={visibleTracks} infra={infra} isLightMode={isLightMode} {...(onToggleTurnout ? { onToggleTurnout } : {})} />
           {children}
         </group>
+        <VehicleLayer tracks={tracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <TrackGhost tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <GroupMoveGizmo tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
       </ViewOptionsContext.Provider>

@@ -34,13 +34,13 @@ interface TrainEntry extends TrainLike {
   name?: string;
 }
 
-interface LimitCause {
+export interface LimitCause {
   type: 'Limit';
   source: { type: string; id: number };
   ahead: boolean;
 }
 
-interface AutoSpeed {
+export interface AutoSpeed {
   speed: number | null;
   cruise: number | null;
   cause?: { type: string } | LimitCause;
@@ -84,7 +84,12 @@ function TrainCard({ train, locomotives }: { train: TrainEntry; locomotives: Rec
   const metadata = useEditState((s) => s.projectMetadata) as { unit?: unknown } | null;
   const offNetwork = statusName(train.status) === 'OffNetwork';
   return (
-    <div className={classes('loco-card train-card', offNetwork && 'is-off-network', card.selected && 'selected', card.hovered && 'hovered')} onClick={card.select} {...card.handlers}>
+    <div
+      className={classes('loco-card train-card', offNetwork && 'is-off-network', card.selected && 'selected', card.hovered && 'hovered')}
+      data-testid={`train-card-${train.id}`}
+      onClick={card.select}
+      {...card.handlers}
+    >
       <div className="loco-card__header">
         <TrainIcon size={16} />
         <div className="loco-card__title">
@@ -122,7 +127,7 @@ function LimitNote({ trainId }: { trainId: number }) {
   return <LimitText auto={shown.auto} cause={shown.cause} closing={closing} />;
 }
 
-function LimitText({ auto, cause, closing }: { auto: AutoSpeed; cause: LimitCause; closing: boolean }) {
+export function LimitText({ auto, cause, closing }: { auto: AutoSpeed; cause: LimitCause; closing: boolean }) {
   const store = useEditStore();
   const metadata = useEditState((s) => s.projectMetadata) as { speed_unit?: unknown; unit?: unknown; scale?: unknown } | null;
   const blocks = useMirror((m) => m.infra.blocks.entities) as unknown as Record<string, { name?: string }>;

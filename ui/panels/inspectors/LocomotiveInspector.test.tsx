@@ -1,0 +1,103 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+
+import { createI18n } from '../../i18n';
+import { DialogProvider } from '../../kit/DialogProvider';
+import { createBridge, useBridge } from '../../state/bridge';
+import { EditProvider, useEditStore } from '../../state/edit/EditProvider';
+import type { EditStore } from '../../state/edit/editStore';
+import { resetMirror } from '../../state/mirror';
+import { LocomotiveInspector } from './LocomotiveInspector';
+
+let calls: [string, Record<string, unknown>][] = [];
+let placeFails = true;
+let closed = 0;
+let edit: EditStore;
+
+beforeEach(() => {
+  resetMirror();
+  calls = [];
+  placeFails = true;
+  closed = 0;
+  useBridge(
+    createBridge({
+      async post({ cmd, args }) {
+        if (cmd === 'plugin:event|listen') return { ok: true, value: 1 };
+        calls.push([cmd, args as Record<string, unknown>]);
+        if (cmd === 'create_locomotive') return { ok: true, value: 7 };
+        if (cmd === 'get_locomotive') return { ok: true, value: { name: 'Ceres', address: 5, scale: 'N', status: 'OffNetwork', functions: [] } };
+        if (cmd === 'assign_locomotive' && placeFails) return { ok: false, error: 'The track is occupied' };
+        return { ok: true, value: null };
+      },
+    }),
+  );
+});
+afterEach(() => cleanup());
+
+function Grab() {
+  edit = useEditStore();
+  return null;
+}
+
+async function showNew(id?: number) {
+  const i18n = createI18n();
+  await i18n.changeLanguage('en');
+  await act(async () => {
+    render(
+      <I18nextProvider i18n={i18n}>
+        <DialogProvider>
+          <EditProvider>
+            <Grab />
+            <LocomotiveInspector {...(id !== undefined ? { id } : {})} isNew={id === undefined} onClose={() => (closed += 1)} />
+          </EditProvider>
+        </DialogProvider>
+      </I18nextProvider>,
+    );
+  });
+}
+
+describe('a new locomotive saved with a place', () => {
+  it('is created once: when the placement fails, saving again retries only the placement', async () => {
+    await showNew();
+    expect((screen.getByTestId('loco-name') as HTMLInputElement).value).toBe('Locomotive 1');
+    fireEvent.click(screen.getByTestId('loco-place'));
+    expect(edit.getState().isLocoPositioning).toBe(true);
+    await act(async () => edit.getState().actions.setPendingLocoPosition({ track_id: 4, path_id: 1, abscissa: 30 }));
+    expect(edit.getState().isLocoPositioning).toBe(false);
+
+    await act(async () => fireEvent.click(screen.getByTestId('loco-save')));
+    expect(screen.getByTestId('loco-error').textContent).toBe('The track is occupied');
+    expect(closed).toBe(0);
+
+    placeFails = false;
+    await act(async () => fireEvent.click(screen.getByTestId('loco-save')));
+    expect(calls.map(([cmd]) => cmd).filter((cmd) => cmd.endsWith('_locomotive'))).toEqual([
+      'create_locomotive',
+      'assign_locomotive',
+      'update_locomotive',
+      'assign_locomotive',
+    ]);
+    expect(calls.find(([cmd]) => cmd === 'update_locomotive')?.[1].id).toBe(7);
+    expect(calls.filter(([cmd]) => cmd === 'assign_locomotive').at(-1)?.[1]).toEqual({ locoId: 7, pos: { track_id: 4, path_id: 1, abscissa: 30 }, forward: true });
+    expect(closed).toBe(1);
+  });
+});
+
+describe('an existing locomotive in Manual mode', () => {
+  it('is placed as soon as a place is picked, and the form shows no change afterwards', async () => {
+    placeFails = false;
+    await showNew(3);
+    await act(async () => edit.getState().actions.syncAppModeFromServer('Manual'));
+    expect((screen.getByTestId('loco-name') as HTMLInputElement).disabled).toBe(true);
+    fireEvent.click(screen.getByTestId('loco-place'));
+    await act(async () => edit.getState().actions.setPendingLocoPosition({ track_id: 2, path_id: 1, abscissa: 12 }));
+    expect(calls.filter(([cmd]) => cmd === 'assign_locomotive').map(([, args]) => args)).toEqual([
+      { locoId: 3, pos: { track_id: 2, path_id: 1, abscissa: 12 }, forward: true },
+    ]);
+    expect(edit.getState().isSelectionDirty).toBe(false);
+    expect(screen.queryByTestId('loco-save')).toBeNull();
+  });
+});
+
