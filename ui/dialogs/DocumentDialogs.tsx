@@ -1,12 +1,18 @@
 // The bill of materials, print layout and feedback dialogs, with the menu events that open them.
 import { useBackendEvent } from '../state/events';
 import { BomDialog } from './bom/BomDialog';
+import { FeedbackDialog } from './feedback/FeedbackDialog';
 import { closeDocumentDialog, openBillOfMaterials, openFeedback, openPrintLayout, useDocumentDialogs } from './documentDialogs';
 
 export function DocumentDialogs() {
-  const { bom } = useDocumentDialogs();
+  const { bom, feedback } = useDocumentDialogs();
   useBackendEvent('menu-bill-of-materials', openBillOfMaterials);
   useBackendEvent('menu-print-layout', openPrintLayout);
   useBackendEvent('menu-feedback', () => openFeedback());
-  return <>{bom ? <BomDialog onClose={() => closeDocumentDialog('bom')} /> : null}</>;
+  return (
+    <>
+      {bom ? <BomDialog onClose={() => closeDocumentDialog('bom')} /> : null}
+      {feedback ? <FeedbackDialog screenshot={feedback.screenshot} onClose={() => closeDocumentDialog('feedback')} /> : null}
+    </>
+  );
 }
