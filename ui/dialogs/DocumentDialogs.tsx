@@ -2,16 +2,18 @@
 import { useBackendEvent } from '../state/events';
 import { BomDialog } from './bom/BomDialog';
 import { FeedbackDialog } from './feedback/FeedbackDialog';
+import { PrintDialog } from './print/PrintDialog';
 import { closeDocumentDialog, openBillOfMaterials, openFeedback, openPrintLayout, useDocumentDialogs } from './documentDialogs';
 
 export function DocumentDialogs() {
-  const { bom, feedback } = useDocumentDialogs();
+  const { bom, print, feedback } = useDocumentDialogs();
   useBackendEvent('menu-bill-of-materials', openBillOfMaterials);
   useBackendEvent('menu-print-layout', openPrintLayout);
   useBackendEvent('menu-feedback', () => openFeedback());
   return (
     <>
       {bom ? <BomDialog onClose={() => closeDocumentDialog('bom')} /> : null}
+      {print ? <PrintDialog onClose={() => closeDocumentDialog('print')} /> : null}
       {feedback ? <FeedbackDialog screenshot={feedback.screenshot} onClose={() => closeDocumentDialog('feedback')} /> : null}
     </>
   );

@@ -1,0 +1,160 @@
+// The flat drawing of the layout seen from above that the sheets are cut from: each track's
+// paths as polylines in plan millimetres, its ends, its label point and its decoder addresses.
+import { portPose, toPlan, trackPathCurve, type PlacedTrack, type ViewCatalogue } from '../../view/geometry';
+import type { Bounds } from './pagination';
+
+export interface Point {
+  x: number;
+  y: number;
+}
+
+export interface TrackEnd extends Point {
+  trackId: number;
+  portId: number;
+  angle: number;
+  altitude: number;
+}
+
+export interface PrintTrack {
+  id: number;
+  reference: string;
+  isTurnout: boolean;
+  gauge: number;
+  paths: Point[][];
+  ends: TrackEnd[];
+  label: (Point & { angle: number }) | null;
+  bounds: Bounds;
+  addresses: number[] | null;
+  otherLevel: boolean;
+}
+
+export interface PrintGeometry {
+  tracks: PrintTrack[];
+  baseboard: Point[] | null;
+  bounds: Bounds | null;
+}
+
+export interface Actuator {
+  id: number;
+  track_id?: number;
+  address?: unknown;
+}
+
+export interface GeometryInput {
+  tracks: (PlacedTrack & { reference?: string | null })[];
+  catalogue: ViewCatalogue & { definitions?: Record<string, { reference?: string; scale?: unknown; track_type?: string; ports?: number[]; paths?: number[]; id: number }> };
+  actuators: Actuator[];
+  projectScale: string | null;
+  level: { altitude: number } | null;
+  otherLevels: 'dim' | 'hide';
+  baseboard: Point[] | null;
+}
+
+const GAUGES: Record<string, number> = { HO: 16.5, N: 9, Z: 6.5 };
+const STEP_MM = 3;
+const LEVEL_TOLERANCE = 0.5;
+
+export function gaugeOf(scale: unknown, projectScale: string | null): number {
+  const name = typeof scale === 'string' && scale in GAUGES ? scale : projectScale && projectScale in GAUGES ? projectScale : 'N';
+  return GAUGES[name] ?? 9;
+}
+
+function widen(bounds: Bounds | null, p: Point): Bounds {
+  if (!bounds) return { minX: p.x, maxX: p.x, minY: p.y, maxY: p.y };
+  return { minX: Math.min(bounds.minX, p.x), maxX: Math.max(bounds.maxX, p.x), minY: Math.min(bounds.minY, p.y), maxY: Math.max(bounds.maxY, p.y) };
+}
+
+/** Off the chosen level unless its altitude lies within half a millimetre of the track's port altitudes. */
+export function offLevel(portAltitudes: number[], levelAltitude: number): boolean {
+  const lowest = Math.min(...portAltitudes);
+  const highest = Math.max(...portAltitudes);
+  return levelAltitude < lowest - LEVEL_TOLERANCE || levelAltitude > highest + LEVEL_TOLERANCE;
+}
+
+function addressValue(value: unknown): number {
+  return typeof value === 'number' && Number.isFinite(value) ? value : 0;
+}
+
+export function buildPrintGeometry(input: GeometryInput): PrintGeometry {
+  const byTrack = new Map<number, Actuator[]>();
+  for (const actuator of [...input.actuators].sort((a, b) => a.id - b.id)) {
+    if (actuator.track_id == null) continue;
+    byTrack.set(actuator.track_id, [...(byTrack.get(actuator.track_id) ?? []), actuator]);
+  }
+  let overall: Bounds | null = null;
+  const tracks: PrintTrack[] = [];
+  for (const track of input.tracks) {
+    const definition = input.catalogue.definitions?.[String(track.definition)];
+    if (!definition) continue;
+    const portIds = definition.ports ?? [];
+    const altitudes = portIds.map((id) => track.port_altitudes?.[String(id)] ?? 0);
+    const otherLevel = input.level !== null && offLevel(altitudes.length ? altitudes : [0], input.level.altitude);
+    if (otherLevel && input.otherLevels === 'hide') continue;
+    const isTurnout = definition.track_type === 'Turnout';
+    const paths: Point[][] = [];
+    let bounds: Bounds | null = null;
+    let label: PrintTrack['label'] = null;
+    for (const pathId of definition.paths ?? []) {
+      const path = input.catalogue.paths?.[`${track.definition}_${pathId}`];
+      if (!path) continue;
+      const nodes = track.flexible_data?.path;
+      const flex = nodes && nodes.length >= 2 && (!isTurnout || track.active_path_id === pathId) ? nodes : undefined;
+      const curve = trackPathCurve(path, input.catalogue.ports, flex, track.port_offsets ?? undefined);
+      if (!curve) continue;
+      const steps = Math.max(2, Math.ceil(curve.lengthMm() / STEP_MM));
+      const line: Point[] = [];
+      for (let i = 0; i <= steps; i++) {
+        const p = toPlan(track, curve.getPoint(i / steps));
+        line.push({ x: p.x, y: p.y });
+        bounds = widen(bounds, p);
+      }
+      if (!label) {
+        const mid = toPlan(track, curve.getPoint(0.5));
+        const tangent = curve.getTangent(0.5);
+        label = { x: mid.x, y: mid.y, angle: Math.atan2(tangent.y, tangent.x) + (track.rotation * Math.PI) / 180 };
+      }
+      paths.push(line);
+    }
+    if (!bounds) continue;
+    overall = overall ? widen(widen(overall, { x: bounds.minX, y: bounds.minY }), { x: bounds.maxX, y: bounds.maxY }) : bounds;
+    const ends: TrackEnd[] = [];
+    portIds.forEach((portId, i) => {
+      const pose = portPose(track, portId, input.catalogue);
+      if (!pose) return;
+      const p = toPlan(track, pose.position);
+      overall = widen(overall, p);
+      ends.push({ trackId: track.id, portId, x: p.x, y: p.y, angle: pose.rotation + (track.rotation * Math.PI) / 180, altitude: altitudes[i] ?? 0 });
+    });
+    const actuators = byTrack.get(track.id);
+    tracks.push({
+      id: track.id,
+      reference: track.reference ?? definition.reference ?? '',
+      isTurnout,
+      gauge: gaugeOf(definition.scale, input.projectScale),
+      paths,
+      ends,
+      label,
+      bounds,
+      addresses: isTurnout || actuators ? (actuators ?? []).map((a) => addressValue(a.address)) : null,
+      otherLevel,
+    });
+  }
+  const baseboard = input.baseboard && input.baseboard.length >= 3 ? input.baseboard : null;
+  for (const corner of baseboard ?? []) overall = widen(overall, corner);
+  return { tracks, baseboard, bounds: overall };
+}
+
+/** The ends for the coordinates layer: on the level, one per place, measured from the lower-left corner. */
+export function printEndpoints(geometry: PrintGeometry): (TrackEnd & { cx: number; cy: number })[] {
+  if (!geometry.bounds) return [];
+  const { minX, minY } = geometry.bounds;
+  const taken: (TrackEnd & { cx: number; cy: number })[] = [];
+  for (const track of geometry.tracks) {
+    if (track.otherLevel) continue;
+    for (const end of track.ends) {
+      if (taken.some((t) => Math.hypot(t.x - end.x, t.y - end.y) < 0.5)) continue;
+      taken.push({ ...end, cx: end.x - minX, cy: end.y - minY });
+    }
+  }
+  return taken;
+}
