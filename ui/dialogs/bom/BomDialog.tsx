@@ -7,6 +7,7 @@ import { ClipboardListIcon } from '../../kit/icons';
 import { Modal } from '../../kit/Modal';
 import { dialog, invoke } from '../../state/bridge';
 import { errorText, type Translate as ErrorTranslate } from '../../state/errors';
+import { formatLocale } from '../formatLocale';
 import { PrintPortal } from '../printRoot';
 import {
   billFromReply,
@@ -31,7 +32,7 @@ const ALL: Categories = { tracks: true, locomotives: true, wagons: true };
 function useBillTexts(): BillTexts {
   const { t, i18n } = useTranslation();
   return useMemo(() => {
-    const format = new Intl.NumberFormat(i18n.language || 'en', { maximumFractionDigits: 0 });
+    const format = new Intl.NumberFormat(formatLocale(i18n.language), { maximumFractionDigits: 0 });
     // The built-in models are known by their own names.
     return { t: t as unknown as BillTexts['t'], length: (mm: number) => format.format(mm), modelName: (id: string) => id };
   }, [t, i18n.language]);
@@ -172,7 +173,7 @@ export function BomDialog({ onClose }: { onClose: () => void }) {
       <PrintPortal>
         <div className="bom-print">
           <h1>{title}</h1>
-          <div className="bom-printed-on">{t('bom.printed_on', { date: new Date().toLocaleDateString(i18n.language || 'en') })}</div>
+          <div className="bom-printed-on">{t('bom.printed_on', { date: new Date().toLocaleDateString(formatLocale(i18n.language)) })}</div>
           {table}
         </div>
       </PrintPortal>

@@ -11,6 +11,7 @@ import { errorText, type Translate } from '../../state/errors';
 import { sortedLevels, type LevelTable } from '../../state/levelHelpers';
 import { useMirror } from '../../state/mirror';
 import type { PlacedTrack, ViewCatalogue } from '../../view/geometry';
+import { formatLocale } from '../formatLocale';
 import { PrintPortal } from '../printRoot';
 import { bestOrientation, layoutSheets, scaleText, sheetHasContent } from './pagination';
 import { buildPrintGeometry, printEndpoints, type Actuator, type Point } from './printGeometry';
@@ -49,7 +50,7 @@ function Fieldset({ legend, disabled, children }: { legend: string; disabled?: b
 
 export function PrintDialog({ onClose }: { onClose: () => void }) {
   const { t, i18n } = useTranslation();
-  const language = i18n.language || 'en';
+  const language = formatLocale(i18n.language);
   const mirrored = useMirroredLayout();
   const [options, setOptions] = useState<PrintOptions>(() => loadPrintOptions(navigator.language || language));
   const [levelId, setLevelId] = useState<number | null>(null);
