@@ -4,7 +4,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { PrinterIcon } from '../../kit/icons';
-import { Segmented } from '../../kit/inspector';
+import { Segmented, SelectFrame } from '../../kit/inspector';
 import { Modal } from '../../kit/Modal';
 import { invoke } from '../../state/bridge';
 import { errorText, type Translate } from '../../state/errors';
@@ -172,13 +172,13 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
         <div className="print-columns">
           <div className="print-options">
             <Fieldset legend={t('print.paper')}>
-              <select className="print-select" value={options.paper} data-testid="print-paper" onChange={(e) => change({ paper: e.target.value as PrintOptions['paper'] })}>
+              <SelectFrame value={options.paper} data-testid="print-paper" onChange={(e) => change({ paper: e.target.value as PrintOptions['paper'] })}>
                 {PAPERS.map((p) => (
                   <option key={p.name} value={p.name}>
                     {p.name}
                   </option>
                 ))}
-              </select>
+              </SelectFrame>
               <Segmented
                 ariaLabel={t('print.orientation')}
                 value={options.orientation}
@@ -226,13 +226,13 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
                     {(['cols', 'rows'] as const).map((axis) => (
                       <label key={axis}>
                         {t(axis === 'cols' ? 'print.columns' : 'print.rows')}
-                        <select className="print-select" value={options[axis]} data-testid={`print-${axis}`} onChange={(e) => change({ [axis]: Number(e.target.value) })}>
+                        <SelectFrame value={options[axis]} data-testid={`print-${axis}`} onChange={(e) => change({ [axis]: Number(e.target.value) })}>
                           {counts.map((n) => (
                             <option key={n} value={n}>
                               {n}
                             </option>
                           ))}
-                        </select>
+                        </SelectFrame>
                       </label>
                     ))}
                   </div>
@@ -246,13 +246,13 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
               </label>
               <label className="print-inline">
                 {t('print.overlap')}
-                <select className="print-select" value={options.overlap} data-testid="print-overlap" onChange={(e) => change({ overlap: Number(e.target.value) })}>
+                <SelectFrame value={options.overlap} data-testid="print-overlap" onChange={(e) => change({ overlap: Number(e.target.value) })}>
                   {[0, 5, 10, 15, 20].map((mm) => (
                     <option key={mm} value={mm}>
                       {mm} mm
                     </option>
                   ))}
-                </select>
+                </SelectFrame>
               </label>
               <label className="print-check">
                 <input type="checkbox" checked={options.skipEmptyPages} data-testid="print-skip-empty" onChange={(e) => change({ skipEmptyPages: e.target.checked })} />
@@ -261,14 +261,14 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
             </Fieldset>
             {levels.length > 0 ? (
               <Fieldset legend={t('print.level_label')}>
-                <select className="print-select" value={levelId ?? ''} data-testid="print-level" onChange={(e) => setLevelId(e.target.value === '' ? null : Number(e.target.value))}>
+                <SelectFrame value={levelId ?? ''} data-testid="print-level" onChange={(e) => setLevelId(e.target.value === '' ? null : Number(e.target.value))}>
                   <option value="">{t('levels.all')}</option>
                   {levels.map((l) => (
                     <option key={l.id} value={l.id}>
                       {t('levels.option', { name: l.name ?? '', altitude: l.altitude ?? 0, unit: 'mm' })}
                     </option>
                   ))}
-                </select>
+                </SelectFrame>
                 {level ? (
                   <label className="print-check">
                     <input type="checkbox" checked={otherLevels === 'dim'} onChange={(e) => setOtherLevels(e.target.checked ? 'dim' : 'hide')} />
@@ -289,21 +289,21 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
               ) : null}
               <label className="print-inline">
                 {t('print.grid')}
-                <select className="print-select" value={options.grid} data-testid="print-grid" onChange={(e) => change({ grid: e.target.value as PrintOptions['grid'] })}>
+                <SelectFrame value={options.grid} data-testid="print-grid" onChange={(e) => change({ grid: e.target.value as PrintOptions['grid'] })}>
                   <option value="none">{t('print.grid_none')}</option>
                   <option value="fine">{`1 ${unitSymbol}`}</option>
                   <option value="coarse">{`10 ${unitSymbol}`}</option>
-                </select>
+                </SelectFrame>
               </label>
               <label className="print-inline" title={t('print.unit_tt')}>
                 {t('print.unit')}
-                <select className="print-select" value={options.coordinateUnit} data-testid="print-unit" onChange={(e) => change({ coordinateUnit: e.target.value as PrintOptions['coordinateUnit'] })}>
+                <SelectFrame value={options.coordinateUnit} data-testid="print-unit" onChange={(e) => change({ coordinateUnit: e.target.value as PrintOptions['coordinateUnit'] })}>
                   {(['mm', 'cm', 'in'] as const).map((unit) => (
                     <option key={unit} value={unit}>
                       {t(`print.units.${unit}_long`)}
                     </option>
                   ))}
-                </select>
+                </SelectFrame>
               </label>
               <div className="print-links">
                 <button type="button" className="print-link" disabled={shownLayers.every((l) => options.layers[l])} onClick={() => change({ layers: Object.fromEntries(LAYERS.map((l) => [l, true])) as PrintOptions['layers'] })}>
