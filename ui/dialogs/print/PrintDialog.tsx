@@ -14,7 +14,7 @@ import type { PlacedTrack, ViewCatalogue } from '../../view/geometry';
 import { formatLocale } from '../formatLocale';
 import { PrintPortal } from '../printRoot';
 import { bestOrientation, layoutSheets, scaleText, sheetHasContent } from './pagination';
-import { buildPrintGeometry, printEndpoints, type Actuator, type Point } from './printGeometry';
+import { buildPrintGeometry, printEndpoints, type Actuator, type BlockRecord, type Point, type SensorRecord, type SensorSegment } from './printGeometry';
 import { LAYERS, loadPrintOptions, MAX_SHEETS_PER_AXIS, orientedSheet, PAGE_MARGIN, pageSetup, PAPERS, savePrintOptions, type PrintOptions } from './printOptions';
 import { PrintSheet, type SheetTexts } from './PrintSheet';
 
@@ -35,8 +35,12 @@ function useMirroredLayout() {
   const actuators = useMirror((m) => m.infra.actuators.entities ?? EMPTY) as unknown as Record<string, Actuator>;
   const levels = useMirror((m) => m.infra.levels) as LevelTable | undefined;
   const baseboard = useMirror((m) => (m.baseboard as { outline?: Point[] } | undefined)?.outline ?? null);
+  const blocks = useMirror((m) => m.infra.blocks.entities ?? EMPTY) as unknown as Record<string, BlockRecord>;
+  const trackToBlock = useMirror((m) => m.infra.trackToBlock ?? EMPTY) as unknown as Record<string, number>;
+  const sensors = useMirror((m) => m.infra.sensors.entities ?? EMPTY) as unknown as Record<string, SensorRecord>;
+  const sensorSegments = useMirror((m) => m.sensorSegments ?? EMPTY) as unknown as Record<string, SensorSegment[]>;
   const catalogue = useMemo(() => ({ definitions, paths, ports }) as ViewCatalogue, [definitions, paths, ports]);
-  return { tracks, catalogue, actuators, levels, baseboard };
+  return { tracks, catalogue, actuators, levels, baseboard, blocks, trackToBlock, sensors, sensorSegments };
 }
 
 function Fieldset({ legend, disabled, children }: { legend: string; disabled?: boolean; children: React.ReactNode }) {
@@ -88,6 +92,10 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
         level: level ? { altitude: level.altitude ?? 0 } : null,
         otherLevels,
         baseboard: mirrored.baseboard,
+        blocks: Object.values(mirrored.blocks),
+        trackToBlock: mirrored.trackToBlock,
+        sensors: Object.values(mirrored.sensors),
+        sensorSegments: mirrored.sensorSegments,
       }),
     [mirrored, meta.scale, level, otherLevels],
   );
@@ -121,6 +129,7 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
     unit: t(`print.units.${options.coordinateUnit}`),
     dcc: (address) => t('print.dcc_address', { address }),
     noAddress: t('print.no_address'),
+    sensor: (id) => t('print.sensor_short', { id }),
     scaleBar: (paper, world) => (options.mode === 'actual' ? t('print.scale_bar', { paper }) : t('print.scale_bar_fit', { paper, world })),
   };
 

@@ -18,6 +18,7 @@ const texts: SheetTexts = {
   unit: 'mm',
   dcc: (a) => `DCC ${a}`,
   noAddress: 'no address',
+  sensor: (id) => `S${id}`,
   scaleBar: (paper) => `${paper} mm`,
 };
 
@@ -46,7 +47,7 @@ function geometryOf(tracks: PrintTrack[]): PrintGeometry {
     (b, t) => (b ? { minX: Math.min(b.minX, t.bounds.minX), maxX: Math.max(b.maxX, t.bounds.maxX), minY: Math.min(b.minY, t.bounds.minY), maxY: Math.max(b.maxY, t.bounds.maxY) } : { ...t.bounds }),
     null,
   );
-  return { tracks, baseboard: null, bounds };
+  return { tracks, blocks: [], sensors: [], baseboard: null, bounds };
 }
 
 function sheets(geometry: PrintGeometry, over: Partial<PrintOptions> = {}) {
@@ -118,6 +119,19 @@ describe('a printed sheet', () => {
   it('draws the tracks of other levels dashed and unlabelled', () => {
     const { svgs, count } = sheets(geometryOf([straight(1, 0, 200), straight(2, 0, 200, { otherLevel: true })]));
     expect([count(svgs[0], '.other-level'), count(svgs[0], '.track-label'), count(svgs[0], '.end-tick')]).toEqual([1, 1, 2]);
+  });
+
+  it.each([
+    [true, [1, 1, 1, 1, 1]],
+    [false, [0, 0, 0, 0, 0]],
+  ])('with blocks and sensors shown: %s, draws zones, limits, names, segments and sensor texts %j', (on, counts) => {
+    const geometry = geometryOf([straight(1, 0, 200)]);
+    const line = geometry.tracks[0]?.paths[0] ?? [];
+    geometry.blocks = [{ id: 1, text: 'Quay', gauge: 16.5, label: { x: 100, y: 0, angle: 0 }, paths: [line], limits: [{ x: 0, y: 0, angle: Math.PI }] }];
+    geometry.sensors = [{ id: 4, segments: [line], gauge: 16.5, address: { type: 'S88', module: 2, port: 5 }, label: { x: 100, y: 0 } }];
+    const { svgs, count } = sheets(geometry, { layers: { ...defaultOptions('fr').layers, coordinates: false, blocks: on, sensors: on } });
+    expect(['.block-zone', '.block-limit', '.block-name', '.sensor-segment', '.sensor-label'].map((c) => count(svgs[0], c))).toEqual(counts);
+    if (on) expect(svgs[0]?.querySelector('.sensor-label')?.textContent).toBe('S4 · S88 2.5');
   });
 
   it.each([

@@ -4,11 +4,13 @@ import type { ReactNode } from 'react';
 
 import type { Bounds, PrintLayout, Tile } from './pagination';
 import { formatCoordinate, gridLabelStep, gridSpacing } from './pagination';
-import type { Point, PrintGeometry, PrintTrack, TrackEnd } from './printGeometry';
+import { sensorAddressText, type Point, type PrintGeometry, type PrintTrack, type TrackEnd } from './printGeometry';
 import type { PrintOptions } from './printOptions';
 
 export const COLORS = {
   rail: '#1f2937',
+  block: '#1d4ed8',
+  sensor: '#ea580c',
   tick: '#111827',
   label: '#4b5563',
   coordinates: '#b91c1c',
@@ -35,6 +37,7 @@ export interface SheetTexts {
   unit: string;
   dcc: (addresses: string) => string;
   noAddress: string;
+  sensor: (id: number) => string;
   scaleBar: (paper: number, world: number) => string;
 }
 
@@ -246,6 +249,51 @@ export function PrintSheet({ geometry, ends, layout, tile, index, options, texts
     }
   }
 
+  const nearLine = (line: Point[]) => line.some((p) => p.x >= win.minX - NEAR * u && p.x <= win.maxX + NEAR * u && p.y >= win.minY - NEAR * u && p.y <= win.maxY + NEAR * u);
+  const blocks = layers.blocks ? geometry.blocks : [];
+  const zones = blocks.flatMap((block) =>
+    block.paths.filter(nearLine).map((line, i) => (
+      <polyline key={`z${block.id}-${i}`} className="block-zone" points={points(line)} fill="none" stroke={COLORS.block} strokeWidth={2 * ((block.gauge / 2) * s + 2)} strokeOpacity={0.15} strokeLinecap="butt" />
+    )),
+  );
+  const limits = blocks.flatMap((block) =>
+    block.limits.map((limit, i) => {
+      const l = block.gauge / 2 + 3 * u;
+      const a = paper({ x: limit.x - Math.sin(limit.angle) * l, y: limit.y + Math.cos(limit.angle) * l });
+      const b = paper({ x: limit.x + Math.sin(limit.angle) * l, y: limit.y - Math.cos(limit.angle) * l });
+      return <line key={`bl${block.id}-${i}`} className="block-limit" x1={a.x} y1={a.y} x2={b.x} y2={b.y} stroke={COLORS.block} strokeWidth={0.5} />;
+    }),
+  );
+  const blockNames = blocks.flatMap((block) => {
+    if (!block.label || !block.text) return [];
+    const angle = uprightAngle(block.label.angle);
+    const side = (block.gauge / 2) * s + 2.5;
+    const at = paper(block.label);
+    const x = at.x + Math.sin(angle) * side;
+    const y = at.y + Math.cos(angle) * side;
+    return [
+      <text key={`bn${block.id}`} className="block-name" x={x} y={y} fontSize={2.4} fontWeight={700} fill={COLORS.block} textAnchor="middle" dominantBaseline="hanging" transform={`rotate(${((-angle * 180) / Math.PI).toFixed(2)} ${x.toFixed(3)} ${y.toFixed(3)})`}>
+        {block.text}
+      </text>,
+    ];
+  });
+  const sensors = layers.sensors ? geometry.sensors : [];
+  const sensorMarks = sensors.flatMap((sensor) =>
+    sensor.segments.filter(nearLine).map((line, i) => (
+      <polyline key={`s${sensor.id}-${i}`} className="sensor-segment" points={points(line)} fill="none" stroke={COLORS.sensor} strokeWidth={sensor.gauge * s + 1.6} strokeOpacity={0.45} strokeLinecap="butt" />
+    )),
+  );
+  const sensorTexts = sensors.map((sensor) => {
+    const at = paper(sensor.label);
+    const address = layers.addresses ? sensorAddressText(sensor.address) : null;
+    return (
+      <text key={`st${sensor.id}`} className="sensor-label" x={at.x + 1.5} y={at.y - 1.5} fontSize={1.8} fontWeight={600} fill={COLORS.sensor} stroke="#fff" strokeWidth={0.5} paintOrder="stroke">
+        {texts.sensor(sensor.id)}
+        {address ? <tspan fontWeight={400}>{` · ${address}`}</tspan> : null}
+      </text>
+    );
+  });
+
   const footerShown = layers.titleBlock || options.mode === 'actual' || layout.gridCount > 1;
   const footer: ReactNode[] = [];
   if (footerShown) {
@@ -296,10 +344,15 @@ export function PrintSheet({ geometry, ends, layout, tile, index, options, texts
       <g clipPath={`url(#${clipId})`}>
         {strips.filter((n) => (n as { props: { className?: string } }).props.className === 'overlap-strip')}
         {grid}
+        {zones}
+        {sensorMarks}
         {layers.baseboard && geometry.baseboard ? <polygon className="baseboard" points={points(geometry.baseboard)} fill="none" stroke={COLORS.baseboard} strokeWidth={0.5} strokeLinejoin="miter" /> : null}
         {tracks.flatMap(drawTrack)}
+        {limits}
         {strips.filter((n) => (n as { props: { className?: string } }).props.className !== 'overlap-strip')}
         {labels}
+        {sensorTexts}
+        {blockNames}
         {coordinates}
       </g>
       <rect className="sheet-frame" x={BLEED} y={BLEED} width={frame.width} height={frame.height} fill="none" stroke={COLORS.frame} strokeWidth={0.2} />

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import { bestOrientation, formatCoordinate, gridLabelStep, layoutSheets, scaleText, sheetHasContent, tileLabel, type Bounds, type SheetRequest } from './pagination';
-import { buildPrintGeometry, printEndpoints } from './printGeometry';
+import { buildPrintGeometry, printEndpoints, sensorAddressText } from './printGeometry';
 import { defaultPaper, loadPrintOptions, pageSetup, sanitizeOptions } from './printOptions';
 
 const box = (width: number, height: number): Bounds => ({ minX: 0, maxX: width, minY: 0, maxY: height });
@@ -177,5 +177,39 @@ describe('the drawing model', () => {
     const next = { ...raised, id: 2, position: { x: 100, y: 0 } };
     const ends = printEndpoints(buildPrintGeometry({ ...input, tracks: [raised, next], level: null }));
     expect(ends.map((e) => Math.round(e.cx))).toEqual([0, 100, 200]);
+  });
+
+  it('cuts blocks and sensors from the tracks on the level only', () => {
+    const other = { ...raised, id: 2, position: { x: 100, y: 0 }, port_altitudes: { 1: 0, 2: 0 } };
+    const geometry = buildPrintGeometry({
+      ...input,
+      tracks: [raised, other],
+      level: { altitude: 55 },
+      blocks: [
+        { id: 1, name: 'Quay', from: { track: 1, port: 1 }, to: { track: 2, port: 2 } },
+        { id: 2, name: 'Yard', from: { track: 2, port: 1 }, to: { track: 2, port: 2 } },
+      ],
+      trackToBlock: { 1: 1, 2: 1 },
+      sensors: [
+        { id: 4, address: { type: 'S88', module: 2, port: 5 } },
+        { id: 5, address: null },
+      ],
+      sensorSegments: { 4: [[1, 0, 80, 20]], 5: [[2, 0, 0, 50]] },
+    });
+    expect(geometry.blocks.map((b) => [b.text, b.paths.length, b.limits.length])).toEqual([['Quay', 1, 1]]);
+    expect(geometry.sensors.map((s) => s.id)).toEqual([4]);
+    const segment = geometry.sensors[0]?.segments[0] ?? [];
+    expect(segment[0]?.x).toBeCloseTo(20, 6);
+    expect(segment[segment.length - 1]?.x).toBeCloseTo(80, 6);
+  });
+
+  it.each([
+    [{ type: 'RBus', address: 3, input: 7 }, 'R-Bus 3.7'],
+    [{ type: 'S88', module: 2, port: 5 }, 'S88 2.5'],
+    [{ type: 'RS', module: 1, input: 8 }, 'RS 1.8'],
+    [{ type: 'Wio', node: 12, pin: 0 }, 'WIO 12.0'],
+    [null, null],
+  ])('the sensor address %j reads %j', (address, text) => {
+    expect(sensorAddressText(address)).toBe(text);
   });
 });
