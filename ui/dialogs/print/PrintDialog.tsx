@@ -10,6 +10,7 @@ import { invoke } from '../../state/bridge';
 import { errorText, type Translate } from '../../state/errors';
 import { sortedLevels, type LevelTable } from '../../state/levelHelpers';
 import { useMirror } from '../../state/mirror';
+import { formatLength, lengthUnit } from '../../state/units';
 import type { PlacedTrack, ViewCatalogue } from '../../view/geometry';
 import { formatLocale } from '../formatLocale';
 import { PrintPortal } from '../printRoot';
@@ -130,6 +131,8 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
     dcc: (address) => t('print.dcc_address', { address }),
     noAddress: t('print.no_address'),
     sensor: (id) => t('print.sensor_short', { id }),
+    grade: (grade) => `${new Intl.NumberFormat(language, { minimumFractionDigits: 1, maximumFractionDigits: 1 }).format(grade * 100)} %`,
+    altitude: (mm) => t('print.altitude', { altitude: formatLength(mm, lengthUnit(meta.unit), language), unit: lengthUnit(meta.unit) }),
     scaleBar: (paper, world) => (options.mode === 'actual' ? t('print.scale_bar', { paper }) : t('print.scale_bar_fit', { paper, world })),
   };
 

@@ -19,6 +19,8 @@ const texts: SheetTexts = {
   dcc: (a) => `DCC ${a}`,
   noAddress: 'no address',
   sensor: (id) => `S${id}`,
+  grade: (g) => `${(g * 100).toFixed(1)} %`,
+  altitude: (mm) => `${mm} mm`,
   scaleBar: (paper) => `${paper} mm`,
 };
 
@@ -38,6 +40,7 @@ function straight(id: number, from: number, to: number, over: Partial<PrintTrack
     bounds: { minX: from, maxX: to, minY: 0, maxY: 0 },
     addresses: null,
     otherLevel: false,
+    grade: 0,
     ...over,
   };
 }
@@ -119,6 +122,14 @@ describe('a printed sheet', () => {
   it('draws the tracks of other levels dashed and unlabelled', () => {
     const { svgs, count } = sheets(geometryOf([straight(1, 0, 200), straight(2, 0, 200, { otherLevel: true })]));
     expect([count(svgs[0], '.other-level'), count(svgs[0], '.track-label'), count(svgs[0], '.end-tick')]).toEqual([1, 1, 2]);
+  });
+
+  it('writes the grade of a sloping track and the height of its ends, none for a flat one', () => {
+    const slope = straight(1, 0, 200, { grade: 0.025 });
+    slope.ends = slope.ends.map((e, i) => ({ ...e, altitude: i * 5 }));
+    const { svgs, count } = sheets(geometryOf([slope, straight(2, 0, 200, { grade: 0.00005 })]));
+    expect([count(svgs[0], '.grade'), count(svgs[0], '.altitude')]).toEqual([1, 2]);
+    expect(svgs[0]?.querySelector('.grade')?.textContent).toBe('2.5 %');
   });
 
   it.each([

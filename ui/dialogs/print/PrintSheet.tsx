@@ -23,6 +23,7 @@ export const COLORS = {
   footer: '#374151',
   missing: '#c026d3',
   otherLevel: '#9ca3af',
+  grade: '#047857',
 };
 export const FONT = "-apple-system, 'Segoe UI', Roboto, Helvetica, Arial, sans-serif";
 const BLEED = 0.5;
@@ -38,6 +39,8 @@ export interface SheetTexts {
   dcc: (addresses: string) => string;
   noAddress: string;
   sensor: (id: number) => string;
+  grade: (grade: number) => string;
+  altitude: (mm: number) => string;
   scaleBar: (paper: number, world: number) => string;
 }
 
@@ -218,6 +221,31 @@ export function PrintSheet({ geometry, ends, layout, tile, index, options, texts
     );
   }
 
+  const grades: ReactNode[] = [];
+  if (layers.grades) {
+    for (const track of tracks) {
+      if (track.otherLevel || !track.label || track.grade < 0.0001) continue;
+      const angle = uprightAngle(track.label.angle);
+      const side = (track.gauge / 2) * s + 1;
+      const at = paper(track.label);
+      const x = at.x + Math.sin(angle) * side;
+      const y = at.y + Math.cos(angle) * side;
+      grades.push(
+        <text key={`g${track.id}`} className="grade" x={x} y={y} fontSize={1.9} fontWeight={600} fill={COLORS.grade} textAnchor="middle" dominantBaseline="hanging" transform={`rotate(${((-angle * 180) / Math.PI).toFixed(2)} ${x.toFixed(3)} ${y.toFixed(3)})`}>
+          {texts.grade(track.grade)}
+        </text>,
+      );
+      for (const end of track.ends) {
+        const p = paper(end);
+        grades.push(
+          <text key={`h${track.id}-${end.portId}`} className="altitude" x={p.x + 1} y={p.y + 2.6} fontSize={1.6} fill={COLORS.grade} stroke="#fff" strokeWidth={0.4} paintOrder="stroke">
+            {texts.altitude(end.altitude)}
+          </text>,
+        );
+      }
+    }
+  }
+
   const coordinates: ReactNode[] = [];
   if (layers.coordinates && geometry.bounds) {
     const b = geometry.bounds;
@@ -351,6 +379,7 @@ export function PrintSheet({ geometry, ends, layout, tile, index, options, texts
         {limits}
         {strips.filter((n) => (n as { props: { className?: string } }).props.className !== 'overlap-strip')}
         {labels}
+        {grades}
         {sensorTexts}
         {blockNames}
         {coordinates}

@@ -26,6 +26,8 @@ export interface PrintTrack {
   bounds: Bounds;
   addresses: number[] | null;
   otherLevel: boolean;
+  /** The steepest absolute grade over its paths: rise over run. */
+  grade: number;
 }
 
 export interface PrintBlock {
@@ -136,6 +138,7 @@ export function buildPrintGeometry(input: GeometryInput): PrintGeometry {
     const otherLevel = input.level !== null && offLevel(altitudes.length ? altitudes : [0], input.level.altitude);
     if (otherLevel && input.otherLevels === 'hide') continue;
     const isTurnout = definition.track_type === 'Turnout';
+    let grade = 0;
     const paths: Point[][] = [];
     const curves = new Map<number, { curve: NonNullable<ReturnType<typeof trackPathCurve>>; line: Point[]; from: number; to: number }>();
     let bounds: Bounds | null = null;
@@ -155,6 +158,9 @@ export function buildPrintGeometry(input: GeometryInput): PrintGeometry {
         bounds = widen(bounds, p);
       }
       curves.set(pathId, { curve, line, from: path.from_port, to: path.to_port });
+      const rise = (track.port_altitudes?.[String(path.to_port)] ?? 0) - (track.port_altitudes?.[String(path.from_port)] ?? 0);
+      const run = curve.lengthMm();
+      if (run > 0) grade = Math.max(grade, Math.abs(rise) / run);
       if (!label) {
         const mid = toPlan(track, curve.getPoint(0.5));
         const tangent = curve.getTangent(0.5);
@@ -186,6 +192,7 @@ export function buildPrintGeometry(input: GeometryInput): PrintGeometry {
       bounds,
       addresses: isTurnout || actuators ? (actuators ?? []).map((a) => addressValue(a.address)) : null,
       otherLevel,
+      grade,
     });
   }
   const baseboard = input.baseboard && input.baseboard.length >= 3 ? input.baseboard : null;
