@@ -124,6 +124,17 @@ describe('a printed sheet', () => {
     expect([count(svgs[0], '.other-level'), count(svgs[0], '.track-label'), count(svgs[0], '.end-tick')]).toEqual([1, 1, 2]);
   });
 
+  it('marks every end with a dot, and names all but the one at the lower-left corner', () => {
+    const geometry = geometryOf([straight(1, 0, 200)]);
+    const ends = geometry.tracks[0]?.ends.map((e) => ({ ...e, cx: e.x, cy: e.y })) ?? [];
+    const options = { ...defaultOptions('fr'), grid: 'none' as const };
+    const layout = layoutSheets({ bounds: geometry.bounds!, paper: 'A4', orientation: 'landscape', mode: 'actual', cols: 1, rows: 1, overlap: 0, footer: true, skipEmpty: true, hasContent: () => true });
+    const tile = layout.tiles[0]!;
+    const { container } = render(<PrintSheet geometry={geometry} ends={ends} layout={layout} tile={tile} index={0} options={options} texts={texts} />);
+    expect([container.querySelectorAll('.end-dot').length, container.querySelectorAll('.coordinate').length, container.querySelectorAll('.origin-axes').length]).toEqual([2, 1, 1]);
+    expect(container.querySelector('.coordinate')?.textContent).toBe('(200; 0)');
+  });
+
   it('writes the grade of a sloping track and the height of its ends, none for a flat one', () => {
     const slope = straight(1, 0, 200, { grade: 0.025 });
     slope.ends = slope.ends.map((e, i) => ({ ...e, altitude: i * 5 }));

@@ -322,6 +322,29 @@ export function PrintSheet({ geometry, ends, layout, tile, index, options, texts
     );
   });
 
+  if (layers.coordinates && geometry.bounds) {
+    // The origin the coordinates count from: two arrows along x and y, named with the unit.
+    const o = paper({ x: geometry.bounds.minX, y: geometry.bounds.minY });
+    const arrow = (dx: number, dy: number) => {
+      const tip = { x: o.x + dx * 15, y: o.y + dy * 15 };
+      const back = { x: tip.x - dx * 2, y: tip.y - dy * 2 };
+      return `${tip.x},${tip.y} ${back.x - dy * 1},${back.y + dx * 1} ${back.x + dy * 1},${back.y - dx * 1}`;
+    };
+    coordinates.push(
+      <g key="origin" className="origin-axes" stroke={COLORS.coordinates} strokeWidth={0.25} fill={COLORS.coordinates}>
+        <line x1={o.x} y1={o.y} x2={o.x + 13} y2={o.y} />
+        <line x1={o.x} y1={o.y} x2={o.x} y2={o.y - 13} />
+        <polygon points={arrow(1, 0)} stroke="none" />
+        <polygon points={arrow(0, -1)} stroke="none" />
+        <text x={o.x + 16} y={o.y} fontSize={2} fontWeight={700} stroke="none" dominantBaseline="middle">{`X (${texts.unit})`}</text>
+        <text x={o.x} y={o.y - 16} fontSize={2} fontWeight={700} stroke="none" textAnchor="middle">{`Y (${texts.unit})`}</text>
+        <text x={o.x - 0.8} y={o.y + 2.4} fontSize={2} stroke="none" textAnchor="end">
+          0
+        </text>
+      </g>,
+    );
+  }
+
   const footerShown = layers.titleBlock || options.mode === 'actual' || layout.gridCount > 1;
   const footer: ReactNode[] = [];
   if (footerShown) {
