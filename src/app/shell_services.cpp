@@ -1,5 +1,6 @@
 #include "app/shell_services.hpp"
 
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -179,6 +180,16 @@ Locale dialog_locale(const AppHandle& app) {
     return shared ? shared->get() : Locale::English;
 }
 
+// Under automation, with VELMORA_AUTOMATION_SAVE_DIR set, a save dialog is answered at once
+// with the name it proposes in that directory: the end-to-end suite cannot reach the native one.
+std::optional<std::string> automation_save_answer(const FileDialog& dialog) {
+    const char* dir = std::getenv("VELMORA_AUTOMATION_SAVE_DIR");
+    if (!dir || !*dir) return std::nullopt;
+    const std::string proposed = dialog.default_path.value_or("unnamed");
+    const std::filesystem::path name = std::filesystem::path(proposed).filename();
+    return with_filter_extension((std::filesystem::path(dir) / (name.empty() ? "unnamed" : name)).string(), dialog.filters);
+}
+
 void serve_dialog(Invocation& inv, std::string_view action) {
     auto& shell = inv.app.shell();
     if (action == "message") {
@@ -202,6 +213,12 @@ void serve_dialog(Invocation& inv, std::string_view action) {
     if (!dialog) {
         inv.reply.reject(invalid_args_error(inv.command, "options", dialog.error()));
         return;
+    }
+    if (action == "save" && shell.automation()) {
+        if (auto answer = automation_save_answer(*dialog)) {
+            inv.reply.resolve(*answer);
+            return;
+        }
     }
     auto reply = std::make_shared<Reply>(std::move(inv.reply));
     if (action == "open") {

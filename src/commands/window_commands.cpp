@@ -80,25 +80,17 @@ CommandResult is_project_dirty(SharedProject& shared) {
     return nlohmann::json(shared.project.dirty);
 }
 
-// What the page's print dialog chose. The page lays itself out for it; the print request to the
-// engine carries none of it.
-struct PageSetup {
-    std::string paper;
-    double width_mm = 0.0;
-    double height_mm = 0.0;
-    bool landscape = false;
-    double margin_mm = 0.0;
-};
-
-ReadResult<PageSetup> page_setup_from_value(const nlohmann::json& value) {
-    using P = PageSetup;
-    return read_record(value, RecordShape{"struct PageSetup"}, PageSetup{}, fields::required("paper", &P::paper),
+// What the page's print dialog chose. The page lays itself out for it; the engine's print dialog
+// starts from the same paper, so that the sheets come out at their size.
+ReadResult<PrintPageSetup> page_setup_from_value(const nlohmann::json& value) {
+    using P = PrintPageSetup;
+    return read_record(value, RecordShape{"struct PageSetup"}, PrintPageSetup{}, fields::required("paper", &P::paper),
                        fields::required("width_mm", &P::width_mm), fields::required("height_mm", &P::height_mm),
                        fields::required("landscape", &P::landscape), fields::required("margin_mm", &P::margin_mm));
 }
 
-CommandResult print_window(const CallingWindow& window, const std::optional<PageSetup>&) {
-    if (auto printed = window.app.shell().print_page(); !printed) return std::unexpected(std::move(printed.error()));
+CommandResult print_window(const CallingWindow& window, const std::optional<PrintPageSetup>& page) {
+    if (auto printed = window.app.shell().print_page(page); !printed) return std::unexpected(std::move(printed.error()));
     return nullptr;
 }
 

@@ -47,6 +47,15 @@ struct FileDialog {
     bool operator==(const FileDialog&) const = default;
 };
 
+// The paper the page laid itself out for: the print dialog starts from it.
+struct PrintPageSetup {
+    std::string paper;  // PWG media name
+    double width_mm = 0.0;
+    double height_mm = 0.0;
+    bool landscape = false;
+    double margin_mm = 0.0;
+};
+
 // One entry of the native menu bar.
 struct MenuEntry {
     enum class Kind : std::uint8_t { Item, Check, Separator, Submenu };
@@ -105,9 +114,10 @@ public:
     // Asks the main window to close the way its close button does, so the close protocol
     // decides. Any thread.
     virtual void close_main_window() = 0;
-    // Opens the print dialog for the page of the main window; fails once the main loop has
-    // ended. Any thread; the dialog runs on the main thread.
-    virtual std::expected<void, std::string> print_page() = 0;
+    // Opens the print dialog for the page of the main window, set to the page's paper when it
+    // gives one; fails once the main loop has ended. Any thread; the dialog runs on the main
+    // thread.
+    virtual std::expected<void, std::string> print_page(const std::optional<PrintPageSetup>& page) = 0;
     // Writes the size, place and state of the application's windows, so that the next start
     // restores them. Any thread; several at once are safe.
     virtual std::expected<void, std::string> save_window_state() = 0;

@@ -1,5 +1,6 @@
 #include "shell/gtk_shell.hpp"
 
+#include <cstdlib>
 #include <gtk/gtk.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -161,13 +162,8 @@ public:
         });
     }
     std::expected<void, std::string> save_window_state() override;
-    std::expected<void, std::string> print_page() override {
-        return post_to_main([this] {
-            if (!view_) return;
-            WebKitPrintOperation* operation = webkit_print_operation_new(view_);
-            (void)webkit_print_operation_run_dialog(operation, GTK_WINDOW(window_));
-            g_object_unref(operation);
-        });
+    std::expected<void, std::string> print_page(const std::optional<PrintPageSetup>& page) override {
+        return post_to_main([this, page] { print_on_main(page); });
     }
     void set_menu(std::vector<MenuEntry> menu) override;
     void set_menu_item_text(std::string id, std::string text) override;
@@ -194,6 +190,7 @@ private:
         if (!posted) return std::nullopt;
         return future.get();
     }
+    void print_on_main(const std::optional<PrintPageSetup>& page);
     WindowState current_window_state() const;
     void restore_window_state();
     std::filesystem::path window_state_path() const { return app_directories(handle_).data / window_state_file_name; }
@@ -603,6 +600,60 @@ void GtkShell::open_file(FileDialog dialog, std::function<void(std::vector<std::
         connect(native, "response", on_response, nullptr);
         gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
     });
+}
+
+namespace {
+
+GtkPageSetup* page_setup_for(const PrintPageSetup& page) {
+    GtkPageSetup* setup = gtk_page_setup_new();
+    GtkPaperSize* paper = page.width_mm > 0 && page.height_mm > 0
+                              ? gtk_paper_size_new_custom(page.paper.c_str(), page.paper.c_str(), page.width_mm,
+                                                          page.height_mm, GTK_UNIT_MM)
+                              : gtk_paper_size_new(page.paper.empty() ? nullptr : page.paper.c_str());
+    gtk_page_setup_set_paper_size(setup, paper);
+    gtk_paper_size_free(paper);
+    gtk_page_setup_set_orientation(setup, page.landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+    for (auto set : {gtk_page_setup_set_top_margin, gtk_page_setup_set_bottom_margin, gtk_page_setup_set_left_margin,
+                     gtk_page_setup_set_right_margin}) {
+        set(setup, page.margin_mm, GTK_UNIT_MM);
+    }
+    return setup;
+}
+
+// Under automation the end-to-end suite may ask for the print to go to a PDF file instead of
+// the dialog, which nobody is there to answer.
+const char* automation_print_file(bool automation) {
+    if (!automation) return nullptr;
+    const char* path = std::getenv("VELMORA_AUTOMATION_PRINT_PDF");
+    return path && *path ? path : nullptr;
+}
+
+}  // namespace
+
+void GtkShell::print_on_main(const std::optional<PrintPageSetup>& page) {
+    if (!view_) return;
+    WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+    if (page) {
+        GtkPageSetup* setup = page_setup_for(*page);
+        webkit_print_operation_set_page_setup(operation, setup);
+        g_object_unref(setup);
+    }
+    if (const char* file = automation_print_file(context_.automation)) {
+        GtkPrintSettings* settings = gtk_print_settings_new();
+        gtk_print_settings_set_printer(settings, "Print to File");
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+        GString_ uri(g_filename_to_uri(file, nullptr, nullptr));
+        if (uri) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+        webkit_print_operation_set_print_settings(operation, settings);
+        g_object_unref(settings);
+        // The print runs on after this call returns: the operation lives until it has finished.
+        auto on_finished = +[](WebKitPrintOperation* done, gpointer) { g_object_unref(done); };
+        connect(operation, "finished", on_finished, nullptr);
+        webkit_print_operation_print(operation);
+        return;
+    }
+    (void)webkit_print_operation_run_dialog(operation, GTK_WINDOW(window_));
+    g_object_unref(operation);
 }
 
 void GtkShell::save_file(FileDialog dialog, std::function<void(std::optional<std::string>)> done) {

@@ -102,6 +102,10 @@ TEST(PrintWindow, PrintsWithOrWithoutACompletePageSetup) {
     EXPECT_EQ(h.call("print_window").value, json(nullptr));
     const json page = {{"paper", "A4"}, {"width_mm", 210}, {"height_mm", 297}, {"landscape", true}, {"margin_mm", 10}};
     EXPECT_EQ(h.call("print_window", {{"page", page}}).value, json(nullptr));
+    ASSERT_TRUE(h.shell->last_print_page.has_value()) << "the print dialog starts from the page's paper";
+    EXPECT_EQ(h.shell->last_print_page->paper, "A4");
+    EXPECT_TRUE(h.shell->last_print_page->landscape);
+    EXPECT_DOUBLE_EQ(h.shell->last_print_page->height_mm, 297.0);
     EXPECT_EQ(h.call("print_window", {{"page", json::array({"A4", 210, 297.5, false, 5})}}).value, json(nullptr));
     EXPECT_EQ(h.call("print_window", {{"page", nullptr}}).value, json(nullptr));
     EXPECT_EQ(h.shell->prints, 4);

@@ -55,10 +55,11 @@ public:
         std::lock_guard lock(mutex);
         ++close_requests;
     }
-    std::expected<void, std::string> print_page() override {
+    std::expected<void, std::string> print_page(const std::optional<PrintPageSetup>& page) override {
         std::lock_guard lock(mutex);
         if (loop_ended) return std::unexpected("the main loop has ended");
         ++prints;
+        last_print_page = page;
         return {};
     }
     std::expected<void, std::string> save_window_state() override {
@@ -160,6 +161,7 @@ public:
     std::optional<WindowMetrics> metrics = WindowMetrics{1.0, 1.0, PhysicalSize{1600, 1000}, PhysicalSize{1600, 1000}};
     int close_requests = 0;
     int prints = 0;
+    std::optional<PrintPageSetup> last_print_page;
     int window_state_saves = 0;
     std::optional<std::string> window_state_failure;
     bool loop_ended = false;

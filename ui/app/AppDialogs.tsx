@@ -1,8 +1,9 @@
-// The dialogs the application always holds: About, the update dialog and the missing
-// locomotives; with the menu events and the periodic update checks that open them.
+// The dialogs the application always holds: About, the update dialog, the missing
+// locomotives and the document dialogs (bill of materials, print layout, feedback); with the menu events and the periodic update checks that open them.
 import { useState } from 'react';
 
 import { AboutDialog } from '../dialogs/AboutDialog';
+import { DocumentDialogs } from '../dialogs/DocumentDialogs';
 import { MissingLocomotivesDialog } from '../dialogs/MissingLocomotivesDialog';
 import { UpdateDialog } from '../dialogs/update/UpdateDialog';
 import { updateStore, usePeriodicUpdateChecks } from '../dialogs/update/useUpdates';
@@ -25,6 +26,7 @@ export function AppDialogs({ onLinkFailure }: { onLinkFailure: (failure: LinkFai
       <AboutDialog open={about} onClose={() => setAbout(false)} onLinkFailure={onLinkFailure} />
       <UpdateDialog onLinkFailure={onLinkFailure} />
       <MissingLocomotivesDialog />
+      <DocumentDialogs />
     </>
   );
 }

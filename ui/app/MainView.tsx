@@ -2,6 +2,7 @@
 // panel and the status bar. It owns the view preferences these share.
 import { useCallback, useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 
+import { openBillOfMaterials, openFeedback, openPrintLayout } from '../dialogs/documentDialogs';
 import { LogPanel } from '../panels/log/LogPanel';
 import { panelHeight } from '../panels/log/logRules';
 import { invoke } from '../state/bridge';
@@ -127,6 +128,9 @@ export function MainView({ onToggleTurnout, onActionFailed }: MainViewProps) {
         onOpenProject={() => void lifecycle.loadProject()}
         onSaveProject={() => void lifecycle.saveProject()}
         onProjectSettings={() => void store.getState().actions.setCreationMode('project')}
+        onBillOfMaterials={openBillOfMaterials}
+        onPrintLayout={openPrintLayout}
+        onFeedback={() => openFeedback()}
       />
       <LayoutViewHost is3D={is3D} onSavedIs3D={setIs3D} light={light} labels={labels} fitVersion={fitVersion} onToggleTurnout={onToggleTurnout}>
         <TrackPowerAlert execMode={execMode} onError={(failure) => failed.current('chrome.track_power_failed', failure)} />

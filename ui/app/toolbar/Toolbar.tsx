@@ -5,10 +5,13 @@ import { useTranslation } from 'react-i18next';
 
 import {
   AlertTriangleIcon,
+  ClipboardListIcon,
   FilePlusIcon,
   FitToScreenIcon,
   FolderOpenIcon,
+  MessageHeartIcon,
   MoonIcon,
+  PrinterIcon,
   SaveIcon,
   SettingsIcon,
   SunIcon,
@@ -38,6 +41,9 @@ export interface ToolbarProps {
   onOpenProject: () => void;
   onSaveProject: () => void;
   onProjectSettings: () => void;
+  onBillOfMaterials: () => void;
+  onPrintLayout: () => void;
+  onFeedback: () => void;
 }
 
 interface Choice<V> {
@@ -69,9 +75,9 @@ function ToggleGroup<V>({ title, value, choices, onChange }: { title: string; va
   );
 }
 
-function IconButton({ label, onClick, assist, children }: { label: string; onClick: () => void; assist?: string; children: React.ReactNode }) {
+function IconButton({ label, onClick, assist, testId, children }: { label: string; onClick: () => void; assist?: string; testId?: string; children: React.ReactNode }) {
   return (
-    <button type="button" className="header-icon-btn" title={label} aria-label={label} data-assist={assist} onClick={onClick}>
+    <button type="button" className="header-icon-btn" title={label} aria-label={label} data-assist={assist} data-testid={testId} onClick={onClick}>
       {children}
     </button>
   );
@@ -119,12 +125,22 @@ export function Toolbar(props: ToolbarProps) {
           <IconButton label={t('overview.project_settings_tt')} assist="project-settings" onClick={props.onProjectSettings}>
             <SettingsIcon size={16} />
           </IconButton>
+          <IconButton label={t('overview.bill_of_materials_tt')} testId="bill-of-materials-button" onClick={props.onBillOfMaterials}>
+            <ClipboardListIcon size={16} color="var(--text-secondary)" />
+          </IconButton>
+          <IconButton label={t('overview.print_layout_tt')} testId="print-layout-button" onClick={props.onPrintLayout}>
+            <PrinterIcon size={16} color="var(--text-secondary)" />
+          </IconButton>
           <IconButton label={themeLabel} onClick={props.onToggleTheme}>
             {props.light ? <MoonIcon size={16} /> : <SunIcon size={16} />}
           </IconButton>
         </div>
       </div>
       <div className="header-group header-group--right">
+        <button type="button" className="toggle-btn feedback-btn" title={t('overview.feedback_tt')} data-testid="feedback-button" onClick={props.onFeedback}>
+          <MessageHeartIcon size={16} color="currentColor" />
+          <span>{t('overview.feedback')}</span>
+        </button>
         <div className="view-toggle" role="group">
           <button type="button" className={props.is3D ? 'toggle-btn' : 'toggle-btn active'} aria-pressed={!props.is3D} data-testid="toggle-2d" onClick={() => props.onToggle3D(false)}>
             2D
