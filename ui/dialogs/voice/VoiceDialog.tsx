@@ -105,6 +105,7 @@ export function VoiceDialog({ state, onCancel, onRetry, onConfirm }: VoiceDialog
         </span>
       }
       size="md"
+      className="voice-dialog"
       testId="voice-dialog"
       actions={actions}
       initialFocus={validate}

@@ -106,6 +106,7 @@ export function VoiceMissingModelDialog({ onCancel }: { onCancel: () => void }) 
       onClose={close}
       title={t('voice.error.model_missing_title')}
       size="md"
+      className="voice-dialog"
       testId="voice-missing-model-dialog"
       dismissOnBackdrop={false}
       actions={actions}
