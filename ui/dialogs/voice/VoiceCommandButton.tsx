@@ -1,5 +1,5 @@
 // The toolbar's microphone: one spoken sentence at a time, shown for confirmation in its dialog.
-import { useEffect, useState, useSyncExternalStore } from 'react';
+import { useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { invoke } from '../../state/bridge';
@@ -13,13 +13,16 @@ import './voice.css';
 
 function useVoiceController(): VoiceController {
   const { t } = useTranslation();
+  // Log entries are written in the language shown when they are made.
+  const translate = useRef(t);
+  translate.current = t;
   const [controller] = useState(
     () =>
       new VoiceController({
         capture: createSpeechCapture(),
         invoke,
         mirror: () => useMirror.getState(),
-        t: (key, options) => t(key, options),
+        t: (key, options) => translate.current(key, options),
         log: (entry) => sendVoiceLog(entry),
       }),
   );
