@@ -23,12 +23,13 @@ test: deps
 # directories of the run's own; the WIO server, the default station and the web site (which the
 # page's update check asks) stay on loopback.
 e2e: app
-	cmake --build --preset release -j $(JOBS) --target velmora_x11_window
+	cmake --build --preset release -j $(JOBS) --target velmora_x11_window velmora_voice_fixture
 	tmp=$$(mktemp -d) && mkdir -p "$$tmp/data" "$$tmp/cache" "$$tmp/tmp" && \
 	XDG_DATA_HOME="$$tmp/data" XDG_CACHE_HOME="$$tmp/cache" TMPDIR="$$tmp/tmp" VELMORA_WIO_LISTEN="127.0.0.1:0" \
 	VELMORA_DEFAULT_STATION_HOST="127.0.0.1" VELMORA_WEB_SITE_URL="https://127.0.0.1:9" \
 	VELMORA_BINARY="$(CURDIR)/build/release/velmora" \
 	VELMORA_X11_WINDOW="$(CURDIR)/build/release/velmora_x11_window" \
+	VELMORA_VOICE_FIXTURE="$(CURDIR)/build/release/velmora_voice_fixture" \
 	xvfb-run -a -s "$(E2E_SCREEN)" sh -c 'node --test --test-reporter=spec tests/e2e/*.test.mjs'; \
 	rc=$$?; rm -rf "$$tmp"; exit $$rc
 

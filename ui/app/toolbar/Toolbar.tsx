@@ -1,4 +1,4 @@
-// The header of the main view: modes, the emergency stop, the project buttons, theme, view and
+// The header of the main view: modes, the voice command, the emergency stop, the project buttons, theme, view and
 // display. Every button hands over to the main view or the edit context, except the emergency
 // stop, which goes straight to the back end.
 import { useTranslation } from 'react-i18next';
@@ -18,6 +18,7 @@ import {
 } from '../../kit/icons';
 import type { AppMode, ExecMode } from '../../state/edit/editState';
 import type { LabelOptions } from '../../view/TrackCanvas';
+import { VoiceCommandButton } from '../../dialogs/voice/VoiceCommandButton';
 import { DisplayMenu } from './DisplayMenu';
 
 export interface ToolbarProps {
@@ -108,6 +109,7 @@ export function Toolbar(props: ToolbarProps) {
             { value: 'Normal', label: t('overview.real'), testId: 'exec-real-button', assist: 'exec-real' },
           ]}
         />
+        <VoiceCommandButton />
         <button type="button" className="emergency-stop-btn" data-testid="emergency-stop" data-assist="emergency-stop" onClick={props.onEmergencyStop}>
           <AlertTriangleIcon size={16} color="currentColor" />
           <span>{t('safety.emergency_stop')}</span>
