@@ -9,6 +9,8 @@ import { useBackendEvent } from '../state/events';
 import { sortedLevels, visibleTrackIds as visibleIds, type LevelTable } from '../state/levelHelpers';
 import { useMirror } from '../state/mirror';
 import type { PlacedTrack, ViewCatalogue } from '../view/geometry';
+import type { DesignIssue } from '../view/design/designChecks';
+import { DesignWarnings } from '../view/design/DesignWarnings';
 import { PickLayer } from '../view/picking/PickLayer';
 import { TrackCanvas, type CameraState, type LabelOptions } from '../view/TrackCanvas';
 
@@ -27,10 +29,11 @@ export interface LayoutViewHostProps {
   labels: LabelOptions;
   fitVersion: number;
   onToggleTurnout?: (id: number) => void;
+  issues?: DesignIssue[];
   children?: ReactNode;
 }
 
-export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, onToggleTurnout, children }: LayoutViewHostProps) {
+export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, onToggleTurnout, issues = [], children }: LayoutViewHostProps) {
   const [ready, setReady] = useState(false);
   const saved = useRef(onSavedIs3D);
   saved.current = onSavedIs3D;
@@ -93,6 +96,7 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
         onToggleTurnout={stableToggle}
       >
         <PickLayer tracks={shownTracks} infra={infra} />
+        <DesignWarnings issues={issues} visibleTrackIds={visible} />
       </TrackCanvas>
       ) : null}
       {children}

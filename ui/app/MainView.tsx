@@ -9,6 +9,7 @@ import { useEditState, useEditStore, useLifecycle } from '../state/edit/EditProv
 import type { Failure } from '../state/errors';
 import { useBackendEvent } from '../state/events';
 import { useMirror } from '../state/mirror';
+import { useDesignIssues } from '../view/design/useDesignIssues';
 import type { LabelOptions } from '../view/TrackCanvas';
 import { LayoutViewHost } from './LayoutViewHost';
 import { StatusBar } from './StatusBar';
@@ -80,6 +81,7 @@ export function MainView({ onToggleTurnout, onActionFailed }: MainViewProps) {
   const [labels, setLabels] = useState<LabelOptions>(loadLabelOptions);
   const [fitVersion, setFitVersion] = useState(0);
   const logPanel = useConsolePanel();
+  const issues = useDesignIssues();
   const failed = useRef(onActionFailed);
   failed.current = onActionFailed;
 
@@ -128,7 +130,7 @@ export function MainView({ onToggleTurnout, onActionFailed }: MainViewProps) {
         onSaveProject={() => void lifecycle.saveProject()}
         onProjectSettings={() => void store.getState().actions.setCreationMode('project')}
       />
-      <LayoutViewHost is3D={is3D} onSavedIs3D={setIs3D} light={light} labels={labels} fitVersion={fitVersion} onToggleTurnout={onToggleTurnout}>
+      <LayoutViewHost is3D={is3D} onSavedIs3D={setIs3D} light={light} labels={labels} fitVersion={fitVersion} onToggleTurnout={onToggleTurnout} issues={issues}>
         <TrackPowerAlert execMode={execMode} onError={(failure) => failed.current('chrome.track_power_failed', failure)} />
       </LayoutViewHost>
       {logPanel.visible ? (
@@ -139,7 +141,7 @@ export function MainView({ onToggleTurnout, onActionFailed }: MainViewProps) {
           </div>
         </>
       ) : null}
-      <StatusBar appMode={appMode} execMode={execMode} />
+      <StatusBar appMode={appMode} execMode={execMode} issues={issues} />
     </div>
   );
 }
