@@ -47,6 +47,16 @@ export function App() {
 
   const sidebar = useSidebarState();
 
+  // Opening or creating a project starts a new session of the page's per-project state.
+  const projectSession = useRef(1);
+  const refreshIdentity = useCallback(() => {
+    const session = projectSession.current;
+    invoke<string | null>('get_current_project_path', {}).then(
+      (path) => store.getState().actions.setProjectIdentity({ session, path: typeof path === 'string' && path !== '' ? path : null }),
+      () => store.getState().actions.setProjectIdentity({ session, path: null }),
+    );
+  }, [store]);
+
   const firstRefetch = useRef(true);
   const refetch = useCallback(async () => {
     const { actions } = store.getState();
@@ -57,13 +67,14 @@ export function App() {
       setConnections,
       setError: setRefetchError,
     });
+    refreshIdentity();
     if (firstRefetch.current) {
       firstRefetch.current = false;
       lifecycle.firstRefetchDone();
       // main.tsx connected the bridge and exposed the mirror before the first render.
       markPageReady();
     }
-  }, [store, lifecycle, setRefetchError]);
+  }, [store, lifecycle, setRefetchError, refreshIdentity]);
   const history = useMemo(() => createHistoryStepper(refetch), [refetch]);
 
   const report = useRef(reportError);
@@ -106,12 +117,14 @@ export function App() {
     if (path === 'mode') actions.syncExecModeFromServer(value as ExecMode);
   });
   useBackendEvent('project-loaded', () => {
+    projectSession.current += 1;
     lifecycle.projectLoaded();
     void refetch();
   });
-  useBackendEvent<Record<string, unknown>>('project-metadata-updated', (metadata) =>
-    store.getState().actions.setProjectMetadata(metadata),
-  );
+  useBackendEvent<Record<string, unknown>>('project-metadata-updated', (metadata) => {
+    store.getState().actions.setProjectMetadata(metadata);
+    refreshIdentity();
+  });
   useBackendEvent<number>('request-close', (id) => void lifecycle.closeRequested(id));
   useBackendEvent('request-fix-connectivity', () => void lifecycle.checkConnectivity());
   useBackendEvent('menu-undo', () => void history.step('undo'));

@@ -11,6 +11,8 @@ import { useBackendEvent } from '../state/events';
 import { useMirror } from '../state/mirror';
 import { useDesignIssues } from '../view/design/useDesignIssues';
 import type { LabelOptions } from '../view/TrackCanvas';
+import { LevelPicker } from '../view/levels/LevelPicker';
+import { useAppServices } from './AppServices';
 import { LayoutViewHost } from './LayoutViewHost';
 import { StatusBar } from './StatusBar';
 import { TrackPowerAlert } from './status/StationStatus';
@@ -82,6 +84,7 @@ export function MainView({ onToggleTurnout, onActionFailed }: MainViewProps) {
   const [fitVersion, setFitVersion] = useState(0);
   const logPanel = useConsolePanel();
   const issues = useDesignIssues();
+  const { actions } = useAppServices();
   const failed = useRef(onActionFailed);
   failed.current = onActionFailed;
 
@@ -131,6 +134,7 @@ export function MainView({ onToggleTurnout, onActionFailed }: MainViewProps) {
         onProjectSettings={() => void store.getState().actions.setCreationMode('project')}
       />
       <LayoutViewHost is3D={is3D} onSavedIs3D={setIs3D} light={light} labels={labels} fitVersion={fitVersion} onToggleTurnout={onToggleTurnout} issues={issues}>
+        <LevelPicker onAddLevel={() => void actions.addLevel()} />
         <TrackPowerAlert execMode={execMode} onError={(failure) => failed.current('chrome.track_power_failed', failure)} />
       </LayoutViewHost>
       {logPanel.visible ? (
