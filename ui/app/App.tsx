@@ -19,6 +19,7 @@ import { ErrorToast } from './ErrorToast';
 import { installInputModality } from './inputModality';
 import { MainView } from './MainView';
 import { TrackLibrary } from './library/TrackLibrary';
+import { BaseboardPanel } from './sidebar/baseboard/BaseboardPanel';
 import { PropertiesPanel } from '../panels/PropertiesPanel';
 import { ProjectMenuListener } from './ProjectMenuListener';
 import { shortcutFor } from './shortcuts';
@@ -185,6 +186,7 @@ export function App() {
       if (id === 'blocks') return <BlockList />;
       if (id === 'sensors') return <SensorList />;
       if (id === 'library') return <TrackLibrary infra={infra} />;
+      if (id === 'baseboard') return <BaseboardPanel />;
       return null;
     },
     [actions, infra],

@@ -9,6 +9,7 @@ import { useBackendEvent } from '../state/events';
 import { sortedLevels, visibleTrackIds as visibleIds, type LevelTable } from '../state/levelHelpers';
 import { useMirror } from '../state/mirror';
 import type { PlacedTrack, ViewCatalogue } from '../view/geometry';
+import { BaseboardLayer } from '../view/baseboard/BaseboardLayer';
 import type { DesignIssue } from '../view/design/designChecks';
 import { DesignWarnings } from '../view/design/DesignWarnings';
 import { PickLayer } from '../view/picking/PickLayer';
@@ -97,6 +98,7 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
       >
         <PickLayer tracks={shownTracks} infra={infra} />
         <DesignWarnings issues={issues} visibleTrackIds={visible} />
+        <BaseboardLayer />
       </TrackCanvas>
       ) : null}
       {children}
