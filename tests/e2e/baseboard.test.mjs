@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { click } from './input.mjs';
-import { startApp, stopApp, valueOf as answer } from './page.mjs';
+import { eventsOf, listenInPage, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 100;
@@ -165,5 +165,36 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     assert.ok(!(await mirror(session)).baseboard.template, 'a moved corner frees the template');
     mkdirSync(SHOTS, { recursive: true });
     writeFileSync(join(SHOTS, 'baseboard-edit.png'), await session.screenshot());
+  });
+
+  it('creates a relief from the sidebar and raises it with the brush, one patch per stroke', async () => {
+    await answer(session, 'new_project');
+    await planOverOrigin(session);
+    await click(session, '[data-testid="baseboard-shape-Rectangle"]');
+    await waitFor('the rectangle saved', async () => (await mirror(session)).baseboard ?? null);
+    await click(session, '[data-testid="terrain-create"]');
+    const terrain = await waitFor('the relief', async () => (await mirror(session)).scenery.terrain ?? null);
+    assert.deepEqual([terrain.cols, terrain.rows, terrain.cell_size], [101, 101, 10]);
+    await click(session, '[data-testid="terrain-tool-terrain_raise"]');
+    await waitFor('the raise tool chosen', () => session.read('return document.querySelector(\'[data-testid="terrain-tool-terrain_raise"]\')?.getAttribute("aria-pressed") === "true" || null;'));
+
+    await listenInPage(session, 'project-update');
+    const canvas = await canvasBox(session);
+    for (const [from, to] of [[{ x: 50, y: 100 }, { x: 250, y: 100 }], [{ x: 50, y: 230 }, { x: 250, y: 230 }]]) {
+      await dragBetween(session, canvas, from, to);
+    }
+    const patches = await waitFor('two relief updates', async () => {
+      const updates = (await eventsOf(session, 'project-update')).filter((u) => u.path === 'scenery.terrain');
+      return updates.length >= 2 ? updates : null;
+    });
+    // Settled: no third update follows.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal((await eventsOf(session, 'project-update')).filter((u) => u.path === 'scenery.terrain').length, 2);
+    const heights = Buffer.from(patches[1].value.heights, 'base64');
+    const at = (x, y) => heights.readInt16LE(2 * ((y / 10) * 101 + x / 10)) / 10;
+    assert.ok(at(150, 100) > 0, `raised under the first stroke: ${at(150, 100)}`);
+    assert.ok(at(150, 230) > 0, `raised under the second stroke: ${at(150, 230)}`);
+    assert.equal(at(900, 900), 0);
+    writeFileSync(join(SHOTS, 'relief-raised.png'), await session.screenshot());
   });
 });

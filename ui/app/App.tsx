@@ -20,6 +20,7 @@ import { installInputModality } from './inputModality';
 import { MainView } from './MainView';
 import { TrackLibrary } from './library/TrackLibrary';
 import { BaseboardPanel } from './sidebar/baseboard/BaseboardPanel';
+import { ReliefPanel } from './sidebar/baseboard/ReliefPanel';
 import { PropertiesPanel } from '../panels/PropertiesPanel';
 import { ProjectMenuListener } from './ProjectMenuListener';
 import { shortcutFor } from './shortcuts';
@@ -186,7 +187,13 @@ export function App() {
       if (id === 'blocks') return <BlockList />;
       if (id === 'sensors') return <SensorList />;
       if (id === 'library') return <TrackLibrary infra={infra} />;
-      if (id === 'baseboard') return <BaseboardPanel />;
+      if (id === 'baseboard')
+        return (
+          <>
+            <BaseboardPanel />
+            <ReliefPanel />
+          </>
+        );
       return null;
     },
     [actions, infra],

@@ -13,6 +13,8 @@ import { BaseboardLayer } from '../view/baseboard/BaseboardLayer';
 import type { DesignIssue } from '../view/design/designChecks';
 import { DesignWarnings } from '../view/design/DesignWarnings';
 import { PickLayer } from '../view/picking/PickLayer';
+import { TerrainLayer } from '../view/terrain/TerrainLayer';
+import { groundHeight, useWorkingTerrain } from '../view/terrain/workingTerrain';
 import { TrackCanvas, type CameraState, type LabelOptions } from '../view/TrackCanvas';
 
 /** WebGL is there in the web view; a page without it (a test's document) shows no view. */
@@ -78,6 +80,9 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
     [view, hidden],
   );
 
+  const terrain = useWorkingTerrain();
+  const heightAt = useMemo(() => groundHeight(terrain), [terrain]);
+
   const shownTracks = useMemo(() => (visible ? tracks.filter((t) => visible.has(t.id)) : tracks), [tracks, visible]);
 
   return (
@@ -98,7 +103,8 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
       >
         <PickLayer tracks={shownTracks} infra={infra} />
         <DesignWarnings issues={issues} visibleTrackIds={visible} />
-        <BaseboardLayer />
+        <TerrainLayer grid={terrain} />
+        <BaseboardLayer heightAt={heightAt} />
       </TrackCanvas>
       ) : null}
       {children}
