@@ -97,19 +97,38 @@ export function gradeAtPort(track: PlacedTrack, port: number, catalogue: ViewCat
   return path.to_port === port ? grade : -grade;
 }
 
-interface Sample extends PlanPoint3 {
-  track: number;
+/** What the checks read of one track's drawing; mirrored tracks are replaced, never changed, on an edit. */
+interface TrackDrawing {
+  catalogue: ViewCatalogue;
+  /** Every 10 mm or so, for heights and clearances. */
+  samples: PlanPoint3[];
+  /** Every 5 mm or so, against the baseboard's edges. */
+  points: PlanPoint3[];
+  edges: { baseboard: Baseboard; finding: EdgeFinding } | null;
 }
 
-function trackSamples(track: PlacedTrack, catalogue: ViewCatalogue): PlanPoint3[] {
+const drawings = new WeakMap<PlacedTrack, TrackDrawing>();
+
+function drawingOf(track: PlacedTrack, catalogue: ViewCatalogue): TrackDrawing {
+  const known = drawings.get(track);
+  if (known && known.catalogue === catalogue) return known;
   const samples: PlanPoint3[] = [];
+  const points: PlanPoint3[] = [];
   for (const path of trackPaths(track, catalogue)) {
     const curve = drawnCurve(track, path.id, catalogue);
     if (!curve) continue;
     const count = Math.max(2, Math.ceil(curve.lengthMm() / 10) + 1);
     for (let i = 0; i < count; i += 1) samples.push(toPlan(track, curve.getPoint(i / (count - 1))));
+    const segments = Math.max(2, Math.ceil(curve.lengthMm() / 5));
+    for (let i = 0; i <= segments; i += 1) points.push(toPlan(track, curve.getPoint(i / segments)));
   }
-  return samples;
+  const drawing = { catalogue, samples, points, edges: null };
+  drawings.set(track, drawing);
+  return drawing;
+}
+
+function trackSamples(track: PlacedTrack, catalogue: ViewCatalogue): PlanPoint3[] {
+  return drawingOf(track, catalogue).samples;
 }
 
 function middleOf(samples: PlanPoint3[], track: PlacedTrack): PlanPoint3 {
@@ -150,16 +169,15 @@ function heightIssues(input: DesignInput, samplesOf: (t: PlacedTrack) => PlanPoi
     const tb = byId.get(b.track);
     if (!ta || !tb) continue;
     const difference = Math.abs(altitudeAt(ta, a.port) - altitudeAt(tb, b.port));
-    const at = portPlan(ta, a.port, catalogue);
     if (difference > HEIGHT_TOLERANCE_MM) {
-      out.push({ kind: 'step', a, b, difference, at });
+      out.push({ kind: 'step', a, b, difference, at: portPlan(ta, a.port, catalogue) });
       continue;
     }
     const ga = gradeAtPort(ta, a.port, catalogue);
     const gb = gradeAtPort(tb, b.port, catalogue);
     if (ga === null || gb === null) continue;
     const change = Math.abs(ga + gb);
-    if (change > maxChange + LIMIT_EPS) out.push({ kind: 'grade_change', a, b, change, at });
+    if (change > maxChange + LIMIT_EPS) out.push({ kind: 'grade_change', a, b, change, at: portPlan(ta, a.port, catalogue) });
   }
   clearanceIssues(input, samplesOf, out);
 }
@@ -169,41 +187,70 @@ function clearanceIssues(input: DesignInput, samplesOf: (t: PlacedTrack) => Plan
   const size = sleeperLengthMm(scale);
   const required = requiredClearanceMm(scale);
   const connected = connectedPairs(input.connections);
-  const cells = new Map<string, Sample[]>();
-  const cellKey = (cx: number, cy: number) => `${cx},${cy}`;
+  // Samples in flat arrays and cells as lists of sample indexes: this runs over every sample of
+  // the layout on each change.
+  let total = 0;
+  for (const track of input.tracks) total += samplesOf(track).length;
+  const xs = new Float64Array(total);
+  const ys = new Float64Array(total);
+  const zs = new Float64Array(total);
+  const owner = new Int32Array(total);
+  const cells = new Map<number, number[]>();
+  // Cells as one number: a layout spans far fewer than a million cells a side.
+  const cellKey = (cx: number, cy: number) => cx * 2_097_152 + cy;
+  let n = 0;
   for (const track of input.tracks) {
     for (const s of samplesOf(track)) {
+      xs[n] = s.x;
+      ys[n] = s.y;
+      zs[n] = s.z;
+      owner[n] = track.id;
       const key = cellKey(Math.floor(s.x / size), Math.floor(s.y / size));
       const list = cells.get(key);
-      const sample = { ...s, track: track.id };
-      if (list) list.push(sample);
-      else cells.set(key, [sample]);
+      if (list) list.push(n);
+      else cells.set(key, [n]);
+      n += 1;
     }
   }
-  const best = new Map<string, { d: number; at: PlanPoint3; tracks: [number, number] }>();
-  for (const [key, list] of cells) {
-    const [cx, cy] = key.split(',').map(Number) as [number, number];
+  // Most cells hold the samples of one track only, and most neighbours the same one.
+  const single = new Map<number[], boolean>();
+  const singleTrack = (list: number[]) => {
+    let known = single.get(list);
+    if (known === undefined) {
+      const id = owner[list[0] as number];
+      known = list.every((i) => owner[i] === id);
+      single.set(list, known);
+    }
+    return known;
+  };
+  const best = new Map<string, { d: number; at: number; tracks: [number, number] }>();
+  for (const list of cells.values()) {
+    const first = list[0] as number;
+    const cx = Math.floor((xs[first] as number) / size);
+    const cy = Math.floor((ys[first] as number) / size);
     for (let dx = -1; dx <= 1; dx += 1) {
       for (let dy = -1; dy <= 1; dy += 1) {
         const other = cells.get(cellKey(cx + dx, cy + dy));
-        if (!other) continue;
+        if (!other || (singleTrack(list) && singleTrack(other) && owner[first] === owner[other[0] as number])) continue;
         for (const p of list) {
+          const tp = owner[p] as number;
           for (const q of other) {
-            if (p.track >= q.track) continue;
-            const pair = `${p.track}:${q.track}`;
-            if (connected.has(pair)) continue;
-            if (Math.hypot(p.x - q.x, p.y - q.y) >= size) continue;
-            const d = Math.abs(p.z - q.z);
+            const tq = owner[q] as number;
+            if (tp >= tq) continue;
+            const d = Math.abs((zs[p] as number) - (zs[q] as number));
             if (!(d > 2 && d < required)) continue;
+            if (Math.hypot((xs[p] as number) - (xs[q] as number), (ys[p] as number) - (ys[q] as number)) >= size) continue;
+            const pair = `${tp}:${tq}`;
+            if (connected.has(pair)) continue;
             const known = best.get(pair);
-            if (!known || d < known.d) best.set(pair, { d, at: p.z >= q.z ? p : q, tracks: [p.track, q.track] });
+            if (!known || d < known.d) best.set(pair, { d, at: (zs[p] as number) >= (zs[q] as number) ? p : q, tracks: [tp, tq] });
           }
         }
       }
     }
   }
   for (const { d, at, tracks } of best.values()) {
-    out.push({ kind: 'clearance', tracks, clearance: d, required, at: { x: at.x, y: at.y, z: at.z } });
+    out.push({ kind: 'clearance', tracks, clearance: d, required, at: { x: xs[at] as number, y: ys[at] as number, z: zs[at] as number } });
   }
 }
 
@@ -274,23 +321,20 @@ export function edgeFinding(points: Iterable<PlanPoint3>, halfWidth: number, bas
   return result;
 }
 
-function polylinePoints(track: PlacedTrack, catalogue: ViewCatalogue): PlanPoint3[] {
-  const points: PlanPoint3[] = [];
-  for (const path of trackPaths(track, catalogue)) {
-    const curve = drawnCurve(track, path.id, catalogue);
-    if (!curve) continue;
-    const segments = Math.max(2, Math.ceil(curve.lengthMm() / 5));
-    for (let i = 0; i <= segments; i += 1) points.push(toPlan(track, curve.getPoint(i / segments)));
-  }
-  return points;
+function edgeFindingOf(track: PlacedTrack, input: DesignInput, baseboard: Baseboard): EdgeFinding {
+  const drawing = drawingOf(track, input.catalogue);
+  if (drawing.edges?.baseboard === baseboard) return drawing.edges.finding;
+  const scale = input.catalogue.definitions?.[String(track.definition)]?.scale ?? input.metadata?.scale;
+  const finding = edgeFinding(drawing.points, sleeperLengthMm(scale) / 2, baseboard);
+  drawing.edges = { baseboard, finding };
+  return finding;
 }
 
 function baseboardIssues(input: DesignInput, out: DesignIssue[]) {
   const baseboard = input.baseboard;
   if (!baseboard || baseboard.outline.length < 3) return;
   for (const track of input.tracks) {
-    const scale = input.catalogue.definitions?.[String(track.definition)]?.scale ?? input.metadata?.scale;
-    const found = edgeFinding(polylinePoints(track, input.catalogue), sleeperLengthMm(scale) / 2, baseboard);
+    const found = edgeFindingOf(track, input, baseboard);
     if (found.off) out.push({ kind: 'off_baseboard', track: track.id, overhang: found.off.overhang, edge: found.off.edge, at: found.off.at });
     else if (found.margin) {
       const { distance, required, edge, at } = found.margin;
@@ -302,15 +346,7 @@ function baseboardIssues(input: DesignInput, out: DesignIssue[]) {
 /** Every design issue of the layout. */
 export function designIssues(input: DesignInput): DesignIssue[] {
   const out: DesignIssue[] = [];
-  const cache = new Map<number, PlanPoint3[]>();
-  const samplesOf = (track: PlacedTrack) => {
-    let samples = cache.get(track.id);
-    if (!samples) {
-      samples = trackSamples(track, input.catalogue);
-      cache.set(track.id, samples);
-    }
-    return samples;
-  };
+  const samplesOf = (track: PlacedTrack) => trackSamples(track, input.catalogue);
   if (hasHeights(input.tracks)) heightIssues(input, samplesOf, out);
   curveIssues(input, out);
   baseboardIssues(input, out);

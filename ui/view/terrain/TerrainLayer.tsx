@@ -37,7 +37,8 @@ function TerrainSurface({ grid }: { grid: TerrainGrid }) {
   useEffect(() => () => geometry.dispose(), [geometry]);
   const tool = useEditState((s) => (s.appMode === 'Edit' && isReliefTool(s.sceneryTool) ? s.sceneryTool : null));
   return (
-    <group name="terrain">
+    // Just above the plain ground, which would otherwise hide the relief's flat parts.
+    <group name="terrain" position={[0, 0, 0.0015]}>
       <mesh name="terrain-surface" geometry={geometry} receiveShadow castShadow raycast={() => null}>
         <meshStandardMaterial vertexColors roughness={0.95} polygonOffset polygonOffsetFactor={1} polygonOffsetUnits={1} />
       </mesh>
