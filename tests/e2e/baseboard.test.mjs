@@ -197,4 +197,29 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     assert.equal(at(900, 900), 0);
     writeFileSync(join(SHOTS, 'relief-raised.png'), await session.screenshot());
   });
+
+  it('shows the picker, the issues and the panels in both themes and both languages', async () => {
+    // The relief of the test before stays; a level pair shows the picker, a track off the board an issue.
+    await answer(session, 'create_level', { name: 'Ground', altitude: 0 });
+    await answer(session, 'create_level', { name: 'Upper deck', altitude: 100 });
+    await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [1100, 500], rotation: 0 });
+    await waitFor('the issue counted', () => session.read('return document.querySelector(\'[data-testid="elevation-status-button"]\') ? true : null;'));
+    const shoot = async (name) => {
+      await click(session, '[data-testid="elevation-status-button"]');
+      await waitFor('the list of issues', () => session.read('return document.querySelector(\'[data-testid="elevation-issues"]\') ? true : null;'));
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      writeFileSync(join(SHOTS, `baseboard-${name}.png`), await session.screenshot());
+      await click(session, '[data-testid="elevation-status-button"]');
+    };
+    await shoot('dark-en');
+    await click(session, '.header-icon-btn[aria-label="Light Mode"]');
+    await shoot('light-en');
+    await session.navigate('velmora://localhost/?lng=fr');
+    await waitFor('the page again', () => session.read("return document.documentElement.hasAttribute('data-velmora-ready') || null;"));
+    await waitFor('the French picker', () => session.read('return document.querySelector(".level-picker__title")?.textContent === "Niveaux" || null;'));
+    await shoot('light-fr');
+    await click(session, '.header-icon-btn[aria-label="Mode Sombre"]');
+    await shoot('dark-fr');
+    await session.execute("localStorage.removeItem('i18nextLng');");
+  });
 });

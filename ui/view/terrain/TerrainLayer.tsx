@@ -38,7 +38,7 @@ function TerrainSurface({ grid }: { grid: TerrainGrid }) {
   const tool = useEditState((s) => (s.appMode === 'Edit' && isReliefTool(s.sceneryTool) ? s.sceneryTool : null));
   return (
     // Just above the plain ground, which would otherwise hide the relief's flat parts.
-    <group name="terrain" position={[0, 0, 0.0015]}>
+    <group name="terrain" position={[0, 0, 0.0025]}>
       <mesh name="terrain-surface" geometry={geometry} receiveShadow castShadow raycast={() => null}>
         <meshStandardMaterial vertexColors roughness={0.95} polygonOffset polygonOffsetFactor={1} polygonOffsetUnits={1} />
       </mesh>
