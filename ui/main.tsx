@@ -7,6 +7,7 @@ import './app/app.css';
 import './app/chrome.css';
 import './kit/kit.css';
 import './panels/properties.css';
+import './view/design/design.css';
 import './i18n';
 import { DialogProvider } from './kit/DialogProvider';
 import { bridge } from './state/bridge';

@@ -20,6 +20,8 @@ import { installInputModality } from './inputModality';
 import { MainView } from './MainView';
 import { TravelsPanel } from '../panels/travels/TravelsPanel';
 import { TrackLibrary } from './library/TrackLibrary';
+import { BaseboardPanel } from './sidebar/baseboard/BaseboardPanel';
+import { ReliefPanel } from './sidebar/baseboard/ReliefPanel';
 import { PropertiesPanel } from '../panels/PropertiesPanel';
 import { ProjectMenuListener } from './ProjectMenuListener';
 import { shortcutFor } from './shortcuts';
@@ -48,6 +50,16 @@ export function App() {
 
   const sidebar = useSidebarState();
 
+  // Opening or creating a project starts a new session of the page's per-project state.
+  const projectSession = useRef(1);
+  const refreshIdentity = useCallback(() => {
+    const session = projectSession.current;
+    invoke<string | null>('get_current_project_path', {}).then(
+      (path) => store.getState().actions.setProjectIdentity({ session, path: typeof path === 'string' && path !== '' ? path : null }),
+      () => store.getState().actions.setProjectIdentity({ session, path: null }),
+    );
+  }, [store]);
+
   const firstRefetch = useRef(true);
   const refetch = useCallback(async () => {
     const { actions } = store.getState();
@@ -58,13 +70,14 @@ export function App() {
       setConnections,
       setError: setRefetchError,
     });
+    refreshIdentity();
     if (firstRefetch.current) {
       firstRefetch.current = false;
       lifecycle.firstRefetchDone();
       // main.tsx connected the bridge and exposed the mirror before the first render.
       markPageReady();
     }
-  }, [store, lifecycle, setRefetchError]);
+  }, [store, lifecycle, setRefetchError, refreshIdentity]);
   const history = useMemo(() => createHistoryStepper(refetch), [refetch]);
 
   const report = useRef(reportError);
@@ -107,12 +120,14 @@ export function App() {
     if (path === 'mode') actions.syncExecModeFromServer(value as ExecMode);
   });
   useBackendEvent('project-loaded', () => {
+    projectSession.current += 1;
     lifecycle.projectLoaded();
     void refetch();
   });
-  useBackendEvent<Record<string, unknown>>('project-metadata-updated', (metadata) =>
-    store.getState().actions.setProjectMetadata(metadata),
-  );
+  useBackendEvent<Record<string, unknown>>('project-metadata-updated', (metadata) => {
+    store.getState().actions.setProjectMetadata(metadata);
+    refreshIdentity();
+  });
   useBackendEvent<number>('request-close', (id) => void lifecycle.closeRequested(id));
   useBackendEvent('request-fix-connectivity', () => void lifecycle.checkConnectivity());
   useBackendEvent('menu-undo', () => void history.step('undo'));
@@ -174,6 +189,13 @@ export function App() {
       if (id === 'sensors') return <SensorList />;
       if (id === 'library') return <TrackLibrary infra={infra} />;
       if (id === 'travelRequests') return <TravelsPanel />;
+      if (id === 'baseboard')
+        return (
+          <>
+            <BaseboardPanel />
+            <ReliefPanel />
+          </>
+        );
       return null;
     },
     [actions, infra],

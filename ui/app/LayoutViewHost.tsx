@@ -9,7 +9,12 @@ import { useBackendEvent } from '../state/events';
 import { sortedLevels, visibleTrackIds as visibleIds, type LevelTable } from '../state/levelHelpers';
 import { useMirror } from '../state/mirror';
 import type { PlacedTrack, ViewCatalogue } from '../view/geometry';
+import { BaseboardLayer } from '../view/baseboard/BaseboardLayer';
+import type { DesignIssue } from '../view/design/designChecks';
+import { DesignWarnings } from '../view/design/DesignWarnings';
 import { PickLayer } from '../view/picking/PickLayer';
+import { TerrainLayer } from '../view/terrain/TerrainLayer';
+import { groundHeight, useWorkingTerrain } from '../view/terrain/workingTerrain';
 import { TrackCanvas, type CameraState, type LabelOptions } from '../view/TrackCanvas';
 
 /** WebGL is there in the web view; a page without it (a test's document) shows no view. */
@@ -27,10 +32,11 @@ export interface LayoutViewHostProps {
   labels: LabelOptions;
   fitVersion: number;
   onToggleTurnout?: (id: number) => void;
+  issues?: DesignIssue[];
   children?: ReactNode;
 }
 
-export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, onToggleTurnout, children }: LayoutViewHostProps) {
+export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, onToggleTurnout, issues = [], children }: LayoutViewHostProps) {
   const [ready, setReady] = useState(false);
   const saved = useRef(onSavedIs3D);
   saved.current = onSavedIs3D;
@@ -74,6 +80,9 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
     [view, hidden],
   );
 
+  const terrain = useWorkingTerrain();
+  const heightAt = useMemo(() => groundHeight(terrain), [terrain]);
+
   const shownTracks = useMemo(() => (visible ? tracks.filter((t) => visible.has(t.id)) : tracks), [tracks, visible]);
 
   return (
@@ -93,6 +102,9 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
         onToggleTurnout={stableToggle}
       >
         <PickLayer tracks={shownTracks} infra={infra} />
+        <DesignWarnings issues={issues} visibleTrackIds={visible} />
+        <TerrainLayer grid={terrain} />
+        <BaseboardLayer heightAt={heightAt} />
       </TrackCanvas>
       ) : null}
       {children}

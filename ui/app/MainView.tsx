@@ -10,7 +10,10 @@ import { useEditState, useEditStore, useLifecycle } from '../state/edit/EditProv
 import type { Failure } from '../state/errors';
 import { useBackendEvent } from '../state/events';
 import { useMirror } from '../state/mirror';
+import { useDesignIssues } from '../view/design/useDesignIssues';
 import type { LabelOptions } from '../view/TrackCanvas';
+import { LevelPicker } from '../view/levels/LevelPicker';
+import { useAppServices } from './AppServices';
 import { LayoutViewHost } from './LayoutViewHost';
 import { StatusBar } from './StatusBar';
 import { TrackPowerAlert } from './status/StationStatus';
@@ -81,6 +84,8 @@ export function MainView({ onToggleTurnout, onActionFailed }: MainViewProps) {
   const [labels, setLabels] = useState<LabelOptions>(loadLabelOptions);
   const [fitVersion, setFitVersion] = useState(0);
   const logPanel = useConsolePanel();
+  const issues = useDesignIssues();
+  const { actions } = useAppServices();
   const failed = useRef(onActionFailed);
   failed.current = onActionFailed;
 
@@ -132,7 +137,8 @@ export function MainView({ onToggleTurnout, onActionFailed }: MainViewProps) {
         onPrintLayout={openPrintLayout}
         onFeedback={() => openFeedback()}
       />
-      <LayoutViewHost is3D={is3D} onSavedIs3D={setIs3D} light={light} labels={labels} fitVersion={fitVersion} onToggleTurnout={onToggleTurnout}>
+      <LayoutViewHost is3D={is3D} onSavedIs3D={setIs3D} light={light} labels={labels} fitVersion={fitVersion} onToggleTurnout={onToggleTurnout} issues={issues}>
+        <LevelPicker onAddLevel={() => void actions.addLevel()} />
         <TrackPowerAlert execMode={execMode} onError={(failure) => failed.current('chrome.track_power_failed', failure)} />
       </LayoutViewHost>
       {logPanel.visible ? (
@@ -143,7 +149,7 @@ export function MainView({ onToggleTurnout, onActionFailed }: MainViewProps) {
           </div>
         </>
       ) : null}
-      <StatusBar appMode={appMode} execMode={execMode} />
+      <StatusBar appMode={appMode} execMode={execMode} issues={issues} />
     </div>
   );
 }

@@ -5,6 +5,8 @@ import { useTranslation } from 'react-i18next';
 import { UpdateIndicator } from '../dialogs/update/UpdateDialog';
 import type { AppMode, ExecMode } from '../state/edit/editState';
 import { useMirror } from '../state/mirror';
+import type { DesignIssue } from '../view/design/designChecks';
+import { DesignIssuesIndicator } from './status/DesignIssuesIndicator';
 import { StationStatusItems, TrackPowerItems } from './status/StationStatus';
 
 const MODE_KEYS: Record<AppMode, string> = { Edit: 'overview.edit', Manual: 'overview.manual', Auto: 'overview.auto' };
@@ -19,7 +21,7 @@ function localTime(language: string): string {
 
 const count = (table: unknown) => (table && typeof table === 'object' ? Object.keys(table).length : 0);
 
-export function StatusBar({ appMode, execMode }: { appMode: AppMode; execMode: ExecMode }) {
+export function StatusBar({ appMode, execMode, issues = [] }: { appMode: AppMode; execMode: ExecMode; issues?: DesignIssue[] }) {
   const { t, i18n } = useTranslation();
   const locos = useMirror((m) => count(m.locomotives.entities));
   const tracks = useMirror((m) => count(m.infra.tracks.entities));
@@ -52,6 +54,7 @@ export function StatusBar({ appMode, execMode }: { appMode: AppMode; execMode: E
       <span className="status-item">
         <span className="label">{t('overview.sensors')}</span> <span className="value">{sensors}</span>
       </span>
+      <DesignIssuesIndicator issues={issues} shown={appMode === 'Edit'} />
       <UpdateIndicator />
       <span className="status-spacer" />
       <span className="status-item status-time">{localTime(i18n.language)}</span>

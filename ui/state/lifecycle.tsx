@@ -34,6 +34,8 @@ export interface LifecycleDeps {
   setIsEditMode: (edit: boolean) => void;
   /** Opens the assistant on its home view unless it is muted. */
   openAssistant?: () => void;
+  /** The project now lives in this file. */
+  savedAs?: (path: string) => void;
 }
 
 export interface Lifecycle {
@@ -186,6 +188,7 @@ export function createLifecycle(deps: LifecycleDeps): Lifecycle {
         const path = await deps.saveFile(options);
         if (typeof path !== 'string') return;
         await invoke('save_project', { path });
+        deps.savedAs?.(path);
         console.log('Project saved as', path);
       } catch (failure) {
         console.error('Failed to save project as:', failure);

@@ -57,6 +57,10 @@ export function EditProvider({ children, invoke = bridgeInvoke }: EditProviderPr
       saveFile: (options) => nativeDialog.save(options),
       clearSelection: () => store.getState().actions.clearSelection(),
       setIsEditMode: (edit) => store.getState().actions.setIsEditMode(edit),
+      savedAs: (path) => {
+        const { projectIdentity, actions } = store.getState();
+        actions.setProjectIdentity({ session: projectIdentity?.session ?? 1, path });
+      },
     });
     return { store, lifecycle };
   });

@@ -323,3 +323,29 @@ describe('level view', () => {
     expect(isLevelPickerShown(store.getState().levelView, two)).toBe(false);
   });
 });
+
+describe('level view of unsaved and saved projects', () => {
+  it('keeps each project its own view although every new project has the same id', () => {
+    const { store, actions } = setup();
+    actions.setProjectMetadata({ id: 'default-id' });
+    actions.setProjectIdentity({ session: 1, path: '/tmp/a.vlm' });
+    actions.toggleLevelVisibility(2);
+    actions.setWorkingLevelId(1);
+
+    // A new project: same metadata id, no file yet.
+    actions.setProjectIdentity({ session: 2, path: null });
+    expect(store.getState().levelView).toEqual({ working: null, hidden: [], picker: null });
+    actions.setWorkingLevelId(5);
+    expect(localStorage.getItem('velmora-levels:default-id')).toBeNull();
+
+    // Saved under a name, it keeps the view it had.
+    actions.setProjectIdentity({ session: 2, path: '/tmp/b.vlm' });
+    expect(store.getState().levelView.working).toBe(5);
+
+    // Opening the first file again brings its view back.
+    actions.setProjectIdentity({ session: 3, path: '/tmp/a.vlm' });
+    expect(store.getState().levelView).toEqual({ working: 1, hidden: [2], picker: null });
+    actions.setProjectIdentity({ session: 4, path: '/tmp/b.vlm' });
+    expect(store.getState().levelView.working).toBe(5);
+  });
+});

@@ -29,7 +29,14 @@ import {
   type ExecMode,
   type StructureItem,
 } from './editState';
-import { levelStorageKey, readLevelView, type LevelViewState } from './levelView';
+import {
+  identityKeepsView,
+  levelStorageKey,
+  levelViewId,
+  readLevelView,
+  type LevelViewState,
+  type ProjectIdentity,
+} from './levelView';
 
 export interface EditDeps {
   invoke: Invoke;
@@ -101,6 +108,8 @@ export interface EditOperations extends PlainSetters {
   clearSelection(): Promise<boolean>;
   cancelEdition(): Promise<void>;
   setProjectMetadata(metadata: Record<string, unknown> | null): void;
+  /** The project shown: its session and its file; the level view follows it. */
+  setProjectIdentity(identity: ProjectIdentity): void;
   setWorkingLevelId(id: number | null): void;
   toggleLevelVisibility(id: number): void;
   setLevelPickerShown(shown: boolean | null): void;
@@ -115,6 +124,7 @@ export interface EditOperations extends PlainSetters {
 
 export interface EditStoreState extends EditState {
   levelView: LevelViewState;
+  projectIdentity: ProjectIdentity | null;
   isSceneryShown: boolean;
   /** Set by the layout view while a flexible track is dragged. */
   flexDragInProgressRef: { current: boolean };
@@ -148,10 +158,11 @@ export function createEditStore(deps: EditDeps): EditStore {
 
   return createStore<EditStoreState>()((set, get) => {
     const state = () => get();
-    const projectId = () => {
+    const metadataId = () => {
       const id = state().projectMetadata?.id;
       return typeof id === 'string' || typeof id === 'number' ? String(id) : null;
     };
+    const projectId = () => levelViewId(metadataId(), state().projectIdentity);
     const storeLevelView = (view: LevelViewState) => {
       set({ levelView: view });
       const id = projectId();
@@ -291,7 +302,17 @@ export function createEditStore(deps: EditDeps): EditStore {
         const before = projectId();
         set({ projectMetadata: metadata });
         const after = projectId();
-        if (after !== before) set({ levelView: after === null ? readLevelView(null) : readLevelView(after) });
+        if (after !== before && after !== null) set({ levelView: readLevelView(after) });
+        else if (after !== before && state().projectIdentity === null) set({ levelView: readLevelView(null) });
+      },
+
+      setProjectIdentity(identity) {
+        const before = state().projectIdentity;
+        if (before?.session === identity.session && before.path === identity.path) return;
+        const keep = identityKeepsView(before, identity);
+        set({ projectIdentity: identity });
+        if (keep) storeLevelView(state().levelView);
+        else set({ levelView: readLevelView(projectId()) });
       },
 
       setWorkingLevelId(id) {
@@ -356,6 +377,7 @@ export function createEditStore(deps: EditDeps): EditStore {
     return {
       ...initialEditState(deps.defaultSensorAddress()),
       levelView: readLevelView(null),
+      projectIdentity: null,
       isSceneryShown: storedSceneryShown(),
       flexDragInProgressRef: { current: false },
       actions,

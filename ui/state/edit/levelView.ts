@@ -34,3 +34,24 @@ export function isLevelPickerShown(view: LevelViewState, levels: LevelTable | nu
   if (view.picker !== null) return view.picker;
   return Object.keys(levels?.entities ?? {}).length >= 2;
 }
+
+/**
+ * Which project the page shows: a session number that changes whenever a project is opened or
+ * created, and its file once saved. Every new project carries the same metadata id, so the level
+ * view is keyed by the file: an unsaved project keeps its view in the page only.
+ */
+export interface ProjectIdentity {
+  session: number;
+  path: string | null;
+}
+
+/** The storage id of a project's level view, or null when it is not stored. */
+export function levelViewId(metadataId: string | null, identity: ProjectIdentity | null): string | null {
+  if (identity === null) return metadataId;
+  return identity.path === null ? null : `${metadataId ?? ''}@${identity.path}`;
+}
+
+/** A project saved under a new name keeps its view; another project starts from its own. */
+export function identityKeepsView(before: ProjectIdentity | null, after: ProjectIdentity): boolean {
+  return before !== null && before.session === after.session;
+}

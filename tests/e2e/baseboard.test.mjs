@@ -1,0 +1,225 @@
+// End-to-end tests of the baseboard, the relief, the level picker and the design checks in the
+// real engine, by pointer and keys: a track laid off the board is counted in the status bar, a
+// level added from the picker carries the next track, a rectangle drawn from the sidebar has its
+// corner dragged in the view, and a relief raised with the brush sends one patch per stroke.
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { click } from './input.mjs';
+import { eventsOf, listenInPage, startApp, stopApp, valueOf as answer } from './page.mjs';
+import { waitFor, x11 } from './webdriver.mjs';
+
+const ZOOM = 100;
+const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
+
+const mirror = (session) => session.read('return window.__velmoraMirror();');
+
+/** The plan camera over the origin: one scene unit (100 mm) is ZOOM pixels. */
+async function planOverOrigin(session) {
+  await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
+  await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+  await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
+}
+
+async function canvasBox(session) {
+  return waitFor('the view', () =>
+    session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
+                     if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
+  );
+}
+
+const screenOf = (canvas, point) => ({
+  x: Math.round(canvas.x + canvas.width / 2 + point.x * 0.01 * ZOOM),
+  y: Math.round(canvas.y + canvas.height / 2 - point.y * 0.01 * ZOOM),
+});
+
+async function pointer(session, actions) {
+  await session.request('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
+  await session.request('DELETE', '/actions');
+}
+const moveTo = (p, duration = 0) => ({ type: 'pointerMove', origin: 'viewport', x: p.x, y: p.y, duration });
+const pause = (duration) => ({ type: 'pause', duration });
+const down = { type: 'pointerDown', button: 0 };
+const up = { type: 'pointerUp', button: 0 };
+
+/** Moves the pointer to a plan point (mm), lets the view follow it, and clicks without moving. */
+async function clickAt(session, canvas, point) {
+  const p = screenOf(canvas, point);
+  await pointer(session, [moveTo({ x: p.x - 3, y: p.y }), pause(300), moveTo(p), pause(1200), down, up]);
+}
+
+/** Presses at a plan point, drags through a few steps to another and releases there. */
+async function dragBetween(session, canvas, from, to) {
+  const a = screenOf(canvas, from);
+  const b = screenOf(canvas, to);
+  const steps = [0.25, 0.5, 0.75, 1].map((f) => moveTo({ x: Math.round(a.x + (b.x - a.x) * f), y: Math.round(a.y + (b.y - a.y) * f) }, 60));
+  await pointer(session, [moveTo({ x: a.x - 2, y: a.y }), pause(200), moveTo(a), pause(600), down, pause(100), ...steps, pause(300), up]);
+}
+
+async function element(session, selector) {
+  return Object.values(await session.request('POST', '/element', { using: 'css selector', value: selector }))[0];
+}
+
+/** Searches the track library for the piece as a user types, and clicks its card. */
+async function chooseFromLibrary(session, piece) {
+  const search = await element(session, '.track-library input[type="search"]');
+  await session.request('POST', `/element/${search}/clear`, {});
+  await session.request('POST', `/element/${search}/value`, { text: piece.reference });
+  const card = `.track-library .library-card[data-piece="${piece.id}"]`;
+  await waitFor(`the card of ${piece.reference}`, () => session.read('return !!document.querySelector(arguments[0]) || null;', [card]));
+  await session.request('POST', `/element/${await element(session, card)}/click`, {});
+  await waitFor(`${piece.reference} chosen`, () => session.execute('return document.querySelector(arguments[0])?.classList.contains("selected") || null;', [card]));
+  await waitFor('the piece under the pointer', () => session.read("return window.__velmoraScene?.().includes('track-ghost') || null;"));
+}
+
+async function straightPiece(session) {
+  const { infra } = await mirror(session);
+  const piece = Object.values(infra.definitions).find((d) => {
+    if (d.track_type !== 'Fixed' || d.scale !== 'HO' || d.paths.length !== 1 || d.ports.length !== 2) return false;
+    const [a, b] = d.ports.map((id) => infra.ports[String(id)]);
+    return Math.abs(a.position.y) < 1e-6 && Math.abs(b.position.y) < 1e-6 && b.position.x - a.position.x > 150;
+  });
+  assert.ok(piece, 'a straight HO piece in the catalogue');
+  return piece;
+}
+
+const text = (session, selector) => session.read('return document.querySelector(arguments[0])?.textContent ?? null;', [selector]);
+
+describe('baseboard, relief, levels and design checks by pointer', { timeout: 300000 }, () => {
+  let own;
+  let driver;
+  let session;
+
+  before(async () => {
+    ({ own, driver, session } = await startApp());
+    assert.equal((await x11(['park'])).code, 0);
+    await waitFor('the catalogue', async () => ((await mirror(session)).infra.definitions ? true : null), { timeoutMs: 60000 });
+  });
+
+  after(async () => {
+    await stopApp({ session, driver, own });
+  });
+
+  async function trackIds() {
+    return Object.keys((await mirror(session)).infra.tracks.entities).map(Number);
+  }
+
+  it('counts a track laid off the board in the status bar and lists it', async () => {
+    await answer(session, 'new_project');
+    await answer(session, 'set_baseboard', {
+      baseboard: { outline: [{ x: -300, y: -200 }, { x: 300, y: -200 }, { x: 300, y: 200 }, { x: -300, y: 200 }], template: null, margin: 50, edge_margins: [null, null, null, null] },
+    });
+    await planOverOrigin(session);
+    const canvas = await canvasBox(session);
+    await chooseFromLibrary(session, await straightPiece(session));
+    await clickAt(session, canvas, { x: 400, y: 0 });
+    await waitFor('the track laid', async () => ((await trackIds()).length === 1 ? true : null));
+    await waitFor('the issue counted', async () => ((await text(session, '[data-testid="elevation-status-button"]')) === '1 layout issue to check' ? true : null));
+    assert.equal(await session.execute('return document.querySelectorAll(\'[data-testid="elevation-warning"]\').length;'), 1);
+    await click(session, '[data-testid="elevation-status-button"]');
+    const listed = await waitFor('the list of issues', () => text(session, '[data-testid="elevation-issues"] li'));
+    const [id] = await trackIds();
+    assert.match(listed, new RegExp(`T:${id} overhangs the baseboard`));
+  });
+
+  it('adds a level from the picker and lays the next track on it', async () => {
+    await answer(session, 'new_project');
+    await planOverOrigin(session);
+    // View › Level Picker, as the menu sends it.
+    await answer(session, 'plugin:event|emit', { event: 'toggle-level-picker', payload: true });
+    await click(session, '[data-testid="level-add"]');
+    const levels = await waitFor('two levels', async () => {
+      const list = Object.values((await mirror(session)).infra.levels?.entities ?? {});
+      return list.length === 2 ? list : null;
+    });
+    const upper = levels.find((l) => l.name === 'Level 1');
+    assert.equal(upper.altitude, 100);
+    assert.deepEqual(levels.map((l) => l.name).sort(), ['Ground', 'Level 1']);
+    await waitFor('Level 1 as the working level', () => session.read(`return document.querySelector('[data-testid="level-card-${upper.id}"]')?.classList.contains('working') || null;`));
+
+    const canvas = await canvasBox(session);
+    await chooseFromLibrary(session, await straightPiece(session));
+    await clickAt(session, canvas, { x: 0, y: 0 });
+    const track = await waitFor('the track laid', async () => Object.values((await mirror(session)).infra.tracks.entities)[0] ?? null);
+    assert.deepEqual(Object.values(track.port_altitudes ?? {}), [100, 100], JSON.stringify(track));
+  });
+
+  it('draws a rectangle from the sidebar and drags its corner in the view', async () => {
+    await answer(session, 'new_project');
+    await planOverOrigin(session);
+    await click(session, '[data-testid="baseboard-shape-Rectangle"]');
+    const board = await waitFor('the rectangle saved', async () => (await mirror(session)).baseboard ?? null);
+    // Nothing laid yet: the fitted rectangle is the default metre square.
+    assert.deepEqual(board.outline, [{ x: 0, y: 0 }, { x: 1000, y: 0 }, { x: 1000, y: 1000 }, { x: 0, y: 1000 }]);
+    await click(session, '[data-testid="baseboard-edit-in-view"]');
+    await waitFor('the corner names', () => session.read('return document.querySelectorAll(\'[data-testid^="baseboard-corner-label-"]\').length === 4 || null;'));
+    const canvas = await canvasBox(session);
+    await dragBetween(session, canvas, { x: 0, y: 0 }, { x: -200, y: -100 });
+    const moved = await waitFor('the corner moved', async () => {
+      const outline = (await mirror(session)).baseboard?.outline;
+      return outline && outline[0].x !== 0 ? outline : null;
+    });
+    assert.ok(Math.abs(moved[0].x + 200) <= 2 && Math.abs(moved[0].y + 100) <= 2, JSON.stringify(moved));
+    assert.ok(!(await mirror(session)).baseboard.template, 'a moved corner frees the template');
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'baseboard-edit.png'), await session.screenshot());
+  });
+
+  it('creates a relief from the sidebar and raises it with the brush, one patch per stroke', async () => {
+    await answer(session, 'new_project');
+    await planOverOrigin(session);
+    await click(session, '[data-testid="baseboard-shape-Rectangle"]');
+    await waitFor('the rectangle saved', async () => (await mirror(session)).baseboard ?? null);
+    await click(session, '[data-testid="terrain-create"]');
+    const terrain = await waitFor('the relief', async () => (await mirror(session)).scenery.terrain ?? null);
+    assert.deepEqual([terrain.cols, terrain.rows, terrain.cell_size], [101, 101, 10]);
+    await click(session, '[data-testid="terrain-tool-terrain_raise"]');
+    await waitFor('the raise tool chosen', () => session.read('return document.querySelector(\'[data-testid="terrain-tool-terrain_raise"]\')?.getAttribute("aria-pressed") === "true" || null;'));
+
+    await listenInPage(session, 'project-update');
+    const canvas = await canvasBox(session);
+    for (const [from, to] of [[{ x: 50, y: 100 }, { x: 250, y: 100 }], [{ x: 50, y: 230 }, { x: 250, y: 230 }]]) {
+      await dragBetween(session, canvas, from, to);
+    }
+    const patches = await waitFor('two relief updates', async () => {
+      const updates = (await eventsOf(session, 'project-update')).filter((u) => u.path === 'scenery.terrain');
+      return updates.length >= 2 ? updates : null;
+    });
+    // Settled: no third update follows.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal((await eventsOf(session, 'project-update')).filter((u) => u.path === 'scenery.terrain').length, 2);
+    const heights = Buffer.from(patches[1].value.heights, 'base64');
+    const at = (x, y) => heights.readInt16LE(2 * ((y / 10) * 101 + x / 10)) / 10;
+    assert.ok(at(150, 100) > 0, `raised under the first stroke: ${at(150, 100)}`);
+    assert.ok(at(150, 230) > 0, `raised under the second stroke: ${at(150, 230)}`);
+    assert.equal(at(900, 900), 0);
+    writeFileSync(join(SHOTS, 'relief-raised.png'), await session.screenshot());
+  });
+
+  it('shows the picker, the issues and the panels in both themes and both languages', async () => {
+    // The relief of the test before stays; a level pair shows the picker, a track off the board an issue.
+    await answer(session, 'create_level', { name: 'Ground', altitude: 0 });
+    await answer(session, 'create_level', { name: 'Upper deck', altitude: 100 });
+    await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [1100, 500], rotation: 0 });
+    await waitFor('the issue counted', () => session.read('return document.querySelector(\'[data-testid="elevation-status-button"]\') ? true : null;'));
+    const shoot = async (name) => {
+      await click(session, '[data-testid="elevation-status-button"]');
+      await waitFor('the list of issues', () => session.read('return document.querySelector(\'[data-testid="elevation-issues"]\') ? true : null;'));
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      writeFileSync(join(SHOTS, `baseboard-${name}.png`), await session.screenshot());
+      await click(session, '[data-testid="elevation-status-button"]');
+    };
+    await shoot('dark-en');
+    await click(session, '.header-icon-btn[aria-label="Light Mode"]');
+    await shoot('light-en');
+    await session.navigate('velmora://localhost/?lng=fr');
+    await waitFor('the page again', () => session.read("return document.documentElement.hasAttribute('data-velmora-ready') || null;"));
+    await waitFor('the French picker', () => session.read('return document.querySelector(".level-picker__title")?.textContent === "Niveaux" || null;'));
+    await shoot('light-fr');
+    await click(session, '.header-icon-btn[aria-label="Mode Sombre"]');
+    await shoot('dark-fr');
+    await session.execute("localStorage.removeItem('i18nextLng');");
+  });
+});

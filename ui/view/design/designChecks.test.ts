@@ -1,0 +1,115 @@
+import { describe, expect, it } from 'vitest';
+
+import type { PlacedTrack, ViewCatalogue } from '../geometry';
+import { templateOutline } from '../baseboard/baseboardGeometry';
+import { designIssues, issueKey, type DesignInput, type DesignIssue } from './designChecks';
+
+// Piece 1: a 200 mm straight along x. Piece 7: a flexible track between its two ports.
+const catalogue: ViewCatalogue = {
+  definitions: {
+    1: { id: 1, track_type: 'Fixed', scale: 'HO', ports: [11, 12], paths: [1] },
+    7: { id: 7, track_type: 'Flexible', scale: 'HO', ports: [71, 72], paths: [1] },
+  },
+  ports: {
+    11: { position: { x: 0, y: 0 }, rotation: 180 },
+    12: { position: { x: 200, y: 0 }, rotation: 0 },
+    71: { position: { x: 0, y: 0 }, rotation: 180 },
+    72: { position: { x: 100, y: 100 }, rotation: 90 },
+  },
+  paths: {
+    '1_1': { id: 1, from_port: 11, to_port: 12, length: 200 },
+    '7_1': { id: 1, from_port: 71, to_port: 72, length: 157 },
+  },
+};
+
+const straight = (id: number, x: number, y: number, rotation: number, z: [number, number] = [0, 0]): PlacedTrack => ({
+  id,
+  definition: 1,
+  position: { x, y },
+  rotation,
+  port_altitudes: { 11: z[0], 12: z[1] },
+});
+
+// A quarter circle of radius 100 mm: far tighter than 30 m in HO (345 mm).
+const K = 55.23;
+const flexible = (id: number, realLength: number | null): PlacedTrack => ({
+  id,
+  definition: 7,
+  position: { x: 0, y: 0 },
+  rotation: 0,
+  real_length: realLength,
+  flexible_data: {
+    length: 157,
+    path: [
+      { position: { x: 0, y: 0 }, right_handle: { x: K, y: 0 } },
+      { position: { x: 100, y: 100 }, left_handle: { x: 100, y: 100 - K } },
+    ],
+  },
+});
+
+const joint = (a: number, b: number) => [{ track: a, port: 12 }, { track: b, port: 11 }] as const;
+
+function issues(tracks: PlacedTrack[], more: Partial<DesignInput> = {}): DesignIssue[] {
+  return designIssues({ tracks, catalogue, connections: [], baseboard: null, metadata: { scale: 'HO' }, ...more });
+}
+
+const kinds = (list: DesignIssue[]) => list.map(issueKey).sort();
+
+describe('height checks', () => {
+  it.each<[string, PlacedTrack[], DesignInput['connections'], string[]]>([
+    ['a flat crossing has no height issue', [straight(1, 0, 0, 0), straight(2, 100, -100, 90)], [], []],
+    ['HO tracks 60 mm apart need clearance', [straight(1, 0, 0, 0), straight(2, 100, -100, 90, [60, 60])], [], ['clearance:1,2']],
+    ['90 mm apart clear', [straight(1, 0, 0, 0), straight(2, 100, -100, 90, [90, 90])], [], []],
+    ['1.5 mm apart is the same track bed, not a crossing', [straight(1, 0, 0, 0), straight(2, 100, -100, 90, [1.5, 1.5])], [], []],
+    ['joined tracks are never a clearance issue', [straight(1, 0, 0, 0, [0, 60]), straight(2, 200, 0, 0, [60, 60])], [joint(1, 2)], ['too_steep:1', 'grade_change:1,2']],
+    ['a joint 0.4 mm apart is no step', [straight(1, 0, 0, 0), straight(2, 200, 0, 0, [0.4, 0.4])], [joint(1, 2)], []],
+    ['a joint 0.6 mm apart is a step', [straight(1, 0, 0, 0), straight(2, 200, 0, 0, [0.6, 0.6])], [joint(1, 2)], ['step:1,2']],
+    ['a step skips the grade test', [straight(1, 0, 0, 0), straight(2, 200, 0, 0, [1, 6])], [joint(1, 2)], ['step:1,2']],
+    ['flat then 2.5 % up changes the grade too sharply', [straight(1, 0, 0, 0), straight(2, 200, 0, 0, [0, 5])], [joint(1, 2)], ['grade_change:1,2']],
+    ['an even climb through the joint is fine', [straight(1, 0, 0, 0, [0, 5]), straight(2, 200, 0, 0, [5, 10])], [joint(1, 2)], []],
+    ['3.5 % is too steep, 3 % is not', [straight(1, 0, 0, 0, [0, 7]), straight(2, 0, 500, 0, [0, 6])], [], ['too_steep:1']],
+  ])('%s', (_, tracks, connections, expected) => {
+    expect(kinds(issues(tracks, { connections }))).toEqual([...expected].sort());
+  });
+
+  it('keeps the smallest clearance of a pair, at the higher track', () => {
+    const [issue] = issues([straight(1, 0, 0, 0), straight(2, 100, -100, 90, [60, 64])]);
+    expect(issue).toMatchObject({ kind: 'clearance', tracks: [1, 2], required: 80 });
+    expect(issue?.kind === 'clearance' && issue.clearance).toBeCloseTo(62, 0);
+    expect(issue?.at.z).toBeGreaterThan(60);
+  });
+
+  it('an N project needs 45 mm', () => {
+    expect(kinds(issues([straight(1, 0, 0, 0), straight(2, 100, -100, 90, [50, 50])], { metadata: { scale: 'N' } }))).toEqual([]);
+  });
+});
+
+describe('flexible curves', () => {
+  it.each<[string, number | null, { min_flex_radius?: number }, string[]]>([
+    ['a 100 mm bend in HO is tight', null, {}, ['tight_curve:1']],
+    ['a track with a real length never is', 800, {}, []],
+    ['a project allowing 8 m accepts it', null, { min_flex_radius: 8 }, []],
+  ])('%s', (_, realLength, limits, expected) => {
+    expect(kinds(issues([flexible(1, realLength)], { metadata: { scale: 'HO', ...limits } }))).toEqual(expected);
+  });
+});
+
+describe('baseboard edges', () => {
+  const board = { outline: templateOutline({ type: 'Rectangle', origin: { x: 0, y: 0 }, width: 1000, depth: 600 }), margin: 50 };
+  const halfSleeper = 27.5 / 2;
+  it.each<[string, number, string[]]>([
+    ['well inside', 300, []],
+    ['inside the margin of the top edge', 600 - halfSleeper - 20, ['edge_margin:1']],
+    ['sleepers 0.04 mm over the edge are tolerated', 600 - halfSleeper + 0.04, []],
+    ['0.06 mm over overhangs', 600 - halfSleeper + 0.06, ['off_baseboard:1']],
+    ['wholly outside', 700, ['off_baseboard:1']],
+  ])('%s', (_, y, expected) => {
+    expect(kinds(issues([straight(1, 300, y, 0)], { baseboard: board }))).toEqual(expected);
+  });
+
+  it('reports the edge, the distance and the margin', () => {
+    const [issue] = issues([straight(1, 300, 600 - halfSleeper - 20, 0)], { baseboard: { ...board, edge_margins: [null, null, 35, null] } });
+    expect(issue).toMatchObject({ kind: 'edge_margin', edge: 2, corners: 4, required: 35 });
+    expect(issue?.kind === 'edge_margin' && issue.distance).toBeCloseTo(20, 6);
+  });
+});
