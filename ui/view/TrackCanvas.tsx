@@ -22,6 +22,7 @@ import type { PlacedTrack, ViewCatalogue } from './geometry';
 import { groundState } from './ground';
 import { shadowSetup, trackBounds } from './shadowFrustum';
 import { GroupMoveGizmo } from './placement/GroupMoveGizmo';
+import { ViewInteraction } from './selection/ViewInteraction';
 import { TrackGhost } from './placement/TrackGhost';
 import { TrackGroup } from './tracks/TrackGroup';
 import { ViewOptionsContext, type ProjectUnits } from './tracks/ViewOptions';
@@ -270,6 +271,7 @@ function Scene({
         </group>
         <TrackGhost tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <GroupMoveGizmo tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
+        <ViewInteraction tracks={visibleTracks} infra={infra} visibleTrackIds={null} isLightMode={isLightMode} />
       </ViewOptionsContext.Provider>
       <ZUpSky />
       <color attach="background" args={[isLightMode ? '#bae6fd' : '#a5f3fc']} />
