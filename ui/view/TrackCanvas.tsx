@@ -23,6 +23,7 @@ import { groundState } from './ground';
 import { shadowSetup, trackBounds } from './shadowFrustum';
 import { GroupMoveGizmo } from './placement/GroupMoveGizmo';
 import { ViewInteraction } from './selection/ViewInteraction';
+import { SuggestionController } from './suggestions/SuggestionController';
 import { TrackGhost } from './placement/TrackGhost';
 import { TrackGroup } from './tracks/TrackGroup';
 import { ViewOptionsContext, type ProjectUnits } from './tracks/ViewOptions';
@@ -272,6 +273,7 @@ function Scene({
         <TrackGhost tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <GroupMoveGizmo tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <ViewInteraction tracks={visibleTracks} infra={infra} visibleTrackIds={null} isLightMode={isLightMode} />
+        <SuggestionController tracks={tracks} infra={infra} visibleTrackIds={visibleTrackIds} />
       </ViewOptionsContext.Provider>
       <ZUpSky />
       <color attach="background" args={[isLightMode ? '#bae6fd' : '#a5f3fc']} />
