@@ -14,8 +14,9 @@ export function overlapCheck(
   gaugeMm: number,
 ): (piece: PlacedTrack, ignore: ReadonlySet<number>, near: Vector3[]) => boolean {
   const cell = 1.5 * gaugeMm * SCENE_PER_MM;
-  const grid = new Map<string, { track: number; point: Vector3 }[]>();
-  const keyOf = (x: number, y: number) => `${Math.floor(x / cell)},${Math.floor(y / cell)}`;
+  const grid = new Map<number, { track: number; point: Vector3 }[]>();
+  const key = (cx: number, cy: number) => cx * 2_097_152 + cy;
+  const keyOf = (x: number, y: number) => key(Math.floor(x / cell), Math.floor(y / cell));
   for (const [track, lines] of trackPolylines([...tracks], catalogue)) {
     for (const line of lines) {
       for (const point of line) {
@@ -35,7 +36,7 @@ export function overlapCheck(
         const cy = Math.floor(point.y / cell);
         for (let dx = -1; dx <= 1; dx += 1) {
           for (let dy = -1; dy <= 1; dy += 1) {
-            for (const other of grid.get(`${cx + dx},${cy + dy}`) ?? []) {
+            for (const other of grid.get(key(cx + dx, cy + dy)) ?? []) {
               if (ignore.has(other.track)) continue;
               if (Math.hypot(other.point.x - point.x, other.point.y - point.y) > cell) continue;
               if (Math.abs(other.point.z - point.z) <= HEIGHT_MM * SCENE_PER_MM) return true;

@@ -73,8 +73,12 @@ function pathsOf(definition: SuggestionPiece, catalogue: ViewCatalogue): PathLik
 }
 
 /** The path through a port, the non-diverging one first. */
-function pathThrough(definition: SuggestionPiece, port: number, catalogue: ViewCatalogue): PathLike | null {
-  const diverging = divergingPaths(definition, catalogue);
+function pathThrough(
+  definition: SuggestionPiece,
+  port: number,
+  catalogue: ViewCatalogue,
+  diverging = divergingPaths(definition, catalogue),
+): PathLike | null {
   const through = pathsOf(definition, catalogue)
     .filter((p) => p.from_port === port || p.to_port === port)
     .sort((a, b) => Number(diverging.includes(a.id)) - Number(diverging.includes(b.id)));
@@ -101,7 +105,9 @@ const isBranch = (d: SuggestionPiece) => d.track_type === 'Turnout' || (d.ports?
 interface Ranked extends Suggestion {
   laid: number;
   lengthGap: number;
+  /** Worked out only for the candidates walked when keeping the best. */
   signature: string;
+  worldPorts: Vector3[];
   asked: boolean;
 }
 
@@ -141,10 +147,11 @@ export function suggestContinuations(input: SuggestionInput): Suggestion[] {
   for (const t of tracks) laidCount.set(t.definition, (laidCount.get(t.definition) ?? 0) + 1);
 
   const considered = consideredDefinitions(Object.values(definitions), anchorDef, input);
-  const others = free.filter((f) => portKey(f.pr) !== portKey(anchor));
+  const others = portGrid(free.filter((f) => portKey(f.pr) !== portKey(anchor)));
   const ranked: Ranked[] = [];
   for (const definition of considered) {
     const branch = isBranch(definition);
+    const diverging = divergingPaths(definition, catalogue);
     for (const ghostPort of definition.ports ?? []) {
       const local = catalogue.ports?.[String(ghostPort)];
       if (!local) continue;
@@ -162,15 +169,15 @@ export function suggestContinuations(input: SuggestionInput): Suggestion[] {
       const closes: PortReference[] = [];
       for (const port of worldPorts) {
         if (port.id === ghostPort) continue;
-        const meeting = others.find(
-          (f) => f.worldPos.distanceTo(port.position) <= CLOSE_MM * SCENE_PER_MM && facing(port.rotation, f.worldRot, CLOSE_ANGLE),
-        );
+        const meeting = others
+          .near(port.position)
+          .find((f) => f.worldPos.distanceTo(port.position) <= CLOSE_MM * SCENE_PER_MM && facing(port.rotation, f.worldRot, CLOSE_ANGLE));
         if (!meeting) continue;
         closes.push(meeting.pr);
         score += 100;
         reason = 'closes';
       }
-      const path = pathThrough(definition, ghostPort, catalogue);
+      const path = pathThrough(definition, ghostPort, catalogue, diverging);
       const turn: Turn = branch ? 'branch' : path ? turnOf(headingChange(ghostPort, otherEnd(path, ghostPort), catalogue)) : 'straight';
       if (definition.id === anchorDef.id && !branch) {
         if (turn === anchorTurn) {
@@ -195,10 +202,6 @@ export function suggestContinuations(input: SuggestionInput): Suggestion[] {
         const far = worldPorts.find((p) => p.id === otherEnd(path, ghostPort));
         if (far && far.position.distanceTo(goal.worldPos) < anchorToGoal) score += 6;
       }
-      const signature = worldPorts
-        .map((p) => `${Math.round(p.position.x / SCENE_PER_MM)},${Math.round(p.position.y / SCENE_PER_MM)}`)
-        .sort()
-        .join(';');
       ranked.push({
         defId: definition.id,
         label: definition.label,
@@ -215,13 +218,37 @@ export function suggestContinuations(input: SuggestionInput): Suggestion[] {
         score,
         laid: laidCount.get(definition.id) ?? 0,
         lengthGap: Math.abs((path?.length ?? 0) - anchorLength),
-        signature,
+        signature: '',
+        worldPorts: worldPorts.map((p) => p.position),
         asked: query.trim() !== '' || preferred,
       });
     }
   }
   ranked.sort(compareRanked);
   return keepBest(ranked, input, anchorTrack, anchorFree);
+}
+
+/** Free ports by cells of the closing distance, so that a piece's port looks only at its neighbours. */
+function portGrid(ports: readonly FreePort[]): { near(p: Vector3): FreePort[] } {
+  const cell = CLOSE_MM * SCENE_PER_MM;
+  const cells = new Map<number, FreePort[]>();
+  // Cells are a few millimetres: a layout spans far fewer than a million of them each way.
+  const key = (x: number, y: number) => x * 2_097_152 + y;
+  for (const f of ports) {
+    const k = key(Math.floor(f.worldPos.x / cell), Math.floor(f.worldPos.y / cell));
+    const list = cells.get(k);
+    if (list) list.push(f);
+    else cells.set(k, [f]);
+  }
+  return {
+    near(p) {
+      const cx = Math.floor(p.x / cell);
+      const cy = Math.floor(p.y / cell);
+      const found: FreePort[] = [];
+      for (let dx = -1; dx <= 1; dx += 1) for (let dy = -1; dy <= 1; dy += 1) found.push(...(cells.get(key(cx + dx, cy + dy)) ?? []));
+      return found;
+    },
+  };
 }
 
 function consideredDefinitions(all: SuggestionPiece[], anchorDef: SuggestionPiece, input: SuggestionInput): SuggestionPiece[] {
@@ -260,6 +287,9 @@ function keepBest(ranked: Ranked[], input: SuggestionInput, anchorTrack: PlacedT
   const searching = input.query.trim() !== '';
   for (const candidate of ranked) {
     if (!searching && clean.length + warned.length >= KEPT && !candidate.asked) break;
+    // Walked in order: once four clean ones are kept, nothing later can come before them.
+    if (clean.length >= KEPT) break;
+    candidate.signature = signatureOf(candidate.worldPorts);
     if (signatures.has(candidate.signature) || pieces.has(candidate.defId)) continue;
     candidate.warning = warningOf(candidate, input, anchorTrack, anchorFree);
     const exactlyPreferred = candidate.defId === input.preferredDefId && candidate.ghostPortId === input.preferredPortId;
@@ -268,6 +298,14 @@ function keepBest(ranked: Ranked[], input: SuggestionInput, anchorTrack: PlacedT
     pieces.add(candidate.defId);
   }
   return [...clean.sort(compareRanked), ...warned.sort(compareRanked)].slice(0, KEPT).map(strip);
+}
+
+/** The piece's port positions rounded to whole millimetres, sorted: two placements of the same shape match. */
+function signatureOf(points: readonly Vector3[]): string {
+  return points
+    .map((p) => `${Math.round(p.x / SCENE_PER_MM)},${Math.round(p.y / SCENE_PER_MM)}`)
+    .sort()
+    .join(';');
 }
 
 function warningOf(candidate: Ranked, input: SuggestionInput, anchorTrack: PlacedTrack, anchorFree: FreePort): Warning | null {
