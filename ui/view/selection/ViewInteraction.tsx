@@ -17,6 +17,7 @@ import { Colors } from '../scene';
 import { boxSelect, ndcRect, pickTrack, type ScreenPoint } from './picking';
 import { badgePosition, boxSelectionAllowed, clickOutcome, trackPickingAllowed, unionSelection, type PickState } from './selectionRules';
 import { viewKeyAction, type ViewKeyAction } from './viewKeys';
+import './selection.css';
 
 interface Props {
   tracks: PlacedTrack[];
