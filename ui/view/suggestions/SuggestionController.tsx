@@ -11,6 +11,7 @@ import type { PlacedTrack, ViewCatalogue } from '../geometry';
 import { placeTrack, type PlaceableDefinition } from '../placement/placeTrack';
 import { freePorts, type Connection, type FreePort } from '../placement/snapping';
 import { SCENE_PER_MM, trackProfile } from '../scene';
+import { sameNodes } from '../flex/flexEnds';
 import { overlapCheck } from './overlap';
 import { suggestContinuations, type SuggestionPiece } from './suggestContinuations';
 import { suggestionKeyAction } from './suggestionKeys';
@@ -58,6 +59,26 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
       suggestContinuations({ anchor, tracks, catalogue: infra as never, free, lastDefId, query, preferredDefId, preferredPortId, overlaps }),
     );
   }, [laying, anchor, free, tracks, infra, lastDefId, query, preferredDefId, preferredPortId]);
+
+  // A flexible track at the anchor is shaped before the next piece is laid at its end.
+  useEffect(() => {
+    const s = useSuggestionStore.getState();
+    const anchorTrack = anchor ? tracks.find((t) => t.id === anchor.track) : undefined;
+    const definition = anchorTrack ? infra.definitions?.[String(anchorTrack.definition)] : undefined;
+    s.setShapingTrackId(laying && anchorTrack && definition?.track_type === 'Flexible' ? anchorTrack.id : null);
+  }, [laying, anchor, tracks, infra]);
+
+  // The next piece waits until the mirror shows the shape the radius field sent.
+  const layWhenShaped = useSuggestionStore((s) => s.layWhenShaped);
+  useEffect(() => {
+    if (!layWhenShaped) return;
+    const shaped = tracks.find((t) => t.id === layWhenShaped.track);
+    if (!sameNodes(shaped?.flexible_data?.path ?? undefined, layWhenShaped.path)) return;
+    const s = useSuggestionStore.getState();
+    s.setLayWhenShaped(null);
+    if (s.candidates.length > 0) s.place?.();
+    else if (s.query === '') s.clear();
+  }, [layWhenShaped, tracks]);
 
   // The current suggestion is the piece in hand.
   const current = useSuggestionStore((s) => s.candidates[s.index] ?? null);

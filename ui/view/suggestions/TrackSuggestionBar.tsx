@@ -6,6 +6,7 @@ import { useShallow } from 'zustand/react/shallow';
 
 import { useEditState } from '../../state/edit/EditProvider';
 import { useSuggestionStore } from '../../state/suggestions';
+import { FlexRadiusField } from '../flex/FlexRadiusField';
 import type { Suggestion } from './suggestContinuations';
 import './suggestionBar.css';
 
@@ -23,9 +24,10 @@ function turnSymbol(s: Suggestion): string {
 export function TrackSuggestionBar() {
   const { t } = useTranslation();
   const laying = useEditState((s) => s.appMode === 'Edit' && s.selectedTrackDef !== null);
-  const { anchor, candidates, index, pinned, query, shaping } = useSuggestionStore(
-    useShallow((s) => ({ anchor: s.anchor, candidates: s.candidates, index: s.index, pinned: s.pinned, query: s.query, shaping: s.shapingTrackId !== null })),
+  const { anchor, candidates, index, pinned, query, shapingTrackId } = useSuggestionStore(
+    useShallow((s) => ({ anchor: s.anchor, candidates: s.candidates, index: s.index, pinned: s.pinned, query: s.query, shapingTrackId: s.shapingTrackId })),
   );
+  const shaping = shapingTrackId !== null;
   if (!laying || !anchor || (candidates.length === 0 && query === '')) return null;
   const store = useSuggestionStore.getState;
   const faded = !pinned && query === '' && !shaping;
@@ -41,6 +43,15 @@ export function TrackSuggestionBar() {
       ) : (
         <span className="track-suggestion-title">{t('track.suggest.title')}</span>
       )}
+      {shapingTrackId !== null ? (
+        <FlexRadiusField
+          key={shapingTrackId}
+          trackId={shapingTrackId}
+          anchorPort={anchor.track === shapingTrackId ? anchor.port : null}
+          onFinish={() => store().clear()}
+          onLayNext={(track, path) => store().setLayWhenShaped({ track, path })}
+        />
+      ) : null}
       {candidates.length === 0 ? <span className="track-suggestion-none">{t('track.suggest.no_match')}</span> : null}
       {candidates.map((c, i) => (
         <button
