@@ -56,6 +56,47 @@ async function layByNumber(session, reference, { turn = null } = {}) {
   await waitFor(`${reference} laid`, async () => ((await trackCount(session)) === before + 1 ? true : null));
 }
 
+/** Chooses a piece in the track library and lays it by a click in the middle of the view. */
+async function layFirstFromLibrary(session, piece) {
+  const search = await element(session, '.track-library input[type="search"]');
+  await session.request('POST', `/element/${search}/clear`, {});
+  await session.request('POST', `/element/${search}/value`, { text: piece.label });
+  const card = `.track-library .library-card[data-piece="${piece.id}"]`;
+  await waitFor(`${piece.reference} in the library`, () => session.read('return !!document.querySelector(arguments[0]) || null;', [card]));
+  await session.request('POST', `/element/${await element(session, card)}/click`, {});
+  await waitFor('the piece under the pointer', () => session.read("return window.__velmoraScene?.().includes('track-ghost') || null;"));
+  const canvas = await session.execute(`const r = document.querySelector('[data-testid="track-canvas"] canvas').getBoundingClientRect();
+                                        return { x: r.left, y: r.top, width: r.width, height: r.height };`);
+  const x = Math.round(canvas.x + canvas.width / 2);
+  const y = Math.round(canvas.y + canvas.height / 2);
+  await session.request('POST', '/actions', {
+    actions: [
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', origin: 'viewport', x: x - 3, y, duration: 0 },
+          { type: 'pause', duration: 300 },
+          { type: 'pointerMove', origin: 'viewport', x, y, duration: 0 },
+          { type: 'pause', duration: 1200 },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerUp', button: 0 },
+        ],
+      },
+    ],
+  });
+  await session.request('DELETE', '/actions');
+  await waitFor('the first piece laid', async () => ((await trackCount(session)) === 1 ? true : null));
+}
+
+async function freshPlan(session) {
+  await answer(session, 'new_project');
+  await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
+  await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+  await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
+}
+
 describe('laying track from the suggestion bar', { timeout: 300000 }, () => {
   let app;
 
@@ -71,47 +112,13 @@ describe('laying track from the suggestion bar', { timeout: 300000 }, () => {
 
   it('closes an oval of two half circles and two straights with Alt and a number, then Enter', async () => {
     const { session } = app;
-    await answer(session, 'new_project');
-    await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
-    await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
-    await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
+    await freshPlan(session);
     const { infra } = await mirror(session);
     const generic = (reference) => Object.values(infra.definitions).find((d) => d.vendor === 'Generic' && d.reference === reference);
     const curve = generic('011');
     const straight = generic('002');
     assert.ok(curve && straight, 'the generic quarter curve and straight');
-
-    // The first piece from the library, laid by a click in the view.
-    const search = await element(session, '.track-library input[type="search"]');
-    await session.request('POST', `/element/${search}/clear`, {});
-    await session.request('POST', `/element/${search}/value`, { text: curve.label });
-    const card = `.track-library .library-card[data-piece="${curve.id}"]`;
-    await waitFor('the curve in the library', () => session.read('return !!document.querySelector(arguments[0]) || null;', [card]));
-    await session.request('POST', `/element/${await element(session, card)}/click`, {});
-    await waitFor('the piece under the pointer', () => session.read("return window.__velmoraScene?.().includes('track-ghost') || null;"));
-    const canvas = await session.execute(`const r = document.querySelector('[data-testid="track-canvas"] canvas').getBoundingClientRect();
-                                          return { x: r.left, y: r.top, width: r.width, height: r.height };`);
-    const x = Math.round(canvas.x + canvas.width / 2);
-    const y = Math.round(canvas.y + canvas.height / 2);
-    await session.request('POST', '/actions', {
-      actions: [
-        {
-          type: 'pointer',
-          id: 'mouse',
-          parameters: { pointerType: 'mouse' },
-          actions: [
-            { type: 'pointerMove', origin: 'viewport', x: x - 3, y, duration: 0 },
-            { type: 'pause', duration: 300 },
-            { type: 'pointerMove', origin: 'viewport', x, y, duration: 0 },
-            { type: 'pause', duration: 1200 },
-            { type: 'pointerDown', button: 0 },
-            { type: 'pointerUp', button: 0 },
-          ],
-        },
-      ],
-    });
-    await session.request('DELETE', '/actions');
-    await waitFor('the first curve laid', async () => ((await trackCount(session)) === 1 ? true : null));
+    await layFirstFromLibrary(session, curve);
 
     await layByNumber(session, curve.reference);
     await layByNumber(session, straight.reference);
@@ -143,5 +150,57 @@ describe('laying track from the suggestion bar', { timeout: 300000 }, () => {
     });
     assert.equal(done.ends.length, 12);
     assert.equal(await session.read("return document.querySelector('.track-suggestion-bar');"), null, 'nothing left to continue');
+  });
+
+  it('bends a flexible track laid from the bar to a typed radius, then lays the next piece at its end', async () => {
+    const { session } = app;
+    await freshPlan(session);
+    const { infra } = await mirror(session);
+    const piece = (reference) => Object.values(infra.definitions).find((d) => d.vendor === 'Fleischmann' && d.reference === reference);
+    const straight = piece('22202');
+    const flex = piece('22200');
+    assert.ok(straight && flex, 'a straight and a flexible track of one maker');
+    await layFirstFromLibrary(session, straight);
+
+    // Searched in the bar by its reference, then laid straight at its full length.
+    await offered(session);
+    await keys(session, press(...flex.reference));
+    await session.request('DELETE', '/actions');
+    await layByNumber(session, flex.reference);
+    const flexId = await waitFor('the flexible track laid', async () => {
+      const tracks = Object.values((await mirror(session)).infra.tracks.entities);
+      return tracks.find((t) => t.definition === flex.id)?.id ?? null;
+    });
+
+    // The radius typed in the bar's field, by the user's own pointer and keys.
+    const input = '.track-suggestion-bar [data-flex-radius-input]';
+    const field = await waitFor('the radius field', () => session.read('return !!document.querySelector(arguments[0]) || null;', [input]));
+    assert.ok(field);
+    await session.request('POST', `/element/${await element(session, input)}/click`, {});
+    await keys(session, press('4', '5', '0'));
+    await session.request('DELETE', '/actions');
+    const R = 450;
+    const bent = await waitFor('the track bent to 450 mm', async () => {
+      const track = (await mirror(session)).infra.tracks.entities[flexId];
+      const nodes = track?.flexible_data?.path ?? [];
+      if (nodes.length < 3) return null;
+      const a = nodes[0].position;
+      const b = nodes[nodes.length - 1].position;
+      return { chord: Math.hypot(b.x - a.x, b.y - a.y), length: track.flexible_data.length };
+    });
+    // A circular arc of the track's length: its chord is 2 R sin(L / 2R).
+    assert.ok(Math.abs(bent.chord - 2 * R * Math.sin(bent.length / (2 * R))) < 2, JSON.stringify(bent));
+
+    await keys(session, press(ENTER));
+    await session.request('DELETE', '/actions');
+    const next = await waitFor('the next piece laid at the free end of the bent track', async () => {
+      const m = await mirror(session);
+      const tracks = Object.values(m.infra.tracks.entities);
+      if (tracks.length !== 3) return null;
+      const third = tracks.find((t) => t.id !== flexId && t.definition !== straight.id) ?? tracks.find((t) => t.id > flexId);
+      const joined = m.infra.connections.some(([a, b]) => a.track === flexId && b.track === third?.id);
+      return joined ? third : null;
+    });
+    assert.ok(next);
   });
 });
