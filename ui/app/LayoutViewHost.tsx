@@ -10,6 +10,7 @@ import { sortedLevels, visibleTrackIds as visibleIds, type LevelTable } from '..
 import { useMirror } from '../state/mirror';
 import type { PlacedTrack, ViewCatalogue } from '../view/geometry';
 import { TrackCanvas, type CameraState, type LabelOptions } from '../view/TrackCanvas';
+import { InteractionHint } from '../view/selection/InteractionHint';
 import { TrackSuggestionBar } from '../view/suggestions/TrackSuggestionBar';
 
 /** WebGL is there in the web view; a page without it (a test's document) shows no view. */
@@ -92,6 +93,7 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
       />
       ) : null}
       <TrackSuggestionBar />
+      <InteractionHint />
       {children}
     </div>
   );

@@ -18,6 +18,7 @@ import { boxSelect, ndcRect, pickTrack, type ScreenPoint } from './picking';
 import { badgePosition, boxSelectionAllowed, clickOutcome, trackPickingAllowed, unionSelection, type PickState } from './selectionRules';
 import { viewKeyAction, type ViewKeyAction } from './viewKeys';
 import './selection.css';
+import { isTextField } from '../textField';
 
 interface Props {
   tracks: PlacedTrack[];
@@ -36,12 +37,6 @@ function pickState(s: EditStoreState, dragging: boolean): PickState {
     pathEditingTrackId: s.pathEditingTrackId,
     dragging,
   };
-}
-
-function isTextField(element: Element | null): boolean {
-  if (!element) return false;
-  const tag = element.tagName;
-  return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || (element as HTMLElement).isContentEditable;
 }
 
 export function ViewInteraction({ tracks, infra, visibleTrackIds, isLightMode }: Props) {

@@ -15,17 +15,12 @@ import { sameNodes } from '../flex/flexEnds';
 import { overlapCheck } from './overlap';
 import { suggestContinuations, type SuggestionPiece } from './suggestContinuations';
 import { suggestionKeyAction } from './suggestionKeys';
+import { isTextField } from '../textField';
 
 interface Props {
   tracks: PlacedTrack[];
   infra: ViewCatalogue;
   visibleTrackIds: Set<number> | null;
-}
-
-function isTextField(element: Element | null): boolean {
-  if (!element) return false;
-  const tag = element.tagName;
-  return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || (element as HTMLElement).isContentEditable;
 }
 
 const isAnchor = (f: FreePort, anchor: { track: number; port: number }) => f.pr.track === anchor.track && f.pr.port === anchor.port;
