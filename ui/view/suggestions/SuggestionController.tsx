@@ -124,6 +124,8 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
       if (!action) return;
       event.preventDefault();
       event.stopImmediatePropagation();
+      // A suggestion taken by key is the one the ghost shows from now on.
+      if (action.kind !== 'clear') s.setPinned(true);
       if (action.kind === 'select') s.select(action.index);
       else if (action.kind === 'step') s.step(action.delta);
       else if (action.kind === 'lay') s.place?.();
