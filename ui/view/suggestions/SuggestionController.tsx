@@ -13,7 +13,8 @@ import { freePorts, type Connection, type FreePort } from '../placement/snapping
 import { SCENE_PER_MM, trackProfile } from '../scene';
 import { sameNodes } from '../flex/flexEnds';
 import { overlapCheck } from './overlap';
-import { suggestContinuations, type SuggestionPiece } from './suggestContinuations';
+import { placementSignature, suggestContinuations, type SuggestionPiece } from './suggestContinuations';
+import { nextPlacement } from './tabPlacement';
 import { suggestionKeyAction } from './suggestionKeys';
 import { isTextField } from '../textField';
 
@@ -131,7 +132,7 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
       else if (action.kind === 'lay') s.place?.();
       else if (action.kind === 'query') s.setQuery(action.text);
       else if (action.kind === 'clear') s.clear();
-      else if (action.kind === 'tab') turnCurrent(action.delta, latest.current.infra);
+      else if (action.kind === 'tab') turnCurrent(action.delta, latest.current.infra, latest.current.free);
     };
     window.addEventListener('keydown', onKey, { capture: true });
     return () => window.removeEventListener('keydown', onKey, { capture: true });
@@ -140,13 +141,28 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
   return null;
 }
 
-/** Tab: the current piece met by its next port (the previous with Shift) at the same anchor. */
-function turnCurrent(delta: 1 | -1, infra: ViewCatalogue) {
+/**
+ * Tab: the current piece's next placement (the previous with Shift) over the free ends of the
+ * anchor's track; at another end the anchor moves there.
+ */
+function turnCurrent(delta: 1 | -1, infra: ViewCatalogue, free: readonly FreePort[]) {
   const s = useSuggestionStore.getState();
   const current = s.candidates[s.index];
-  if (!current) return;
-  const ports = infra.definitions?.[String(current.defId)]?.ports ?? [];
-  const at = ports.indexOf(current.ghostPortId);
-  const next = ports[(((at + delta) % ports.length) + ports.length) % ports.length];
-  if (next !== undefined) s.prefer(current.defId, next);
+  const anchor = s.anchor;
+  const definition = infra.definitions?.[String(current?.defId)] as SuggestionPiece | undefined;
+  if (!current || !anchor || !definition) return;
+  const ends = free.filter((f) => f.pr.track === anchor.track).sort((a, b) => Number(!isAnchor(a, anchor)) - Number(!isAnchor(b, anchor)));
+  const next = nextPlacement(
+    ends.map((f) => f.pr),
+    definition.ports ?? [],
+    { end: anchor, ghostPort: current.ghostPortId },
+    delta,
+    (end, ghostPort) => {
+      const target = ends.find((f) => isAnchor(f, end));
+      return target ? placementSignature(definition, infra, ghostPort, target) : '';
+    },
+  );
+  if (!next) return;
+  if (!isAnchor({ pr: next.end } as FreePort, anchor)) s.setAnchor(next.end);
+  s.prefer(current.defId, next.ghostPort);
 }

@@ -300,6 +300,18 @@ function keepBest(ranked: Ranked[], input: SuggestionInput, anchorTrack: PlacedT
   return [...clean.sort(compareRanked), ...warned.sort(compareRanked)].slice(0, KEPT).map(strip);
 }
 
+/** The shape of a piece laid with its port `ghostPort` on the free port `target`. */
+export function placementSignature(definition: SuggestionPiece, catalogue: ViewCatalogue, ghostPort: number, target: FreePort): string {
+  const local = catalogue.ports?.[String(ghostPort)];
+  if (!local) return `port ${ghostPort}`;
+  const mated = mateToPort(new Vector3(local.position.x * SCENE_PER_MM, local.position.y * SCENE_PER_MM, 0), local.rotation * DEG, target);
+  const points = (definition.ports ?? []).flatMap((id) => {
+    const p = catalogue.ports?.[String(id)];
+    return p ? [turned(new Vector3(p.position.x * SCENE_PER_MM, p.position.y * SCENE_PER_MM, 0), mated.rotation).add(mated.pos)] : [];
+  });
+  return signatureOf(points);
+}
+
 /** The piece's port positions rounded to whole millimetres, sorted: two placements of the same shape match. */
 function signatureOf(points: readonly Vector3[]): string {
   return points
