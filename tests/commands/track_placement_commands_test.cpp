@@ -400,7 +400,8 @@ TEST(UpdateTrackInstances, MovesUnlinksAndLinksAsOneUndoStep) {
     const json moves = {{{"id", b}, {"position", {{"x", 400}, {"y", 50}}}, {"rotation", 90}},
                         {{"id", c}, {"position", {{"x", 500}, {"y", 50}}}, {"rotation", 90}}};
     const auto answer = h.call("update_track_instances", {{"moves", moves},
-                                                          {"unlink", {{{a, pb}, {b, pa}}}},
+                                                          // The page sends its port references as objects.
+                                                          {"unlink", {{{{"track", a}, {"port", pb}}, {{"track", b}, {"port", pa}}}}},
                                                           {"link", {{{b, pb}, {c, pa}}}}});
     ASSERT_TRUE(answer.ok) << answer.text;
     EXPECT_EQ(h.infra().tracks.find(b)->position, (Point{400, 50}));
