@@ -203,4 +203,57 @@ describe('laying track from the suggestion bar', { timeout: 300000 }, () => {
     });
     assert.ok(next);
   });
+
+  it('bends the flexible track to 450 then 4500 mm and one undo puts it back straight', async () => {
+    const { session } = app;
+    await freshPlan(session);
+    const { infra } = await mirror(session);
+    const piece = (reference) => Object.values(infra.definitions).find((d) => d.vendor === 'Fleischmann' && d.reference === reference);
+    const flex = piece('22200');
+    await layFirstFromLibrary(session, piece('22202'));
+    await offered(session);
+    await keys(session, press(...flex.reference));
+    await session.request('DELETE', '/actions');
+    await layByNumber(session, flex.reference);
+    const flexId = await waitFor('the flexible track laid', async () =>
+      Object.values((await mirror(session)).infra.tracks.entities).find((t) => t.definition === flex.id)?.id ?? null,
+    );
+    const chord = async () => {
+      const track = (await mirror(session)).infra.tracks.entities[flexId];
+      const nodes = track?.flexible_data?.path ?? [];
+      const a = nodes[0]?.position;
+      const b = nodes[nodes.length - 1]?.position;
+      return a && b ? { chord: Math.hypot(b.x - a.x, b.y - a.y), length: track.flexible_data.length } : null;
+    };
+    const arcChord = (R, L) => 2 * R * Math.sin(L / (2 * R));
+    const straightChord = (await chord()).chord;
+
+    const input = '.track-suggestion-bar [data-flex-radius-input]';
+    await waitFor('the radius field', () => session.read('return !!document.querySelector(arguments[0]) || null;', [input]));
+    await session.request('POST', `/element/${await element(session, input)}/click`, {});
+    await keys(session, press('4', '5', '0'));
+    await session.request('DELETE', '/actions');
+    await waitFor('bent to 450 mm', async () => {
+      const c = await chord();
+      return c && c.chord < straightChord - 1 && Math.abs(c.chord - arcChord(450, c.length)) < 2 ? c : null;
+    });
+    await keys(session, press('0'));
+    await session.request('DELETE', '/actions');
+    await waitFor('bent to 4500 mm', async () => {
+      const c = await chord();
+      return c && Math.abs(c.chord - arcChord(4500, c.length)) < 2 ? c : null;
+    });
+
+    // Escape leaves the field (its own undo keys stay with the text), then the window's undo.
+    await keys(session, press('\uE00C'));
+    await session.request('DELETE', '/actions');
+    await waitFor('the field left', () => session.read('return document.activeElement !== document.querySelector(arguments[0]) || null;', [input]));
+    await keys(session, [{ type: 'keyDown', value: '\uE009' }, ...press('z'), { type: 'keyUp', value: '\uE009' }]);
+    await session.request('DELETE', '/actions');
+    await waitFor('straight again after one undo', async () => {
+      const c = await chord();
+      return c && Math.abs(c.chord - straightChord) < 0.5 ? c : null;
+    });
+    assert.equal(Object.keys((await mirror(session)).infra.tracks.entities).length, 2, 'the undo took back the shape, not the track');
+  });
 });
