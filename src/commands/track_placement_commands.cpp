@@ -1,6 +1,7 @@
 // Placing catalogue pieces, moving, joining, trimming, measuring and deleting them. Every
 // command records its undo step before it looks anything up, so a refused command leaves a step
 // that restores the unchanged project; only a failed placement withdraws its step again.
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view track_not_found = "Track not found";
+
+using PortPair = std::pair<PortReference, PortReference>;
 
 CommandResult refused(std::string text) { return std::unexpected(CommandError(std::move(text))); }
 
@@ -92,6 +95,61 @@ CommandResult delete_track_instance(const AppHandle& app, SharedProject& shared,
     Project& project = shared.project;
     record_history(app, project, "history.delete_track");
     if (!remove_track_instance(project.infra, id)) return refused(std::string(track_not_found));
+    mark_project_changed(app, project);
+    return nullptr;
+}
+
+// The first id of a batch that names no track, none when all are there: a batch is refused
+// whole, never done in part.
+std::optional<TrackID> missing_track(const Infrastructure& infra, const std::vector<TrackID>& ids) {
+    for (TrackID id : ids) {
+        if (infra.tracks.find(id) == nullptr) return id;
+    }
+    return std::nullopt;
+}
+
+std::string not_found_text(TrackID id) { return std::string(track_not_found) + ": " + std::to_string(id); }
+
+// Several tracks removed as one undo step, so that one undo brings the whole selection back.
+CommandResult delete_track_instances(const AppHandle& app, SharedProject& shared, std::vector<TrackID> ids) {
+    std::lock_guard lock(shared.mutex);
+    Project& project = shared.project;
+    record_history(app, project, "history.delete_track");
+    if (ids.empty()) return refused("No track given");
+    if (auto missing = missing_track(project.infra, ids)) return refused(not_found_text(*missing));
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (TrackID id : ids) remove_track_instance(project.infra, id);
+    mark_project_changed(app, project);
+    return nullptr;
+}
+
+// A group moved as one undo step: the links the move breaks are undone first, the tracks moved,
+// then the links the group's ends now meet are made.
+CommandResult update_track_instances(const AppHandle& app, SharedProject& shared, std::vector<TrackMove> moves,
+                                     std::optional<std::vector<PortPair>> unlink,
+                                     std::optional<std::vector<PortPair>> link) {
+    std::lock_guard lock(shared.mutex);
+    Project& project = shared.project;
+    Infrastructure& infra = project.infra;
+    record_history(app, project, "history.move_track");
+    if (moves.empty()) return refused("No track given");
+    std::vector<TrackID> ids;
+    for (const TrackMove& move : moves) ids.push_back(move.id);
+    if (auto missing = missing_track(infra, ids)) return refused(not_found_text(*missing));
+    const std::vector<PortPair> links = link.value_or(std::vector<PortPair>{});
+    for (const auto& [a, b] : links) {
+        if (auto missing = missing_track(infra, {a.track, b.track})) return refused(not_found_text(*missing));
+    }
+    for (const PortPair& pair : unlink.value_or(std::vector<PortPair>{})) disconnect_port(infra, pair.first);
+    for (const TrackMove& move : moves) {
+        TrackInstance* track = infra.tracks.find(move.id);
+        track->position = move.position;
+        track->rotation = move.rotation;
+    }
+    for (const auto& [a, b] : links) connect_port_pair(infra, a, b);
+    compute_routes(infra);
+    for (TrackID id : ids) changed_tracks(infra, id);
     mark_project_changed(app, project);
     return nullptr;
 }
@@ -198,6 +256,11 @@ void register_track_placement_commands(CommandTable& table) {
                 arg("connections", list_of(placement_link_from_value)));
     add_command(table, "delete_track_instance", Runs::Direct, delete_track_instance, app_handle(), project(),
                 arg("id", read_u32));
+    add_command(table, "delete_track_instances", Runs::Direct, delete_track_instances, app_handle(), project(),
+                arg("ids", list_of(read_u32)));
+    add_command(table, "update_track_instances", Runs::Direct, update_track_instances, app_handle(), project(),
+                arg("moves", list_of(track_move_from_value)), optional_arg("unlink", list_of(port_pair_from_value)),
+                optional_arg("link", list_of(port_pair_from_value)));
     add_command(table, "update_track_instance", Runs::Direct, update_track_instance, app_handle(), project(),
                 arg("id", read_u32), arg("position", point_from_value), arg("rotation", read_f64));
     add_command(table, "connect_ports", Runs::Direct, connect_ports, app_handle(), project(),

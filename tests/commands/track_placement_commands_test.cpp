@@ -190,6 +190,11 @@ TEST(TrackCommands, RefusedCommandsLeaveTheirUndoStepAsRecordedOrWithdrawn) {
         {"update_track_instance", {{"id", 99}, {"position", {1, 2}}, {"rotation", 5}}, "Track not found",
          "history.move_track"},
         {"disconnect_track", {{"id", 99}}, "Track not found", "history.disconnect_track"},
+        {"delete_track_instances", {{"ids", json::array()}}, "No track given", "history.delete_track"},
+        {"delete_track_instances", {{"ids", {99}}}, "Track not found: 99", "history.delete_track"},
+        {"update_track_instances", {{"moves", json::array()}}, "No track given", "history.move_track"},
+        {"update_track_instances", {{"moves", {{{"id", 99}, {"position", {1, 2}}, {"rotation", 5}}}}},
+         "Track not found: 99", "history.move_track"},
         {"update_track_offsets", {{"id", 99}, {"offsets", {{"1", 2.0}}}}, "Track not found", "history.trim_track"},
         {"set_tracks_real_length", {{"ids", json::array()}, {"total", 10}}, "No track given",
          "history.set_real_length"},
@@ -337,6 +342,77 @@ TEST(UpdateTrackInstance, MovesTheTrackAndLeavesItsLinks) {
     EXPECT_TRUE(h.linked({a, h.straight_b()}, {b, h.straight_a()}));
     EXPECT_EQ(h.events->events, std::vector<std::string>{"tracks_changed"});
     EXPECT_EQ(h.open().undo_stack.back().label, "history.move_track");
+}
+
+TEST(DeleteTrackInstances, RemovesTheWholeBatchAsOneUndoStep) {
+    Layout h;
+    const TrackID a = h.straight(), b = h.straight(), c = h.straight(), kept = h.straight();
+    h.connect({a, h.straight_b()}, {b, h.straight_a()});
+    h.connect({c, h.straight_b()}, {kept, h.straight_a()});
+    const std::string before = h.text();
+    const std::size_t steps = h.open().undo_stack.size();
+
+    // A repeated id is the same track, not a second one that is missing.
+    ASSERT_TRUE(h.call("delete_track_instances", {{"ids", {c, a, b, a}}}).ok);
+    EXPECT_EQ(h.infra().tracks.find(a), nullptr);
+    EXPECT_EQ(h.infra().tracks.find(b), nullptr);
+    EXPECT_EQ(h.infra().tracks.find(c), nullptr);
+    EXPECT_NE(h.infra().tracks.find(kept), nullptr);
+    EXPECT_TRUE(h.free({kept, h.straight_a()}));
+    EXPECT_EQ(h.open().undo_stack.size(), steps + 1);
+
+    ASSERT_TRUE(h.call("undo").ok);
+    EXPECT_EQ(h.text(), before) << "one undo brings all three back with their links";
+}
+
+TEST(TrackBatches, OneMissingTrackRefusesTheWholeBatch) {
+    Layout h;
+    const TrackID a = h.straight(), b = h.straight();
+    h.connect({a, h.straight_b()}, {b, h.straight_a()});
+    const std::string before = h.text();
+    const json move_a = {{"id", a}, {"position", {5, 5}}, {"rotation", 0}};
+    struct Case {
+        const char* command;
+        json payload;
+    };
+    const Case cases[] = {
+        {"delete_track_instances", {{"ids", {a, 99, b}}}},
+        {"update_track_instances", {{"moves", {move_a, {{"id", 99}, {"position", {1, 2}}, {"rotation", 5}}}}}},
+        {"update_track_instances",
+         {{"moves", {move_a}}, {"unlink", {{{a, h.straight_b()}, {b, h.straight_a()}}}}, {"link", {{{a, 1}, {99, 1}}}}}},
+    };
+    for (const Case& c : cases) {
+        const auto answer = h.call(c.command, c.payload);
+        EXPECT_FALSE(answer.ok) << c.command;
+        EXPECT_EQ(answer.value, "Track not found: 99") << c.command;
+        EXPECT_EQ(h.text(), before) << c.command << ": nothing done in part";
+    }
+}
+
+TEST(UpdateTrackInstances, MovesUnlinksAndLinksAsOneUndoStep) {
+    Layout h;
+    const TrackID a = h.straight(), b = h.straight(), c = h.straight();
+    const PortID pa = h.straight_a(), pb = h.straight_b();
+    h.connect({a, pb}, {b, pa});
+    const std::string before = h.text();
+    const std::size_t steps = h.open().undo_stack.size();
+
+    const json moves = {{{"id", b}, {"position", {{"x", 400}, {"y", 50}}}, {"rotation", 90}},
+                        {{"id", c}, {"position", {{"x", 500}, {"y", 50}}}, {"rotation", 90}}};
+    const auto answer = h.call("update_track_instances", {{"moves", moves},
+                                                          // The page sends its port references as objects.
+                                                          {"unlink", {{{{"track", a}, {"port", pb}}, {{"track", b}, {"port", pa}}}}},
+                                                          {"link", {{{b, pb}, {c, pa}}}}});
+    ASSERT_TRUE(answer.ok) << answer.text;
+    EXPECT_EQ(h.infra().tracks.find(b)->position, (Point{400, 50}));
+    EXPECT_EQ(h.infra().tracks.find(c)->rotation, 90.0);
+    EXPECT_TRUE(h.free({a, pb}));
+    EXPECT_TRUE(h.linked({b, pb}, {c, pa}));
+    EXPECT_EQ(h.open().undo_stack.size(), steps + 1);
+    EXPECT_EQ(h.open().undo_stack.back().label, "history.move_track");
+
+    ASSERT_TRUE(h.call("undo").ok);
+    EXPECT_EQ(h.text(), before);
 }
 
 TEST(UpdateTrackOffsets, UnlinksOnlyThePortsWhoseTrimChanged) {

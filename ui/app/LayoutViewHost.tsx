@@ -16,6 +16,8 @@ import { PickLayer } from '../view/picking/PickLayer';
 import { TerrainLayer } from '../view/terrain/TerrainLayer';
 import { groundHeight, useWorkingTerrain } from '../view/terrain/workingTerrain';
 import { TrackCanvas, type CameraState, type LabelOptions } from '../view/TrackCanvas';
+import { InteractionHint } from '../view/selection/InteractionHint';
+import { TrackSuggestionBar } from '../view/suggestions/TrackSuggestionBar';
 
 /** WebGL is there in the web view; a page without it (a test's document) shows no view. */
 function canDraw(): boolean {
@@ -107,6 +109,8 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
         <BaseboardLayer heightAt={heightAt} />
       </TrackCanvas>
       ) : null}
+      <TrackSuggestionBar />
+      <InteractionHint />
       {children}
     </div>
   );

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 
+import type { Suggestion } from '../view/suggestions/suggestContinuations';
 import { useSuggestionStore } from './suggestions';
 
 const INITIAL = useSuggestionStore.getState();
@@ -29,5 +30,67 @@ describe('suggestion anchor and search', () => {
   it('drops the preferences when the search changes', () => {
     store().setQuery('curve r2');
     expect(store()).toMatchObject({ query: 'curve r2', preferredDefId: null, preferredPortId: null });
+  });
+});
+
+const candidate = (defId: number, ghostPortId: number) => ({ defId, ghostPortId }) as Suggestion;
+const three = [candidate(1, 11), candidate(2, 21), candidate(3, 31)];
+
+describe('suggestion candidates', () => {
+  beforeEach(() => {
+    store().setCandidates(three);
+  });
+
+  it.each([
+    { name: 'select picks one', act: () => store().select(2), index: 2, chosen: { defId: 3, ghostPortId: 31 } },
+    { name: 'select outside the list is ignored', act: () => store().select(3), index: 0, chosen: null },
+    { name: 'step forward', act: () => store().step(1), index: 1, chosen: { defId: 2, ghostPortId: 21 } },
+    { name: 'step back wraps round', act: () => store().step(-1), index: 2, chosen: { defId: 3, ghostPortId: 31 } },
+    {
+      name: 'new candidates keep the chosen one current',
+      act: () => {
+        store().select(1);
+        store().setCandidates([candidate(5, 51), candidate(2, 21)]);
+      },
+      index: 1,
+      chosen: { defId: 2, ghostPortId: 21 },
+    },
+    {
+      name: 'new candidates without the chosen one start over',
+      act: () => {
+        store().select(1);
+        store().setCandidates([candidate(5, 51)]);
+      },
+      index: 0,
+      chosen: null,
+    },
+    { name: 'a new search starts over', act: () => (store().select(2), store().setQuery('x')), index: 0, chosen: null },
+    { name: 'a preference starts over', act: () => (store().select(2), store().prefer(4)), index: 0, chosen: null },
+  ])('$name', ({ act, index, chosen }) => {
+    act();
+    expect(store()).toMatchObject({ index, chosen });
+  });
+
+  it('a new anchor keeps the candidates, none drops them', () => {
+    store().select(1);
+    store().setAnchor({ track: 9, port: 1 });
+    expect(store()).toMatchObject({ candidates: three, index: 0, chosen: null });
+    store().setAnchor(null);
+    expect(store().candidates).toEqual([]);
+  });
+
+  it('clear drops the suggestions but keeps the piece laid last and the search', () => {
+    store().setPinned(true);
+    store().setShapingTrackId(4);
+    store().clear();
+    expect(store()).toMatchObject({
+      anchor: null,
+      candidates: [],
+      pinned: false,
+      preferredDefId: null,
+      shapingTrackId: null,
+      lastDefId: 7,
+      query: 'curve',
+    });
   });
 });

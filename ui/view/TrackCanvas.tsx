@@ -27,6 +27,8 @@ import { DEFAULT_LABEL_OPTIONS, type LabelOptions } from './labelOptions';
 export { DEFAULT_LABEL_OPTIONS, type LabelOptions };
 import { shadowSetup, trackBounds } from './shadowFrustum';
 import { GroupMoveGizmo } from './placement/GroupMoveGizmo';
+import { ViewInteraction } from './selection/ViewInteraction';
+import { SuggestionController } from './suggestions/SuggestionController';
 import { TrackGhost } from './placement/TrackGhost';
 import { TrackGroup } from './tracks/TrackGroup';
 import { VehicleLayer } from './vehicles/VehicleLayer';
@@ -272,6 +274,8 @@ function Scene({
         <VehicleLayer tracks={tracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <TrackGhost tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <GroupMoveGizmo tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
+        <ViewInteraction tracks={visibleTracks} infra={infra} visibleTrackIds={null} isLightMode={isLightMode} />
+        <SuggestionController tracks={tracks} infra={infra} visibleTrackIds={visibleTrackIds} />
       </ViewOptionsContext.Provider>
       <ZUpSky />
       <color attach="background" args={[isLightMode ? '#bae6fd' : '#a5f3fc']} />

@@ -23,10 +23,8 @@ import {
 export interface TrackLibraryProps {
   infra: CatalogueCache | null;
   /**
-   * Narrows the list to the pieces that fit the anchor the placement leaves after each piece.
-   * Off in the application for now: the placement sets an anchor after every piece and only the
-   * next-rail suggestions, still to come, let the user drop it again, so the list would stay
-   * narrowed for good.
+   * Narrows the list to the pieces that fit the anchor the placement leaves after each piece,
+   * until the suggestions are dropped (Escape in the view).
    */
   followsAnchor?: boolean;
 }

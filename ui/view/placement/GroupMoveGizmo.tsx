@@ -34,6 +34,8 @@ interface Drag {
   selected: { track: PlacedTrack; remembered: GroupPose }[];
   targets: FreePort[];
   within: Connection[];
+  /** The links from the group to the rest, broken by the move. */
+  outside: Connection[];
   last: GroupTransform;
   stopAlt: () => void;
 }
@@ -50,17 +52,6 @@ function outsideLinks(connections: readonly Connection[], selected: ReadonlySet<
     list.push([a, b]);
   }
   return list;
-}
-
-async function runInOrder(calls: (() => Promise<unknown>)[], failure: string) {
-  for (const call of calls) {
-    try {
-      await call();
-    } catch (error) {
-      console.error(failure, error);
-      return;
-    }
-  }
 }
 
 function Gizmo({ tracks, infra, visibleTrackIds, selectedIds }: Props & { selectedIds: number[] }) {
@@ -86,13 +77,10 @@ function Gizmo({ tracks, infra, visibleTrackIds, selectedIds }: Props & { select
       selected: selectedTracks.map((track) => ({ track, remembered: rememberPose(track) })),
       targets: freePorts(tracks, infra, links, { selectedTrackIds: selectedIds, skipSelected: true, levelVisibility: visibleTrackIds }),
       within: heldConnections(links, selectedIds).filter(([a]) => selected.has(a.track)),
+      outside: outsideLinks(links, selected),
       last: { translation: new Vector3(), rotation: 0 },
       stopAlt: trackAltKey(),
     };
-    void runInOrder(
-      outsideLinks(links, selected).map(([a, b]) => () => invoke('disconnect_ports', { a, b })),
-      'Failed to disconnect tracks for group move:',
-    );
   };
 
   const onDrag = (local: Matrix4) => {
@@ -122,12 +110,12 @@ function Gizmo({ tracks, infra, visibleTrackIds, selectedIds }: Props & { select
     if (!run) return;
     run.stopAlt();
     const moved = run.selected.map(({ track, remembered }) => trackAt(track, movedPose(remembered, run.pivot, run.last)));
-    const calls: (() => Promise<unknown>)[] = [];
-    for (const track of moved) {
-      calls.push(() => invoke('update_track_instance', { id: track.id, position: track.position, rotation: track.rotation }));
-      for (const link of groupEndLinks([track], run.targets, infra, run.within)) calls.push(() => invoke('connect_ports', link));
-    }
-    void runInOrder(calls, 'Failed to batch update tracks:').then(() => setPoses(new Map()));
+    // One command, so that the whole move is one undo step and a refusal leaves no half-moved group.
+    const moves = moved.map((track) => ({ id: track.id, position: track.position, rotation: track.rotation }));
+    const link = groupEndLinks(moved, run.targets, infra, run.within).map(({ a, b }) => [a, b]);
+    invoke('update_track_instances', { moves, unlink: run.outside, link })
+      .catch((failure: unknown) => console.error('Failed to batch update tracks:', failure))
+      .finally(() => setPoses(new Map()));
   };
 
   return (

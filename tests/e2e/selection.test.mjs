@@ -1,0 +1,101 @@
+// End to end: tracks chosen in the plan by a Shift-drag box, deleted with the Delete key, and
+// brought back all at once by a single undo, by the user's own pointer and keys.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { keys, pointer, press } from './input.mjs';
+import { startApp, stopApp, valueOf as answer } from './page.mjs';
+import { waitFor, x11 } from './webdriver.mjs';
+
+const ZOOM = 100;
+const SHIFT = '\uE008';
+const CONTROL = '\uE009';
+const DELETE = '\uE017';
+
+const trackIds = (session) =>
+  session.read('return Object.keys(window.__velmoraMirror().infra.tracks.entities).map(Number).sort((a, b) => a - b);');
+
+/** Screen pixels of a plan point (mm) with the plan camera over the origin. */
+const screenOf = (canvas, point) => ({
+  x: Math.round(canvas.x + canvas.width / 2 + point.x * 0.01 * ZOOM),
+  y: Math.round(canvas.y + canvas.height / 2 - point.y * 0.01 * ZOOM),
+});
+
+describe('selecting tracks in the view', { timeout: 300000 }, () => {
+  let app;
+
+  before(async () => {
+    app = await startApp();
+    assert.equal((await x11(['park'])).code, 0);
+    await waitFor('the catalogue', () => app.session.read('return window.__velmoraMirror().infra.definitions ? true : null;'), { timeoutMs: 60000 });
+  });
+
+  after(async () => {
+    await stopApp(app);
+  });
+
+  it('box-selects three tracks, deletes them with one key and brings all three back with one undo', async () => {
+    const { session } = app;
+    await answer(session, 'new_project');
+    await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
+    await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+    await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
+
+    // Three straights in a row and a fourth well above them that the box leaves out.
+    const row = [];
+    for (const x of [-300, -100, 100]) {
+      row.push(await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [x, 0], rotation: 0 }));
+    }
+    const apart = await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [-100, 250], rotation: 0 });
+    const all = [...row, apart].sort((a, b) => a - b);
+    await waitFor('four tracks drawn', async () => ((await trackIds(session)).length === 4 ? true : null));
+    await waitFor('the tracks in the scene', () => session.read(`return window.__velmoraScene?.().includes('track-${apart}') || null;`));
+
+    const canvas = await waitFor('the view', () =>
+      session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
+                       if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
+    );
+    const from = screenOf(canvas, { x: -380, y: -120 });
+    const to = screenOf(canvas, { x: 380, y: 120 });
+    const move = ({ x, y }) => ({ type: 'pointerMove', origin: 'viewport', x, y, duration: 0 });
+    const pause = (duration) => ({ type: 'pause', duration });
+    await session.request('POST', '/actions', {
+      actions: [
+        { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: SHIFT }, pause(0), pause(0), pause(0), pause(0), pause(0)] },
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [pause(0), move(from), { type: 'pointerDown', button: 0 }, move({ x: (from.x + to.x) >> 1, y: (from.y + to.y) >> 1 }), move(to), pause(400)],
+        },
+      ],
+    });
+    const counted = await waitFor('the box and its count', () =>
+      session.read(`const badge = document.querySelector('[data-testid="selection-box-count"]');
+                    return document.querySelector('[data-testid="selection-box"]') && badge ? badge.textContent : null;`),
+    );
+    assert.match(counted, /^3 /);
+    await pointer(session, [{ type: 'pointerUp', button: 0 }]);
+    await keys(session, [{ type: 'keyUp', value: SHIFT }]);
+    await session.request('DELETE', '/actions');
+    assert.equal(await session.read('return document.querySelector(\'[data-testid="selection-box"]\');'), null, 'the box is gone on release');
+
+    await keys(session, press(DELETE));
+    await session.request('DELETE', '/actions');
+    await waitFor('the three boxed tracks deleted', async () => {
+      const ids = await trackIds(session);
+      return ids.length === 1 ? ids : null;
+    });
+    assert.deepEqual(await trackIds(session), [apart]);
+
+    await keys(session, [{ type: 'keyDown', value: CONTROL }, ...press('z'), { type: 'keyUp', value: CONTROL }]);
+    await session.request('DELETE', '/actions');
+    const back = await waitFor('all three back after one undo', async () => {
+      const ids = await trackIds(session);
+      return ids.length === 4 ? ids : null;
+    });
+    assert.deepEqual(back, all);
+    const connections = await session.read('return window.__velmoraMirror().infra.connections;');
+    assert.equal(connections.length, 0, 'laid apart by the bridge, they were never joined');
+  });
+});

@@ -1,0 +1,57 @@
+import { describe, expect, it } from 'vitest';
+
+import { flexMinRadius } from '../flexRadius';
+import { arcNodes, shapeToRadius } from './radiusShape';
+
+const lengthOf = (nodes: ReturnType<typeof arcNodes>) => {
+  // Sampled finely: the Bezier arcs are within a hair of the circle.
+  let total = 0;
+  for (let i = 0; i + 1 < nodes.length; i += 1) {
+    const a = nodes[i]!;
+    const b = nodes[i + 1]!;
+    const p = [a.position, a.right_handle ?? a.position, b.left_handle ?? b.position, b.position];
+    let previous = p[0]!;
+    for (let k = 1; k <= 200; k += 1) {
+      const t = k / 200;
+      const s = 1 - t;
+      const q = {
+        x: s * s * s * p[0]!.x + 3 * s * s * t * p[1]!.x + 3 * s * t * t * p[2]!.x + t * t * t * p[3]!.x,
+        y: s * s * s * p[0]!.y + 3 * s * s * t * p[1]!.y + 3 * s * t * t * p[2]!.y + t * t * t * p[3]!.y,
+      };
+      total += Math.hypot(q.x - previous.x, q.y - previous.y);
+      previous = q;
+    }
+  }
+  return total;
+};
+
+describe('shapeToRadius', () => {
+  const base = { start: { x: 0, y: 0 }, heading: 0, side: 'left' as const, extent: null, length: 730 };
+
+  it.each([450, 4500])('bends the whole track to R %d and keeps its length', (radius) => {
+    const shaped = shapeToRadius({ ...base, radius });
+    if (!('nodes' in shaped)) throw new Error('refused');
+    expect(flexMinRadius(shaped.nodes)?.radius).toBeCloseTo(radius, -1);
+    expect(lengthOf(shaped.nodes)).toBeCloseTo(730, 0);
+  });
+
+  it('uses segments of at most 30°', () => {
+    expect(arcNodes({ x: 0, y: 0 }, 0, 100, Math.PI / 2)).toHaveLength(4);
+    expect(arcNodes({ x: 0, y: 0 }, 0, 100, Math.PI / 6)).toHaveLength(2);
+  });
+
+  it('turns right when asked, and goes on straight after an arc shorter than the track', () => {
+    const shaped = shapeToRadius({ ...base, radius: 400, side: 'right', extent: Math.PI / 4 });
+    if (!('nodes' in shaped)) throw new Error('refused');
+    const last = shaped.nodes[shaped.nodes.length - 1]!;
+    expect(last.position.y).toBeLessThan(0);
+    expect(lengthOf(shaped.nodes)).toBeCloseTo(730, 0);
+  });
+
+  it.each([
+    { radius: 50, extent: null, problem: 'too_small', why: 'more than two turns for the length' },
+    { radius: 400, extent: Math.PI, problem: 'too_long', why: 'an arc longer than the track' },
+  ])('refuses $why', ({ radius, extent, problem }) => {
+    expect(shapeToRadius({ ...base, radius, extent })).toEqual({ problem });
+  });
+});

@@ -1,0 +1,70 @@
+// The badge at the foot of the view that tells the keys of what the user is doing.
+import { useLayoutEffect, useRef } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useShallow } from 'zustand/react/shallow';
+
+import { useEditState } from '../../state/edit/EditProvider';
+import { useMirror } from '../../state/mirror';
+import { useSuggestionStore } from '../../state/suggestions';
+import { hintLines, keyNames } from './interactionHint';
+import './selection.css';
+
+const KEYS = keyNames(typeof navigator === 'undefined' ? '' : navigator.platform || navigator.userAgent);
+
+export function InteractionHint() {
+  const { t } = useTranslation();
+  const edit = useEditState(
+    useShallow((s) => ({
+      locoPositioning: s.isLocoPositioning,
+      editMode: s.appMode === 'Edit',
+      creationMode: s.creationMode,
+      sceneryTool: s.sceneryTool === null ? null : s.sceneryTool.startsWith('terrain_') ? ('brush' as const) : ('place' as const),
+      structuresSelected: s.selectedStructures.length > 0,
+      sceneryCount: s.selectedSceneryIds.length,
+      editingSceneryPoints: s.editingSceneryPointsId !== null,
+      pieceChosen: s.selectedTrackDef !== null,
+      flexEditing: s.pathEditingTrackId !== null,
+      trackCount: s.selectedTrackIds.length,
+      sceneryShown: s.isSceneryShown,
+    })),
+  );
+  const suggestions = useSuggestionStore(
+    useShallow((s) => ({
+      shaping: s.shapingTrackId !== null,
+      typingRadius: false,
+      candidates: s.candidates.length,
+      query: s.query,
+      pinned: s.pinned,
+      hasAnchor: s.anchor !== null,
+    })),
+  );
+  const hasTerrainOrScenery = useMirror((m) => {
+    const scenery = m.scenery;
+    return Boolean(scenery?.terrain) || Object.keys(scenery?.objects?.entities ?? {}).length > 0;
+  });
+  const lines = hintLines({ ...edit, ...suggestions, hasTerrainOrScenery });
+  const badge = useRef<HTMLDivElement>(null);
+
+  useLayoutEffect(() => {
+    const root = document.documentElement.style;
+    if (!badge.current) {
+      root.removeProperty('--interaction-hint-height');
+      return undefined;
+    }
+    root.setProperty('--interaction-hint-height', `${badge.current.offsetHeight}px`);
+    return () => {
+      root.removeProperty('--interaction-hint-height');
+    };
+  });
+
+  if (lines.length === 0) return null;
+  return (
+    <div ref={badge} className={`interaction-hint${lines.length > 1 ? ' several' : ''}`} data-testid="interaction-hint">
+      {lines.map((line, i) => (
+        <div key={i} className="interaction-hint__line" style={line.hidden ? { visibility: 'hidden' } : undefined}>
+          {line.parts.map((part) => t(part.key, { ...KEYS, ...part.values })).join(' · ')}
+        </div>
+      ))}
+    </div>
+  );
+}

@@ -1,0 +1,306 @@
+// Clicks on empty ground, Shift-drag box selection and the view's keys. The rules are in
+// picking.ts, selectionRules.ts and viewKeys.ts; this component only wires them to the canvas,
+// the camera and the edit store.
+import { useThree } from '@react-three/fiber';
+import { useEffect, useMemo, useRef } from 'react';
+import { OrthographicCamera, PerspectiveCamera, Vector3, type Camera } from 'three';
+import type { OrbitControls as OrbitControlsImpl } from 'three-stdlib';
+
+import type { TFunction } from 'i18next';
+import { useTranslation } from 'react-i18next';
+import { invoke } from '../../state/bridge';
+import { useEditStore } from '../../state/edit/EditProvider';
+import type { EditStoreState } from '../../state/edit/editStore';
+import { trackPolylines, type PlacedTrack, type ViewCatalogue } from '../geometry';
+import { useGroupDrag } from '../placement/groupDrag';
+import { Colors } from '../scene';
+import { boxSelect, ndcRect, pickTrack, type ScreenPoint } from './picking';
+import { badgePosition, boxSelectionAllowed, clickOutcome, trackPickingAllowed, unionSelection, type PickState } from './selectionRules';
+import { viewKeyAction, type ViewKeyAction } from './viewKeys';
+import './selection.css';
+import { isTextField } from '../textField';
+
+interface Props {
+  tracks: PlacedTrack[];
+  infra: ViewCatalogue;
+  visibleTrackIds: Set<number> | null;
+  isLightMode: boolean;
+}
+
+
+function pickState(s: EditStoreState, dragging: boolean): PickState {
+  return {
+    appMode: s.appMode,
+    sceneryTool: s.sceneryTool,
+    creationMode: s.creationMode,
+    selectedTrackDef: s.selectedTrackDef ?? null,
+    pathEditingTrackId: s.pathEditingTrackId,
+    dragging,
+  };
+}
+
+export function ViewInteraction({ tracks, infra, visibleTrackIds, isLightMode }: Props) {
+  const { gl, camera, size, invalidate, set } = useThree();
+  const controls = useThree((s) => s.controls) as OrbitControlsImpl | null;
+  const store = useEditStore();
+  const { t } = useTranslation();
+  const lines = useMemo(() => ({ cached: null as Map<number, Vector3[][]> | null }), []);
+  useEffect(() => {
+    lines.cached = null;
+  }, [tracks, infra, visibleTrackIds, lines]);
+  const polylines = () => (lines.cached ??= trackPolylines(tracks, infra, visibleTrackIds));
+  const dragging = () => useGroupDrag.getState().poses.size > 0;
+  const live = useRef<Live>({ camera, size, controls, polylines, t, isLightMode });
+  live.current = { camera, size, controls, polylines, t, isLightMode };
+
+  // A click that hit nothing drawn picks the nearest rail within reach on the screen, else clears.
+  useEffect(() => {
+    set({
+      onPointerMissed: (event: MouseEvent) => {
+        if (event.button !== 0) return;
+        const s = store.getState();
+        if (s.appMode !== 'Edit' || s.sceneryTool !== null) return;
+        const { camera: cam, size: box } = live.current;
+        const rect = gl.domElement.getBoundingClientRect();
+        const pointer = { x: event.clientX - rect.left, y: event.clientY - rect.top };
+        const picked = trackPickingAllowed(pickState(s, dragging())) ? pickTrack(live.current.polylines(), cam, box, pointer) : null;
+        const outcome = clickOutcome(picked, event.shiftKey, s.selectedTrackIds, {
+          placing: s.selectedTrackDef !== null,
+          flexEditing: s.pathEditingTrackId !== null,
+        });
+        if (outcome.kind === 'select') void s.actions.setTrackSelection(outcome.ids);
+        else if (outcome.kind === 'clear') void s.actions.clearSelection();
+      },
+    });
+    return () => set({ onPointerMissed: () => {} });
+  }, [set, store, gl]);
+
+  useBoxSelection(gl.domElement, store, live, invalidate);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const s = store.getState();
+      const action = viewKeyAction(
+        {
+          key: event.key,
+          altKey: event.altKey,
+          ctrlKey: event.ctrlKey,
+          metaKey: event.metaKey,
+          defaultPrevented: event.defaultPrevented,
+          inTextField: isTextField(document.activeElement),
+        },
+        {
+          editMode: s.appMode === 'Edit',
+          is3D: live.current.camera instanceof PerspectiveCamera,
+          hasControls: live.current.controls !== null,
+          terrainBrush: s.sceneryTool?.startsWith('terrain_') ?? false,
+          locoPositioning: s.isLocoPositioning || s.assigningLocoId !== null,
+          scenerySelected: s.selectedSceneryIds.length > 0 || s.selectedStructures.length > 0,
+          sceneryObjectsSelected: s.selectedSceneryIds.length > 0,
+          tracksSelected: s.selectedTrackIds.length > 0,
+        },
+      );
+      if (!action) return;
+      event.preventDefault();
+      runKeyAction(action, s, live.current);
+      invalidate();
+    };
+    const onSelectAll = () => {
+      const s = store.getState();
+      if (s.appMode === 'Edit') runKeyAction({ kind: 'select-all' }, s, live.current);
+    };
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('app:select-all', onSelectAll);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('app:select-all', onSelectAll);
+    };
+  });
+
+  return null;
+}
+
+interface Live {
+  camera: Camera;
+  size: { width: number; height: number };
+  controls: OrbitControlsImpl | null;
+  polylines: () => Map<number, Vector3[][]>;
+  t: TFunction;
+  isLightMode: boolean;
+}
+
+
+function runKeyAction(action: ViewKeyAction, s: EditStoreState, live: Live) {
+  const { actions } = s;
+  switch (action.kind) {
+    case 'cancel':
+      void actions.cancelEdition();
+      return;
+    case 'flip-loco':
+      actions.setLocoPositioningForward(!s.locoPositioningForward);
+      return;
+    case 'select-all':
+      if (s.selectedSceneryIds.length > 0 || s.selectedStructures.length > 0) return;
+      void actions.setTrackSelection([...live.polylines().keys()].sort((a, b) => a - b));
+      return;
+    case 'delete-tracks': {
+      const ids = [...s.selectedTrackIds];
+      void actions.clearSelection().then(() =>
+        invoke('delete_track_instances', { ids }).catch((failure: unknown) => console.error('Failed to delete track from batch:', failure)),
+      );
+      return;
+    }
+    case 'delete-scenery': {
+      const ids = [...s.selectedSceneryIds];
+      void actions.clearSelection().then(() =>
+        invoke('delete_scenery_objects', { ids }).catch((failure: unknown) => console.error('Failed to delete scenery:', failure)),
+      );
+      return;
+    }
+    case 'duplicate-scenery':
+      invoke<number[]>('duplicate_scenery_objects', { ids: s.selectedSceneryIds, offset: { x: 20, y: -20 } })
+        .then((ids) => (Array.isArray(ids) ? actions.setScenerySelection(ids) : undefined))
+        .catch((failure: unknown) => console.error('Failed to duplicate scenery:', failure));
+      return;
+    default:
+      moveCamera(action, live);
+  }
+}
+
+/** The floor the 3D camera and its target stay above (scene units). */
+const FLOOR = 0;
+
+function moveCamera(action: ViewKeyAction, { camera, controls }: Live) {
+  if (!controls) return;
+  const target = controls.target;
+  const perspective = camera instanceof PerspectiveCamera;
+  if (action.kind === 'zoom') {
+    if (camera instanceof OrthographicCamera) {
+      camera.zoom *= action.factor;
+      camera.updateProjectionMatrix();
+    } else {
+      const offset = camera.position.clone().sub(target).divideScalar(action.factor);
+      camera.position.copy(target).add(offset);
+    }
+  } else if (action.kind === 'pan') {
+    const right = new Vector3().setFromMatrixColumn(camera.matrixWorld, 0).setZ(0).normalize();
+    const forward = perspective
+      ? camera.getWorldDirection(new Vector3()).setZ(0).normalize()
+      : new Vector3().setFromMatrixColumn(camera.matrixWorld, 1).setZ(0).normalize();
+    const step = right.multiplyScalar(action.right).add(forward.multiplyScalar(action.forward));
+    camera.position.add(step);
+    target.add(step);
+    if (perspective) {
+      camera.position.z = Math.max(camera.position.z, FLOOR);
+      target.z = Math.max(target.z, FLOOR);
+    }
+  } else if (action.kind === 'orbit') {
+    const offset = camera.position.clone().sub(target);
+    offset.applyAxisAngle(new Vector3(0, 0, 1), action.turn);
+    if (action.tilt !== 0) {
+      const right = new Vector3().setFromMatrixColumn(camera.matrixWorld, 0).normalize();
+      const tilted = offset.clone().applyAxisAngle(right, action.tilt);
+      // Never below the target: the ground would be seen from underneath.
+      if (tilted.z > 0) offset.copy(tilted);
+    }
+    camera.position.copy(target).add(offset);
+  }
+  controls.update();
+}
+
+function useBoxSelection(
+  canvas: HTMLCanvasElement,
+  store: ReturnType<typeof useEditStore>,
+  live: React.MutableRefObject<Live>,
+  invalidate: () => void,
+) {
+  useEffect(() => {
+    const container = canvas.parentElement ?? canvas;
+    let start: ScreenPoint | null = null;
+    let last: ScreenPoint | null = null;
+    let frame = 0;
+    let found: number[] = [];
+    let box: HTMLDivElement | null = null;
+    let badge: HTMLDivElement | null = null;
+    const local = (event: PointerEvent) => {
+      const rect = canvas.getBoundingClientRect();
+      return { x: event.clientX - rect.left, y: event.clientY - rect.top };
+    };
+    const draw = () => {
+      frame = 0;
+      if (!start || !last) return;
+      const { camera, size, t, isLightMode } = live.current;
+      const s = store.getState();
+      found = boxSelect(live.current.polylines(), camera, ndcRect(start, last, size), s.selectedTrackIds);
+      s.actions.setBoxPreviewTrackIds(found);
+      const colour = isLightMode ? Colors.TRACK_SELECTION_LIGHT : Colors.TRACK_SELECTION_DARK;
+      box ??= overlay(container, 'selection-box');
+      Object.assign(box.style, {
+        left: `${Math.min(start.x, last.x)}px`,
+        top: `${Math.min(start.y, last.y)}px`,
+        width: `${Math.abs(last.x - start.x)}px`,
+        height: `${Math.abs(last.y - start.y)}px`,
+        border: `2px dashed ${colour}`,
+        background: `${colour}26`,
+      });
+      badge ??= overlay(container, 'selection-box-count');
+      badge.textContent = t('track.box_selection_count', { count: found.length });
+      const at = badgePosition(last, size, { width: badge.offsetWidth || 120, height: badge.offsetHeight || 24 });
+      Object.assign(badge.style, { left: `${at.x}px`, top: `${at.y}px` });
+      invalidate();
+    };
+    const finish = (commit: boolean) => {
+      if (!start) return;
+      if (frame) cancelAnimationFrame(frame);
+      frame = 0;
+      if (last && commit) draw();
+      const s = store.getState();
+      if (commit && found.length > 0) void s.actions.setTrackSelection(unionSelection(s.selectedTrackIds, found));
+      s.actions.setBoxPreviewTrackIds([]);
+      box?.remove();
+      badge?.remove();
+      box = badge = null;
+      start = last = null;
+      found = [];
+      if (live.current.controls) live.current.controls.enabled = true;
+      document.body.style.userSelect = '';
+    };
+    const onDown = (event: PointerEvent) => {
+      if (event.button !== 0 || !event.shiftKey) return;
+      const s = store.getState();
+      if (!boxSelectionAllowed(pickState(s, useGroupDrag.getState().poses.size > 0))) return;
+      start = last = local(event);
+      if (live.current.controls) live.current.controls.enabled = false;
+      document.body.style.userSelect = 'none';
+    };
+    const onMove = (event: PointerEvent) => {
+      if (!start) return;
+      last = local(event);
+      if (!frame) frame = requestAnimationFrame(draw);
+    };
+    const onUp = () => finish(true);
+    const onCancel = () => finish(false);
+    container.addEventListener('pointerdown', onDown, { capture: true });
+    window.addEventListener('pointermove', onMove);
+    window.addEventListener('pointerup', onUp);
+    window.addEventListener('pointercancel', onCancel);
+    return () => {
+      finish(false);
+      container.removeEventListener('pointerdown', onDown, { capture: true });
+      window.removeEventListener('pointermove', onMove);
+      window.removeEventListener('pointerup', onUp);
+      window.removeEventListener('pointercancel', onCancel);
+    };
+  }, [canvas, store, live, invalidate]);
+}
+
+function overlay(container: HTMLElement, testId: string): HTMLDivElement {
+  const element = document.createElement('div');
+  element.dataset.testid = testId;
+  element.className = testId;
+  element.style.position = 'absolute';
+  element.style.pointerEvents = 'none';
+  element.style.zIndex = '5';
+  container.appendChild(element);
+  return element;
+}

@@ -1,0 +1,71 @@
+import { OrthographicCamera, PerspectiveCamera, Vector3 } from 'three';
+import { describe, expect, it } from 'vitest';
+
+import { boxSelect, ndcRect, pickTrack } from './picking';
+
+const size = { width: 800, height: 600 };
+
+/** A plan camera showing x in [-4, 4] and y in [-3, 3]: 100 pixels per scene unit. */
+function planCamera() {
+  const camera = new OrthographicCamera(-4, 4, 3, -3, 0.1, 100);
+  camera.position.set(0, 0, 20);
+  camera.lookAt(0, 0, 0);
+  camera.updateMatrixWorld();
+  camera.updateProjectionMatrix();
+  return camera;
+}
+
+const line = (...points: [number, number][]) => points.map(([x, y]) => new Vector3(x, y, 0));
+
+// Screen x = 400 + 100 x, screen y = 300 - 100 y.
+const tracks = new Map<number, Vector3[][]>([
+  [1, [line([-1, 0], [1, 0])]],
+  [2, [line([-1, 1], [1, 1])]],
+  [3, [line([2, -2], [3, -2])]],
+]);
+
+describe('pickTrack', () => {
+  it.each([
+    { at: { x: 400, y: 291 }, picked: 1, why: '9 px above the rail' },
+    { at: { x: 400, y: 289 }, picked: null, why: '11 px above the rail' },
+    { at: { x: 511, y: 300 }, picked: null, why: '11 px past the end' },
+    { at: { x: 509, y: 300 }, picked: 1, why: 'past the end, within reach of the end point' },
+    { at: { x: 400, y: 205 }, picked: 2, why: 'nearer the second' },
+  ])('$why', ({ at, picked }) => {
+    expect(pickTrack(tracks, planCamera(), size, at)).toBe(picked);
+  });
+
+  it('takes the later of two rails at the same distance', () => {
+    const close = new Map([
+      [1, [line([-1, 0], [1, 0])]],
+      [2, [line([-1, 0.1], [1, 0.1])]],
+    ]);
+    expect(pickTrack(close, planCamera(), size, { x: 400, y: 295 })).toBe(2);
+    expect(pickTrack(close, planCamera(), size, { x: 400, y: 297 })).toBe(1);
+  });
+
+  it('breaks a line at a point behind the camera', () => {
+    const camera = new PerspectiveCamera(50, 4 / 3, 0.1, 100);
+    camera.position.set(0, -5, 1);
+    camera.up.set(0, 0, 1);
+    camera.lookAt(0, 0, 1);
+    camera.updateMatrixWorld();
+    // From behind the camera to in front of it: no segment joins the two halves on screen.
+    const across = new Map([[7, [[new Vector3(0, -10, 1), new Vector3(0, 10, 1)]]]]);
+    expect(pickTrack(across, camera, size, { x: 400, y: 300 })).toBeNull();
+  });
+});
+
+describe('boxSelect', () => {
+  const cases = [
+    { from: { x: 250, y: 50 }, to: { x: 550, y: 350 }, selected: [], ids: [1, 2], why: 'both rails wholly inside' },
+    { from: { x: 550, y: 350 }, to: { x: 250, y: 50 }, selected: [], ids: [1, 2], why: 'dragged the other way' },
+    { from: { x: 350, y: 50 }, to: { x: 550, y: 350 }, selected: [], ids: [], why: 'rails only partly inside' },
+    { from: { x: 250, y: 50 }, to: { x: 550, y: 350 }, selected: [2], ids: [1], why: 'already selected left out' },
+    { from: { x: 0, y: 0 }, to: { x: 800, y: 600 }, selected: [], ids: [1, 2, 3], why: 'the whole view, ascending' },
+    { from: { x: 300, y: 300 }, to: { x: 303, y: 302 }, selected: [], ids: [], why: 'too small to be a box' },
+  ];
+  it.each(cases)('$why', ({ from, to, selected, ids }) => {
+    expect(boxSelect(tracks, planCamera(), ndcRect(from, to, size), selected)).toEqual(ids);
+  });
+});

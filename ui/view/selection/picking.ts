@@ -1,0 +1,145 @@
+// Which track the pointer designates, and which tracks a dragged rectangle encloses, from the
+// world polylines of the tracks projected to the screen. Pure: the camera is the only input that
+// is not plain data.
+import { Matrix4, type Camera, type Vector3 } from 'three';
+
+/** Screen pixels within which a rail is under the pointer. */
+export const PICK_DISTANCE_PX = 10;
+/** A rectangle no larger than this (normalised device units, both ways) is a click, not a box. */
+export const MIN_BOX_NDC = 0.01;
+
+export interface ScreenSize {
+  width: number;
+  height: number;
+}
+
+export interface ScreenPoint {
+  x: number;
+  y: number;
+}
+
+export interface NdcRect {
+  x0: number;
+  y0: number;
+  x1: number;
+  y1: number;
+}
+
+interface Ndc {
+  x: number;
+  y: number;
+}
+
+/** World to clip space in one matrix, worked out once per call rather than once per point. */
+type Projection = Float32Array | number[];
+
+function projection(camera: Camera): Projection {
+  camera.updateMatrixWorld();
+  return new Matrix4().multiplyMatrices(camera.projectionMatrix, camera.matrixWorldInverse).elements;
+}
+
+const out: Ndc = { x: 0, y: 0 };
+
+/** Normalised device coordinates of a world point (shared object), null outside the clip depth. */
+function toNdc(p: Vector3, e: Projection): Ndc | null {
+  const w = (e[3] ?? 0) * p.x + (e[7] ?? 0) * p.y + (e[11] ?? 0) * p.z + (e[15] ?? 1);
+  const z = ((e[2] ?? 0) * p.x + (e[6] ?? 0) * p.y + (e[10] ?? 0) * p.z + (e[14] ?? 0)) / w;
+  if (!Number.isFinite(z) || z < -1 || z > 1 || w <= 0) return null;
+  out.x = ((e[0] ?? 0) * p.x + (e[4] ?? 0) * p.y + (e[8] ?? 0) * p.z + (e[12] ?? 0)) / w;
+  out.y = ((e[1] ?? 0) * p.x + (e[5] ?? 0) * p.y + (e[9] ?? 0) * p.z + (e[13] ?? 0)) / w;
+  return out;
+}
+
+function screenOf(point: Vector3, e: Projection, size: ScreenSize): ScreenPoint | null {
+  const ndc = toNdc(point, e);
+  if (!ndc) return null;
+  return { x: ((ndc.x + 1) / 2) * size.width, y: ((1 - ndc.y) / 2) * size.height };
+}
+
+/** Pixels from the canvas's top left corner, null outside the clip depth. */
+export function toScreen(point: Vector3, camera: Camera, size: ScreenSize): ScreenPoint | null {
+  return screenOf(point, projection(camera), size);
+}
+
+export function distanceToSegment(p: ScreenPoint, a: ScreenPoint, b: ScreenPoint): number {
+  const dx = b.x - a.x;
+  const dy = b.y - a.y;
+  const length2 = dx * dx + dy * dy;
+  const t = length2 === 0 ? 0 : Math.max(0, Math.min(1, ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2));
+  return Math.hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+/** The smallest screen distance from the pointer to a polyline; a point behind the camera breaks the line. */
+function screenDistance(lines: readonly Vector3[][], e: Projection, size: ScreenSize, pointer: ScreenPoint): number {
+  let best = Infinity;
+  for (const line of lines) {
+    let previous: ScreenPoint | null = null;
+    for (const point of line) {
+      const screen = screenOf(point, e, size);
+      if (screen && previous) best = Math.min(best, distanceToSegment(pointer, previous, screen));
+      else if (screen && line.length === 1) best = Math.min(best, Math.hypot(pointer.x - screen.x, pointer.y - screen.y));
+      previous = screen;
+    }
+  }
+  return best;
+}
+
+/** The track nearest the pointer within the pick distance (a later equal distance wins), else null. */
+export function pickTrack(
+  polylines: ReadonlyMap<number, Vector3[][]>,
+  camera: Camera,
+  size: ScreenSize,
+  pointer: ScreenPoint,
+  maxPixels = PICK_DISTANCE_PX,
+): number | null {
+  let bestId: number | null = null;
+  let bestDistance = Infinity;
+  const e = projection(camera);
+  for (const [id, lines] of polylines) {
+    const distance = screenDistance(lines, e, size, pointer);
+    if (distance <= maxPixels && distance <= bestDistance) {
+      bestId = id;
+      bestDistance = distance;
+    }
+  }
+  return bestId;
+}
+
+/** The rectangle between two pointer positions in normalised device coordinates. */
+export function ndcRect(a: ScreenPoint, b: ScreenPoint, size: ScreenSize): NdcRect {
+  const ndc = (p: ScreenPoint) => ({ x: (p.x / size.width) * 2 - 1, y: 1 - (p.y / size.height) * 2 });
+  const p = ndc(a);
+  const q = ndc(b);
+  return { x0: Math.min(p.x, q.x), y0: Math.min(p.y, q.y), x1: Math.max(p.x, q.x), y1: Math.max(p.y, q.y) };
+}
+
+export function isBox(rect: NdcRect): boolean {
+  return rect.x1 - rect.x0 > MIN_BOX_NDC || rect.y1 - rect.y0 > MIN_BOX_NDC;
+}
+
+/**
+ * The ids whose every polyline point lies inside the rectangle and in front of the camera, in
+ * ascending order, without those already selected. A rectangle too small to be a box selects
+ * nothing.
+ */
+export function boxSelect(
+  polylines: ReadonlyMap<number, Vector3[][]>,
+  camera: Camera,
+  rect: NdcRect,
+  alreadySelected: readonly number[] = [],
+): number[] {
+  if (!isBox(rect)) return [];
+  const skip = new Set(alreadySelected);
+  const inside: number[] = [];
+  const e = projection(camera);
+  for (const [id, lines] of polylines) {
+    if (skip.has(id)) continue;
+    if (lines.every((line) => line.every((point) => enclosed(point, e, rect)))) inside.push(id);
+  }
+  return inside.sort((a, b) => a - b);
+}
+
+function enclosed(point: Vector3, e: Projection, rect: NdcRect): boolean {
+  const ndc = toNdc(point, e);
+  return ndc !== null && ndc.x >= rect.x0 && ndc.x <= rect.x1 && ndc.y >= rect.y0 && ndc.y <= rect.y1;
+}

@@ -1,0 +1,50 @@
+import { describe, expect, it } from 'vitest';
+
+import { badgePosition, boxSelectionAllowed, clickOutcome, trackPickingAllowed, unionSelection } from './selectionRules';
+
+const idle = { appMode: 'Edit', sceneryTool: null, creationMode: null, selectedTrackDef: null, pathEditingTrackId: null, dragging: false };
+
+describe('when the pointer picks tracks', () => {
+  it.each([
+    { change: {}, pick: true, box: true },
+    { change: { appMode: 'Manual' }, pick: false, box: false },
+    { change: { sceneryTool: 'tree' }, pick: false, box: false },
+    { change: { creationMode: 'block' }, pick: false, box: true },
+    { change: { selectedTrackDef: { id: 3 } }, pick: false, box: false },
+    { change: { pathEditingTrackId: 4 }, pick: false, box: true },
+    { change: { dragging: true }, pick: false, box: false },
+  ])('$change', ({ change, pick, box }) => {
+    expect(trackPickingAllowed({ ...idle, ...change })).toBe(pick);
+    expect(boxSelectionAllowed({ ...idle, ...change })).toBe(box);
+  });
+});
+
+describe('clickOutcome', () => {
+  const free = { placing: false, flexEditing: false };
+  it.each([
+    { picked: 5, shift: false, selected: [1, 2], flags: free, outcome: { kind: 'select', ids: [5] } },
+    { picked: 5, shift: true, selected: [1, 2], flags: free, outcome: { kind: 'select', ids: [1, 2, 5] } },
+    { picked: 2, shift: true, selected: [1, 2], flags: free, outcome: { kind: 'select', ids: [1] } },
+    { picked: null, shift: false, selected: [1], flags: free, outcome: { kind: 'clear' } },
+    { picked: null, shift: true, selected: [1], flags: free, outcome: { kind: 'none' } },
+    { picked: null, shift: false, selected: [1], flags: { placing: true, flexEditing: false }, outcome: { kind: 'none' } },
+    { picked: null, shift: false, selected: [1], flags: { placing: false, flexEditing: true }, outcome: { kind: 'none' } },
+  ])('picked $picked, shift $shift, selected $selected', ({ picked, shift, selected, flags, outcome }) => {
+    expect(clickOutcome(picked, shift, selected, flags)).toEqual(outcome);
+  });
+});
+
+it('a box adds to the selection without repeating a track', () => {
+  expect(unionSelection([4, 1], [2, 4])).toEqual([1, 2, 4]);
+});
+
+describe('the count badge stays inside the canvas', () => {
+  const canvas = { width: 800, height: 600 };
+  it.each([
+    { pointer: { x: 100, y: 100 }, at: { x: 114, y: 114 } },
+    { pointer: { x: 700, y: 100 }, at: { x: 466, y: 114 } },
+    { pointer: { x: 100, y: 580 }, at: { x: 114, y: 530 } },
+  ])('$pointer', ({ pointer, at }) => {
+    expect(badgePosition(pointer, canvas)).toEqual(at);
+  });
+});

@@ -1,0 +1,168 @@
+// Keeps the next-rail suggestions current while a piece is being laid from a free end, lays the
+// chosen one, and takes the suggestion keys before the view's own handlers see them.
+import { useEffect, useMemo, useRef } from 'react';
+import { useShallow } from 'zustand/react/shallow';
+
+import { invoke } from '../../state/bridge';
+import { useEditState, useEditStore } from '../../state/edit/EditProvider';
+import { useMirror } from '../../state/mirror';
+import { useSuggestionStore } from '../../state/suggestions';
+import type { PlacedTrack, ViewCatalogue } from '../geometry';
+import { placeTrack, type PlaceableDefinition } from '../placement/placeTrack';
+import { freePorts, type Connection, type FreePort } from '../placement/snapping';
+import { SCENE_PER_MM, trackProfile } from '../scene';
+import { sameNodes } from '../flex/flexEnds';
+import { overlapCheck } from './overlap';
+import { placementSignature, suggestContinuations, type SuggestionPiece } from './suggestContinuations';
+import { nextPlacement } from './tabPlacement';
+import { suggestionKeyAction } from './suggestionKeys';
+import { isTextField } from '../textField';
+
+interface Props {
+  tracks: PlacedTrack[];
+  infra: ViewCatalogue;
+  visibleTrackIds: Set<number> | null;
+}
+
+const isAnchor = (f: FreePort, anchor: { track: number; port: number }) => f.pr.track === anchor.track && f.pr.port === anchor.port;
+
+export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) {
+  const store = useEditStore();
+  const laying = useEditState((s) => s.appMode === 'Edit' && s.selectedTrackDef !== null);
+  const connections = useMirror((m) => m.infra.connections) as unknown as Connection[] | undefined;
+  const { anchor, lastDefId, query, preferredDefId, preferredPortId } = useSuggestionStore(
+    useShallow((s) => ({ anchor: s.anchor, lastDefId: s.lastDefId, query: s.query, preferredDefId: s.preferredDefId, preferredPortId: s.preferredPortId })),
+  );
+  const free = useMemo(() => freePorts(tracks, infra, connections ?? [], { levelVisibility: visibleTrackIds }), [tracks, infra, connections, visibleTrackIds]);
+
+  // Leaving the edit mode or putting the piece down drops the suggestions.
+  useEffect(() => {
+    const s = useSuggestionStore.getState();
+    if (!laying && s.anchor !== null) s.clear();
+  }, [laying]);
+
+  useEffect(() => {
+    const s = useSuggestionStore.getState();
+    if (!laying || !anchor || !free.some((f) => isAnchor(f, anchor))) {
+      if (s.candidates.length > 0) s.setCandidates([]);
+      return;
+    }
+    const definitions = infra.definitions as Record<string, SuggestionPiece> | undefined;
+    const anchorTrack = tracks.find((t) => t.id === anchor.track);
+    const scale = anchorTrack ? definitions?.[String(anchorTrack.definition)]?.scale : undefined;
+    const overlaps = overlapCheck(tracks, infra, trackProfile(scale).gauge / SCENE_PER_MM);
+    s.setCandidates(
+      suggestContinuations({ anchor, tracks, catalogue: infra as never, free, lastDefId, query, preferredDefId, preferredPortId, overlaps }),
+    );
+  }, [laying, anchor, free, tracks, infra, lastDefId, query, preferredDefId, preferredPortId]);
+
+  // A flexible track at the anchor is shaped before the next piece is laid at its end.
+  useEffect(() => {
+    const s = useSuggestionStore.getState();
+    const anchorTrack = anchor ? tracks.find((t) => t.id === anchor.track) : undefined;
+    const definition = anchorTrack ? infra.definitions?.[String(anchorTrack.definition)] : undefined;
+    s.setShapingTrackId(laying && anchorTrack && definition?.track_type === 'Flexible' ? anchorTrack.id : null);
+  }, [laying, anchor, tracks, infra]);
+
+  // The next piece waits until the mirror shows the shape the radius field sent.
+  const layWhenShaped = useSuggestionStore((s) => s.layWhenShaped);
+  useEffect(() => {
+    if (!layWhenShaped) return;
+    const shaped = tracks.find((t) => t.id === layWhenShaped.track);
+    if (!sameNodes(shaped?.flexible_data?.path ?? undefined, layWhenShaped.path)) return;
+    const s = useSuggestionStore.getState();
+    s.setLayWhenShaped(null);
+    if (s.candidates.length > 0) s.place?.();
+    else if (s.query === '') s.clear();
+  }, [layWhenShaped, tracks]);
+
+  // The current suggestion is the piece in hand.
+  const current = useSuggestionStore((s) => s.candidates[s.index] ?? null);
+  useEffect(() => {
+    if (!current) return;
+    const chosen = store.getState().selectedTrackDef as { id?: number } | null;
+    const definition = infra.definitions?.[String(current.defId)];
+    if (definition && chosen?.id !== current.defId) void store.getState().actions.setSelectedTrackDef(definition);
+  }, [current, infra, store]);
+
+  const latest = useRef({ free, infra });
+  latest.current = { free, infra };
+  useEffect(() => {
+    const s = useSuggestionStore.getState();
+    s.setPlace(() => {
+      const { candidates, index, anchor: at } = useSuggestionStore.getState();
+      const candidate = candidates[index];
+      const definition = latest.current.infra.definitions?.[String(candidate?.defId)] as PlaceableDefinition | undefined;
+      if (!candidate || !definition || !at) return;
+      const target = latest.current.free.find((f) => isAnchor(f, at)) ?? null;
+      void placeTrack(invoke, definition, latest.current.infra, latest.current.free, {
+        position: candidate.pos.clone(),
+        rotation: candidate.rotation,
+        target,
+        movingPort: candidate.ghostPortId,
+        altitudeMm: candidate.altitude,
+      });
+    });
+    return () => useSuggestionStore.getState().setPlace(null);
+  }, []);
+
+  useEffect(() => {
+    if (!laying) return undefined;
+    const onKey = (event: KeyboardEvent) => {
+      const s = useSuggestionStore.getState();
+      const action = suggestionKeyAction(
+        {
+          key: event.key,
+          code: event.code,
+          altKey: event.altKey,
+          ctrlKey: event.ctrlKey,
+          metaKey: event.metaKey,
+          shiftKey: event.shiftKey,
+          inTextField: isTextField(document.activeElement),
+        },
+        { hasAnchor: s.anchor !== null, candidates: s.candidates.length, query: s.query, shaping: s.shapingTrackId !== null },
+      );
+      if (!action) return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      // A suggestion taken by key is the one the ghost shows from now on.
+      if (action.kind !== 'clear') s.setPinned(true);
+      if (action.kind === 'select') s.select(action.index);
+      else if (action.kind === 'step') s.step(action.delta);
+      else if (action.kind === 'lay') s.place?.();
+      else if (action.kind === 'query') s.setQuery(action.text);
+      else if (action.kind === 'clear') s.clear();
+      else if (action.kind === 'tab') turnCurrent(action.delta, latest.current.infra, latest.current.free);
+    };
+    window.addEventListener('keydown', onKey, { capture: true });
+    return () => window.removeEventListener('keydown', onKey, { capture: true });
+  }, [laying]);
+
+  return null;
+}
+
+/**
+ * Tab: the current piece's next placement (the previous with Shift) over the free ends of the
+ * anchor's track; at another end the anchor moves there.
+ */
+function turnCurrent(delta: 1 | -1, infra: ViewCatalogue, free: readonly FreePort[]) {
+  const s = useSuggestionStore.getState();
+  const current = s.candidates[s.index];
+  const anchor = s.anchor;
+  const definition = infra.definitions?.[String(current?.defId)] as SuggestionPiece | undefined;
+  if (!current || !anchor || !definition) return;
+  const ends = free.filter((f) => f.pr.track === anchor.track).sort((a, b) => Number(!isAnchor(a, anchor)) - Number(!isAnchor(b, anchor)));
+  const next = nextPlacement(
+    ends.map((f) => f.pr),
+    definition.ports ?? [],
+    { end: anchor, ghostPort: current.ghostPortId },
+    delta,
+    (end, ghostPort) => {
+      const target = ends.find((f) => isAnchor(f, end));
+      return target ? placementSignature(definition, infra, ghostPort, target) : '';
+    },
+  );
+  if (!next) return;
+  if (!isAnchor({ pr: next.end } as FreePort, anchor)) s.setAnchor(next.end);
+  s.prefer(current.defId, next.ghostPort);
+}
