@@ -235,8 +235,10 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await shot('inspector-light-en');
     await app.session.navigate('velmora://localhost/?lng=fr');
     await waitFor('the page in French', async () => (await app.session.execute(`return document.querySelector('.sidebar-section__title')?.textContent;`)) === 'LOCOMOTIVES' || null, { timeoutMs: 20000 });
-    await waitFor('the label of Ceres', () => rect(`[data-testid="vehicle-label-${ceres.id}"]`), { timeoutMs: 20000 });
-    await clickLabel(ceres.id);
+    // After the page is loaded again the locomotive is chosen from its sidebar card: the forms in
+    // French are what this step looks at, not the view drawn again.
+    await waitFor('the card of Ceres', () => rect(`[data-testid="loco-card-${ceres.id}"]`), { timeoutMs: 20000 });
+    await click(app.session, `[data-testid="loco-card-${ceres.id}"] .loco-card__name`);
     await waitFor('the inspector in French', async () => (await app.session.execute(`return document.querySelector('.vehicle-form')?.textContent ?? '';`)).includes('Emplacement') || null);
     await shot('inspector-light-fr');
     const train = Object.values((await mirror()).trains.entities).find((t) => t.composition.some((v) => v.id === ceres.id));
