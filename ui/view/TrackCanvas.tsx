@@ -24,6 +24,7 @@ import { groundState } from './ground';
 import { shadowSetup, trackBounds } from './shadowFrustum';
 import { GroupMoveGizmo } from './placement/GroupMoveGizmo';
 import { TrackGhost } from './placement/TrackGhost';
+import { SceneryLayer } from './scenery/SceneryLayer';
 import { TrackGroup } from './tracks/TrackGroup';
 import { ViewOptionsContext, type ProjectUnits } from './tracks/ViewOptions';
 import { captureSize, registerCapture, sceneNames, threeContext } from './viewContext';
@@ -279,6 +280,7 @@ function Scene({
       <ViewOptionsContext.Provider value={options}>
         <group ref={fitGroup} name="fit-group">
           <TrackGroup tracks={visibleTracks} infra={infra} isLightMode={isLightMode} {...(onToggleTurnout ? { onToggleTurnout } : {})} />
+          <SceneryLayer />
           {children}
         </group>
         <TrackGhost tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
