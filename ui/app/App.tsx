@@ -23,6 +23,7 @@ import { PropertiesPanel } from '../panels/PropertiesPanel';
 import { ProjectMenuListener } from './ProjectMenuListener';
 import { shortcutFor } from './shortcuts';
 import { FloatingLocomotives } from './sidebar/FloatingLocomotives';
+import { ScenerySection } from './sidebar/ScenerySection';
 import { BlockList, LocomotiveList, SensorList, TrainList, TurnoutList } from './sidebar/lists';
 import { Sidebar, useSidebarState } from './sidebar/Sidebar';
 import type { SidebarCategory } from './sidebar/sidebarState';
@@ -172,6 +173,7 @@ export function App() {
       if (id === 'blocks') return <BlockList />;
       if (id === 'sensors') return <SensorList />;
       if (id === 'library') return <TrackLibrary infra={infra} />;
+      if (id === 'scenery') return <ScenerySection />;
       return null;
     },
     [actions, infra],

@@ -25,6 +25,7 @@ import { shadowSetup, trackBounds } from './shadowFrustum';
 import { GroupMoveGizmo } from './placement/GroupMoveGizmo';
 import { TrackGhost } from './placement/TrackGhost';
 import { SceneryLayer } from './scenery/SceneryLayer';
+import { SceneryTool } from './scenery/SceneryTool';
 import { TrackGroup } from './tracks/TrackGroup';
 import { ViewOptionsContext, type ProjectUnits } from './tracks/ViewOptions';
 import { captureSize, registerCapture, sceneNames, threeContext } from './viewContext';
@@ -285,6 +286,7 @@ function Scene({
         </group>
         <TrackGhost tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <GroupMoveGizmo tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
+        <SceneryTool />
       </ViewOptionsContext.Provider>
       <ZUpSky />
       <color attach="background" args={[isLightMode ? '#bae6fd' : '#a5f3fc']} />
