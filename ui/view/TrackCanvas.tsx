@@ -25,6 +25,7 @@ import { shadowSetup, trackBounds } from './shadowFrustum';
 import { GroupMoveGizmo } from './placement/GroupMoveGizmo';
 import { TrackGhost } from './placement/TrackGhost';
 import { SceneryLayer } from './scenery/SceneryLayer';
+import { SceneryMoveGizmo } from './scenery/SceneryMoveGizmo';
 import { SceneryTool } from './scenery/SceneryTool';
 import { TrackGroup } from './tracks/TrackGroup';
 import { ViewOptionsContext, type ProjectUnits } from './tracks/ViewOptions';
@@ -287,6 +288,7 @@ function Scene({
         <TrackGhost tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <GroupMoveGizmo tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <SceneryTool />
+        <SceneryMoveGizmo />
       </ViewOptionsContext.Provider>
       <ZUpSky />
       <color attach="background" args={[isLightMode ? '#bae6fd' : '#a5f3fc']} />

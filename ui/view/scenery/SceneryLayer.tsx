@@ -1,5 +1,7 @@
 // The scenery objects of the open project drawn in the view: houses, roads, fences and water one
 // group per object, every tree (single or in a forest) in one instanced batch.
+import { Line } from '@react-three/drei';
+import type { ThreeEvent } from '@react-three/fiber';
 import { useLayoutEffect, useMemo, useRef } from 'react';
 import {
   BufferGeometry,
@@ -13,10 +15,12 @@ import {
   type InstancedMesh,
 } from 'three';
 
-import { useEditState } from '../../state/edit/EditProvider';
+import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { useMirror } from '../../state/mirror';
-import { SCENE_PER_MM } from '../scene';
+import { Colors, SCENE_PER_MM } from '../scene';
 import { openingCentres, openingsPerFloor } from './house';
+import { movedPose, localFootprint } from './sceneryMove';
+import { useSceneryDrag } from './SceneryMoveGizmo';
 import { areaGeometry, fenceSegments, ribbonGeometry, roofGeometry } from './sceneryMeshes';
 import { sceneryObjects, type SceneryKind, type SceneryObject, type TreeVariant } from './sceneryTypes';
 import { treeInstances, type TreeInstance } from './trees';
@@ -28,27 +32,118 @@ export function SceneryLayer() {
   const shown = useEditState((s) => s.isSceneryShown);
   const entities = useMirror((m) => m.scenery.objects.entities);
   const preview = useEditState((s) => s.sceneryPreview) as SceneryObject | null;
+  const selectedIds = useEditState((s) => s.selectedSceneryIds);
+  const hovered = useEditState((s) => (s.hoveredSelection?.type === 'scenery' ? s.hoveredSelection.id : null));
+  const drag = useSceneryDrag();
   const objects = useMemo(() => {
-    const stored = sceneryObjects(entities);
-    return preview && typeof preview.id === 'number' ? stored.map((o) => (o.id === preview.id ? preview : o)) : stored;
-  }, [entities, preview]);
-  const trees = useMemo(() => treeInstances(objects), [objects]);
+    let list = sceneryObjects(entities);
+    if (preview && typeof preview.id === 'number') list = list.map((o) => (o.id === preview.id ? preview : o));
+    const { transform, pivot } = drag;
+    if (!transform) return list;
+    return list.map((o) => (selectedIds.includes(o.id) ? { ...o, ...movedPose(o, pivot, transform) } : o));
+  }, [entities, preview, drag, selectedIds]);
+  // Selected and hovered trees leave the batch to be drawn (and outlined) on their own.
+  const single = (o: SceneryObject) => o.kind.type !== 'Tree' || selectedIds.includes(o.id) || hovered === o.id;
+  const trees = useMemo(() => treeInstances(objects.filter((o) => !single(o))), [objects, selectedIds, hovered]); // eslint-disable-line react-hooks/exhaustive-deps
   if (!shown) return null;
   return (
     <group name="scenery">
-      {objects.map((o) => (o.kind.type === 'Tree' || o.kind.type === 'Forest' ? null : <SceneryItem key={o.id} object={o} />))}
+      {objects.filter(single).map((o) => (
+        <SceneryItem key={o.id} object={o} outline={selectedIds.includes(o.id) ? 'selected' : hovered === o.id ? 'hovered' : null} pickable />
+      ))}
       <TreeBatch trees={trees} />
     </group>
   );
 }
 
+function usePicking(id: number) {
+  const store = useEditStore();
+  const pickable = () => {
+    const s = store.getState();
+    return s.appMode === 'Edit' && s.sceneryTool === null && s.creationMode === null && s.selectedTrackDef === null;
+  };
+  return {
+    onClick: (event: ThreeEvent<MouseEvent>) => {
+      if (!pickable() || event.nativeEvent.button !== 0) return;
+      event.stopPropagation();
+      const { actions } = store.getState();
+      void (event.nativeEvent.shiftKey ? actions.toggleScenerySelection(id) : actions.setScenerySelection([id]));
+    },
+    onPointerOver: (event: ThreeEvent<PointerEvent>) => {
+      if (!pickable()) return;
+      event.stopPropagation();
+      store.getState().actions.setHoveredSelection({ type: 'scenery', id });
+    },
+    onPointerOut: () => {
+      const s = store.getState();
+      if (s.hoveredSelection?.type === 'scenery' && s.hoveredSelection.id === id) s.actions.setHoveredSelection(null);
+    },
+  };
+}
+
+function PickedItem({ object, outline }: { object: SceneryObject; outline: 'selected' | 'hovered' | null }) {
+  const handlers = usePicking(object.id);
+  return <SceneryItem object={object} outline={outline} handlers={handlers} />;
+}
+
 /** One object at its position and base, turned by its rotation. */
-export function SceneryItem({ object, opacity = 1 }: { object: SceneryObject; opacity?: number }) {
+interface ItemProps {
+  object: SceneryObject;
+  opacity?: number;
+  outline?: 'selected' | 'hovered' | null;
+  pickable?: boolean;
+  handlers?: ReturnType<typeof usePicking>;
+}
+
+export function SceneryItem(props: ItemProps) {
+  if (props.pickable && !props.handlers) return <PickedItem object={props.object} outline={props.outline ?? null} />;
+  const { object, opacity = 1, outline = null, handlers } = props;
   const base = object.on_terrain || hasPointHeights(object.kind) ? 0 : (object.altitude ?? 0);
   return (
-    <group name={`scenery-${object.id}`} position={[object.position.x * S, object.position.y * S, base * S]} rotation={[0, 0, (object.rotation || 0) * DEG]}>
+    <group
+      name={`scenery-${object.id}`}
+      position={[object.position.x * S, object.position.y * S, base * S]}
+      rotation={[0, 0, (object.rotation || 0) * DEG]}
+      {...(handlers ?? {})}
+    >
       <KindMesh kind={object.kind} opacity={opacity} />
+      {handlers && object.kind.type === 'Forest' ? <PickArea object={object} /> : null}
+      {outline ? <Outline object={object} state={outline} /> : null}
     </group>
+  );
+}
+
+/** Forest trees are never hit themselves: an unseen area over the outline takes the pointer. */
+function PickArea({ object }: { object: SceneryObject }) {
+  const geometry = useMemo(() => areaGeometry(localFootprint(object)), [object]);
+  if (!geometry) return null;
+  return (
+    <mesh geometry={geometry}>
+      <meshBasicMaterial transparent opacity={0} depthWrite={false} colorWrite={false} />
+    </mesh>
+  );
+}
+
+function Outline({ object, state }: { object: SceneryObject; state: 'selected' | 'hovered' }) {
+  const points = useMemo(() => {
+    const footprint = localFootprint(object);
+    const closed = object.kind.type !== 'Road' && object.kind.type !== 'Fence' && object.kind.type !== 'River';
+    const line = footprint.map((p) => new Vector3(p.x * S, p.y * S, ((p as { z?: number }).z ?? 0) * S + 0.003));
+    if (closed && line.length > 2) line.push(line[0]!.clone());
+    return line;
+  }, [object]);
+  if (points.length < 2) return null;
+  return (
+    <Line
+      points={points}
+      color={Colors.SELECTION}
+      lineWidth={state === 'selected' ? 2.5 : 1.5}
+      transparent={state === 'hovered'}
+      opacity={state === 'hovered' ? 0.6 : 1}
+      depthTest={false}
+      renderOrder={10}
+      raycast={() => null}
+    />
   );
 }
 
