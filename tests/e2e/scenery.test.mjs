@@ -150,7 +150,7 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
 
   it('moves the house with the gizmo and puts it back with Undo', async () => {
     await clickAt(session, canvas, { x: 0, y: 0 });
-    await waitFor('the gizmo', () => session.read("return window.__velmoraScene?.().includes('scenery-') && document.querySelector('[data-testid=scenery-palette]') ? true : null;"));
+    await waitFor('the gizmo', () => session.read("return window.__velmoraScene?.().includes('scenery-gizmo') || null;"));
     // The x arrow of the gizmo starts at the pivot and runs right on the plan.
     await dragFrom(session, canvas, { x: 0, y: 0 }, { x: 70, y: 0 }, { x: 100, y: 0 });
     const [moved] = await waitFor('the house moved', async () => {

@@ -71,21 +71,23 @@ function Gizmo({ selected }: { selected: SceneryObject[] }) {
   };
 
   return (
-    <PivotControls
-      matrix={matrix}
-      autoTransform={false}
-      activeAxes={[true, true, false]}
-      disableScaling
-      fixed
-      scale={100}
-      depthTest={false}
-      axisColors={[Colors.GIZMO_X, Colors.GIZMO_Y, Colors.GIZMO_Z]}
-      hoveredColor={Colors.HIGHLIGHT}
-      onDragStart={() => {
-        if (controls) controls.enabled = false;
-      }}
-      onDrag={onDrag}
-      onDragEnd={onDragEnd}
-    />
+    <group name="scenery-gizmo">
+      <PivotControls
+        matrix={matrix}
+        autoTransform={false}
+        activeAxes={[true, true, false]}
+        disableScaling
+        fixed
+        scale={100}
+        depthTest={false}
+        axisColors={[Colors.GIZMO_X, Colors.GIZMO_Y, Colors.GIZMO_Z]}
+        hoveredColor={Colors.HIGHLIGHT}
+        onDragStart={() => {
+          if (controls) controls.enabled = false;
+        }}
+        onDrag={onDrag}
+        onDragEnd={onDragEnd}
+      />
+    </group>
   );
 }
