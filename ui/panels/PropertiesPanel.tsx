@@ -24,6 +24,8 @@ import { sensorAddressText } from './inspectors/blockRules';
 import { BlockInspector } from './inspectors/BlockInspector';
 import { LevelInspector } from './inspectors/LevelInspector';
 import { MultiTrackInspector } from './inspectors/MultiTrackInspector';
+import { SceneryManyInspector } from './inspectors/SceneryManyInspector';
+import { SceneryObjectInspector } from './inspectors/SceneryObjectInspector';
 import { SensorInspector } from './inspectors/SensorInspector';
 import { TrackInspector } from './inspectors/TrackInspector';
 import { ProjectSettingsForm } from './settings/ProjectSettingsForm';
@@ -40,15 +42,15 @@ export interface InspectorSlotProps {
 const numericId = (route: PanelRoute) => (route.entity === null ? null : Number(route.entity.id));
 
 /**
- * The inspector of each route. The locomotive, train, travel and scenery forms are not there
+ * The inspector of each route. The locomotive, train, travel and structure forms are not there
  * yet: their routes show no panel until they are.
  */
 const INSPECTORS: Record<InspectorKind, ComponentType<InspectorSlotProps> | null> = {
   locomotive: null,
   level: ({ route, onClose }) => <LevelInspector key={String(route.entity?.id)} id={Number(route.entity?.id)} onClose={onClose} />,
-  sceneryObject: null,
+  sceneryObject: ({ route, onClose }) => <SceneryObjectInspector key={String(route.entity?.id)} id={Number(route.entity?.id)} onClose={onClose} />,
   structures: null,
-  sceneryMany: null,
+  sceneryMany: ({ onClose }) => <SceneryManyInspector onClose={onClose} />,
   train: null,
   track: ({ route, onClose }) => <TrackInspector key={String(route.entity?.id)} id={Number(route.entity?.id)} onClose={onClose} />,
   sensor: SensorSlot,
