@@ -203,7 +203,8 @@ function House({ kind, opacity }: { kind: Extract<SceneryKind, { type: 'House' }
         <meshStandardMaterial color={kind.wall_color || '#e8dcc4'} roughness={0.85} flatShading transparent={transparent} opacity={opacity} />
       </mesh>
       {openings.map((o, i) => (
-        <mesh key={i} position={o.position} rotation={[0, 0, o.turn]}>
+        // Upright, facing out of its wall: stood up about x, then turned to the wall about z.
+        <mesh key={i} position={o.position} rotation={[Math.PI / 2, 0, o.turn, 'ZXY']}>
           <planeGeometry args={[o.width, o.height]} />
           <meshStandardMaterial color={o.door ? '#5a3a22' : '#2b3440'} roughness={0.85} side={DoubleSide} transparent={transparent} opacity={opacity} />
         </mesh>
