@@ -86,8 +86,25 @@ async function dragFrom(session, canvas, point, offset, by) {
   await session.request('DELETE', '/actions');
 }
 
+/** Where the view's canvas is now: the properties panel narrows it when it opens. */
+function canvasRect(session) {
+  return waitFor('the view', () =>
+    session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
+                     if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
+  );
+}
+
 async function choosePreset(session, id) {
   const selector = `[data-testid="scenery-preset-${id}"]`;
+  // The sidebar scrolls an opened section into sight: click the tile once it stands still.
+  let last = null;
+  await waitFor(`${id} at rest`, async () => {
+    const now = await session.execute('const r = document.querySelector(arguments[0])?.getBoundingClientRect(); return r ? `${r.x},${r.y}` : null;', [selector]);
+    const still = now !== null && now === last;
+    last = now;
+    if (!still) await new Promise((done) => setTimeout(done, 250));
+    return still || null;
+  });
   await click(session, selector);
   await waitFor(`${id} chosen`, () => session.execute('return document.querySelector(arguments[0])?.getAttribute("aria-pressed") === "true" || null;', [selector]));
 }
@@ -109,10 +126,7 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
     await waitFor('the Edit mode', async () => (await answer(session, 'get_interaction_mode')) === 'Edit' || null);
     const palette = await session.execute('return !!document.querySelector("[data-testid=scenery-palette]");');
     if (!palette) await click(session, '.sidebar-section__header[data-category="scenery"] .sidebar-section__title');
-    canvas = await waitFor('the view', () =>
-      session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
-                       if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
-    );
+    canvas = await canvasRect(session);
   });
 
   after(async () => {
@@ -151,8 +165,12 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
   it('moves the house with the gizmo and puts it back with Undo', async () => {
     await clickAt(session, canvas, { x: 0, y: 0 });
     await waitFor('the gizmo', () => session.read("return window.__velmoraScene?.().includes('scenery-gizmo') || null;"));
+    await waitFor('the house in its inspector', () => session.execute('return !!document.querySelector("[data-testid=scenery-inspector]") || null;'));
+    // Wait for the narrower view to settle before measuring it again.
+    await new Promise((done) => setTimeout(done, 500));
+    const view = await canvasRect(session);
     // The x arrow of the gizmo starts at the pivot and runs right on the plan.
-    await dragFrom(session, canvas, { x: 0, y: 0 }, { x: 70, y: 0 }, { x: 100, y: 0 });
+    await dragFrom(session, view, { x: 0, y: 0 }, { x: 70, y: 0 }, { x: 100, y: 0 });
     const [moved] = await waitFor('the house moved', async () => {
       const [house] = await ofType(session, 'House');
       return house.position.x > 50 ? [house] : null;
