@@ -124,8 +124,10 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
     await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
     await click(session, '[data-testid="edit-mode-button"]');
     await waitFor('the Edit mode', async () => (await answer(session, 'get_interaction_mode')) === 'Edit' || null);
-    const palette = await session.execute('return !!document.querySelector("[data-testid=scenery-palette]");');
-    if (!palette) await click(session, '.sidebar-section__header[data-category="scenery"] .sidebar-section__title');
+    const title = '.sidebar-section__header[data-category="scenery"] .sidebar-section__title';
+    const expanded = await waitFor('the scenery section', () => session.execute('return document.querySelector(arguments[0])?.getAttribute("aria-expanded") ?? null;', [title]));
+    if (expanded !== 'true') await click(session, title);
+    await waitFor('the scenery palette', () => session.execute('return !!document.querySelector("[data-testid=scenery-palette]") || null;'));
     canvas = await canvasRect(session);
   });
 
