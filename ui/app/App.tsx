@@ -26,6 +26,7 @@ import { PropertiesPanel } from '../panels/PropertiesPanel';
 import { ProjectMenuListener } from './ProjectMenuListener';
 import { shortcutFor } from './shortcuts';
 import { FloatingLocomotives } from './sidebar/FloatingLocomotives';
+import { ScenerySection } from './sidebar/ScenerySection';
 import { BlockList, LocomotiveList, SensorList, TrainList, TurnoutList } from './sidebar/lists';
 import { Sidebar, useSidebarState } from './sidebar/Sidebar';
 import type { SidebarCategory } from './sidebar/sidebarState';
@@ -196,6 +197,7 @@ export function App() {
             <ReliefPanel />
           </>
         );
+      if (id === 'scenery') return <ScenerySection />;
       return null;
     },
     [actions, infra],

@@ -24,6 +24,8 @@ import { sensorAddressText } from './inspectors/blockRules';
 import { BlockInspector } from './inspectors/BlockInspector';
 import { LevelInspector } from './inspectors/LevelInspector';
 import { MultiTrackInspector } from './inspectors/MultiTrackInspector';
+import { SceneryManyInspector } from './inspectors/SceneryManyInspector';
+import { SceneryObjectInspector } from './inspectors/SceneryObjectInspector';
 import { SensorInspector } from './inspectors/SensorInspector';
 import { TrackInspector } from './inspectors/TrackInspector';
 import { LocomotiveInspector } from './inspectors/LocomotiveInspector';
@@ -43,8 +45,8 @@ export interface InspectorSlotProps {
 const numericId = (route: PanelRoute) => (route.entity === null ? null : Number(route.entity.id));
 
 /**
- * The inspector of each route. The scenery forms are not there yet: their routes show no panel
- * until they are.
+ * The inspector of each route. The structure form is not there yet: its route shows no panel
+ * until it is.
  */
 const INSPECTORS: Record<InspectorKind, ComponentType<InspectorSlotProps> | null> = {
   locomotive: ({ route, onClose }) =>
@@ -54,9 +56,9 @@ const INSPECTORS: Record<InspectorKind, ComponentType<InspectorSlotProps> | null
       <LocomotiveInspector key={`loco-${route.entity.id}`} id={Number(route.entity.id)} isNew={false} onClose={onClose} />
     ),
   level: ({ route, onClose }) => <LevelInspector key={String(route.entity?.id)} id={Number(route.entity?.id)} onClose={onClose} />,
-  sceneryObject: null,
+  sceneryObject: ({ route, onClose }) => <SceneryObjectInspector key={String(route.entity?.id)} id={Number(route.entity?.id)} onClose={onClose} />,
   structures: null,
-  sceneryMany: null,
+  sceneryMany: ({ onClose }) => <SceneryManyInspector onClose={onClose} />,
   train: ({ route, onClose }) => <TrainInspector key={`train-${route.entity?.id}`} id={Number(route.entity?.id)} onClose={onClose} />,
   track: ({ route, onClose }) => <TrackInspector key={String(route.entity?.id)} id={Number(route.entity?.id)} onClose={onClose} />,
   sensor: SensorSlot,

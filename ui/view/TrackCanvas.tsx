@@ -30,6 +30,9 @@ import { GroupMoveGizmo } from './placement/GroupMoveGizmo';
 import { ViewInteraction } from './selection/ViewInteraction';
 import { SuggestionController } from './suggestions/SuggestionController';
 import { TrackGhost } from './placement/TrackGhost';
+import { SceneryLayer } from './scenery/SceneryLayer';
+import { SceneryMoveGizmo } from './scenery/SceneryMoveGizmo';
+import { SceneryTool } from './scenery/SceneryTool';
 import { TrackGroup } from './tracks/TrackGroup';
 import { VehicleLayer } from './vehicles/VehicleLayer';
 import { ViewOptionsContext, type ProjectUnits } from './tracks/ViewOptions';
@@ -269,6 +272,7 @@ function Scene({
       <ViewOptionsContext.Provider value={options}>
         <group ref={fitGroup} name="fit-group">
           <TrackGroup tracks={visibleTracks} infra={infra} isLightMode={isLightMode} {...(onToggleTurnout ? { onToggleTurnout } : {})} />
+          <SceneryLayer />
           {children}
         </group>
         <VehicleLayer tracks={tracks} infra={infra} visibleTrackIds={visibleTrackIds} />
@@ -276,6 +280,8 @@ function Scene({
         <GroupMoveGizmo tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <ViewInteraction tracks={visibleTracks} infra={infra} visibleTrackIds={null} isLightMode={isLightMode} />
         <SuggestionController tracks={tracks} infra={infra} visibleTrackIds={visibleTrackIds} />
+        <SceneryTool />
+        <SceneryMoveGizmo />
       </ViewOptionsContext.Provider>
       <ZUpSky />
       <color attach="background" args={[isLightMode ? '#bae6fd' : '#a5f3fc']} />

@@ -1,0 +1,189 @@
+// End-to-end tests of dressing a layout with scenery by pointer in the real engine: presets
+// chosen in the sidebar's palette are placed with a click, a forest outlined point by point and
+// a road drawn as a line; a house moved with the gizmo comes back with Undo.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { click, keys, press } from './input.mjs';
+import { startApp, stopApp, valueOf as answer } from './page.mjs';
+import { waitFor, x11 } from './webdriver.mjs';
+
+const ZOOM = 100;
+const CONTROL = '\uE009';
+const ENTER = '\uE007';
+
+const mirror = (session) => session.read('return window.__velmoraMirror();');
+const objects = async (session) => Object.values((await mirror(session)).scenery.objects.entities);
+const ofType = async (session, type) => (await objects(session)).filter((o) => o.kind.type === type);
+
+/** The plan camera over the origin: one scene unit (100 mm) is ZOOM pixels. */
+async function planOverOrigin(session) {
+  await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
+  await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+}
+
+const screenAt = (canvas, point) => ({
+  x: Math.round(canvas.x + canvas.width / 2 + point.x * 0.01 * ZOOM),
+  y: Math.round(canvas.y + canvas.height / 2 - point.y * 0.01 * ZOOM),
+});
+
+/** Moves the pointer to a plan point (mm), lets the view follow it, and clicks (twice for a double click). */
+async function clickAt(session, canvas, point, { double = false } = {}) {
+  const { x, y } = screenAt(canvas, point);
+  const press = [
+    { type: 'pointerDown', button: 0 },
+    { type: 'pointerUp', button: 0 },
+  ];
+  await session.request('POST', '/actions', {
+    actions: [
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', origin: 'viewport', x: x - 3, y, duration: 0 },
+          { type: 'pause', duration: 200 },
+          { type: 'pointerMove', origin: 'viewport', x, y, duration: 0 },
+          { type: 'pause', duration: 600 },
+          ...press,
+          ...(double ? press : []),
+        ],
+      },
+    ],
+  });
+  await session.request('DELETE', '/actions');
+}
+
+/** Presses at a plan point and drags by (dx, dy) pixels in small steps, as a hand does. */
+async function dragFrom(session, canvas, point, offset, by) {
+  const start = screenAt(canvas, point);
+  const x = start.x + offset.x;
+  const y = start.y + offset.y;
+  const steps = Array.from({ length: 10 }, (_, i) => ({
+    type: 'pointerMove',
+    origin: 'viewport',
+    x: Math.round(x + (by.x * (i + 1)) / 10),
+    y: Math.round(y + (by.y * (i + 1)) / 10),
+    duration: 30,
+  }));
+  await session.request('POST', '/actions', {
+    actions: [
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', origin: 'viewport', x, y, duration: 0 },
+          { type: 'pause', duration: 600 },
+          { type: 'pointerDown', button: 0 },
+          ...steps,
+          { type: 'pause', duration: 200 },
+          { type: 'pointerUp', button: 0 },
+        ],
+      },
+    ],
+  });
+  await session.request('DELETE', '/actions');
+}
+
+/** Where the view's canvas is now: the properties panel narrows it when it opens. */
+function canvasRect(session) {
+  return waitFor('the view', () =>
+    session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
+                     if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
+  );
+}
+
+async function choosePreset(session, id) {
+  const selector = `[data-testid="scenery-preset-${id}"]`;
+  // The sidebar scrolls an opened section into sight: click the tile once it stands still.
+  let last = null;
+  await waitFor(`${id} at rest`, async () => {
+    const now = await session.execute('const r = document.querySelector(arguments[0])?.getBoundingClientRect(); return r ? `${r.x},${r.y}` : null;', [selector]);
+    const still = now !== null && now === last;
+    last = now;
+    if (!still) await new Promise((done) => setTimeout(done, 250));
+    return still || null;
+  });
+  await click(session, selector);
+  await waitFor(`${id} chosen`, () => session.execute('return document.querySelector(arguments[0])?.getAttribute("aria-pressed") === "true" || null;', [selector]));
+}
+
+describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () => {
+  let own;
+  let driver;
+  let session;
+  let canvas;
+
+  before(async () => {
+    ({ own, driver, session } = await startApp());
+    // Off the windows, the display's own pointer cannot send the view moves of its own.
+    assert.equal((await x11(['park'])).code, 0);
+    await answer(session, 'new_project');
+    await planOverOrigin(session);
+    await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
+    await click(session, '[data-testid="edit-mode-button"]');
+    await waitFor('the Edit mode', async () => (await answer(session, 'get_interaction_mode')) === 'Edit' || null);
+    const title = '.sidebar-section__header[data-category="scenery"] .sidebar-section__title';
+    const expanded = await waitFor('the scenery section', () => session.execute('return document.querySelector(arguments[0])?.getAttribute("aria-expanded") ?? null;', [title]));
+    if (expanded !== 'true') await click(session, title);
+    await waitFor('the scenery palette', () => session.execute('return !!document.querySelector("[data-testid=scenery-palette]") || null;'));
+    canvas = await canvasRect(session);
+  });
+
+  after(async () => {
+    await stopApp({ session, driver, own });
+  });
+
+  it('places a house with a click on the ground', async () => {
+    await choosePreset(session, 'house_small');
+    await clickAt(session, canvas, { x: 0, y: 0 });
+    const [house] = await waitFor('the house', async () => ((await ofType(session, 'House')).length === 1 ? ofType(session, 'House') : null));
+    assert.ok(Math.hypot(house.position.x, house.position.y) < 3, `placed at ${JSON.stringify(house.position)}`);
+    assert.equal(house.on_terrain, true, 'on the ground level it stands on the relief');
+    assert.equal(house.kind.width, 103.4, 'sized for HO');
+  });
+
+  it('outlines a forest point by point and finishes it with Enter', async () => {
+    await choosePreset(session, 'forest');
+    for (const point of [{ x: -500, y: 100 }, { x: -250, y: 100 }, { x: -250, y: 300 }]) await clickAt(session, canvas, point);
+    await keys(session, press(ENTER));
+    const [forest] = await waitFor('the forest', async () => ((await ofType(session, 'Forest')).length === 1 ? ofType(session, 'Forest') : null));
+    assert.equal(forest.kind.outline.length, 3);
+    assert.ok(Math.abs(forest.position.x + 500) < 3 && Math.abs(forest.position.y - 100) < 3, `first point at ${JSON.stringify(forest.position)}`);
+  });
+
+  it('draws a road with the line tool and finishes it with a double click', async () => {
+    await choosePreset(session, 'road_asphalt');
+    await clickAt(session, canvas, { x: 100, y: -250 });
+    await clickAt(session, canvas, { x: 400, y: -250 }, { double: true });
+    const [road] = await waitFor('the road', async () => ((await ofType(session, 'Road')).length === 1 ? ofType(session, 'Road') : null));
+    assert.equal(road.kind.points.length, 2, 'the double click adds no third point');
+    assert.ok(Math.abs(road.kind.points[1].x - 300) < 3, `points ${JSON.stringify(road.kind.points)}`);
+    await click(session, '[data-testid="scenery-preset-road_asphalt"]');
+    await waitFor('the tool put down', () => session.execute('return document.querySelector("[data-testid=scenery-preset-road_asphalt]")?.getAttribute("aria-pressed") === "false" || null;'));
+  });
+
+  it('moves the house with the gizmo and puts it back with Undo', async () => {
+    await clickAt(session, canvas, { x: 0, y: 0 });
+    await waitFor('the gizmo', () => session.read("return window.__velmoraScene?.().includes('scenery-gizmo') || null;"));
+    await waitFor('the house in its inspector', () => session.execute('return !!document.querySelector("[data-testid=scenery-inspector]") || null;'));
+    // Wait for the narrower view to settle before measuring it again.
+    await new Promise((done) => setTimeout(done, 500));
+    const view = await canvasRect(session);
+    // The x arrow of the gizmo starts at the pivot and runs right on the plan.
+    await dragFrom(session, view, { x: 0, y: 0 }, { x: 70, y: 0 }, { x: 100, y: 0 });
+    const [moved] = await waitFor('the house moved', async () => {
+      const [house] = await ofType(session, 'House');
+      return house.position.x > 50 ? [house] : null;
+    });
+    assert.ok(Math.abs(moved.position.y) < 3, `moved along x only: ${JSON.stringify(moved.position)}`);
+    await keys(session, [{ type: 'keyDown', value: CONTROL }, ...press('z'), { type: 'keyUp', value: CONTROL }]);
+    await session.request('DELETE', '/actions');
+    await waitFor('the house back', async () => {
+      const [house] = await ofType(session, 'House');
+      return Math.abs(house.position.x) < 3 || null;
+    });
+    assert.equal((await objects(session)).length, 3, 'the undo took back the move only');
+  });
+});

@@ -1,0 +1,113 @@
+import { describe, expect, it } from 'vitest';
+
+import { forestTrees, MAX_FOREST_TREES } from './forest';
+import { openingsPerFloor, roofRise } from './house';
+import { findPreset, forestDensity, modelMm, newSeed } from './presets';
+import { canFinish, offsetLine } from './shapes';
+
+describe('palette sizes follow the project scale', () => {
+  it.each([
+    ['HO', 87, 103.4, 32.2, 210],
+    ['N', 160, 56.3, 17.5, 711],
+    ['Z', 220, 40.9, 12.7, 1000],
+  ])('%s: house width, floor height and forest density', (_scale, ratio, width, floor, density) => {
+    const kind = findPreset('house_small')!.make(ratio, 1);
+    expect(kind).toMatchObject({ type: 'House', width, floor_height: floor, floors: 2, roof: 'Gable' });
+    expect(findPreset('forest')!.make(ratio, 1)).toMatchObject({ density });
+  });
+
+  it('rounds model sizes to a tenth of a millimetre', () => {
+    expect(modelMm(6, 87)).toBe(69);
+    expect(modelMm(3.5, 160)).toBe(21.9);
+    expect(forestDensity(60, 87)).toBe(2);
+  });
+
+  it('draws seeds below 2147483647', () => {
+    expect(newSeed(() => 0.999999999999)).toBeLessThan(2147483647);
+    expect(newSeed(() => 0)).toBe(0);
+  });
+});
+
+describe('forest trees', () => {
+  const square = (side: number) => [
+    { x: 0, y: 0 },
+    { x: side, y: 0 },
+    { x: side, y: side },
+    { x: 0, y: side },
+  ];
+  const forest = { outline: square(300), density: 210, variants: ['Conifer', 'Deciduous'] as const, min_height: 100, max_height: 200, seed: 42 };
+
+  it('grows the same trees from the same seed and others from another', () => {
+    const a = forestTrees({ ...forest, variants: [...forest.variants] });
+    expect(a.length).toBeGreaterThan(0);
+    expect(forestTrees({ ...forest, variants: [...forest.variants] })).toEqual(a);
+    expect(forestTrees({ ...forest, variants: [...forest.variants], seed: 43 })).not.toEqual(a);
+  });
+
+  it('keeps every tree inside the outline and within the heights', () => {
+    const triangle = [{ x: 0, y: 0 }, { x: 500, y: 0 }, { x: 0, y: 500 }];
+    for (const t of forestTrees({ ...forest, outline: triangle, variants: ['Conifer'] })) {
+      expect(t.x + t.y).toBeLessThan(500);
+      expect(t.height).toBeGreaterThanOrEqual(100);
+      expect(t.height).toBeLessThanOrEqual(200);
+    }
+  });
+
+  it('caps a dense forest over 25 m² of ground at 20000 trees', () => {
+    const trees = forestTrees({ ...forest, outline: square(5000), density: 1000, variants: ['Bush'] });
+    expect(trees.length).toBeLessThanOrEqual(MAX_FOREST_TREES);
+    expect(trees.length).toBeGreaterThan(15000);
+    expect(Math.max(...trees.map((t) => t.height))).toBeLessThanOrEqual(40);
+  });
+
+  it.each([
+    ['two points', { outline: square(300).slice(0, 2) }],
+    ['no density', { density: 0 }],
+    ['no variants', { variants: [] }],
+  ])('grows nothing with %s', (_case, change) => {
+    expect(forestTrees({ ...forest, variants: [...forest.variants], ...change })).toEqual([]);
+  });
+});
+
+describe('house proportions', () => {
+  it.each([
+    [3, 2],
+    [1, 1],
+    [0.56, 1],
+    [0.5, 0],
+  ])('a wall %s floor heights long has %s openings per floor', (length, count) => {
+    expect(openingsPerFloor(length * 30, 30)).toBe(count);
+  });
+
+  it('caps the roof pitch at 75 degrees', () => {
+    expect(roofRise('Gable', 100, 80, 89)).toBeCloseTo(roofRise('Gable', 100, 80, 75));
+    expect(roofRise('Flat', 100, 80, 40)).toBe(0);
+    expect(roofRise('Hip', 100, 80, 45)).toBeCloseTo(40);
+  });
+});
+
+describe('drawn shapes', () => {
+  it.each([
+    ['Road', 1, false],
+    ['Road', 2, true],
+    ['Lake', 2, false],
+    ['Lake', 3, true],
+    ['Forest', 2, false],
+  ] as const)('a %s of %s points can be finished: %s', (type, count, finishable) => {
+    expect(canFinish(type, Array.from({ length: count }, (_, i) => ({ x: i * 10, y: 0 })))).toBe(finishable);
+  });
+
+  it('widens a line with mitred joints capped at three times the half width', () => {
+    const straight = offsetLine([{ x: 0, y: 0 }, { x: 100, y: 0 }], 10);
+    expect(straight.left.map((p) => p.y)).toEqual([5, 5]);
+    const hairpin = offsetLine([{ x: 0, y: 0 }, { x: 100, y: 0 }, { x: 0, y: 1 }], 10);
+    const joint = hairpin.left[1]!;
+    expect(Math.hypot(joint.x - 100, joint.y)).toBeLessThanOrEqual(15 + 1e-9);
+  });
+
+  it('merges repeated points instead of offsetting along no direction', () => {
+    const { left } = offsetLine([{ x: 0, y: 0 }, { x: 0, y: 0 }, { x: 100, y: 0 }], 10);
+    expect(left).toHaveLength(2);
+    expect(left.every((p) => Number.isFinite(p.x) && Number.isFinite(p.y))).toBe(true);
+  });
+});
