@@ -26,6 +26,23 @@ export function centreOf(session, selector) {
   { timeoutMs: 20000 });
 }
 
+// Comes to rest on a screen point the way a hand does (a small move first, so the view sees the
+// pointer arrive), waits for the view to follow it, then clicks there, twice for a double click.
+export async function clickAfterHover(session, { x, y }, { hoverMs = 300, settleMs = 1200, double = false } = {}) {
+  const clickOnce = [
+    { type: 'pointerDown', button: 0 },
+    { type: 'pointerUp', button: 0 },
+  ];
+  await pointer(session, [
+    move(x - 3, y),
+    { type: 'pause', duration: hoverMs },
+    move(x, y),
+    { type: 'pause', duration: settleMs },
+    ...clickOnce,
+    ...(double ? clickOnce : []),
+  ]);
+}
+
 export async function click(session, selector, { shift = false } = {}) {
   const { x, y } = await centreOf(session, selector);
   if (shift) await keys(session, [{ type: 'keyDown', value: '\uE008' }]);

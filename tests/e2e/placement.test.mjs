@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
+import { clickAfterHover } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -21,24 +22,7 @@ async function planOverOrigin(session) {
 async function clickAt(session, canvas, point) {
   const x = Math.round(canvas.x + canvas.width / 2 + point.x * 0.01 * ZOOM);
   const y = Math.round(canvas.y + canvas.height / 2 - point.y * 0.01 * ZOOM);
-  await session.request('POST', '/actions', {
-    actions: [
-      {
-        type: 'pointer',
-        id: 'mouse',
-        parameters: { pointerType: 'mouse' },
-        actions: [
-          { type: 'pointerMove', origin: 'viewport', x: x - 3, y, duration: 0 },
-          { type: 'pause', duration: 300 },
-          { type: 'pointerMove', origin: 'viewport', x, y, duration: 0 },
-          { type: 'pause', duration: 1200 },
-          { type: 'pointerDown', button: 0 },
-          { type: 'pointerUp', button: 0 },
-        ],
-      },
-    ],
-  });
-  await session.request('DELETE', '/actions');
+  await clickAfterHover(session, { x, y });
 }
 
 /** A page element by CSS selector, for the driver's own clicks and typing. */

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { click, keys, press } from './input.mjs';
+import { click, clickAfterHover, keys, press } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -30,28 +30,7 @@ const screenAt = (canvas, point) => ({
 /** Moves the pointer to a plan point (mm), lets the view follow it, and clicks (twice for a double click). */
 async function clickAt(session, canvas, point, { double = false } = {}) {
   const { x, y } = screenAt(canvas, point);
-  const press = [
-    { type: 'pointerDown', button: 0 },
-    { type: 'pointerUp', button: 0 },
-  ];
-  await session.request('POST', '/actions', {
-    actions: [
-      {
-        type: 'pointer',
-        id: 'mouse',
-        parameters: { pointerType: 'mouse' },
-        actions: [
-          { type: 'pointerMove', origin: 'viewport', x: x - 3, y, duration: 0 },
-          { type: 'pause', duration: 200 },
-          { type: 'pointerMove', origin: 'viewport', x, y, duration: 0 },
-          { type: 'pause', duration: 600 },
-          ...press,
-          ...(double ? press : []),
-        ],
-      },
-    ],
-  });
-  await session.request('DELETE', '/actions');
+  await clickAfterHover(session, { x, y }, { hoverMs: 200, settleMs: 600, double });
 }
 
 /** Presses at a plan point and drags by (dx, dy) pixels in small steps, as a hand does. */

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { keys, press } from './input.mjs';
+import { clickAfterHover, keys, press } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -69,24 +69,7 @@ async function layFirstFromLibrary(session, piece) {
                                         return { x: r.left, y: r.top, width: r.width, height: r.height };`);
   const x = Math.round(canvas.x + canvas.width / 2);
   const y = Math.round(canvas.y + canvas.height / 2);
-  await session.request('POST', '/actions', {
-    actions: [
-      {
-        type: 'pointer',
-        id: 'mouse',
-        parameters: { pointerType: 'mouse' },
-        actions: [
-          { type: 'pointerMove', origin: 'viewport', x: x - 3, y, duration: 0 },
-          { type: 'pause', duration: 300 },
-          { type: 'pointerMove', origin: 'viewport', x, y, duration: 0 },
-          { type: 'pause', duration: 1200 },
-          { type: 'pointerDown', button: 0 },
-          { type: 'pointerUp', button: 0 },
-        ],
-      },
-    ],
-  });
-  await session.request('DELETE', '/actions');
+  await clickAfterHover(session, { x, y });
   await waitFor('the first piece laid', async () => ((await trackCount(session)) === 1 ? true : null));
 }
 

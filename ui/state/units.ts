@@ -39,16 +39,18 @@ export function fromUnit(value: number, unit: LengthUnit): number {
   return unit === 'in' ? value * MM_PER_INCH : value;
 }
 
-export function formatLength(mm: number, unit: LengthUnit, language: string, decimals = defaultDecimals(unit)): string {
-  const options = { maximumFractionDigits: decimals, useGrouping: false };
-  let format: Intl.NumberFormat;
+/** A number format in the interface language, or the engine's default for a tag it does not know. */
+export function numberFormat(language: string, options: Intl.NumberFormatOptions): Intl.NumberFormat {
   try {
-    format = new Intl.NumberFormat(language, options);
+    return new Intl.NumberFormat(language, options);
   } catch {
     // A tag the engine does not know (the "C" of a bare environment) formats as its default.
-    format = new Intl.NumberFormat(undefined, options);
+    return new Intl.NumberFormat(undefined, options);
   }
-  return format.format(toUnit(mm, unit, decimals));
+}
+
+export function formatLength(mm: number, unit: LengthUnit, language: string, decimals = defaultDecimals(unit)): string {
+  return numberFormat(language, { maximumFractionDigits: decimals, useGrouping: false }).format(toUnit(mm, unit, decimals));
 }
 
 export function formatLengthWithUnit(mm: number, unit: LengthUnit, language: string): string {

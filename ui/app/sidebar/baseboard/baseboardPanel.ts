@@ -9,7 +9,7 @@ import {
 } from '../../../view/baseboard/baseboardGeometry';
 import { trackPolylines, type PlacedTrack, type ViewCatalogue } from '../../../view/geometry';
 import { SCENE_PER_MM, trackProfile } from '../../../view/scene';
-import { fromUnit, type LengthUnit } from '../../../state/units';
+import { fromUnit, numberFormat, type LengthUnit } from '../../../state/units';
 
 export type Shape = 'Rectangle' | 'L' | 'U' | 'Free';
 
@@ -86,10 +86,5 @@ export function reliefGrid(bounds: Bounds): ReliefGrid {
 
 /** Metres with exactly two decimals in the interface language (its default for a tag it does not know). */
 export function formatMetres(metres: number, language: string): string {
-  const options = { minimumFractionDigits: 2, maximumFractionDigits: 2 };
-  try {
-    return new Intl.NumberFormat(language, options).format(metres);
-  } catch {
-    return new Intl.NumberFormat(undefined, options).format(metres);
-  }
+  return numberFormat(language, { minimumFractionDigits: 2, maximumFractionDigits: 2 }).format(metres);
 }
