@@ -3,6 +3,7 @@
 import { useTranslation } from 'react-i18next';
 
 import { UpdateIndicator } from '../dialogs/update/UpdateDialog';
+import { Assistant } from './assistant/Assistant';
 import type { AppMode, ExecMode } from '../state/edit/editState';
 import { useMirror } from '../state/mirror';
 import type { DesignIssue } from '../view/design/designChecks';
@@ -29,6 +30,7 @@ export function StatusBar({ appMode, execMode, issues = [] }: { appMode: AppMode
   const sensors = useMirror((m) => count(m.infra.sensors.entities));
   return (
     <footer className="main-footer status-bar" data-testid="status-bar">
+      <Assistant />
       <span className="status-item">
         <span className="label">{t('overview.control')}</span>
         <span className={`mode-tag ${appMode.toLowerCase()}`} data-testid="mode-tag" data-mode={appMode}>

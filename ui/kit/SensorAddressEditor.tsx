@@ -58,7 +58,7 @@ export function SensorAddressEditor({
 
   return (
     <>
-      <Field label={t('sensor.source')} error={kind ? undefined : t('sensor.source_required')}>
+      <Field label={t('sensor.source')} error={kind ? undefined : t('sensor.source_required')} testId="sensor-source">
         <Select
           options={SENSOR_ADDRESS_KINDS.map((k) => ({ value: k.type, label: t(k.labelKey) }))}
           value={kind?.type ?? null}

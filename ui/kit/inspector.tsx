@@ -392,7 +392,7 @@ export function PickGuide({
 }) {
   return (
     <div className="vli-form">
-      <div className="vli-guide">
+      <div className="vli-guide" data-testid="pick-guide">
         <div className="vli-guide__title">{title}</div>
         {text ? <div className="vli-guide__text">{text}</div> : null}
         <div className="vli-guide__steps">

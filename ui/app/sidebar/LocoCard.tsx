@@ -164,6 +164,7 @@ export function LocoCard({ loco, setSpeed, setStatus, floating = false, initiall
           className="vli-icon-btn"
           aria-label={expanded ? t('common.collapse') : t('common.expand')}
           title={expanded ? t('common.collapse') : t('common.expand')}
+          data-assist="loco-expand" data-assist-id={loco.id}
           onClick={(event) => {
             event.stopPropagation();
             toggleExpanded();
@@ -370,7 +371,7 @@ function SpeedSlider({
   }, [dragging]);
   const width = input.current?.getBoundingClientRect().width ?? 0;
   return (
-    <div className="loco-speed-slider">
+    <div className="loco-speed-slider" data-assist="loco-speed" data-assist-id={loco.id}>
       {compact && dragging ? (
         <div className={classes('loco-speed-bubble', target === 0 && 'at-zero')} style={{ left: bubbleLeft(position, scale.K, width) }}>
           {bubbleText}
@@ -406,7 +407,7 @@ function FunctionButtons({ loco, disabled }: { loco: LocomotiveView; disabled: b
   const functions = loco.functions ?? [];
   if (functions.length === 0) return <div className="loco-card__note">{t('locomotive.no_functions')}</div>;
   return (
-    <div className="loco-functions">
+    <div className="loco-functions" data-assist="loco-functions" data-assist-id={loco.id}>
       {functions.map((f) => (
         <FunctionButton key={f.f_num} locoId={loco.id} fn={f} active={(loco.active_functions ?? []).includes(f.f_num)} disabled={disabled} />
       ))}

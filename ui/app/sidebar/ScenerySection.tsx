@@ -21,7 +21,7 @@ export function ScenerySection() {
       {SCENERY_GROUPS.map((group) => (
         <section key={group} className="scenery-palette__group">
           <h4 className="scenery-palette__title">{t(`scenery.group.${group}`)}</h4>
-          <div className="scenery-palette__tiles">
+          <div className="scenery-palette__tiles" data-assist="scenery-tiles" data-assist-group={group}>
             {SCENERY_PRESETS.filter((p) => p.group === group).map((preset) => (
               <button
                 key={preset.id}

@@ -314,14 +314,14 @@ function SectionHeader({
           <GripVerticalIcon />
         </span>
       )}
-      <button type="button" className="sidebar-section__title" aria-expanded={isExpanded} onClick={onToggle}>
+      <button type="button" className="sidebar-section__title" aria-expanded={isExpanded} data-assist={`section-${id}`} onClick={onToggle}>
         <span className="sidebar-section__icon">
           <Icon size={16} />
         </span>
         <span>{title}</span>
       </button>
       {create && appMode === create.mode && onCreate ? (
-        <button type="button" className="vli-icon-btn" aria-label={`${t('common.add')} ${title}`} title={t('common.add')} onClick={() => onCreate(create.tool)}>
+        <button type="button" className="vli-icon-btn" aria-label={`${t('common.add')} ${title}`} title={t('common.add')} data-assist={`add-${id}`} onClick={() => onCreate(create.tool)}>
           <PlusIcon />
         </button>
       ) : null}

@@ -293,7 +293,7 @@ export function BlockInspector({ id, onClose }: { id: number | null; onClose: ()
         ) : null}
       </Section>
       {isNew && edit.pending ? (
-        <Section title={t('sensor.associated_sensors')} storageKey="velmora-block-section-sensors">
+        <Section title={t('sensor.associated_sensors')} storageKey="velmora-block-section-sensors" assist="block-sensors">
           <Field label={t('sensor.generate')} info={{ label: t('sensor.generate'), text: `${t('sensor.info_continuous')} ${t('sensor.info_points')}` }}>
             <Segmented
               options={[

@@ -345,7 +345,7 @@ export function TrackInspector({ id, onClose }: InspectorProps) {
                       placeholder={t('track.actuator_no_address')}
                       value={addressText}
                       disabled={!editing}
-                      data-testid="actuator-address"
+                      data-testid="actuator-address" id={`actuator-address-${actuator.id}`}
                       onChange={(event) => {
                         const text = event.target.value;
                         setAddressTexts((texts) => ({ ...texts, [actuator.id]: text }));

@@ -12,6 +12,7 @@ import { useBackendEvent } from '../events';
 import { createLifecycle, type Lifecycle } from '../lifecycle';
 import { useMirror } from '../mirror';
 import type { Invoke } from '../refetch';
+import { assistantStore } from '../../app/assistant/assistantStore';
 import { createEditStore, type EditStore, type EditStoreState } from './editStore';
 import { isLevelPickerShown, workingLevel } from './levelView';
 
@@ -57,6 +58,7 @@ export function EditProvider({ children, invoke = bridgeInvoke }: EditProviderPr
       saveFile: (options) => nativeDialog.save(options),
       clearSelection: () => store.getState().actions.clearSelection(),
       setIsEditMode: (edit) => store.getState().actions.setIsEditMode(edit),
+      openAssistant: () => assistantStore.getState().greet(),
       savedAs: (path) => {
         const { projectIdentity, actions } = store.getState();
         actions.setProjectIdentity({ session: projectIdentity?.session ?? 1, path });
