@@ -10,11 +10,14 @@ import { ANCHORS, findAnchor } from './anchors';
 import { boxOf, lineAt, mayScroll, pointAt, samePlacement, scrollFor, shownEnough, visibleBox, type Box, type Placement } from './placement';
 import type { AssistantApi } from './useAssistant';
 
+// An unset overflow (as a page without style sheets reports it) clips nothing.
+const clipping = (overflow: string) => overflow !== '' && overflow !== 'visible';
+
 function clipsOf(element: Element): Box[] {
   const clips: Box[] = [];
   for (let node = element.parentElement; node && node !== document.body; node = node.parentElement) {
     const style = getComputedStyle(node);
-    if (style.overflowX !== 'visible' || style.overflowY !== 'visible') clips.push(boxOf(node.getBoundingClientRect()));
+    if (clipping(style.overflowX) || clipping(style.overflowY)) clips.push(boxOf(node.getBoundingClientRect()));
   }
   return clips;
 }
