@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import { closedRing, facts, link, loco, table, tracks, train, withFacts } from './assistantFixture';
-import { suggestedTopic, type AssistantFacts } from './facts';
+import { suggestedTopic, type AssistantFacts, type FactsInput } from './facts';
 
 describe('the facts of a project', () => {
   it.each<[string, Parameters<typeof facts>[0], Partial<AssistantFacts>]>([
@@ -22,7 +22,7 @@ describe('the facts of a project', () => {
     expect(facts(input)).toMatchObject(expected);
   });
 
-  it.each<[string, Parameters<typeof facts>[0]['edit'], boolean, AssistantFacts['hand']]>([
+  it.each<[string, FactsInput['edit'], boolean, AssistantFacts['hand']]>([
     ['nothing in hand', {}, false, 'none'],
     ['positioning comes first', { isLocoPositioning: true, creationMode: 'locomotive', selectedTrackDef: { id: 1 } }, true, 'positioning'],
     ['assigning is positioning', { assigningLocoId: 3 }, false, 'positioning'],
