@@ -136,7 +136,7 @@ export function AssistantPointer({ a }: { a: AssistantApi }) {
         style={{ left: placement?.left ?? 0, top: placement?.top ?? 0, visibility: placement ? 'visible' : 'hidden', '--assistant-arrow': `${placement?.arrow ?? 0}px` } as React.CSSProperties}
       >
         <button type="button" className="vli-icon-btn assistant-pointer__stop" aria-label={t('assistant.stop_tour')} title={t('assistant.stop_tour')} onClick={a.stopTour}>
-          <CloseIcon size={12} />
+          <CloseIcon size={14} />
         </button>
         <p>{t(`assistant.gesture.${gesture.id}`, context ? { context } : {})}</p>
         {total > 1 || waits ? (
