@@ -37,7 +37,7 @@ describe('the assistant', { timeout: 300000 }, () => {
   let session;
 
   before(async () => {
-    app = await startApp();
+    app = await startApp({ introduction: true });
     ({ session } = app);
     assert.equal((await x11(['park'])).code, 0);
     mkdirSync(SHOTS, { recursive: true });

@@ -21,21 +21,37 @@ const CAPTURE_EVENTS = `
 // A suite's program: the driver started on data directories of the suite's own (with `env` added
 // to their variables; `own` gives those of an earlier start, for a program started again), one
 // session, and the page waited for: its own ready signal, then what the suite's `ready` adds.
-// What was started before a failure is stopped again, so a suite that cannot start leaves
-// nothing behind.
-export async function startApp({ env = {}, ready = null, own = ownDataDirectories() } = {}) {
+// The assistant's card, which a fresh profile's first project opens over the view, is closed
+// first unless `introduction` keeps it. What was started before a failure is stopped again, so a
+// suite that cannot start leaves nothing behind.
+export async function startApp({ env = {}, ready = null, own = ownDataDirectories(), introduction = false } = {}) {
   assert.ok(binary, 'VELMORA_BINARY names the program under test');
   const app = { own };
   try {
     app.driver = await Driver.start({ ...app.own.env, ...env });
     app.session = await app.driver.newSession();
     await appReady(app.session);
+    if (!introduction) await closeIntroduction(app.session);
     if (ready) await ready(app.session);
     return app;
   } catch (error) {
     await stopApp(app);
     throw error;
   }
+}
+
+// Closed as a user does, with Escape, once the assistant has introduced itself to the profile.
+async function closeIntroduction(session) {
+  await waitFor('the assistant introduced', () =>
+    session.execute(`try { return JSON.parse(localStorage.getItem('velmora-assistant') ?? '{}').introduced === true || null; } catch { return null; }`),
+  );
+  const card = 'return document.querySelector(\'[data-testid="assistant-card"]:not(.closing)\') ? true : null;';
+  if (!(await session.execute(card))) return;
+  await session.request('POST', '/actions', {
+    actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: '\uE00C' }, { type: 'keyUp', value: '\uE00C' }] }],
+  });
+  await session.request('DELETE', '/actions');
+  await waitFor('the assistant closed', async () => ((await session.execute(card)) ? null : true));
 }
 
 export async function stopApp({ session, driver, own } = {}) {
