@@ -7,6 +7,7 @@ import { createI18n } from '../../i18n';
 import { DialogProvider } from '../../kit/DialogProvider';
 import { EditProvider, useEditStore } from '../../state/edit/EditProvider';
 import type { EditStore } from '../../state/edit/editStore';
+import { createBridge, useBridge } from '../../state/bridge';
 import { resetMirror, useMirror } from '../../state/mirror';
 import { closedRing, DEFINITIONS, link, tracks } from './assistantFixture';
 import { createAssistantStore, type AssistantStore } from './assistantStore';
@@ -118,6 +119,34 @@ describe('the assistant in the window', () => {
     await act(() => assistant.doTask('fit_frame'));
     expect(assistant.cheer).toBe('task_failed');
     expect(quiet).toHaveBeenCalledWith('Failed to fit the frame:', expect.any(Error));
+    quiet.mockRestore();
+  });
+
+  it("opens a tutorial in the desktop's browser, and says so when it cannot", async () => {
+    const opened: unknown[] = [];
+    let refuse = false;
+    useBridge(
+      createBridge({
+        async post({ cmd, args }) {
+          if (cmd === 'plugin:opener|open_url') {
+            opened.push(args);
+            return refuse ? { ok: false, error: 'no browser' } : { ok: true, value: null };
+          }
+          return { ok: true, value: null };
+        },
+      }),
+    );
+    const store = createAssistantStore({ introduced: true, muted: false });
+    await mount(store);
+    const frame = { id: 'tutorial_frame', kind: 'tutorial' as const, fr: 'cadre-du-reseau', en: 'baseboard' };
+    await act(() => assistant.openLink(frame));
+    expect(opened).toEqual([{ url: 'https://velmora.app/en/tutorials/baseboard' }]);
+    expect(assistant.cheer).toBeNull();
+    refuse = true;
+    const quiet = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await act(() => assistant.openLink(frame));
+    expect(assistant.cheer).toBe('link_failed');
+    expect(quiet).toHaveBeenCalledWith('Failed to open the page:', expect.anything());
     quiet.mockRestore();
   });
 });
