@@ -38,9 +38,9 @@ async function mount(store: AssistantStore) {
 }
 
 const settle = () => act(() => void vi.advanceTimersByTime(450));
-const layout = (change: { tracks: object; connections: unknown[] }) =>
+const layout = (change: { tracks: Record<string, unknown>; connections: unknown[] }) =>
   act(() =>
-    useMirror.setState((m) => ({ ...m, infra: { ...m.infra, definitions: DEFINITIONS, tracks: { entities: change.tracks }, connections: change.connections as never } })),
+    useMirror.setState((m) => ({ ...m, infra: { ...m.infra, definitions: DEFINITIONS, tracks: { entities: change.tracks as never }, connections: change.connections as never } })),
   );
 const openRing = { tracks: tracks([1, 1], [2, 1], [3, 1]), connections: [link([1, 12], [2, 11]), link([2, 12], [3, 11])] };
 const project = (session: number, path: string | null) =>
