@@ -12,6 +12,14 @@ import { waitFor, x11 } from './webdriver.mjs';
 
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
 
+const settled = () => new Promise((resolve) => setTimeout(resolve, 400));
+
+/** A picture of the window once its animations are over. */
+async function shot(session, name) {
+  await settled();
+  writeFileSync(join(SHOTS, `assistant-${name}.png`), await session.screenshot());
+}
+
 const mirror = (session) => session.read('return window.__velmoraMirror();');
 
 const cardView = (session) => session.read('return document.querySelector(\'[data-testid="assistant-card"]:not(.closing)\')?.dataset.view ?? null;');
@@ -60,7 +68,7 @@ describe('the assistant', { timeout: 300000 }, () => {
       'return [...document.querySelectorAll(\'[data-testid="assistant-suggested"]\')].map((e) => e.closest("button").dataset.testid);',
     );
     assert.deepEqual(suggested, ['assistant-topic-frame']);
-    writeFileSync(join(SHOTS, 'assistant-home-dark-en.png'), await session.screenshot());
+    await shot(session, 'home-dark-en');
   });
 
   it('fits the baseboard around three tracks when asked', async () => {
@@ -68,7 +76,7 @@ describe('the assistant', { timeout: 300000 }, () => {
     for (const [x, y] of positions) await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [x, y], rotation: 0 });
     await click(session, '[data-testid="assistant-topic-frame"]');
     await waitFor('the baseboard topic', async () => ((await cardView(session)) === 'frame' ? true : null));
-    writeFileSync(join(SHOTS, 'assistant-frame-dark-en.png'), await session.screenshot());
+    await shot(session, 'frame-dark-en');
     await click(session, '[data-testid="assistant-task-fit_frame"]');
     const board = await waitFor('the baseboard', async () => (await mirror(session)).baseboard ?? null);
     assert.equal(board.template.type, 'Rectangle');
@@ -81,7 +89,7 @@ describe('the assistant', { timeout: 300000 }, () => {
     const cheer = await waitFor('the cheer', () => session.read('return document.querySelector(\'[data-testid="assistant-bubble"].success\')?.textContent ?? null;'));
     assert.match(cheer, /the baseboard surrounds what is laid/);
     assert.equal(await cardView(session), null);
-    writeFileSync(join(SHOTS, 'assistant-cheer-dark-en.png'), await session.screenshot());
+    await shot(session, 'cheer-dark-en');
   });
 
   it("rings the element of each step of a tour, and follows the user's click to the next", async () => {
@@ -94,7 +102,7 @@ describe('the assistant', { timeout: 300000 }, () => {
     await click(session, '[data-testid="assistant-show-rolling-create"]');
     // In Edit the mode step is skipped: the ring is on the locomotives' "+", in the section opened for it.
     assert.deepEqual(await ringAround(session, '[data-assist="add-locomotives"]'), { gesture: 'loco_add' });
-    writeFileSync(join(SHOTS, 'assistant-pointer-dark-en.png'), await session.screenshot());
+    await shot(session, 'pointer-dark-en');
     await click(session, '[data-assist="add-locomotives"]');
     assert.deepEqual(await ringAround(session, '[data-assist="loco-identity"]'), { gesture: 'loco_identity' });
     const count = await session.read('return document.querySelector(\'[data-testid="assistant-pointer"]\').textContent;');
@@ -107,8 +115,7 @@ describe('the assistant', { timeout: 300000 }, () => {
     const shoot = async (name) => {
       await click(session, '[data-testid="assistant-button"]');
       await waitFor('the card', async () => ((await cardView(session)) ? true : null));
-      await new Promise((resolve) => setTimeout(resolve, 300));
-      writeFileSync(join(SHOTS, `assistant-${name}.png`), await session.screenshot());
+      await shot(session, name);
       await click(session, '[data-testid="assistant-button"]');
       await waitFor('the card closed', async () => ((await cardView(session)) === null ? true : null));
     };
@@ -118,6 +125,19 @@ describe('the assistant', { timeout: 300000 }, () => {
     await waitFor('the page again', () => session.read("return document.documentElement.hasAttribute('data-velmora-ready') || null;"));
     await waitFor('the French button', () => session.read('return document.querySelector(\'[data-testid="assistant-button"]\')?.textContent === "Assistant" || null;'));
     await shoot('light-fr');
+    // The longest texts: a topic's steps and a tour's bubble, in French.
+    await click(session, '[data-testid="assistant-button"]');
+    await click(session, '[data-testid="assistant-topic-auto"]');
+    await waitFor('the topic', async () => ((await cardView(session)) === 'auto' ? true : null));
+    await shot(session, 'topic-light-fr');
+    await click(session, '.assistant-card button[aria-label="Tous les sujets"]');
+    await click(session, '[data-testid="assistant-topic-manual"]');
+    await click(session, '[data-testid="assistant-show-manual-stop"]');
+    assert.deepEqual(await ringAround(session, '[data-assist="emergency-stop"]'), { gesture: 'emergency_stop' });
+    await shot(session, 'pointer-light-fr');
+    // A step without a rule of its own ends with its button.
+    await click(session, '[data-testid="assistant-next"]');
+    await waitFor('the tour ended', () => session.read('return document.querySelector(\'[data-testid="assistant-pointer"]\') ? null : true;'));
     await click(session, '.header-icon-btn[aria-label="Mode Sombre"]');
     await shoot('dark-fr');
     await session.execute("localStorage.removeItem('i18nextLng');");
