@@ -14,11 +14,14 @@ describe("a project's record", () => {
     expect(progressStorageKey('default-id', { session: 5, path: '/home/u/a.vlm' })).toBe(saved);
     expect(progressStorageKey('default-id', { session: 1, path: '/home/u/b.vlm' })).not.toBe(saved);
     expect(progressStorageKey(null, { session: 1, path: '/home/u/a.vlm' })).toBeNull();
+    // Before the page knows the file, nothing is read or written under the shared id.
+    expect(progressStorageKey('default-id', null)).toBeNull();
   });
 
   it('tells two openings apart even when their ids agree', () => {
     expect(projectKey('default-id', { session: 1, path: null })).not.toBe(projectKey('default-id', { session: 2, path: null }));
     expect(projectKey(null, { session: 1, path: null })).toBeNull();
+    expect(projectKey('default-id', null)).toBeNull();
   });
 
   it('reopened, gives back its ticks and offers; a new project starts fresh', () => {

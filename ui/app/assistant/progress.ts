@@ -37,15 +37,18 @@ export function writeSettings(settings: AssistantSettings): void {
   writeJson(SETTINGS_KEY, settings);
 }
 
-/** The key of a project in the comparisons of the facts: one per opening, whatever its id. */
+/**
+ * The key of a project in the comparisons of the facts: one per opening, whatever its id; null
+ * until the page knows which opening it shows.
+ */
 export function projectKey(metadataId: string | null, identity: ProjectIdentity | null): string | null {
-  if (metadataId === null) return null;
-  return identity === null ? metadataId : `${identity.session}/${metadataId}`;
+  if (metadataId === null || identity === null) return null;
+  return `${identity.session}/${metadataId}`;
 }
 
-/** Where a project's record is stored, or null when it lives in the page only. */
+/** Where a project's record is stored, or null when it lives in the page only (or its file is not known yet). */
 export function progressStorageKey(metadataId: string | null, identity: ProjectIdentity | null): string | null {
-  if (metadataId === null) return null;
+  if (metadataId === null || identity === null) return null;
   const id = levelViewId(metadataId, identity);
   return id === null ? null : `${SETTINGS_KEY}:${id}`;
 }
