@@ -158,7 +158,7 @@ export function LocoCard({ loco, setSpeed, setStatus, floating = false, initiall
           <span className="loco-card__name">{loco.name}</span>
           {trainLine ? <span className="loco-card__train">{trainLine}</span> : null}
         </div>
-        <span className={`loco-status ${status.className}`}>{status.isKey ? t(status.label) : status.label}</span>
+        <span className={`loco-status ${status.className}`}>{status.isKey ? t(status.label, status.fallback ? { defaultValue: status.fallback } : {}) : status.label}</span>
         <StatusButton status={status} assigning={assigning} onClick={onStatusAction} />
         <button
           type="button"
