@@ -69,6 +69,7 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
   const positioning = useEditState((s) => s.isLocoPositioning);
   const picked = useEditState((s) => s.pendingLocoPosition) as NetworkPosition | null;
   const positioningForward = useEditState((s) => s.locoPositioningForward);
+  const assigningId = useEditState((s) => s.assigningLocoId);
   const locomotives = useMirror((m) => m.locomotives.entities) as unknown as Record<string, MirrorLoco>;
   const trains = useMirror((m) => m.trains.entities) as unknown as Record<string, TrainLike>;
   const activeTravels = useMirror((m) => m.travels.active.entities) as unknown as Record<string, unknown>;
@@ -224,13 +225,29 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
 
   const update = (change: Partial<LocoForm>) => setForm({ ...form, ...change });
   const hasTravel = id !== undefined && Object.hasOwn(activeTravels ?? {}, String(trainOfLocomotive(trains, id)?.id ?? id));
-  const placeDisabled = (appMode === 'Auto' && id === undefined) || hasTravel;
+  const auto = appMode === 'Auto';
+  const assigning = id !== undefined && assigningId === id;
+  const picking = auto ? assigning : positioning;
+  const placeDisabled = (auto && id === undefined) || (hasTravel && !assigning);
   const togglePicking = () => {
     const actions = store.getState().actions;
-    if (!positioning) actions.setLocoPositioningForward(form.forward);
+    if (auto) {
+      if (id === undefined) return;
+      actions.setAssigningLocoId(assigning ? null : id);
+      // Taking an id turns the positioning forward again: the form's orientation comes after.
+      if (!assigning) actions.setLocoPositioningForward(form.forward);
+      return;
+    }
+    if (!positioning) {
+      actions.setLocoPositioningForward(form.forward);
+      actions.setEditingLocoRepresentation(form.representation === 'Glb' ? { type: 'Glb', model: form.model } : { type: 'Default', color: form.color });
+      actions.setEditingLocoScale(form.scale);
+      actions.setEditingLocoLengthMm(savedLength(form));
+    }
     pickedRef.current = null;
     actions.setIsLocoPositioning(!positioning);
   };
+  const placeLabel = picking ? t('locomotive.cancel_selection') : auto ? t('rolling.assign_to_block') : t('locomotive.select_from_view');
 
   const road = roadSpeedUnit(metadata?.speed_unit, metadata?.unit);
   const maxShown = Math.round(toDisplaySpeed(form.maxSpeed, road, form.scale, 1));
@@ -384,16 +401,20 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
         {train && overhangWarning(train) ? <div className="vehicle-note vehicle-note--warning">{t('rolling.overhang')}</div> : null}
         <button
           type="button"
-          className={positioning ? 'vli-btn vli-btn--block is-active' : 'vli-btn vli-btn--block'}
+          className={picking ? 'vli-btn vli-btn--block is-active' : 'vli-btn vli-btn--block'}
           data-assist="loco-place"
           data-testid="loco-place"
           disabled={placeDisabled}
           onClick={togglePicking}
         >
           <TargetIcon />
-          {positioning ? t('locomotive.cancel_selection') : t('locomotive.select_from_view')}
+          {placeLabel}
         </button>
-        {positioning ? <div className="vehicle-note">{t('locomotive.place_locomotive_hint')}</div> : null}
+        {picking ? (
+          <div className="vehicle-note">
+            {auto ? t('rolling.assign_hint') : t('locomotive.place_locomotive_hint')} {t('rolling.flip_hint')}
+          </div>
+        ) : null}
         {hasTravel ? <div className="vehicle-note vehicle-note--warning">{t('rolling.travel_active')}</div> : null}
         <div className="vli-row">
           <Field label={t('locomotive.track')}>
