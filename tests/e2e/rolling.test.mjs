@@ -118,6 +118,10 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await shot('new-locomotive');
 
     await click(app.session, '[data-testid="loco-place"]');
+    // While a place is picked, the locomotive's ghost follows the pointer over the track.
+    await hoverPlan(150, 0);
+    await waitFor('the ghost under the pointer', async () => (await sceneNames()).includes('locomotive-ghost-positioning') || null);
+    await shot('positioning');
     await clickPlan(150, 0);
     await waitFor('the picked track in the form', async () =>
       (await app.session.execute(`return document.querySelector('[data-testid="loco-track"]')?.value;`)) === String(layout.tracks[1]) || null,
