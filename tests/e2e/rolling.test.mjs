@@ -298,6 +298,12 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     const card = await app.session.execute(`return document.querySelector('[data-testid="loco-card-${ceres.id}"] .loco-status')?.textContent;`);
     assert.equal(card, "À L'ARRÊT");
     await shot('inspector-light-fr');
+    // The place picking's hints, in French.
+    await click(app.session, '[data-testid="loco-place"]');
+    await waitFor('the picking in French', async () => (await placeButtonText()) === 'Annuler la sélection' || null);
+    await shot('positioning-light-fr');
+    await click(app.session, '[data-testid="loco-place"]');
+    await waitFor('the picking over', async () => (await placeButtonText()) === 'Choisir dans la vue' || null);
     const train = Object.values((await mirror()).trains.entities).find((t) => t.composition.some((v) => v.id === ceres.id));
     await click(app.session, `[data-testid="train-card-${train.id}"]`);
     await waitFor('the train inspector', () => rect('[data-testid="train-inspector"]'));
