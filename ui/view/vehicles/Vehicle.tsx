@@ -18,7 +18,7 @@ export function Vehicle({ pose, name, speed, look }: { pose: VehiclePose; name: 
   const interactive = !look.ghost;
   const select = (event: { stopPropagation(): void }) => {
     const s = store.getState();
-    if (!interactive || s.creationMode !== null || s.isLocoPositioning) return;
+    if (!interactive || s.creationMode !== null || s.isLocoPositioning || s.assigningLocoId !== null) return;
     event.stopPropagation();
     void s.actions.setSelection(target);
   };
