@@ -24,6 +24,10 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
   const mirror = () => app.session.execute('return window.__velmoraMirror();');
   const sceneNames = () => app.session.execute('return window.__velmoraScene ? window.__velmoraScene() : [];');
   const shot = async (name) => {
+    // A column that just opened or closed resized the view, which shows nothing until it draws again.
+    await app.session.execute(
+      `return new Promise((resolve) => { window.__velmoraRedraw?.(); requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))); });`,
+    );
     mkdirSync(SHOTS, { recursive: true });
     writeFileSync(join(SHOTS, `rolling-${name}.png`), await app.session.screenshot());
   };
@@ -184,6 +188,7 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     // with the reason.
     await click(app.session, newTravel);
     await waitFor('the travel form', () => rect('[data-testid="travel-send"]'));
+    await shot('travel-form-dark-en');
     await choose('[data-testid="travel-block"]', 'C');
     await click(app.session, '[data-testid="travel-send"]');
     const queued = await waitFor('the queued card', () =>
@@ -264,7 +269,11 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await waitFor('the train inspector', () => rect('[data-testid="train-inspector"]'));
     await choose('[data-testid="composition-add-locomotive"]', 'Vesta');
     await click(app.session, '[data-testid="composition-add-wagon"]');
-    await waitFor('the preview in the view', async () => (await sceneNames()).some((n) => n.startsWith('wagon-ghost-preview-')) || null, { timeoutMs: 10000 });
+    // The preview stands solid where the train would be, the train itself only a ghost meanwhile.
+    await waitFor('the preview in the view', async () => {
+      const names = await sceneNames();
+      return (names.some((n) => n.startsWith('wagon-preview-')) && names.includes(`locomotive-ghost-loco-${ceres.id}`)) || null;
+    }, { timeoutMs: 10000 });
     await shot('composition');
     await click(app.session, '[data-testid="train-save"]');
     const composed = await waitFor('the train composed', async () => {
@@ -282,7 +291,7 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await waitFor('the wagon drawn', async () => (await sceneNames()).includes(`wagon-wagon-${train.id}-2`) || null);
   });
 
-  it('shows the locomotive and train forms in both themes and in French', async () => {
+  it('shows the locomotive, train and travel forms in both themes and in French', async () => {
     await clickLabel(ceres.id);
     await waitFor('the inspector of Ceres', () => rect('[data-testid="loco-section-position"]'));
     await shot('inspector-dark-en');
@@ -311,6 +320,30 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await click(app.session, 'button[aria-label="Mode Sombre"]');
     await waitFor('the dark theme', async () => (await app.session.execute(`return document.documentElement.getAttribute('data-theme');`)) === null || null);
     await shot('train-dark-fr');
+    await click(app.session, `[data-testid="loco-card-${ceres.id}"] .loco-card__name`);
+    await waitFor('the inspector of Ceres', () => rect('[data-testid="loco-section-position"]'));
+    await shot('inspector-dark-fr');
+
+    // The travel form and a queued travel in the panel, in French in both themes.
+    await click(app.session, '[data-testid="auto-mode-button"]');
+    await waitFor('the Auto mode', async () => (await value('get_interaction_mode')) === 'Auto');
+    const newTravel = 'button[aria-label="Ajouter DEMANDES DE TRAJET"]';
+    await click(app.session, newTravel);
+    await waitFor('the travel form', () => rect('[data-testid="travel-send"]'));
+    await choose('[data-testid="travel-block"]', 'C');
+    await shot('travel-form-dark-fr');
+    await click(app.session, '[data-testid="travel-send"]');
+    await waitFor('the queued card', () => rect('[data-testid^="travel-queued-"]'));
+    await waitFor('the reason it waits', async () => (await mirror()).travels.queued[0]?.status?.key.startsWith('travel.error.') || null, { timeoutMs: 20000 });
+    await shot('travels-dark-fr');
+    await click(app.session, 'button[aria-label="Mode Clair"]');
+    await waitFor('the light theme', async () => (await app.session.execute(`return document.documentElement.getAttribute('data-theme');`)) === 'light' || null);
+    await click(app.session, newTravel);
+    await waitFor('the travel form', () => rect('[data-testid="travel-send"]'));
+    await shot('travel-form-light-fr');
+    await click(app.session, '[data-testid^="travel-queued-"] .travel-card__cancel');
+    await click(app.session, '[data-testid="dialog-confirm"]');
+    await waitFor('the queue empty', async () => ((await mirror()).travels.queued.length === 0) || null);
     await app.session.execute(`localStorage.removeItem('i18nextLng');`);
   });
 });

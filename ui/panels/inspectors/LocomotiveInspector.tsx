@@ -27,6 +27,7 @@ import {
   lengthForScale,
   modelLength,
   newLocoForm,
+  pathOfForm,
   saveLocomotive,
   savedLength,
   SPEED_STEP_CHOICES,
@@ -140,18 +141,32 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
   const dirty = isEdit && !!form && !!loaded && (createdId !== null || formChanged(loaded, form));
   useEffect(() => store.getState().actions.setIsSelectionDirty(dirty), [dirty, store]);
 
+  const pathOptions = useMemo(() => {
+    if (!form) return null;
+    const track = tracks[String(form.trackId)];
+    const definition = track ? definitions[String(track.definition)] : undefined;
+    if (!definition) return null;
+    return (definition.paths ?? []).map((pathId) => {
+      const path = paths[`${track?.definition}_${pathId}`];
+      const label = (port: number | undefined) => (port !== undefined ? ports[String(port)]?.label : undefined);
+      const from = label(path?.from_port);
+      const to = label(path?.to_port);
+      return { id: pathId, label: from && to ? `${from} → ${to}` : String(pathId) };
+    });
+  }, [form, tracks, definitions, paths, ports]);
+
   // The view previews the edited place and look.
   useEffect(() => {
     const actions = store.getState().actions;
     if (form && dirty && placed) {
-      actions.setEditingLocoPosition({ track_id: form.trackId, path_id: form.pathId, abscissa: form.abscissa, forward: form.forward });
+      actions.setEditingLocoPosition({ track_id: form.trackId, path_id: pathOfForm(form.pathId, pathOptions), abscissa: form.abscissa, forward: form.forward });
       actions.setEditingLocoRepresentation(form.representation === 'Glb' ? { type: 'Glb', model: form.model } : { type: 'Default', color: form.color });
       actions.setEditingLocoScale(form.scale);
       actions.setEditingLocoLengthMm(savedLength(form));
     } else {
       actions.setEditingLocoPosition(null);
     }
-  }, [form, dirty, placed, store]);
+  }, [form, dirty, placed, pathOptions, store]);
   useEffect(
     () => () => {
       const actions = store.getState().actions;
@@ -206,19 +221,6 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
     actions.setPendingLocoPosition(null);
   }, [positioning, picked, form, appMode, id, positioningForward, store, dialog, t, tr]);
 
-  const pathOptions = useMemo(() => {
-    if (!form) return null;
-    const track = tracks[String(form.trackId)];
-    const definition = track ? definitions[String(track.definition)] : undefined;
-    if (!definition) return null;
-    return (definition.paths ?? []).map((pathId) => {
-      const path = paths[`${track?.definition}_${pathId}`];
-      const label = (port: number | undefined) => (port !== undefined ? ports[String(port)]?.label : undefined);
-      const from = label(path?.from_port);
-      const to = label(path?.to_port);
-      return { id: pathId, label: from && to ? `${from} → ${to}` : String(pathId) };
-    });
-  }, [form, tracks, definitions, paths, ports]);
 
   if (loadError) return <Shell title={t('locomotive.label')} onClose={onClose}><div className="vli-empty">{t('rolling.load_failed')}</div></Shell>;
   if (!form || !loaded) return <Shell title={t('locomotive.label')} onClose={onClose}><div className="vli-empty">{t('common.loading')}</div></Shell>;
@@ -269,7 +271,7 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
     setBusy(true);
     setError(null);
     try {
-      await saveLocomotive(form, { id: id ?? null, placed }, invoke, setCreatedId);
+      await saveLocomotive({ ...form, pathId: pathOfForm(form.pathId, pathOptions) }, { id: id ?? null, placed }, invoke, setCreatedId);
       store.getState().actions.setIsSelectionDirty(false);
       onClose();
     } catch (failure) {

@@ -1,6 +1,6 @@
 // One drawn vehicle: its model posed on the track and, for a locomotive, its name label with
 // the speed bar. Clicking it selects it (or its train, for a wagon); a ghost ignores the pointer.
-import { type ThreeEvent } from '@react-three/fiber';
+import { useThree, type ThreeEvent } from '@react-three/fiber';
 import { useTranslation } from 'react-i18next';
 
 import { useEditStore } from '../../state/edit/EditProvider';
@@ -14,8 +14,9 @@ import type { VehiclePose } from './vehiclePoses';
 export function Vehicle({ pose, name, speed, look }: { pose: VehiclePose; name: string | null; speed: number; look: VehicleLook }) {
   const store = useEditStore();
   const { t } = useTranslation();
+  const canvas = useThree((s) => s.gl.domElement);
   const target: Entity = pose.kind === 'locomotive' ? { type: 'locomotive', id: pose.id } : { type: 'train', id: pose.id };
-  const interactive = !look.ghost;
+  const interactive = !look.ghost && !look.inert;
   const select = (event: { stopPropagation(): void }) => {
     const s = store.getState();
     if (!interactive || s.creationMode !== null || s.isLocoPositioning || s.assigningLocoId !== null) return;
@@ -27,6 +28,8 @@ export function Vehicle({ pose, name, speed, look }: { pose: VehiclePose; name: 
     event.stopPropagation();
     store.getState().actions.setHoveredSelection(on ? target : null);
     document.body.style.cursor = on ? 'pointer' : 'default';
+    // The model has no title of its own: a lost one says so through the canvas's.
+    if (look.faded) canvas.title = on ? t('locomotive.position_lost') : '';
   };
   const model =
     pose.kind === 'wagon' ? (
@@ -45,7 +48,7 @@ export function Vehicle({ pose, name, speed, look }: { pose: VehiclePose; name: 
         onClick={select}
         onPointerOver={hover(true)}
         onPointerOut={hover(false)}
-        {...(look.ghost ? { raycast: () => null } : {})}
+        {...(interactive ? {} : { raycast: () => null })}
       >
         {model}
       </group>

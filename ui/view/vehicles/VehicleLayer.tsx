@@ -95,6 +95,11 @@ function Vehicles({ tracks, infra, visible }: TableProps) {
     };
   }, [edit.placing, edit.positioning, edit.placingLook, edit.placingScale, edit.placingLength, edit.selection, edit.scale, tracks, infra]);
   const previewing = edit.preview?.id ?? null;
+  const selectedLoco = edit.selection?.type === 'locomotive' ? Number(edit.selection.id) : null;
+  // While a locomotive's place is edited, or its train's composition, the vehicle where it
+  // stands now is only a ghost of itself beside the edited one.
+  const ghostNow = (pose: VehiclePose) =>
+    (pose.kind === 'locomotive' && pose.id === selectedLoco && (edit.placing !== null || edit.positioning)) || (previewing !== null && pose.trainId === previewing);
   const selectedWith = (pose: VehiclePose, entity: Entity | null) =>
     (pose.kind === 'locomotive' && sameEntity(entity, { type: 'locomotive', id: pose.id })) ||
     (pose.trainId !== null && pose.trainId !== previewing && sameEntity(entity, { type: 'train', id: pose.trainId }));
@@ -107,7 +112,7 @@ function Vehicles({ tracks, infra, visible }: TableProps) {
           name={pose.kind === 'locomotive' ? (locomotives[String(pose.id)]?.name ?? `#${pose.id}`) : null}
           speed={pose.kind === 'locomotive' ? speedFraction(locomotives[String(pose.id)]?.speed, locomotives[String(pose.id)]?.max_speed) : 0}
           look={{
-            ghost: false,
+            ghost: ghostNow(pose),
             faded: pose.faded,
             selected: selectedWith(pose, edit.selection),
             hovered: selectedWith(pose, edit.hovered),
@@ -117,7 +122,7 @@ function Vehicles({ tracks, infra, visible }: TableProps) {
       ))}
       {placed ? <Vehicle pose={placed} name={null} speed={0} look={{ ...GHOST_LOOK, ghostColour: PENDING_PLACE_COLOUR }} /> : null}
       {ghosts.map((pose) => (
-        <Vehicle key={`ghost-${pose.key}`} pose={pose} name={null} speed={0} look={{ ghost: true, faded: false, selected: false, hovered: false, running: false }} />
+        <Vehicle key={`ghost-${pose.key}`} pose={pose} name={null} speed={0} look={{ ghost: false, inert: true, faded: false, selected: false, hovered: true, running: false }} />
       ))}
     </>
   );

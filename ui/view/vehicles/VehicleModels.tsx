@@ -11,6 +11,8 @@ export interface VehicleLook {
   ghost: boolean;
   /** The colour a ghost glows in, when not its own. */
   ghostColour?: string;
+  /** Drawn solid but out of the pointer's way: a composition's preview. */
+  inert?: boolean;
   faded: boolean;
   selected: boolean;
   hovered: boolean;
