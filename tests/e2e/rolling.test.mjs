@@ -344,6 +344,34 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await click(app.session, '[data-testid^="travel-queued-"] .travel-card__cancel');
     await click(app.session, '[data-testid="dialog-confirm"]');
     await waitFor('the queue empty', async () => ((await mirror()).travels.queued.length === 0) || null);
+  });
+
+  it('draws a locomotive as a built-in model chosen in its form, seen in 3D in both themes', async () => {
+    await click(app.session, '[data-testid="edit-mode-button"]');
+    await waitFor('the Edit mode', async () => (await value('get_interaction_mode')) === 'Edit');
+    // Over the train in block B, from the side and above.
+    await value('set_camera_state', { cameraState: { is_3d: true, position: [11, -14, 9], target: [11, 0, 0], zoom: 1 } });
+    await value('plugin:event|emit', { event: 'project-loaded', payload: null });
+    await waitFor('the tracks in the view', async () => (await sceneNames()).includes(`track-${layout.tracks[15]}`) || null, { timeoutMs: 30000 });
+
+    const vesta = await locoNamed('Vesta');
+    await click(app.session, `[data-testid="loco-card-${vesta.id}"] .loco-card__name`);
+    await waitFor('the inspector of Vesta', async () => (await app.session.execute(`return document.querySelector('[data-testid="loco-name"]')?.value;`)) === 'Vesta' || null);
+    await click(app.session, '[data-testid="loco-representation-model"]');
+    await waitFor('the model list', () => rect('[data-testid="loco-model"]'));
+    await choose('[data-testid="loco-model"]', '141-R');
+    await click(app.session, '[data-testid="loco-save"]');
+    // 24.13 m at 1:87.
+    const drawn = await waitFor('Vesta as the model', async () => {
+      const loco = await locoNamed('Vesta');
+      return loco.representation?.type === 'Glb' && loco.representation.model === '141-R' ? loco : null;
+    });
+    assert.equal(drawn.length_mm, 277);
+    await waitFor('the model in the view', async () => (await sceneNames()).includes('model-141-R') || null);
+    await shot('vehicles-3d-light-fr');
+    await click(app.session, 'button[aria-label="Mode Sombre"]');
+    await waitFor('the dark theme', async () => (await app.session.execute(`return document.documentElement.getAttribute('data-theme');`)) === null || null);
+    await shot('vehicles-3d-dark-fr');
     await app.session.execute(`localStorage.removeItem('i18nextLng');`);
   });
 });
