@@ -2,14 +2,16 @@
 // A locomotive made in its inspector is placed by a click on the track in the plan, drawn in
 // the view and driven in Manual; in Auto a travel asked from the form shows in the travels
 // panel, queued while it cannot start, then active with its route drawn, paused, resumed and
-// cancelled; a train of two locomotives and a wagon is composed with its preview in the view.
+// cancelled, and the locomotive is assigned to a block picked in the view, turned round there
+// with Space; a train of two locomotives and a wagon is composed with its preview in the view;
+// after the page is loaded again the locomotive is still chosen by its label in the view.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
-import { click, typeInto } from './input.mjs';
-import { appForSuite, valueOf } from './page.mjs';
+import { click, keys, press as keyPress, typeInto } from './input.mjs';
+import { appForSuite, appReady, valueOf } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
@@ -22,6 +24,10 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
   const mirror = () => app.session.execute('return window.__velmoraMirror();');
   const sceneNames = () => app.session.execute('return window.__velmoraScene ? window.__velmoraScene() : [];');
   const shot = async (name) => {
+    // A column that just opened or closed resized the view, which shows nothing until it draws again.
+    await app.session.execute(
+      `return new Promise((resolve) => { window.__velmoraRedraw?.(); requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))); });`,
+    );
     mkdirSync(SHOTS, { recursive: true });
     writeFileSync(join(SHOTS, `rolling-${name}.png`), await app.session.screenshot());
   };
@@ -63,13 +69,25 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await pointer([move(x - 2, y), { type: 'pause', duration: 100 }, move(x, y), { type: 'pause', duration: 100 }, press, release]);
   }
 
-  /** Clicks a plan point (mm) of the view, with the plan camera over (CENTRE_MM, 0). */
-  async function clickPlan(x, y) {
+  /** Where a plan point (mm) of the view is on the screen, with the plan camera over (CENTRE_MM, 0). */
+  async function planPoint(x, y) {
     const canvas = await rect('[data-testid="track-canvas"]');
-    const px = canvas.x + canvas.width / 2 + (x - CENTRE_MM) * 0.01 * ZOOM;
-    const py = canvas.y + canvas.height / 2 - y * 0.01 * ZOOM;
+    return { px: canvas.x + canvas.width / 2 + (x - CENTRE_MM) * 0.01 * ZOOM, py: canvas.y + canvas.height / 2 - y * 0.01 * ZOOM };
+  }
+
+  /** Comes to rest over a plan point (mm) of the view. */
+  async function hoverPlan(x, y) {
+    const { px, py } = await planPoint(x, y);
+    await pointer([move(px - 3, py), { type: 'pause', duration: 200 }, move(px, py), { type: 'pause', duration: 300 }]);
+  }
+
+  /** Clicks a plan point (mm) of the view. */
+  async function clickPlan(x, y) {
+    const { px, py } = await planPoint(x, y);
     await pointer([move(px - 3, py), { type: 'pause', duration: 200 }, move(px, py), { type: 'pause', duration: 300 }, press, release]);
   }
+
+  const placeButtonText = () => app.session.execute(`return document.querySelector('[data-testid="loco-place"]')?.textContent ?? null;`);
 
   // Sixteen straights of 100 mm along x: block A on the first five, B on the 8th to 13th, and C,
   // too short to stop in, on the last; the route from A to B runs over the two between them.
@@ -104,6 +122,10 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await shot('new-locomotive');
 
     await click(app.session, '[data-testid="loco-place"]');
+    // While a place is picked, the locomotive's ghost follows the pointer over the track.
+    await hoverPlan(150, 0);
+    await waitFor('the ghost under the pointer', async () => (await sceneNames()).includes('locomotive-ghost-positioning') || null);
+    await shot('positioning');
     await clickPlan(150, 0);
     await waitFor('the picked track in the form', async () =>
       (await app.session.execute(`return document.querySelector('[data-testid="loco-track"]')?.value;`)) === String(layout.tracks[1]) || null,
@@ -149,6 +171,9 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     }, { timeoutMs: 20000 });
     const stopped = await value('get_locomotive', { id: ceres.id });
     assert.ok(stopped.position.track_id !== layout.tracks[1] || stopped.position.abscissa > 50, JSON.stringify(stopped.position));
+    // The card's next click, after the slider was dragged and double-clicked, still selects it.
+    await click(app.session, `[data-testid="loco-card-${ceres.id}"] .loco-card__name`);
+    await waitFor('the inspector of Ceres from its card', () => rect('[data-testid="loco-section-position"]'));
   });
 
   it('asks for travels in Auto: queued while it cannot start, then active with its route, paused, resumed and cancelled', async () => {
@@ -163,6 +188,7 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     // with the reason.
     await click(app.session, newTravel);
     await waitFor('the travel form', () => rect('[data-testid="travel-send"]'));
+    await shot('travel-form-dark-en');
     await choose('[data-testid="travel-block"]', 'C');
     await click(app.session, '[data-testid="travel-send"]');
     const queued = await waitFor('the queued card', () =>
@@ -194,6 +220,41 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await waitFor('the route gone', async () => !(await sceneNames()).some((n) => n.startsWith('travel-route-')) || null);
   });
 
+  it('assigns the locomotive to a block picked in the view, turned round there with Space', async () => {
+    await waitFor('Ceres standing', async () => ((await value('get_locomotive', { id: ceres.id })).speed === 0) || null, { timeoutMs: 20000 });
+    const before = (await mirror()).locomotives.entities[String(ceres.id)];
+    await click(app.session, `[data-testid="loco-card-${ceres.id}"] .loco-card__name`);
+    await waitFor('the place button of Auto', async () => (await placeButtonText()) === 'Assign to block' || null);
+    await click(app.session, '[data-testid="loco-place"]');
+    await waitFor('the assignment started', async () => (await placeButtonText()) === 'Cancel selection' || null);
+
+    // Block B runs over the 8th to 13th tracks: the 11th is highlighted with the rest, and the
+    // locomotive's ghost stands under the pointer.
+    const target = layout.tracks[10];
+    await hoverPlan(1050, 0);
+    await waitFor('the block highlighted and the ghost on it', async () => {
+      const names = await sceneNames();
+      return (names.includes(`assignment-highlight-${target}`) && names.includes(`assignment-highlight-${layout.tracks[7]}`) && names.includes(`locomotive-ghost-assigning-${ceres.id}`)) || null;
+    });
+    const highlighted = (await sceneNames()).filter((n) => n.startsWith('assignment-highlight-') && n !== 'assignment-highlight');
+    assert.equal(highlighted.length, 6, highlighted.join());
+    await keys(app.session, keyPress(' '));
+    await shot('assigning');
+    assert.equal(await placeButtonText(), 'Cancel selection');
+
+    // Off every block a click does nothing and the assignment goes on.
+    await clickPlan(650, 0);
+    assert.equal(await placeButtonText(), 'Cancel selection');
+    await clickPlan(1050, 0);
+    const placed = await waitFor('Ceres in block B, turned round', async () => {
+      const loco = (await mirror()).locomotives.entities[String(ceres.id)];
+      return loco.position?.track_id === target && loco.forward_direction === !before.forward_direction ? loco : null;
+    });
+    assert.ok(Math.abs(placed.position.abscissa - 50) <= 10, JSON.stringify(placed.position));
+    await waitFor('the assignment over', async () => ((await placeButtonText()) === 'Assign to block' && !(await sceneNames()).some((n) => n.startsWith('assignment-highlight-'))) || null);
+    await waitFor('the block in the form', async () => (await app.session.execute(`return document.querySelector('[data-testid="loco-section-position"]')?.textContent ?? '';`)).includes('B') || null);
+  });
+
   it('composes a train of two locomotives and a wagon, previewed in the view', async () => {
     await click(app.session, '[data-testid="edit-mode-button"]');
     await waitFor('the Edit mode', async () => (await value('get_interaction_mode')) === 'Edit');
@@ -208,7 +269,11 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await waitFor('the train inspector', () => rect('[data-testid="train-inspector"]'));
     await choose('[data-testid="composition-add-locomotive"]', 'Vesta');
     await click(app.session, '[data-testid="composition-add-wagon"]');
-    await waitFor('the preview in the view', async () => (await sceneNames()).some((n) => n.startsWith('wagon-ghost-preview-')) || null, { timeoutMs: 10000 });
+    // The preview stands solid where the train would be, the train itself only a ghost meanwhile.
+    await waitFor('the preview in the view', async () => {
+      const names = await sceneNames();
+      return (names.some((n) => n.startsWith('wagon-preview-')) && names.includes(`locomotive-ghost-loco-${ceres.id}`)) || null;
+    }, { timeoutMs: 10000 });
     await shot('composition');
     await click(app.session, '[data-testid="train-save"]');
     const composed = await waitFor('the train composed', async () => {
@@ -226,27 +291,87 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await waitFor('the wagon drawn', async () => (await sceneNames()).includes(`wagon-wagon-${train.id}-2`) || null);
   });
 
-  it('shows the locomotive and train forms in both themes and in French', async () => {
+  it('shows the locomotive, train and travel forms in both themes and in French', async () => {
     await clickLabel(ceres.id);
     await waitFor('the inspector of Ceres', () => rect('[data-testid="loco-section-position"]'));
     await shot('inspector-dark-en');
     await click(app.session, 'button[aria-label="Light Mode"]');
-    await waitFor('the light theme', () => app.session.execute(`return document.documentElement.classList.contains('light') || document.body.classList.contains('light') || document.documentElement.dataset.theme === 'light' || null;`)).catch(() => null);
+    await waitFor('the light theme', async () => (await app.session.execute(`return document.documentElement.getAttribute('data-theme');`)) === 'light' || null);
     await shot('inspector-light-en');
     await app.session.navigate('velmora://localhost/?lng=fr');
+    await appReady(app.session);
     await waitFor('the page in French', async () => (await app.session.execute(`return document.querySelector('.sidebar-section__title')?.textContent;`)) === 'LOCOMOTIVES' || null, { timeoutMs: 20000 });
-    // After the page is loaded again the locomotive is chosen from its sidebar card: the forms in
-    // French are what this step looks at, not the view drawn again.
-    await waitFor('the card of Ceres', () => rect(`[data-testid="loco-card-${ceres.id}"]`), { timeoutMs: 20000 });
-    await click(app.session, `[data-testid="loco-card-${ceres.id}"] .loco-card__name`);
+    // After the page is loaded again the view draws the train with its label, which selects it.
+    await clickLabel(ceres.id);
     await waitFor('the inspector in French', async () => (await app.session.execute(`return document.querySelector('.vehicle-form')?.textContent ?? '';`)).includes('Emplacement') || null);
+    const card = await app.session.execute(`return document.querySelector('[data-testid="loco-card-${ceres.id}"] .loco-status')?.textContent;`);
+    assert.equal(card, "À L'ARRÊT");
     await shot('inspector-light-fr');
+    // The place picking's hints, in French.
+    await click(app.session, '[data-testid="loco-place"]');
+    await waitFor('the picking in French', async () => (await placeButtonText()) === 'Annuler la sélection' || null);
+    await shot('positioning-light-fr');
+    await click(app.session, '[data-testid="loco-place"]');
+    await waitFor('the picking over', async () => (await placeButtonText()) === 'Choisir dans la vue' || null);
     const train = Object.values((await mirror()).trains.entities).find((t) => t.composition.some((v) => v.id === ceres.id));
     await click(app.session, `[data-testid="train-card-${train.id}"]`);
     await waitFor('the train inspector', () => rect('[data-testid="train-inspector"]'));
     await shot('train-light-fr');
     await click(app.session, 'button[aria-label="Mode Sombre"]');
+    await waitFor('the dark theme', async () => (await app.session.execute(`return document.documentElement.getAttribute('data-theme');`)) === null || null);
     await shot('train-dark-fr');
+    await click(app.session, `[data-testid="loco-card-${ceres.id}"] .loco-card__name`);
+    await waitFor('the inspector of Ceres', () => rect('[data-testid="loco-section-position"]'));
+    await shot('inspector-dark-fr');
+
+    // The travel form and a queued travel in the panel, in French in both themes.
+    await click(app.session, '[data-testid="auto-mode-button"]');
+    await waitFor('the Auto mode', async () => (await value('get_interaction_mode')) === 'Auto');
+    const newTravel = 'button[aria-label="Ajouter DEMANDES DE TRAJET"]';
+    await click(app.session, newTravel);
+    await waitFor('the travel form', () => rect('[data-testid="travel-send"]'));
+    await choose('[data-testid="travel-block"]', 'C');
+    await shot('travel-form-dark-fr');
+    await click(app.session, '[data-testid="travel-send"]');
+    await waitFor('the queued card', () => rect('[data-testid^="travel-queued-"]'));
+    await waitFor('the reason it waits', async () => (await mirror()).travels.queued[0]?.status?.key.startsWith('travel.error.') || null, { timeoutMs: 20000 });
+    await shot('travels-dark-fr');
+    await click(app.session, 'button[aria-label="Mode Clair"]');
+    await waitFor('the light theme', async () => (await app.session.execute(`return document.documentElement.getAttribute('data-theme');`)) === 'light' || null);
+    await click(app.session, newTravel);
+    await waitFor('the travel form', () => rect('[data-testid="travel-send"]'));
+    await shot('travel-form-light-fr');
+    await click(app.session, '[data-testid^="travel-queued-"] .travel-card__cancel');
+    await click(app.session, '[data-testid="dialog-confirm"]');
+    await waitFor('the queue empty', async () => ((await mirror()).travels.queued.length === 0) || null);
+  });
+
+  it('draws a locomotive as a built-in model chosen in its form, seen in 3D in both themes', async () => {
+    await click(app.session, '[data-testid="edit-mode-button"]');
+    await waitFor('the Edit mode', async () => (await value('get_interaction_mode')) === 'Edit');
+    // Over the train in block B, from the side and above.
+    await value('set_camera_state', { cameraState: { is_3d: true, position: [11, -14, 9], target: [11, 0, 0], zoom: 1 } });
+    await value('plugin:event|emit', { event: 'project-loaded', payload: null });
+    await waitFor('the tracks in the view', async () => (await sceneNames()).includes(`track-${layout.tracks[15]}`) || null, { timeoutMs: 30000 });
+
+    const vesta = await locoNamed('Vesta');
+    await click(app.session, `[data-testid="loco-card-${vesta.id}"] .loco-card__name`);
+    await waitFor('the inspector of Vesta', async () => (await app.session.execute(`return document.querySelector('[data-testid="loco-name"]')?.value;`)) === 'Vesta' || null);
+    await click(app.session, '[data-testid="loco-representation-model"]');
+    await waitFor('the model list', () => rect('[data-testid="loco-model"]'));
+    await choose('[data-testid="loco-model"]', '141-R');
+    await click(app.session, '[data-testid="loco-save"]');
+    // 24.13 m at 1:87.
+    const drawn = await waitFor('Vesta as the model', async () => {
+      const loco = await locoNamed('Vesta');
+      return loco.representation?.type === 'Glb' && loco.representation.model === '141-R' ? loco : null;
+    });
+    assert.equal(drawn.length_mm, 277);
+    await waitFor('the model in the view', async () => (await sceneNames()).includes('model-141-R') || null);
+    await shot('vehicles-3d-light-fr');
+    await click(app.session, 'button[aria-label="Mode Sombre"]');
+    await waitFor('the dark theme', async () => (await app.session.execute(`return document.documentElement.getAttribute('data-theme');`)) === null || null);
+    await shot('vehicles-3d-dark-fr');
     await app.session.execute(`localStorage.removeItem('i18nextLng');`);
   });
 });

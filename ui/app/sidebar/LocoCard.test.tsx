@@ -86,6 +86,29 @@ describe('locomotive card', () => {
     expect(setSpeed).toHaveBeenLastCalledWith(4, 0);
   });
 
+  // A slider drag is let go over the slider itself (its click goes no further) or over the rest
+  // of the card (the click lands on the card): neither selects, and the next click on the card does.
+  it.each([
+    ['over the slider', (slider: HTMLElement) => fireEvent.click(slider)],
+    ['over the card', (_slider: HTMLElement, card: HTMLElement) => fireEvent.click(card)],
+  ])('selects on the click after a slider drag let go %s', async (_where, letGo) => {
+    await mount(loco());
+    const slider = screen.getByTestId('loco-speed-4');
+    const card = screen.getByTestId('loco-card-4');
+    await act(async () => {
+      fireEvent.pointerDown(slider);
+      fireEvent.change(slider, { target: { value: '300' } });
+      letGo(slider, card);
+    });
+    expect(edit.getState().selection).toBeNull();
+    const name = screen.getByText('BR 218');
+    await act(async () => {
+      fireEvent.pointerDown(name);
+      fireEvent.click(name);
+    });
+    expect(edit.getState().selection).toEqual({ type: 'locomotive', id: 4 });
+  });
+
   it('switches a momentary function off once when the pointer leaves it pressed, and toggles the others', async () => {
     await mount(loco());
     const horn = screen.getByTestId('loco-function-4-2');

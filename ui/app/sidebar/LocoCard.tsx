@@ -97,7 +97,9 @@ export function LocoCard({ loco, setSpeed, setStatus, floating = false, initiall
   const activeTravels = useMirror((m) => m.travels.active.entities);
   const [expanded, setExpanded] = useState(initiallyExpanded);
   const [target, setTarget] = useState(loco.target_speed ?? 0);
-  const sliderPressed = useRef(false);
+  // Where the press that ends in the card's click began: a drag of the slider that is let go
+  // over the card must not select it, and the press after it must.
+  const pressedOnSlider = useRef(false);
 
   useEffect(() => setTarget(loco.target_speed ?? 0), [loco.target_speed]);
 
@@ -142,12 +144,11 @@ export function LocoCard({ loco, setSpeed, setStatus, floating = false, initiall
         floating && 'is-floating',
       )}
       data-testid={`loco-card-${loco.id}`}
+      onPointerDownCapture={(event) => {
+        pressedOnSlider.current = event.target instanceof Element && event.target.closest('.loco-speed-slider') !== null;
+      }}
       onClick={() => {
-        if (sliderPressed.current) {
-          sliderPressed.current = false;
-          return;
-        }
-        card.select();
+        if (!pressedOnSlider.current) card.select();
       }}
       {...card.handlers}
     >
@@ -157,7 +158,7 @@ export function LocoCard({ loco, setSpeed, setStatus, floating = false, initiall
           <span className="loco-card__name">{loco.name}</span>
           {trainLine ? <span className="loco-card__train">{trainLine}</span> : null}
         </div>
-        <span className={`loco-status ${status.className}`}>{status.isKey ? t(status.label) : status.label}</span>
+        <span className={`loco-status ${status.className}`}>{status.isKey ? t(status.label, status.fallback ? { defaultValue: status.fallback } : {}) : status.label}</span>
         <StatusButton status={status} assigning={assigning} onClick={onStatusAction} />
         <button
           type="button"
@@ -199,9 +200,6 @@ export function LocoCard({ loco, setSpeed, setStatus, floating = false, initiall
         disabled={status.derailed || appMode === 'Edit'}
         compact={!expanded}
         bubbleText={speedLine(shown, unit, target, metadata, t as unknown as Translate)}
-        onPress={() => {
-          sliderPressed.current = true;
-        }}
         onChange={(speed) => {
           setTarget(speed);
           setSpeed(loco.id, speed);
@@ -344,7 +342,6 @@ function SpeedSlider({
   disabled,
   compact,
   bubbleText,
-  onPress,
   onChange,
 }: {
   loco: LocomotiveView;
@@ -352,7 +349,6 @@ function SpeedSlider({
   disabled: boolean;
   compact: boolean;
   bubbleText: string;
-  onPress: () => void;
   onChange: (speed: number) => void;
 }) {
   const scale = sliderScale(loco.max_speed);
@@ -387,7 +383,6 @@ function SpeedSlider({
         disabled={disabled}
         data-testid={`loco-speed-${loco.id}`}
         onPointerDown={(event: ReactPointerEvent) => {
-          onPress();
           if (compact) setDragging(true);
           event.stopPropagation();
         }}

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
+import { createI18n } from '../../i18n';
 import { bubbleLeft, clampFloating, needleAngle, pathLabel, shownStatus, sliderScale, sliderToSpeed, speedToSlider } from './locoCard';
 
 describe('speed slider', () => {
@@ -68,8 +69,23 @@ describe('locomotive status', () => {
     const shown = shownStatus(status, speed, context);
     expect(shown.running).toBe(running);
     expect(shown.action).toBe(action);
-    expect(shown.label).toBe(status.toUpperCase());
+    expect(shown.label).toBe(`rolling.status_${status.toLowerCase()}`);
+    expect(shown.fallback).toBe(status.toUpperCase());
     expect(shown.className).toBe(`status-${status.toLowerCase()}`);
+  });
+});
+
+describe('status texts', () => {
+  it.each([
+    ['en', 'Stopped', 'STOPPED'],
+    ['fr', 'Stopped', "À L'ARRÊT"],
+    ['fr', 'Running', 'EN MARCHE'],
+    ['fr', 'Parked', 'PARKED'],
+  ])('in %s, %s reads %s', async (language, status, text) => {
+    const i18n = createI18n();
+    await i18n.changeLanguage(language);
+    const shown = shownStatus(status, 0, { targetSpeed: 0, appMode: 'Manual', hasActiveTravel: false, beingAssigned: false });
+    expect(i18n.t(shown.label, { defaultValue: shown.fallback })).toBe(text);
   });
 });
 

@@ -33,6 +33,8 @@ export interface ShownStatus {
   /** A text key, or the status itself in upper case (`isKey` false). */
   label: string;
   isKey: boolean;
+  /** The text of a key that has none in the current language: the status in upper case. */
+  fallback?: string;
   className: string;
   running: boolean;
   derailed: boolean;
@@ -75,7 +77,8 @@ export function shownStatus(status: unknown, speed: number | undefined, context:
   let action: StatusAction = null;
   if (running) action = 'stop';
   else if (context.appMode === 'Auto' && !context.hasActiveTravel) action = context.beingAssigned ? 'cancel' : 'assign';
-  return { ...base, running, label: text.toUpperCase(), isKey: false, className: `status-${text.toLowerCase()}`, action };
+  // The statuses the back end knows have their text; another shows as it comes, in upper case.
+  return { ...base, running, label: `rolling.status_${text.toLowerCase()}`, isKey: true, fallback: text.toUpperCase(), className: `status-${text.toLowerCase()}`, action };
 }
 
 export interface GaugeGeometry {

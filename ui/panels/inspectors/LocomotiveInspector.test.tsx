@@ -27,7 +27,7 @@ beforeEach(() => {
         if (cmd === 'plugin:event|listen') return { ok: true, value: 1 };
         calls.push([cmd, args as Record<string, unknown>]);
         if (cmd === 'create_locomotive') return { ok: true, value: 7 };
-        if (cmd === 'get_locomotive') return { ok: true, value: { name: 'Ceres', address: 5, scale: 'N', status: 'OffNetwork', functions: [] } };
+        if (cmd === 'get_locomotive') return { ok: true, value: { name: 'Ceres', address: 5, scale: 'N', status: 'OffNetwork', forward_direction: false, functions: [] } };
         if (cmd === 'assign_locomotive' && placeFails) return { ok: false, error: 'The track is occupied' };
         return { ok: true, value: null };
       },
@@ -94,10 +94,31 @@ describe('an existing locomotive in Manual mode', () => {
     fireEvent.click(screen.getByTestId('loco-place'));
     await act(async () => edit.getState().actions.setPendingLocoPosition({ track_id: 2, path_id: 1, abscissa: 12 }));
     expect(calls.filter(([cmd]) => cmd === 'assign_locomotive').map(([, args]) => args)).toEqual([
-      { locoId: 3, pos: { track_id: 2, path_id: 1, abscissa: 12 }, forward: true },
+      { locoId: 3, pos: { track_id: 2, path_id: 1, abscissa: 12 }, forward: false },
     ]);
     expect(edit.getState().isSelectionDirty).toBe(false);
     expect(screen.queryByTestId('loco-save')).toBeNull();
   });
 });
 
+
+describe('the place button in Auto mode', () => {
+  it('assigns an existing locomotive to a block through the view, facing as the form says, and is off for a new one', async () => {
+    await showNew(3);
+    await act(async () => edit.getState().actions.syncAppModeFromServer('Auto'));
+    const button = screen.getByTestId('loco-place');
+    expect(button.textContent).toBe('Assign to block');
+    fireEvent.click(button);
+    expect(edit.getState().assigningLocoId).toBe(3);
+    expect(edit.getState().locoPositioningForward).toBe(false);
+    expect(edit.getState().isLocoPositioning).toBe(false);
+    expect(button.textContent).toBe('Cancel selection');
+    fireEvent.click(button);
+    expect(edit.getState().assigningLocoId).toBeNull();
+    cleanup();
+
+    await showNew();
+    await act(async () => edit.getState().actions.syncAppModeFromServer('Auto'));
+    expect((screen.getByTestId('loco-place') as HTMLButtonElement).disabled).toBe(true);
+  });
+});

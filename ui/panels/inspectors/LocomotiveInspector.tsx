@@ -27,6 +27,7 @@ import {
   lengthForScale,
   modelLength,
   newLocoForm,
+  pathOfForm,
   saveLocomotive,
   savedLength,
   SPEED_STEP_CHOICES,
@@ -69,6 +70,7 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
   const positioning = useEditState((s) => s.isLocoPositioning);
   const picked = useEditState((s) => s.pendingLocoPosition) as NetworkPosition | null;
   const positioningForward = useEditState((s) => s.locoPositioningForward);
+  const assigningId = useEditState((s) => s.assigningLocoId);
   const locomotives = useMirror((m) => m.locomotives.entities) as unknown as Record<string, MirrorLoco>;
   const trains = useMirror((m) => m.trains.entities) as unknown as Record<string, TrainLike>;
   const activeTravels = useMirror((m) => m.travels.active.entities) as unknown as Record<string, unknown>;
@@ -139,18 +141,32 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
   const dirty = isEdit && !!form && !!loaded && (createdId !== null || formChanged(loaded, form));
   useEffect(() => store.getState().actions.setIsSelectionDirty(dirty), [dirty, store]);
 
+  const pathOptions = useMemo(() => {
+    if (!form) return null;
+    const track = tracks[String(form.trackId)];
+    const definition = track ? definitions[String(track.definition)] : undefined;
+    if (!definition) return null;
+    return (definition.paths ?? []).map((pathId) => {
+      const path = paths[`${track?.definition}_${pathId}`];
+      const label = (port: number | undefined) => (port !== undefined ? ports[String(port)]?.label : undefined);
+      const from = label(path?.from_port);
+      const to = label(path?.to_port);
+      return { id: pathId, label: from && to ? `${from} → ${to}` : String(pathId) };
+    });
+  }, [form, tracks, definitions, paths, ports]);
+
   // The view previews the edited place and look.
   useEffect(() => {
     const actions = store.getState().actions;
     if (form && dirty && placed) {
-      actions.setEditingLocoPosition({ track_id: form.trackId, path_id: form.pathId, abscissa: form.abscissa, forward: form.forward });
+      actions.setEditingLocoPosition({ track_id: form.trackId, path_id: pathOfForm(form.pathId, pathOptions), abscissa: form.abscissa, forward: form.forward });
       actions.setEditingLocoRepresentation(form.representation === 'Glb' ? { type: 'Glb', model: form.model } : { type: 'Default', color: form.color });
       actions.setEditingLocoScale(form.scale);
       actions.setEditingLocoLengthMm(savedLength(form));
     } else {
       actions.setEditingLocoPosition(null);
     }
-  }, [form, dirty, placed, store]);
+  }, [form, dirty, placed, pathOptions, store]);
   useEffect(
     () => () => {
       const actions = store.getState().actions;
@@ -205,32 +221,35 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
     actions.setPendingLocoPosition(null);
   }, [positioning, picked, form, appMode, id, positioningForward, store, dialog, t, tr]);
 
-  const pathOptions = useMemo(() => {
-    if (!form) return null;
-    const track = tracks[String(form.trackId)];
-    const definition = track ? definitions[String(track.definition)] : undefined;
-    if (!definition) return null;
-    return (definition.paths ?? []).map((pathId) => {
-      const path = paths[`${track?.definition}_${pathId}`];
-      const label = (port: number | undefined) => (port !== undefined ? ports[String(port)]?.label : undefined);
-      const from = label(path?.from_port);
-      const to = label(path?.to_port);
-      return { id: pathId, label: from && to ? `${from} → ${to}` : String(pathId) };
-    });
-  }, [form, tracks, definitions, paths, ports]);
 
   if (loadError) return <Shell title={t('locomotive.label')} onClose={onClose}><div className="vli-empty">{t('rolling.load_failed')}</div></Shell>;
   if (!form || !loaded) return <Shell title={t('locomotive.label')} onClose={onClose}><div className="vli-empty">{t('common.loading')}</div></Shell>;
 
   const update = (change: Partial<LocoForm>) => setForm({ ...form, ...change });
   const hasTravel = id !== undefined && Object.hasOwn(activeTravels ?? {}, String(trainOfLocomotive(trains, id)?.id ?? id));
-  const placeDisabled = (appMode === 'Auto' && id === undefined) || hasTravel;
+  const auto = appMode === 'Auto';
+  const assigning = id !== undefined && assigningId === id;
+  const picking = auto ? assigning : positioning;
+  const placeDisabled = (auto && id === undefined) || (hasTravel && !assigning);
   const togglePicking = () => {
     const actions = store.getState().actions;
-    if (!positioning) actions.setLocoPositioningForward(form.forward);
+    if (auto) {
+      if (id === undefined) return;
+      actions.setAssigningLocoId(assigning ? null : id);
+      // Taking an id turns the positioning forward again: the form's orientation comes after.
+      if (!assigning) actions.setLocoPositioningForward(form.forward);
+      return;
+    }
+    if (!positioning) {
+      actions.setLocoPositioningForward(form.forward);
+      actions.setEditingLocoRepresentation(form.representation === 'Glb' ? { type: 'Glb', model: form.model } : { type: 'Default', color: form.color });
+      actions.setEditingLocoScale(form.scale);
+      actions.setEditingLocoLengthMm(savedLength(form));
+    }
     pickedRef.current = null;
     actions.setIsLocoPositioning(!positioning);
   };
+  const placeLabel = picking ? t('locomotive.cancel_selection') : auto ? t('rolling.assign_to_block') : t('locomotive.select_from_view');
 
   const road = roadSpeedUnit(metadata?.speed_unit, metadata?.unit);
   const maxShown = Math.round(toDisplaySpeed(form.maxSpeed, road, form.scale, 1));
@@ -252,7 +271,7 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
     setBusy(true);
     setError(null);
     try {
-      await saveLocomotive(form, { id: id ?? null, placed }, invoke, setCreatedId);
+      await saveLocomotive({ ...form, pathId: pathOfForm(form.pathId, pathOptions) }, { id: id ?? null, placed }, invoke, setCreatedId);
       store.getState().actions.setIsSelectionDirty(false);
       onClose();
     } catch (failure) {
@@ -384,16 +403,20 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
         {train && overhangWarning(train) ? <div className="vehicle-note vehicle-note--warning">{t('rolling.overhang')}</div> : null}
         <button
           type="button"
-          className={positioning ? 'vli-btn vli-btn--block is-active' : 'vli-btn vli-btn--block'}
+          className={picking ? 'vli-btn vli-btn--block is-active' : 'vli-btn vli-btn--block'}
           data-assist="loco-place"
           data-testid="loco-place"
           disabled={placeDisabled}
           onClick={togglePicking}
         >
           <TargetIcon />
-          {positioning ? t('locomotive.cancel_selection') : t('locomotive.select_from_view')}
+          {placeLabel}
         </button>
-        {positioning ? <div className="vehicle-note">{t('locomotive.place_locomotive_hint')}</div> : null}
+        {picking ? (
+          <div className="vehicle-note">
+            {auto ? t('rolling.assign_hint') : t('locomotive.place_locomotive_hint')} {t('rolling.flip_hint')}
+          </div>
+        ) : null}
         {hasTravel ? <div className="vehicle-note vehicle-note--warning">{t('rolling.travel_active')}</div> : null}
         <div className="vli-row">
           <Field label={t('locomotive.track')}>

@@ -12,6 +12,7 @@ import {
   lengthForScale,
   modelLength,
   newLocoForm,
+  pathOfForm,
   saveLocomotive,
   savedLength,
   type LocoFunction,
@@ -76,6 +77,16 @@ describe('calibration', () => {
     expect(calibrationInvalid(form)).toBe(false);
     expect(calibrationInvalid({ ...form, speedSteps: 28 })).toBe(true);
   });
+});
+
+describe('the path saved', () => {
+  // A track typed into the form keeps the path of the one before, which it may not have.
+  it.each([
+    ['a path the track has', 2, [{ id: 1 }, { id: 2 }], 2],
+    ['a path it does not have', 0, [{ id: 1 }, { id: 2 }], 1],
+    ['its only path', 0, [{ id: 3 }], 3],
+    ['an unknown definition', 5, null, 5],
+  ])('%s', (_name, chosen, paths, saved) => expect(pathOfForm(chosen, paths)).toBe(saved));
 });
 
 describe('changes', () => {

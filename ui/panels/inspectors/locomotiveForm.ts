@@ -177,6 +177,12 @@ export function locomotiveArgs(form: LocoForm): Record<string, unknown> {
   };
 }
 
+/** The path saved: the one chosen when the track's definition has it, else its first path. */
+export function pathOfForm(pathId: number, paths: { id: number }[] | null): number {
+  if (!paths || paths.length === 0 || paths.some((p) => p.id === pathId)) return pathId;
+  return (paths[0] as { id: number }).id;
+}
+
 /** On the network: placed in the form, or an existing locomotive whose status is not off it. */
 export function isPlaced(placeChanged: boolean, exists: boolean, status: unknown): boolean {
   return placeChanged || (exists && statusName(status) !== 'OffNetwork');

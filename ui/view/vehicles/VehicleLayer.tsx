@@ -1,11 +1,9 @@
 // The vehicles on the layout where the back end says they are, their labels, the preview of a
-// train being composed, the routes of the active travels, and the pointer's pick of a place
-// while a locomotive is being positioned.
-import { Html } from '@react-three/drei';
-import { useThree, type ThreeEvent } from '@react-three/fiber';
+// train being composed, the routes of the active travels, and the pointer's picks of a place
+// (positioning a locomotive, assigning it to a block, a travel's target).
+import { useThree } from '@react-three/fiber';
 import { useEffect, useMemo } from 'react';
-import { useTranslation } from 'react-i18next';
-import { CatmullRomCurve3, Quaternion, Vector2, Vector3 } from 'three';
+import { CatmullRomCurve3, Quaternion, Vector3 } from 'three';
 import { useShallow } from 'zustand/react/shallow';
 
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
@@ -13,10 +11,10 @@ import { sameEntity, type Entity } from '../../state/edit/editState';
 import { useMirror } from '../../state/mirror';
 import type { NetworkPosition, PlacedTrack, ViewCatalogue } from '../geometry';
 import { Colors, ZLayers } from '../scene';
-import { blockSideAt, nearestHit, type BlockEnds } from './pickPosition';
+import { PositionPicker } from './PositionPicker';
 import { connectionIndex, routeSteps, shortenedEnd, stepPoints, type BlockLike, type RouteLike } from './travelRoutes';
-import { BuiltinLocomotive, ProceduralLocomotive, Wagon, type VehicleLook } from './VehicleModels';
-import { representationOf, speedFraction, statusColour, statusName } from './vehicleLook';
+import { Vehicle } from './Vehicle';
+import { GHOST_LOOK, PENDING_PLACE_COLOUR, representationOf, speedFraction, statusName } from './vehicleLook';
 import './vehicles.css';
 import { poseAt, previewPoses, vehiclePoses, type MirroredLocomotive, type MirroredTrain, type VehiclePose } from './vehiclePoses';
 
@@ -41,7 +39,7 @@ export function VehicleLayer({ tracks, infra, visibleTrackIds }: LayerProps) {
     <group name="vehicles">
       <Vehicles tracks={table} infra={infra} visible={visibleTrackIds} />
       <TravelRoutes tracks={table} infra={infra} visible={visibleTrackIds} />
-      <PositionPicker tracks={tracks} infra={infra} visible={visibleTrackIds} />
+      <PositionPicker tracks={tracks} table={table} infra={infra} visible={visibleTrackIds} />
     </group>
   );
 }
@@ -65,6 +63,7 @@ function Vehicles({ tracks, infra, visible }: TableProps) {
       placingLook: s.editingLocoRepresentation,
       placingScale: s.editingLocoScale,
       placingLength: s.editingLocoLengthMm as number | null,
+      positioning: s.isLocoPositioning,
       scale: s.projectMetadata?.scale,
     })),
   );
@@ -76,8 +75,9 @@ function Vehicles({ tracks, infra, visible }: TableProps) {
     () => (edit.preview ? previewPoses(edit.preview, locomotives, tracks, infra, visible, edit.scale) : []),
     [edit.preview, locomotives, tracks, infra, visible, edit.scale],
   );
+  // While a place is being picked, the ghost under the pointer stands for it instead.
   const placed = useMemo(() => {
-    if (!edit.placing) return null;
+    if (!edit.placing || edit.positioning) return null;
     const pose = poseAt(edit.placing, edit.placing.forward === false ? 1 : 0, tracks, infra);
     if (!pose) return null;
     const selected = edit.selection?.type === 'locomotive' ? Number(edit.selection.id) : -1;
@@ -93,8 +93,13 @@ function Vehicles({ tracks, infra, visible }: TableProps) {
       representation: representationOf(edit.placingLook),
       faded: false,
     };
-  }, [edit.placing, edit.placingLook, edit.placingScale, edit.placingLength, edit.selection, edit.scale, tracks, infra]);
+  }, [edit.placing, edit.positioning, edit.placingLook, edit.placingScale, edit.placingLength, edit.selection, edit.scale, tracks, infra]);
   const previewing = edit.preview?.id ?? null;
+  const selectedLoco = edit.selection?.type === 'locomotive' ? Number(edit.selection.id) : null;
+  // While a locomotive's place is edited, or its train's composition, the vehicle where it
+  // stands now is only a ghost of itself beside the edited one.
+  const ghostNow = (pose: VehiclePose) =>
+    (pose.kind === 'locomotive' && pose.id === selectedLoco && (edit.placing !== null || edit.positioning)) || (previewing !== null && pose.trainId === previewing);
   const selectedWith = (pose: VehiclePose, entity: Entity | null) =>
     (pose.kind === 'locomotive' && sameEntity(entity, { type: 'locomotive', id: pose.id })) ||
     (pose.trainId !== null && pose.trainId !== previewing && sameEntity(entity, { type: 'train', id: pose.trainId }));
@@ -107,7 +112,7 @@ function Vehicles({ tracks, infra, visible }: TableProps) {
           name={pose.kind === 'locomotive' ? (locomotives[String(pose.id)]?.name ?? `#${pose.id}`) : null}
           speed={pose.kind === 'locomotive' ? speedFraction(locomotives[String(pose.id)]?.speed, locomotives[String(pose.id)]?.max_speed) : 0}
           look={{
-            ghost: false,
+            ghost: ghostNow(pose),
             faded: pose.faded,
             selected: selectedWith(pose, edit.selection),
             hovered: selectedWith(pose, edit.hovered),
@@ -115,77 +120,11 @@ function Vehicles({ tracks, infra, visible }: TableProps) {
           }}
         />
       ))}
-      {placed ? <Vehicle pose={placed} name={null} speed={0} look={{ ghost: true, faded: false, selected: false, hovered: false, running: false }} /> : null}
+      {placed ? <Vehicle pose={placed} name={null} speed={0} look={{ ...GHOST_LOOK, ghostColour: PENDING_PLACE_COLOUR }} /> : null}
       {ghosts.map((pose) => (
-        <Vehicle key={`ghost-${pose.key}`} pose={pose} name={null} speed={0} look={{ ghost: true, faded: false, selected: false, hovered: false, running: false }} />
+        <Vehicle key={`ghost-${pose.key}`} pose={pose} name={null} speed={0} look={{ ghost: false, inert: true, faded: false, selected: false, hovered: true, running: false }} />
       ))}
     </>
-  );
-}
-
-function Vehicle({ pose, name, speed, look }: { pose: VehiclePose; name: string | null; speed: number; look: VehicleLook }) {
-  const store = useEditStore();
-  const { t } = useTranslation();
-  const target: Entity = pose.kind === 'locomotive' ? { type: 'locomotive', id: pose.id } : { type: 'train', id: pose.id };
-  const interactive = !look.ghost;
-  const select = (event: { stopPropagation(): void }) => {
-    const s = store.getState();
-    if (!interactive || s.creationMode !== null || s.isLocoPositioning) return;
-    event.stopPropagation();
-    void s.actions.setSelection(target);
-  };
-  const hover = (on: boolean) => (event: ThreeEvent<PointerEvent>) => {
-    if (!interactive) return;
-    event.stopPropagation();
-    store.getState().actions.setHoveredSelection(on ? target : null);
-    document.body.style.cursor = on ? 'pointer' : 'default';
-  };
-  const model =
-    pose.kind === 'wagon' ? (
-      <Wagon representation={pose.representation} lengthMm={pose.lengthMm} scale={pose.scale} look={look} />
-    ) : pose.representation.type === 'Glb' ? (
-      <BuiltinLocomotive model={pose.representation.model} scale={pose.scale} look={look} />
-    ) : (
-      <ProceduralLocomotive colour={pose.representation.color ?? '#6b7280'} lengthMm={pose.lengthMm} scale={pose.scale} look={look} />
-    );
-  const colour = statusColour(pose.status);
-  return (
-    <group position={pose.position}>
-      <group
-        name={`${pose.kind}-${look.ghost ? 'ghost-' : ''}${pose.key}`}
-        rotation={pose.rotation}
-        onClick={select}
-        onPointerOver={hover(true)}
-        onPointerOut={hover(false)}
-        {...(look.ghost ? { raycast: () => null } : {})}
-      >
-        {model}
-      </group>
-      {name !== null ? (
-        <Html position={[0, 0, ZLayers.TRAIN_LABELS]} center zIndexRange={[20, 0]}>
-          <div
-            className={look.ghost ? 'vehicle-label is-ghost' : 'vehicle-label'}
-            data-testid={`vehicle-label-${pose.id}`}
-            style={{ borderColor: colour }}
-            title={look.faded ? t('locomotive.position_lost') : undefined}
-            // The label is over the canvas, whose controls take the pointer on a press: the press
-            // itself selects, and goes no further.
-            onPointerDown={(event) => {
-              if (event.button === 0) select(event);
-            }}
-            onPointerUp={(event) => event.stopPropagation()}
-            onClick={(event) => event.stopPropagation()}
-          >
-            <span className="vehicle-label__name">{name}</span>
-            {look.running ? (
-              <span className="vehicle-label__bar">
-                <span style={{ width: `${speed * 100}%`, background: colour }} />
-              </span>
-            ) : null}
-          </div>
-        </Html>
-      ) : null}
-    </group>
   );
 }
 
@@ -262,44 +201,4 @@ function TravelRoutes({ tracks, infra, visible }: TableProps) {
       ))}
     </>
   );
-}
-
-/**
- * While a locomotive is being positioned, a click in the view picks the track point nearest the
- * pointer; while a travel's target is being picked, the block under it and the end clicked near.
- * The click goes no further, so it neither selects the track nor ends the creation.
- */
-function PositionPicker({ tracks, infra, visible }: { tracks: PlacedTrack[]; infra: ViewCatalogue; visible: Set<number> | null }) {
-  const store = useEditStore();
-  const positioning = useEditState((s) => s.isLocoPositioning);
-  const pickingTarget = useEditState((s) => s.isPickingTravelTarget);
-  const { gl, camera, raycaster } = useThree();
-  useEffect(() => {
-    if (!positioning && !pickingTarget) return undefined;
-    const canvas = gl.domElement;
-    const table = Object.fromEntries(tracks.map((t) => [String(t.id), t])) as Record<string, PlacedTrack>;
-    const onClick = (event: MouseEvent) => {
-      if (event.target !== canvas || event.button !== 0) return;
-      event.stopPropagation();
-      const box = canvas.getBoundingClientRect();
-      const pointer = new Vector2(((event.clientX - box.left) / box.width) * 2 - 1, -((event.clientY - box.top) / box.height) * 2 + 1);
-      raycaster.setFromCamera(pointer, camera);
-      const hit = nearestHit(raycaster.ray, tracks, infra, visible);
-      if (!hit) return;
-      const { actions } = store.getState();
-      if (positioning) {
-        actions.setPendingLocoPosition(hit.position);
-        return;
-      }
-      const { infra: mirrored } = useMirror.getState();
-      const entry = mirrored.trackToBlock[String(hit.position.track_id)] as unknown;
-      const blockId = Array.isArray(entry) ? entry[0] : entry;
-      const block = blockId !== undefined && blockId !== null ? (mirrored.blocks.entities[String(blockId)] as unknown as BlockEnds | undefined) : undefined;
-      if (!block) return;
-      actions.setPickedTravelTarget({ block_id: Number(blockId), side: blockSideAt(hit.point, block, table, infra) });
-    };
-    window.addEventListener('click', onClick, true);
-    return () => window.removeEventListener('click', onClick, true);
-  }, [positioning, pickingTarget, gl, camera, raycaster, tracks, infra, visible, store]);
-  return null;
 }

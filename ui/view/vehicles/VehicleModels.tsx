@@ -9,6 +9,10 @@ import { builtinModel, builtinModelSize, DEFAULT_WAGON_COLOUR, locomotiveBodyLen
 export interface VehicleLook {
   /** Translucent and glowing in its colour: a preview. */
   ghost: boolean;
+  /** The colour a ghost glows in, when not its own. */
+  ghostColour?: string;
+  /** Drawn solid but out of the pointer's way: a composition's preview. */
+  inert?: boolean;
   faded: boolean;
   selected: boolean;
   hovered: boolean;
@@ -35,9 +39,15 @@ function Material({ color, opacity = 1, emissive, intensity = 0 }: MaterialLook)
   );
 }
 
-/** The glow of a body: a ghost in its own colour, else selection or hover. */
-function bodyLook(colour: string, look: VehicleLook, ghostOpacity: number, selectedIntensity: number = Colors.INTENSITY_SELECTED): MaterialLook {
-  if (look.ghost) return { color: colour, opacity: ghostOpacity, emissive: colour, intensity: 0.5 };
+/** The glow of a body: a ghost in its given colour, else selection or hover. */
+function bodyLook(
+  colour: string,
+  look: VehicleLook,
+  ghostOpacity: number,
+  selectedIntensity: number = Colors.INTENSITY_SELECTED,
+  ghostIntensity = 0.5,
+): MaterialLook {
+  if (look.ghost) return { color: colour, opacity: ghostOpacity, emissive: look.ghostColour ?? colour, intensity: ghostIntensity };
   const opacity = look.faded ? Colors.OPACITY_FADED : 1;
   if (look.selected) return { color: colour, opacity, emissive: Colors.SELECTION, intensity: selectedIntensity };
   if (look.hovered) return { color: colour, opacity, emissive: Colors.HIGHLIGHT, intensity: Colors.INTENSITY_HOVERED };
@@ -110,7 +120,7 @@ export function ProceduralLocomotive({ colour, lengthMm, scale, look }: { colour
       </RoundedBox>
       <group position={[cabinX, 0, 0.23]}>
         <RoundedBox args={[0.25, 0.17, 0.12]} radius={0.02} castShadow>
-          <Material {...bodyLook(colour, look, 0.6, 0.8)} />
+          <Material {...bodyLook(colour, look, 0.6, 0.8, 0.2)} />
         </RoundedBox>
         {[0.086, -0.086].map((y) => (
           <mesh key={y} position={[0, y, 0]}>

@@ -8,6 +8,13 @@ export const UNKNOWN_EMISSIVE = '#2a2a3a';
 export const DEFAULT_LOCOMOTIVE_COLOUR = '#6b7280';
 export const DEFAULT_WAGON_COLOUR = '#808080';
 
+/** The ghost of a place being picked, and of a place picked but not saved yet. */
+export const PICKING_COLOUR = '#3b82f6';
+export const PENDING_PLACE_COLOUR = '#10b981';
+
+/** A ghost locomotive: translucent, lights on, out of the pointer's way. */
+export const GHOST_LOOK = { ghost: true, faded: false, selected: false, hovered: false, running: true } as const;
+
 const STATUS_COLOURS: Record<string, string> = { Running: '#3b82f6', Stopped: '#64748b', Derailed: '#dc2626' };
 
 /** A status is a name or an object keyed by its name; anything else counts as derailed. */

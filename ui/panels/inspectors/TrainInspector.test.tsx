@@ -1,0 +1,92 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { I18nextProvider } from 'react-i18next';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+
+import { createI18n } from '../../i18n';
+import { DialogProvider } from '../../kit/DialogProvider';
+import { createBridge, useBridge } from '../../state/bridge';
+import { EditProvider, useEditStore } from '../../state/edit/EditProvider';
+import type { EditStore } from '../../state/edit/editStore';
+import { applyUpdate, resetMirror } from '../../state/mirror';
+import { TrainInspector } from './TrainInspector';
+
+let calls: [string, Record<string, unknown>][] = [];
+let closed = 0;
+let edit: EditStore;
+
+beforeEach(() => {
+  resetMirror();
+  calls = [];
+  closed = 0;
+  useBridge(
+    createBridge({
+      async post({ cmd, args }) {
+        if (cmd !== 'plugin:event|listen') calls.push([cmd, args as Record<string, unknown>]);
+        return { ok: true, value: null };
+      },
+    }),
+  );
+  applyUpdate('locomotives.entities.1', { id: 1, name: 'Ceres', address: 3, length_mm: 200 });
+  applyUpdate('locomotives.entities.2', { id: 2, name: 'Vesta', address: 4, length_mm: 180 });
+  applyUpdate('trains.entities.10', { id: 10, name: 'Ceres', status: 'Stopped', composition: [{ type: 'Locomotive', id: 1, reversed: false }], cruise_speed: null });
+});
+afterEach(() => cleanup());
+
+function Grab() {
+  edit = useEditStore();
+  return null;
+}
+
+async function show(mode: 'Edit' | 'Manual') {
+  const i18n = createI18n();
+  await i18n.changeLanguage('en');
+  await act(async () => {
+    render(
+      <I18nextProvider i18n={i18n}>
+        <DialogProvider>
+          <EditProvider>
+            <Grab />
+            <TrainInspector id={10} onClose={() => (closed += 1)} />
+          </EditProvider>
+        </DialogProvider>
+      </I18nextProvider>,
+    );
+  });
+  await act(async () => edit.getState().actions.syncAppModeFromServer(mode));
+}
+
+const removable = () => [0, 1].map((i) => screen.queryByTestId(`composition-remove-${i}`) !== null);
+
+describe('the train inspector', () => {
+  it('never offers to remove the only locomotive, and offers both once a second one is added', async () => {
+    await show('Edit');
+    expect(removable()).toEqual([false, false]);
+    fireEvent.change(screen.getByTestId('composition-add-locomotive'), { target: { value: '2' } });
+    expect(removable()).toEqual([true, true]);
+    await act(async () => fireEvent.click(screen.getByTestId('composition-remove-0')));
+    expect(removable()).toEqual([false, false]);
+    expect(screen.getByTestId('composition-vehicle-0').textContent).toContain('Vesta');
+  });
+
+  it('in Manual mode keeps the name and composition read-only, and saves a changed Auto speed alone', async () => {
+    await show('Manual');
+    expect((screen.getByTestId('train-name') as HTMLInputElement).disabled).toBe(true);
+    expect(screen.queryByTestId('composition-add-wagon')).toBeNull();
+    expect(screen.queryByTestId('train-save')).toBeNull();
+    fireEvent.change(screen.getByTestId('train-auto-speed'), { target: { value: '40' } });
+    await act(async () => fireEvent.click(screen.getByTestId('train-save')));
+    expect(calls.map(([cmd]) => cmd).filter((cmd) => cmd.startsWith('set_train_'))).toEqual(['set_train_cruise_speed']);
+    expect(typeof calls.find(([cmd]) => cmd === 'set_train_cruise_speed')?.[1].speed).toBe('number');
+    expect(closed).toBe(1);
+  });
+
+  it('sends no speed of its own once the Auto speed is cleared', async () => {
+    applyUpdate('trains.entities.10.cruise_speed', 150);
+    await show('Manual');
+    expect((screen.getByTestId('train-auto-speed') as HTMLInputElement).value).not.toBe('');
+    fireEvent.change(screen.getByTestId('train-auto-speed'), { target: { value: '  ' } });
+    await act(async () => fireEvent.click(screen.getByTestId('train-save')));
+    expect(calls.find(([cmd]) => cmd === 'set_train_cruise_speed')?.[1]).toEqual({ trainId: 10, speed: null });
+  });
+});
