@@ -13,6 +13,7 @@ import { SCENE_PER_MM } from '../scene';
 import { applyBrush, tracksTarget, unionRect, type BrushMode, type CellRect, type TrackSample } from './brush';
 import { useTerrainBrush } from './brushStore';
 import { surfaceGeometry, writeCells } from './surfaceMesh';
+import { TerrainSkirt, useReliefOutline, useTerrainMaterial } from './TerrainLook';
 import { encodePatch } from './terrainCodec';
 import { cachedTerrain, heightAt, rayHit, type TerrainGrid } from './terrainGrid';
 import { copyGrid, useMirroredTerrain } from './workingTerrain';
@@ -36,12 +37,13 @@ function TerrainSurface({ grid }: { grid: TerrainGrid }) {
   const geometry = useMemo(() => surfaceGeometry(grid), [grid]);
   useEffect(() => () => geometry.dispose(), [geometry]);
   const tool = useEditState((s) => (s.appMode === 'Edit' && isReliefTool(s.sceneryTool) ? s.sceneryTool : null));
+  const outline = useReliefOutline();
+  const material = useTerrainMaterial(outline);
   return (
     // Just above the plain ground, which would otherwise hide the relief's flat parts.
     <group name="terrain" position={[0, 0, 0.0025]}>
-      <mesh name="terrain-surface" geometry={geometry} receiveShadow castShadow raycast={() => null}>
-        <meshStandardMaterial vertexColors roughness={0.95} polygonOffset polygonOffsetFactor={1} polygonOffsetUnits={1} />
-      </mesh>
+      <mesh name="terrain-surface" geometry={geometry} material={material} receiveShadow castShadow raycast={() => null} />
+      <TerrainSkirt grid={grid} outline={outline} />
       {tool ? <BrushController grid={grid} geometry={geometry} tool={tool} onChange={invalidate} /> : null}
     </group>
   );
