@@ -1,5 +1,5 @@
 // The warning signs of the design issues, standing in the view where each problem is.
-import { Html } from '@react-three/drei';
+import { Html } from '../ViewHtml';
 import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 

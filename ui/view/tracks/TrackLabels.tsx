@@ -1,6 +1,6 @@
 // The labels of a track (reference and id, ports, paths) and its speed-limit signs, as page
 // elements anchored in the scene.
-import { Html } from '@react-three/drei';
+import { Html } from '../ViewHtml';
 import { useMemo, useState, type CSSProperties, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Vector3 } from 'three';

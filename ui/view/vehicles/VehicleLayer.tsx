@@ -1,7 +1,7 @@
 // The vehicles on the layout where the back end says they are, their labels, the preview of a
 // train being composed, the routes of the active travels, and the pointer's pick of a place
 // while a locomotive is being positioned.
-import { Html } from '@react-three/drei';
+import { Html } from '../ViewHtml';
 import { useThree, type ThreeEvent } from '@react-three/fiber';
 import { useEffect, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
