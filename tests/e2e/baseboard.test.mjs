@@ -291,12 +291,42 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     await answer(session, 'create_level', { name: 'Upper deck', altitude: 100 });
     await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [1100, 500], rotation: 0 });
     await waitFor('the issue counted', () => session.read('return document.querySelector(\'[data-testid="elevation-status-button"]\') ? true : null;'));
+    // A plateau 40 mm high in the board's corner A, for the skirt round it.
+    const side = 31;
+    const plateau = Buffer.alloc(2 * side * side);
+    for (let i = 0; i < side * side; i += 1) plateau.writeInt16LE(400, 2 * i);
+    await answer(session, 'apply_terrain_patch', { col: 0, row: 0, cols: side, rows: side, heights: plateau.toString('base64'), free: Buffer.alloc(side * side).toString('base64') });
+    // A run of two tracks on the relief, drawn at half their real length, for its label.
+    const run = [];
+    for (const x of [300, 400]) run.push(await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [x, 600], rotation: 0 }));
+    const piece = await answer(session, 'get_track_definition', { id: (await answer(session, 'get_track', { id: run[0] })).definition });
+    await answer(session, 'connect_ports', { a: [run[0], piece.ports[1]], b: [run[1], piece.ports[0]] });
+    await answer(session, 'set_tracks_real_length', { ids: run, total: 400 });
+    const label = `[data-testid="real-length-label-${Math.min(...run)}"]`;
+    const sign = () => session.read('return document.querySelectorAll(\'[data-testid="elevation-warning"]\').length === 1 || null;');
+    const reveal = (selector) => session.execute('document.querySelector(arguments[0])?.scrollIntoView({ block: "center" });', [selector]);
     const shoot = async (name) => {
+      // The whole board and the track beside it in the plan, the baseboard panel in the sidebar.
+      await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [6, 5, 20], target: [6, 5, 0], zoom: 45 } });
+      await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+      await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
+      await waitFor('the real-length label', () => session.read('return document.querySelector(arguments[0]) ? true : null;', [label]));
+      // Drawn in the view's first render after a reload too.
+      await waitFor('the warning sign', sign);
+      await reveal('[data-testid="baseboard-shape-Rectangle"]');
       await click(session, '[data-testid="elevation-status-button"]');
       await waitFor('the list of issues', () => session.read('return document.querySelector(\'[data-testid="elevation-issues"]\') ? true : null;'));
       await new Promise((resolve) => setTimeout(resolve, 300));
       writeFileSync(join(SHOTS, `baseboard-${name}.png`), await session.screenshot());
       await click(session, '[data-testid="elevation-status-button"]');
+      // The relief's skirt and grid lines seen from above its corner, the relief panel beside it.
+      await answer(session, 'set_camera_state', { cameraState: { is_3d: true, position: [-14, -22, 16], target: [5, 5, 0], zoom: 30 } });
+      await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+      await waitFor('the 3D view', () => session.read("return window.__velmoraScene?.().includes('camera-3d') || null;"));
+      await waitFor('the warning sign in 3D', sign);
+      await reveal('[data-testid="terrain-tool-terrain_raise"]');
+      await new Promise((resolve) => setTimeout(resolve, 800));
+      writeFileSync(join(SHOTS, `relief-3d-${name}.png`), await session.screenshot());
     };
     await shoot('dark-en');
     await click(session, '.header-icon-btn[aria-label="Light Mode"]');

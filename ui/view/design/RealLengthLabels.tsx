@@ -1,6 +1,6 @@
 // The real length of each run of tracks that stands for another length than the one drawn,
 // labelled beside the middle of the run; a click selects the run.
-import { Html } from '@react-three/drei';
+import { Html } from '../ViewHtml';
 import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 
