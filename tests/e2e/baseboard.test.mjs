@@ -339,4 +339,25 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     await shoot('dark-fr');
     await session.execute("localStorage.removeItem('i18nextLng');");
   });
+
+  it('lays the sculpted relief over the surface from the Display menu, its free cells marked', async () => {
+    // A square of free cells in the middle of the relief of the tests before.
+    const side = 21;
+    await answer(session, 'apply_terrain_patch', { col: 40, row: 40, cols: side, rows: side, heights: Buffer.alloc(2 * side * side).toString('base64'), free: Buffer.alloc(side * side, 1).toString('base64') });
+    const overlay = () => session.read("return window.__velmoraScene?.().includes('sculpted-relief') || null;");
+    assert.equal(await overlay(), null);
+    await click(session, '[data-testid="toggle-tags-dropdown"]');
+    await waitFor('the Display menu', () => session.read('return document.querySelector(\'[data-testid="checkbox-sculptedRelief"]\') ? true : null;'));
+    await click(session, '[data-testid="checkbox-sculptedRelief"]');
+    await waitFor('the sculpted relief', overlay);
+    await keys(session, [{ type: 'keyDown', value: '\uE00C' }, { type: 'keyUp', value: '\uE00C' }]);
+    await waitFor('the menu closed', () => session.read('return document.querySelector(\'[data-testid="checkbox-sculptedRelief"]\') ? null : true;'));
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    writeFileSync(join(SHOTS, 'relief-overlay.png'), await session.screenshot());
+    // Outside Edit mode the overlay goes with the other editing marks.
+    await click(session, '[data-testid="manual-mode-button"]');
+    await waitFor('the overlay gone outside Edit mode', async () => ((await overlay()) ? null : true));
+    await click(session, '[data-testid="edit-mode-button"]');
+    await waitFor('the overlay back in Edit mode', overlay);
+  });
 });

@@ -107,7 +107,7 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
         <PickLayer tracks={shownTracks} infra={infra} />
         <DesignWarnings issues={issues} visibleTrackIds={visible} />
         <RealLengthLabels visibleTrackIds={visible} />
-        <TerrainLayer grid={terrain} />
+        <TerrainLayer grid={terrain} overlay={labels.sculptedRelief} />
         <BaseboardLayer heightAt={heightAt} />
       </TrackCanvas>
       ) : null}
