@@ -1,13 +1,14 @@
 // End-to-end tests of the baseboard, the relief, the level picker and the design checks in the
 // real engine, by pointer and keys: a track laid off the board is counted in the status bar, a
 // level added from the picker carries the next track, a rectangle drawn from the sidebar has its
-// corner dragged in the view, and a relief raised with the brush sends one patch per stroke.
+// corner dragged in the view, a relief raised with the brush sends one patch per stroke, and two
+// tracks laid joined and given a real length are labelled with it in the view.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { click } from './input.mjs';
+import { click, keys } from './input.mjs';
 import { eventsOf, listenInPage, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -146,6 +147,92 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     assert.deepEqual(Object.values(track.port_altitudes ?? {}), [100, 100], JSON.stringify(track));
   });
 
+  it('labels two tracks laid joined with the real length given them, and selects both from the label', async () => {
+    await answer(session, 'new_project');
+    await planOverOrigin(session);
+    const canvas = await canvasBox(session);
+    const piece = await straightPiece(session);
+    const { infra } = await mirror(session);
+    const [first, second] = piece.ports.map((id) => infra.ports[String(id)].position);
+    // The first piece at the origin, the second just off the first one's end on the right, where it snaps.
+    await chooseFromLibrary(session, piece);
+    await clickAt(session, canvas, { x: 0, y: 0 });
+    const laid = await waitFor('piece 1 laid', async () => Object.values((await mirror(session)).infra.tracks.entities)[0] ?? null);
+    const r = (laid.rotation * Math.PI) / 180;
+    const right = Math.max(...[first, second].map((p) => laid.position.x + p.x * Math.cos(r) - p.y * Math.sin(r)));
+    await chooseFromLibrary(session, piece);
+    await clickAt(session, canvas, { x: right + 8, y: 6 });
+    await waitFor('piece 2 laid', async () => ((await trackIds()).length === 2 ? true : null));
+    const ids = (await trackIds()).sort((a, b) => a - b);
+    const joined = (await mirror(session)).infra.connections.some(([a, b]) => ids.includes(a.track) && ids.includes(b.track));
+    writeFileSync(join(SHOTS, 'real-length-laid.png'), await session.screenshot());
+    assert.ok(joined, `the two pieces joined: ${JSON.stringify((await mirror(session)).infra.connections)} ${JSON.stringify(Object.values((await mirror(session)).infra.tracks.entities).map((t) => [t.position, t.rotation, t.port_altitudes]))}`);
+    // Escape drops the suggestions offered at the free end, then the piece in hand.
+    for (let i = 0; i < 2; i += 1) {
+      await keys(session, [{ type: 'keyDown', value: '\uE00C' }, { type: 'keyUp', value: '\uE00C' }]);
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+    await waitFor('no piece in hand', () => session.read("return window.__velmoraScene?.().includes('track-ghost') ? null : true;"));
+
+    // Both chosen by a Shift-drag box round them, then the real length typed in the inspector.
+    const span = second.x - first.x;
+    const from = screenOf(canvas, { x: right - span - 60, y: -80 });
+    const to = screenOf(canvas, { x: right + span + 60, y: 80 });
+    await session.request('POST', '/actions', {
+      actions: [
+        { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: '\uE008' }, pause(0), pause(0), pause(0), pause(0), pause(0)] },
+        { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [pause(0), moveTo(from), down, moveTo({ x: (from.x + to.x) >> 1, y: (from.y + to.y) >> 1 }), moveTo(to), pause(400)] },
+      ],
+    });
+    await pointer(session, [up]);
+    await keys(session, [{ type: 'keyUp', value: '\uE008' }]);
+    await session.request('DELETE', '/actions');
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'real-length-box.png'), await session.screenshot());
+    const field = await waitFor('the length of the two tracks', () => session.read('return document.querySelector(\'[data-testid="tracks-real-length"]\') ? true : null;'));
+    assert.ok(field);
+    const input = await element(session, '[data-testid="tracks-real-length"]');
+    await session.request('POST', `/element/${input}/clear`, {});
+    await session.request('POST', `/element/${input}/value`, { text: String(4 * span) });
+    const apply = Object.values(await session.request('POST', '/element', { using: 'xpath', value: "//button[normalize-space()='Set the real length']" }))[0];
+    await session.request('POST', `/element/${apply}/click`, {});
+    await waitFor('the real lengths saved', async () => {
+      const tracks = (await mirror(session)).infra.tracks.entities;
+      return ids.every((id) => Math.abs((tracks[id].real_length ?? 0) - 2 * span) < 0.5) ? true : null;
+    });
+
+    const label = `[data-testid="real-length-label-${ids[0]}"]`;
+    const shown = await waitFor('the label of the run', () => text(session, label));
+    assert.equal(shown, `${4 * span} mm×2`);
+    assert.equal(await session.execute('return document.querySelectorAll(\'[data-testid^="real-length-label-"]\').length;'), 1);
+    const title = await session.read('return document.querySelector(arguments[0]).title;', [label]);
+    assert.equal(title, `2 tracks: real length ${4 * span} mm, on screen ${2 * span} mm (× 2)`);
+    writeFileSync(join(SHOTS, 'real-length-label.png'), await session.screenshot());
+    // Beside the run, not on it: above the plan's line of track.
+    // The inspector has opened beside the view since: the view is measured again.
+    const line = screenOf(await canvasBox(session), { x: 0, y: laid.position.y }).y;
+    const box = await session.execute('const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { top: r.top, bottom: r.bottom };', [label]);
+    assert.ok(box.bottom <= line && box.bottom > line - 40, JSON.stringify({ box, line }));
+
+    await clickAt(session, await canvasBox(session), { x: -200, y: 300 });
+    await waitFor('the selection cleared', () => session.read('return document.querySelector(\'[data-testid="tracks-real-length"]\') ? null : true;'));
+    // The view takes the inspector's room back: the label moves with it before it is clicked.
+    let last = null;
+    await waitFor('the label at rest', async () => {
+      const now = await session.execute('const r = document.querySelector(arguments[0])?.getBoundingClientRect(); return r ? `${r.x},${r.y}` : null;', [label]);
+      const still = now !== null && now === last;
+      last = now;
+      if (!still) await new Promise((resolve) => setTimeout(resolve, 300));
+      return still || null;
+    });
+    await click(session, label);
+    await waitFor('both tracks selected from the label', () => session.read('return document.querySelector(\'[data-testid="tracks-real-length"]\') ? true : null;'));
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'real-length-label.png'), await session.screenshot());
+    // Nothing left selected, so that the inspector does not close under the next test's pointer.
+    await clickAt(session, await canvasBox(session), { x: -200, y: 300 });
+    await waitFor('the inspector closed', () => session.read('return document.querySelector(\'[data-testid="tracks-real-length"]\') ? null : true;'));
+  });
   it('draws a rectangle from the sidebar and drags its corner in the view', async () => {
     await answer(session, 'new_project');
     await planOverOrigin(session);
@@ -204,12 +291,42 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     await answer(session, 'create_level', { name: 'Upper deck', altitude: 100 });
     await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [1100, 500], rotation: 0 });
     await waitFor('the issue counted', () => session.read('return document.querySelector(\'[data-testid="elevation-status-button"]\') ? true : null;'));
+    // A plateau 40 mm high in the board's corner A, for the skirt round it.
+    const side = 31;
+    const plateau = Buffer.alloc(2 * side * side);
+    for (let i = 0; i < side * side; i += 1) plateau.writeInt16LE(400, 2 * i);
+    await answer(session, 'apply_terrain_patch', { col: 0, row: 0, cols: side, rows: side, heights: plateau.toString('base64'), free: Buffer.alloc(side * side).toString('base64') });
+    // A run of two tracks on the relief, drawn at half their real length, for its label.
+    const run = [];
+    for (const x of [300, 400]) run.push(await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [x, 600], rotation: 0 }));
+    const piece = await answer(session, 'get_track_definition', { id: (await answer(session, 'get_track', { id: run[0] })).definition });
+    await answer(session, 'connect_ports', { a: [run[0], piece.ports[1]], b: [run[1], piece.ports[0]] });
+    await answer(session, 'set_tracks_real_length', { ids: run, total: 400 });
+    const label = `[data-testid="real-length-label-${Math.min(...run)}"]`;
+    const sign = () => session.read('return document.querySelectorAll(\'[data-testid="elevation-warning"]\').length === 1 || null;');
+    const reveal = (selector) => session.execute('document.querySelector(arguments[0])?.scrollIntoView({ block: "center" });', [selector]);
     const shoot = async (name) => {
+      // The whole board and the track beside it in the plan, the baseboard panel in the sidebar.
+      await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [6, 5, 20], target: [6, 5, 0], zoom: 45 } });
+      await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+      await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
+      await waitFor('the real-length label', () => session.read('return document.querySelector(arguments[0]) ? true : null;', [label]));
+      // Drawn in the view's first render after a reload too.
+      await waitFor('the warning sign', sign);
+      await reveal('[data-testid="baseboard-shape-Rectangle"]');
       await click(session, '[data-testid="elevation-status-button"]');
       await waitFor('the list of issues', () => session.read('return document.querySelector(\'[data-testid="elevation-issues"]\') ? true : null;'));
       await new Promise((resolve) => setTimeout(resolve, 300));
       writeFileSync(join(SHOTS, `baseboard-${name}.png`), await session.screenshot());
       await click(session, '[data-testid="elevation-status-button"]');
+      // The relief's skirt and grid lines seen from above its corner, the relief panel beside it.
+      await answer(session, 'set_camera_state', { cameraState: { is_3d: true, position: [-14, -22, 16], target: [5, 5, 0], zoom: 30 } });
+      await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+      await waitFor('the 3D view', () => session.read("return window.__velmoraScene?.().includes('camera-3d') || null;"));
+      await waitFor('the warning sign in 3D', sign);
+      await reveal('[data-testid="terrain-tool-terrain_raise"]');
+      await new Promise((resolve) => setTimeout(resolve, 800));
+      writeFileSync(join(SHOTS, `relief-3d-${name}.png`), await session.screenshot());
     };
     await shoot('dark-en');
     await click(session, '.header-icon-btn[aria-label="Light Mode"]');
@@ -221,5 +338,26 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     await click(session, '.header-icon-btn[aria-label="Mode Sombre"]');
     await shoot('dark-fr');
     await session.execute("localStorage.removeItem('i18nextLng');");
+  });
+
+  it('lays the sculpted relief over the surface from the Display menu, its free cells marked', async () => {
+    // A square of free cells in the middle of the relief of the tests before.
+    const side = 21;
+    await answer(session, 'apply_terrain_patch', { col: 40, row: 40, cols: side, rows: side, heights: Buffer.alloc(2 * side * side).toString('base64'), free: Buffer.alloc(side * side, 1).toString('base64') });
+    const overlay = () => session.read("return window.__velmoraScene?.().includes('sculpted-relief') || null;");
+    assert.equal(await overlay(), null);
+    await click(session, '[data-testid="toggle-tags-dropdown"]');
+    await waitFor('the Display menu', () => session.read('return document.querySelector(\'[data-testid="checkbox-sculptedRelief"]\') ? true : null;'));
+    await click(session, '[data-testid="checkbox-sculptedRelief"]');
+    await waitFor('the sculpted relief', overlay);
+    await keys(session, [{ type: 'keyDown', value: '\uE00C' }, { type: 'keyUp', value: '\uE00C' }]);
+    await waitFor('the menu closed', () => session.read('return document.querySelector(\'[data-testid="checkbox-sculptedRelief"]\') ? null : true;'));
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    writeFileSync(join(SHOTS, 'relief-overlay.png'), await session.screenshot());
+    // Outside Edit mode the overlay goes with the other editing marks.
+    await click(session, '[data-testid="manual-mode-button"]');
+    await waitFor('the overlay gone outside Edit mode', async () => ((await overlay()) ? null : true));
+    await click(session, '[data-testid="edit-mode-button"]');
+    await waitFor('the overlay back in Edit mode', overlay);
   });
 });

@@ -12,6 +12,7 @@ import type { PlacedTrack, ViewCatalogue } from '../view/geometry';
 import { BaseboardLayer } from '../view/baseboard/BaseboardLayer';
 import type { DesignIssue } from '../view/design/designChecks';
 import { DesignWarnings } from '../view/design/DesignWarnings';
+import { RealLengthLabels } from '../view/design/RealLengthLabels';
 import { PickLayer } from '../view/picking/PickLayer';
 import { TerrainLayer } from '../view/terrain/TerrainLayer';
 import { groundHeight, useWorkingTerrain } from '../view/terrain/workingTerrain';
@@ -105,7 +106,8 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
       >
         <PickLayer tracks={shownTracks} infra={infra} />
         <DesignWarnings issues={issues} visibleTrackIds={visible} />
-        <TerrainLayer grid={terrain} />
+        <RealLengthLabels visibleTrackIds={visible} />
+        <TerrainLayer grid={terrain} overlay={labels.sculptedRelief} />
         <BaseboardLayer heightAt={heightAt} />
       </TrackCanvas>
       ) : null}

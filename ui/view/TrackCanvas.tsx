@@ -1,6 +1,6 @@
 // The layout view: one WebGL canvas showing the layout in 3D (perspective, orbit) or as a plan
 // (orthographic, looking down), with its lights, sky, ground, cameras and saved camera.
-import { Grid, OrbitControls, OrthographicCamera, PerspectiveCamera, Sky } from '@react-three/drei';
+import { OrbitControls, OrthographicCamera, PerspectiveCamera, Sky } from '@react-three/drei';
 import { Canvas, useFrame, useThree } from '@react-three/fiber';
 import { useEffect, useLayoutEffect, useMemo, useRef, type ReactNode } from 'react';
 import {
@@ -21,6 +21,7 @@ import { cameraRestoreStep, VIEW_CAMERA_NAMES } from './cameraRestore';
 import { easeInOutCubic, FIT_SECONDS, interpolateZoom, perspectiveFit, planFit } from './cameraFit';
 import type { PlacedTrack, ViewCatalogue } from './geometry';
 import { groundState } from './ground';
+import { Ground } from './GroundPlane';
 import { LoadOverlay } from './LoadOverlay';
 import { DEFAULT_LABEL_OPTIONS, type LabelOptions } from './labelOptions';
 
@@ -297,32 +298,6 @@ function ZUpSky() {
     material?.uniforms?.up?.value.set(0, 0, 1);
   }, []);
   return <Sky ref={sky as never} sunPosition={[5, 5, 40]} />;
-}
-
-function Ground({ z, seeThrough, light }: { z: number; seeThrough: boolean; light: boolean }) {
-  const plane = light ? '#f5f5f5' : '#333333';
-  return (
-    <group position={[0, 0, z]}>
-      <mesh name="ground" receiveShadow>
-        <planeGeometry args={[1000, 1000]} />
-        <meshStandardMaterial color={plane} transparent={seeThrough} opacity={seeThrough ? 0.35 : 1} depthWrite={!seeThrough} />
-      </mesh>
-      <Grid
-        name="ground-grid"
-        position={[0, 0, 0.002]}
-        rotation={[Math.PI / 2, 0, 0]}
-        args={[1000, 1000]}
-        cellSize={1}
-        sectionSize={5}
-        cellThickness={1}
-        sectionThickness={1}
-        fadeDistance={50}
-        cellColor={light ? '#aaaaaa' : '#444444'}
-        sectionColor={light ? '#999999' : '#555555'}
-        infiniteGrid={false}
-      />
-    </group>
-  );
 }
 
 function collectPoints(root: Object3D): Vector3[] {

@@ -2,7 +2,7 @@ import { PerspectiveCamera, Vector3 } from 'three';
 import { describe, expect, it } from 'vitest';
 
 import { easeInOutCubic, interpolateZoom, perspectiveFit, planFit } from './cameraFit';
-import { groundState } from './ground';
+import { groundMask, groundState } from './ground';
 import { shadowSetup, trackBounds } from './shadowFrustum';
 
 const at = (...altitudes: number[]) => ({ port_altitudes: Object.fromEntries(altitudes.map((a, i) => [String(i), a])) });
@@ -22,6 +22,25 @@ describe('ground', () => {
   it('keeps the camera above the lowest track when there is one underground', () => {
     expect(groundState([at(-100)], [], []).floor).toBeCloseTo(-1.05, 10);
     expect(groundState([at(0)], [], []).floor).toBe(0);
+  });
+});
+
+describe('ground around the baseboard', () => {
+  const board = [{ x: 0, y: 0 }, { x: 1000, y: 0 }, { x: 0, y: 500 }];
+  const relief = { minX: -100, minY: -50, maxX: 900, maxY: 450 };
+  it.each<[string, Parameters<typeof groundMask>[0], { points: number; hole: boolean; dim: string | null } | null]>([
+    ['plain without a baseboard or a relief', { outline: null, terrain: null, light: true }, null],
+    ['a baseboard dims the ground outside it', { outline: board, terrain: null, light: true }, { points: 3, hole: false, dim: '#9ca3af' }],
+    ['a shown relief cuts the ground away under the baseboard', { outline: board, terrain: relief, light: false }, { points: 3, hole: true, dim: '#111111' }],
+    ['without a baseboard the relief\'s rectangle is cut away, nothing dimmed', { outline: null, terrain: relief, light: true }, { points: 4, hole: true, dim: null }],
+    ['an outline of two corners is no baseboard', { outline: board.slice(0, 2), terrain: null, light: true }, null],
+  ])('%s', (_, input, expected) => {
+    const mask = groundMask(input);
+    expect(mask && { points: mask.outline.length, hole: mask.hole, dim: mask.dim?.colour ?? null }).toEqual(expected);
+  });
+
+  it('takes the outline in scene units', () => {
+    expect(groundMask({ outline: null, terrain: relief, light: true })?.outline[2]).toEqual({ x: 9, y: 4.5 });
   });
 });
 

@@ -1,6 +1,7 @@
 // The baseboard in the view: its outline and margin guides, and in Edit mode the corner editor
 // and the outline drawer. Every change is saved with the whole baseboard.
-import { Html, Line } from '@react-three/drei';
+import { Line } from '@react-three/drei';
+import { Html } from '../ViewHtml';
 import { useFrame, useThree, type ThreeEvent } from '@react-three/fiber';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';

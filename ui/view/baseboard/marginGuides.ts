@@ -50,6 +50,13 @@ function keeper(baseboard: Baseboard) {
   const outline = baseboard.outline;
   const n = outline.length;
   const margins = outline.map((_, i) => edgeMargin(baseboard, i));
+  // Each edge's box grown by its margin: a point outside it is farther than the margin from the
+  // edge, so that edge can neither drop it nor tie with it. Most samples are near one edge only.
+  const boxes = outline.map((a, j) => {
+    const b = outline[(j + 1) % n] as Point2;
+    const grow = (margins[j] as number) + 2 * EPS;
+    return { minX: Math.min(a.x, b.x) - grow, maxX: Math.max(a.x, b.x) + grow, minY: Math.min(a.y, b.y) - grow, maxY: Math.max(a.y, b.y) + grow };
+  });
   return (edge: number, p: Point2): boolean => {
     if (!insideOutline(p, outline)) {
       let onOutline = false;
@@ -57,6 +64,8 @@ function keeper(baseboard: Baseboard) {
       if (!onOutline) return false;
     }
     for (let j = 0; j < n; j += 1) {
+      const box = boxes[j] as (typeof boxes)[number];
+      if (p.x < box.minX || p.x > box.maxX || p.y < box.minY || p.y > box.maxY) continue;
       const d = segmentDistance(p, outline[j] as Point2, outline[(j + 1) % n] as Point2);
       const m = margins[j] as number;
       if (d < m - EPS) return false;

@@ -82,6 +82,29 @@ describe('height checks', () => {
   it('an N project needs 45 mm', () => {
     expect(kinds(issues([straight(1, 0, 0, 0), straight(2, 100, -100, 90, [50, 50])], { metadata: { scale: 'N' } }))).toEqual([]);
   });
+
+  it('signs two level tracks where they cross', () => {
+    const [issue] = issues([straight(1, 0, 0, 0), straight(2, 100, -100, 90, [60, 60])]);
+    expect(Math.abs((issue?.at.x ?? 0) - 100)).toBeLessThanOrEqual(5);
+    expect(Math.abs(issue?.at.y ?? 99)).toBeLessThanOrEqual(5);
+  });
+
+  // What the checks keep between two runs must follow whichever track of a pair is replaced.
+  it('sees a change of either track of a pair, and of the project scale', () => {
+    const low = straight(1, 0, 0, 0);
+    const high = straight(2, 100, -100, 90, [60, 60]);
+    expect(kinds(issues([low, high]))).toEqual(['clearance:1,2']);
+    expect(kinds(issues([low, { ...high, position: { x: 100, y: 300 } }]))).toEqual([]);
+    expect(kinds(issues([{ ...low, position: { x: 0, y: 400 } }, high]))).toEqual([]);
+    expect(kinds(issues([low, high], { metadata: { scale: 'N' } }))).toEqual([]);
+    expect(kinds(issues([low, high]))).toEqual(['clearance:1,2']);
+  });
+
+  it('lists clearances by their tracks', () => {
+    const crossing = (id: number, x: number) => straight(id, x, -100, 90, [60, 60]);
+    const list = issues([straight(9, 0, 0, 0), crossing(5, 150), crossing(3, 50)]);
+    expect(list.map((i) => i.kind === 'clearance' && i.tracks)).toEqual([[3, 9], [5, 9]]);
+  });
 });
 
 describe('flexible curves', () => {

@@ -99,36 +99,116 @@ export function gradeAtPort(track: PlacedTrack, port: number, catalogue: ViewCat
 
 /** What the checks read of one track's drawing; mirrored tracks are replaced, never changed, on an edit. */
 interface TrackDrawing {
+  track: PlacedTrack;
   catalogue: ViewCatalogue;
   /** Every 10 mm or so, for heights and clearances. */
   samples: PlanPoint3[];
+  /** The same as flat arrays, with the box and the heights they span. */
+  xs: Float64Array;
+  ys: Float64Array;
+  zs: Float64Array;
+  box: { minX: number; minY: number; maxX: number; maxY: number; minZ: number; maxZ: number };
   /** Every 5 mm or so, against the baseboard's edges. */
   points: PlanPoint3[];
   edges: { baseboard: Baseboard; finding: EdgeFinding } | null;
+  /** The largest |grade| of its paths. */
+  steepest: number;
+  portGrades: Map<number, number | null>;
+  /** The clearance found against each drawing of a track of higher id. */
+  pairs: WeakMap<TrackDrawing, { size: number; required: number; found: PairClearance | null }>;
+}
+
+interface PairClearance {
+  clearance: number;
+  at: PlanPoint3;
 }
 
 const drawings = new WeakMap<PlacedTrack, TrackDrawing>();
+
+interface LocalSamples {
+  samples: Vector3[];
+  points: Vector3[];
+}
+
+function sampleCurve(track: PlacedTrack, pathId: number, catalogue: ViewCatalogue): LocalSamples | null {
+  const curve = drawnCurve(track, pathId, catalogue);
+  if (!curve) return null;
+  const count = Math.max(2, Math.ceil(curve.lengthMm() / 10) + 1);
+  const samples: Vector3[] = [];
+  for (let i = 0; i < count; i += 1) samples.push(curve.getPoint(i / (count - 1)));
+  const segments = Math.max(2, Math.ceil(curve.lengthMm() / 5));
+  const points: Vector3[] = [];
+  for (let i = 0; i <= segments; i += 1) points.push(curve.getPoint(i / segments));
+  return { samples, points };
+}
+
+// Pieces from the catalogue share their curve in their own frame whenever they share their trims
+// and heights, as most of a layout's pieces do: sampled once, then only moved into place.
+const PIECE_SAMPLES_KEPT = 4096;
+const pieceSamples = new WeakMap<ViewCatalogue, Map<string, LocalSamples | null>>();
+
+function localSamples(track: PlacedTrack, pathId: number, catalogue: ViewCatalogue): LocalSamples | null {
+  const nodes = track.flexible_data?.path;
+  if (nodes && nodes.length >= 2) return sampleCurve(track, pathId, catalogue);
+  let known = pieceSamples.get(catalogue);
+  if (!known) {
+    known = new Map();
+    pieceSamples.set(catalogue, known);
+  }
+  const key = `${track.definition}:${pathId}:${JSON.stringify(track.port_offsets ?? null)}:${JSON.stringify(track.port_altitudes ?? null)}`;
+  let local = known.get(key);
+  if (local === undefined) {
+    // Heights edited over a long session each leave a shape behind: start afresh now and then.
+    if (known.size >= PIECE_SAMPLES_KEPT) known.clear();
+    local = sampleCurve(track, pathId, catalogue);
+    known.set(key, local);
+  }
+  return local;
+}
 
 function drawingOf(track: PlacedTrack, catalogue: ViewCatalogue): TrackDrawing {
   const known = drawings.get(track);
   if (known && known.catalogue === catalogue) return known;
   const samples: PlanPoint3[] = [];
   const points: PlanPoint3[] = [];
+  let steepest = 0;
   for (const path of trackPaths(track, catalogue)) {
-    const curve = drawnCurve(track, path.id, catalogue);
-    if (!curve) continue;
-    const count = Math.max(2, Math.ceil(curve.lengthMm() / 10) + 1);
-    for (let i = 0; i < count; i += 1) samples.push(toPlan(track, curve.getPoint(i / (count - 1))));
-    const segments = Math.max(2, Math.ceil(curve.lengthMm() / 5));
-    for (let i = 0; i <= segments; i += 1) points.push(toPlan(track, curve.getPoint(i / segments)));
+    steepest = Math.max(steepest, Math.abs(pathGrade(track, path)));
+    const local = localSamples(track, path.id, catalogue);
+    if (!local) continue;
+    for (const p of local.samples) samples.push(toPlan(track, p));
+    for (const p of local.points) points.push(toPlan(track, p));
   }
-  const drawing = { catalogue, samples, points, edges: null };
+  const n = samples.length;
+  const xs = new Float64Array(n);
+  const ys = new Float64Array(n);
+  const zs = new Float64Array(n);
+  const box = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity, minZ: Infinity, maxZ: -Infinity };
+  for (const [i, p] of samples.entries()) {
+    xs[i] = p.x;
+    ys[i] = p.y;
+    zs[i] = p.z;
+    box.minX = Math.min(box.minX, p.x);
+    box.maxX = Math.max(box.maxX, p.x);
+    box.minY = Math.min(box.minY, p.y);
+    box.maxY = Math.max(box.maxY, p.y);
+    box.minZ = Math.min(box.minZ, p.z);
+    box.maxZ = Math.max(box.maxZ, p.z);
+  }
+  const drawing: TrackDrawing = {
+    track, catalogue, samples, xs, ys, zs, box, points, edges: null, steepest, portGrades: new Map(), pairs: new WeakMap(),
+  };
   drawings.set(track, drawing);
   return drawing;
 }
 
-function trackSamples(track: PlacedTrack, catalogue: ViewCatalogue): PlanPoint3[] {
-  return drawingOf(track, catalogue).samples;
+function portGradeOf(drawing: TrackDrawing, port: number): number | null {
+  let grade = drawing.portGrades.get(port);
+  if (grade === undefined) {
+    grade = gradeAtPort(drawing.track, port, drawing.catalogue);
+    drawing.portGrades.set(port, grade);
+  }
+  return grade;
 }
 
 function middleOf(samples: PlanPoint3[], track: PlacedTrack): PlanPoint3 {
@@ -150,19 +230,24 @@ function connectedPairs(connections: DesignInput['connections']): Set<string> {
   return pairs;
 }
 
-function heightIssues(input: DesignInput, samplesOf: (t: PlacedTrack) => PlanPoint3[], out: DesignIssue[]) {
+type DrawingOf = (track: PlacedTrack) => TrackDrawing;
+
+function heightIssues(input: DesignInput, drawingFor: DrawingOf, out: DesignIssue[]) {
   const { tracks, catalogue, metadata } = input;
   const maxGrade = (metadata?.max_grade ?? 3) / 100;
   const maxChange = (metadata?.max_grade_change ?? 1.5) / 100;
-  const byId = new Map(tracks.map((t) => [t.id, t]));
+  const byId = new Map<number, PlacedTrack>();
   for (const track of tracks) {
-    let steepest = 0;
-    for (const path of trackPaths(track, catalogue)) steepest = Math.max(steepest, Math.abs(pathGrade(track, path)));
-    if (steepest > maxGrade + LIMIT_EPS) out.push({ kind: 'too_steep', track: track.id, grade: steepest, at: middleOf(samplesOf(track), track) });
+    byId.set(track.id, track);
+    const drawing = drawingFor(track);
+    if (drawing.steepest > maxGrade + LIMIT_EPS) {
+      out.push({ kind: 'too_steep', track: track.id, grade: drawing.steepest, at: middleOf(drawing.samples, track) });
+    }
   }
   const seen = new Set<string>();
   for (const [a, b] of input.connections) {
-    const key = [`${a.track}.${a.port}`, `${b.track}.${b.port}`].sort().join('|');
+    const aFirst = a.track < b.track || (a.track === b.track && a.port <= b.port);
+    const key = aFirst ? `${a.track}.${a.port}|${b.track}.${b.port}` : `${b.track}.${b.port}|${a.track}.${a.port}`;
     if (seen.has(key)) continue;
     seen.add(key);
     const ta = byId.get(a.track);
@@ -173,85 +258,105 @@ function heightIssues(input: DesignInput, samplesOf: (t: PlacedTrack) => PlanPoi
       out.push({ kind: 'step', a, b, difference, at: portPlan(ta, a.port, catalogue) });
       continue;
     }
-    const ga = gradeAtPort(ta, a.port, catalogue);
-    const gb = gradeAtPort(tb, b.port, catalogue);
+    const ga = portGradeOf(drawingFor(ta), a.port);
+    const gb = portGradeOf(drawingFor(tb), b.port);
     if (ga === null || gb === null) continue;
     const change = Math.abs(ga + gb);
     if (change > maxChange + LIMIT_EPS) out.push({ kind: 'grade_change', a, b, change, at: portPlan(ta, a.port, catalogue) });
   }
-  clearanceIssues(input, samplesOf, out);
+  clearanceIssues(input, drawingFor, out);
 }
 
-function clearanceIssues(input: DesignInput, samplesOf: (t: PlacedTrack) => PlanPoint3[], out: DesignIssue[]) {
+/** Side of the coarse cells that sort tracks into those that may come near each other (mm). */
+const NEAR_CELL = 250;
+
+/**
+ * Pairs of tracks passing over each other too closely. Tracks are first paired by their boxes
+ * and their heights, which leaves only the few that can cross at such a height; each pair's
+ * finding is kept with the two drawings, so that a change costs only the pairs of the tracks it
+ * replaced.
+ */
+function clearanceIssues(input: DesignInput, drawingFor: DrawingOf, out: DesignIssue[]) {
   const scale = input.metadata?.scale;
   const size = sleeperLengthMm(scale);
   const required = requiredClearanceMm(scale);
   const connected = connectedPairs(input.connections);
-  // Samples in flat arrays and cells as lists of sample indexes: this runs over every sample of
-  // the layout on each change.
-  let total = 0;
-  for (const track of input.tracks) total += samplesOf(track).length;
-  const xs = new Float64Array(total);
-  const ys = new Float64Array(total);
-  const zs = new Float64Array(total);
-  const owner = new Int32Array(total);
-  const cells = new Map<number, number[]>();
-  // Cells as one number: a layout spans far fewer than a million cells a side.
+  const drawn = input.tracks.map(drawingFor).filter((d) => d.samples.length > 0);
+  // Each box widened by half the reach on every side: two tracks can come within the reach only
+  // where their widened boxes overlap.
+  const half = size / 2;
+  const cells = new Map<number, { cx: number; cy: number; list: TrackDrawing[] }>();
   const cellKey = (cx: number, cy: number) => cx * 2_097_152 + cy;
-  let n = 0;
-  for (const track of input.tracks) {
-    for (const s of samplesOf(track)) {
-      xs[n] = s.x;
-      ys[n] = s.y;
-      zs[n] = s.z;
-      owner[n] = track.id;
-      const key = cellKey(Math.floor(s.x / size), Math.floor(s.y / size));
-      const list = cells.get(key);
-      if (list) list.push(n);
-      else cells.set(key, [n]);
-      n += 1;
-    }
-  }
-  // Most cells hold the samples of one track only, and most neighbours the same one.
-  const single = new Map<number[], boolean>();
-  const singleTrack = (list: number[]) => {
-    let known = single.get(list);
-    if (known === undefined) {
-      const id = owner[list[0] as number];
-      known = list.every((i) => owner[i] === id);
-      single.set(list, known);
-    }
-    return known;
-  };
-  const best = new Map<string, { d: number; at: number; tracks: [number, number] }>();
-  for (const list of cells.values()) {
-    const first = list[0] as number;
-    const cx = Math.floor((xs[first] as number) / size);
-    const cy = Math.floor((ys[first] as number) / size);
-    for (let dx = -1; dx <= 1; dx += 1) {
-      for (let dy = -1; dy <= 1; dy += 1) {
-        const other = cells.get(cellKey(cx + dx, cy + dy));
-        if (!other || (singleTrack(list) && singleTrack(other) && owner[first] === owner[other[0] as number])) continue;
-        for (const p of list) {
-          const tp = owner[p] as number;
-          for (const q of other) {
-            const tq = owner[q] as number;
-            if (tp >= tq) continue;
-            const d = Math.abs((zs[p] as number) - (zs[q] as number));
-            if (!(d > 2 && d < required)) continue;
-            if (Math.hypot((xs[p] as number) - (xs[q] as number), (ys[p] as number) - (ys[q] as number)) >= size) continue;
-            const pair = `${tp}:${tq}`;
-            if (connected.has(pair)) continue;
-            const known = best.get(pair);
-            if (!known || d < known.d) best.set(pair, { d, at: (zs[p] as number) >= (zs[q] as number) ? p : q, tracks: [tp, tq] });
-          }
-        }
+  for (const d of drawn) {
+    const { minX, minY, maxX, maxY } = d.box;
+    for (let cx = Math.floor((minX - half) / NEAR_CELL); cx <= Math.floor((maxX + half) / NEAR_CELL); cx += 1) {
+      for (let cy = Math.floor((minY - half) / NEAR_CELL); cy <= Math.floor((maxY + half) / NEAR_CELL); cy += 1) {
+        const key = cellKey(cx, cy);
+        const cell = cells.get(key);
+        if (cell) cell.list.push(d);
+        else cells.set(key, { cx, cy, list: [d] });
       }
     }
   }
-  for (const { d, at, tracks } of best.values()) {
-    out.push({ kind: 'clearance', tracks, clearance: d, required, at: { x: xs[at] as number, y: ys[at] as number, z: zs[at] as number } });
+  const found: { tracks: [number, number]; finding: PairClearance }[] = [];
+  for (const { cx, cy, list } of cells.values()) {
+    if (list.length < 2) continue;
+    for (let i = 0; i < list.length; i += 1) {
+      for (let j = i + 1; j < list.length; j += 1) {
+        const [a, b] = (list[i] as TrackDrawing).track.id < (list[j] as TrackDrawing).track.id
+          ? [list[i] as TrackDrawing, list[j] as TrackDrawing]
+          : [list[j] as TrackDrawing, list[i] as TrackDrawing];
+        if (a.track.id === b.track.id) continue;
+        const A = a.box;
+        const B = b.box;
+        if (!(A.minX - half < B.maxX + half && B.minX - half < A.maxX + half)) continue;
+        if (!(A.minY - half < B.maxY + half && B.minY - half < A.maxY + half)) continue;
+        // Each pair once: in the cell holding the low corner of the widened boxes' overlap.
+        if (Math.floor((Math.max(A.minX, B.minX) - half) / NEAR_CELL) !== cx) continue;
+        if (Math.floor((Math.max(A.minY, B.minY) - half) / NEAR_CELL) !== cy) continue;
+        const closest = Math.max(0, A.minZ - B.maxZ, B.minZ - A.maxZ);
+        const farthest = Math.max(A.maxZ - B.minZ, B.maxZ - A.minZ);
+        if (farthest <= 2 || closest >= required) continue;
+        if (connected.has(`${a.track.id}:${b.track.id}`)) continue;
+        const finding = pairClearance(a, b, size, required);
+        if (finding) found.push({ tracks: [a.track.id, b.track.id], finding });
+      }
+    }
   }
+  found.sort((p, q) => p.tracks[0] - q.tracks[0] || p.tracks[1] - q.tracks[1]);
+  for (const { tracks, finding } of found) {
+    out.push({ kind: 'clearance', tracks, clearance: finding.clearance, required, at: finding.at });
+  }
+}
+
+/** The smallest height between samples of two tracks less than `size` apart, at the higher sample. */
+function pairClearance(a: TrackDrawing, b: TrackDrawing, size: number, required: number): PairClearance | null {
+  const known = a.pairs.get(b);
+  if (known && known.size === size && known.required === required) return known.found;
+  const B = b.box;
+  let best = Infinity;
+  let bestApart = Infinity;
+  let at: PlanPoint3 | null = null;
+  for (let i = 0; i < a.xs.length; i += 1) {
+    const x = a.xs[i] as number;
+    const y = a.ys[i] as number;
+    if (x <= B.minX - size || x >= B.maxX + size || y <= B.minY - size || y >= B.maxY + size) continue;
+    const z = a.zs[i] as number;
+    for (let j = 0; j < b.xs.length; j += 1) {
+      const zb = b.zs[j] as number;
+      const d = Math.abs(z - zb);
+      if (!(d > 2 && d < required) || d > best) continue;
+      const apart = Math.hypot(x - (b.xs[j] as number), y - (b.ys[j] as number));
+      // Between equal heights (level tracks), the sign goes where the tracks actually cross.
+      if (apart >= size || (d === best && apart >= bestApart)) continue;
+      best = d;
+      bestApart = apart;
+      at = z >= zb ? (a.samples[i] as PlanPoint3) : (b.samples[j] as PlanPoint3);
+    }
+  }
+  const found = at ? { clearance: best, at: { x: at.x, y: at.y, z: at.z } } : null;
+  a.pairs.set(b, { size, required, found });
+  return found;
 }
 
 function curveIssues(input: DesignInput, out: DesignIssue[]) {
@@ -346,8 +451,8 @@ function baseboardIssues(input: DesignInput, out: DesignIssue[]) {
 /** Every design issue of the layout. */
 export function designIssues(input: DesignInput): DesignIssue[] {
   const out: DesignIssue[] = [];
-  const samplesOf = (track: PlacedTrack) => trackSamples(track, input.catalogue);
-  if (hasHeights(input.tracks)) heightIssues(input, samplesOf, out);
+  const drawingFor = (track: PlacedTrack) => drawingOf(track, input.catalogue);
+  if (hasHeights(input.tracks)) heightIssues(input, drawingFor, out);
   curveIssues(input, out);
   baseboardIssues(input, out);
   return out;

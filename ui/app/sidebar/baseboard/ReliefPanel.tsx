@@ -150,6 +150,15 @@ export function ReliefPanel() {
               cell: terrain.cell_size,
             })}
           </div>
+          <button
+            type="button"
+            className="vli-btn"
+            data-testid="terrain-edit-frame"
+            // The baseboard's editor sits above the relief in the same section of the sidebar.
+            onClick={() => document.querySelector('[data-testid="baseboard-panel"]')?.scrollIntoView({ block: 'start', behavior: 'smooth' })}
+          >
+            {t('terrain.edit_frame')}
+          </button>
           <button type="button" className="vli-btn vli-btn--danger-fill" data-testid="terrain-delete" disabled={!editMode} onClick={() => void remove()}>
             {t('terrain.delete')}
           </button>
