@@ -223,27 +223,48 @@ function eachCellNear(grid: TerrainGrid, x: number, y: number, radius: number, v
 function lineBounds(grid: TerrainGrid, blocked: Uint8Array | null, line: TrackLine, flags: LineFlags, ranges: RangeTable, o: ReliefOptions, b: Bounds) {
   const forcedE = line.choice === 'Embankment';
   const forcedC = line.choice === 'Cutting';
+  const { low, high, lowSlack, highSlack } = b;
+  const { cols, cell, x0, y0, inside, free } = grid;
+  const half = o.rounding / 2;
+  // The hottest loop of the view's relief: written out by hand, without closures.
   line.points.forEach((p, k) => {
     const f = flags.flags[k] as SampleFlags;
     if (!f.embankment && !f.cutting) return;
     const cuts = flags.cuts[k] as LineFlags['cuts'][number];
-    eachCellNear(grid, p.x, p.y, bankRadius(p, f, ranges, o), (i, cx, cy, d) => {
-      if (blocked && blocked[i]) return;
-      if (grid.inside && !grid.inside[i]) return;
-      const free = grid.free[i] === 1;
-      const e = (free ? forcedE : f.embankment) && !beyond(cuts.embankment, cx, cy);
-      const c = (free ? forcedC : f.cutting) && !beyond(cuts.cutting, cx, cy);
-      if (!e && !c) return;
-      const bank = ramp(d - o.halfWidth, o.rounding) / o.bankRun;
-      if (e && p.z - bank > (b.low[i] as number)) {
-        b.low[i] = p.z - bank;
-        b.lowSlack[i] = bank;
+    const radius = bankRadius(p, f, ranges, o);
+    const c0 = Math.max(0, Math.ceil((p.x - radius - x0) / cell));
+    const c1 = Math.min(cols - 1, Math.floor((p.x + radius - x0) / cell));
+    const r0 = Math.max(0, Math.ceil((p.y - radius - y0) / cell));
+    const r1 = Math.min(grid.rows - 1, Math.floor((p.y + radius - y0) / cell));
+    const r2 = radius * radius;
+    const cutE = cuts.embankment.length > 0;
+    const cutC = cuts.cutting.length > 0;
+    for (let r = r0; r <= r1; r += 1) {
+      const cy = y0 + r * cell;
+      const dy = cy - p.y;
+      for (let c = c0; c <= c1; c += 1) {
+        const cx = x0 + c * cell;
+        const dx = cx - p.x;
+        const d2 = dx * dx + dy * dy;
+        if (d2 > r2) continue;
+        const i = r * cols + c;
+        if ((blocked && blocked[i]) || (inside && !inside[i])) continue;
+        const isFree = free[i] === 1;
+        const e = (isFree ? forcedE : f.embankment) && !(cutE && beyond(cuts.embankment, cx, cy));
+        const ct = (isFree ? forcedC : f.cutting) && !(cutC && beyond(cuts.cutting, cx, cy));
+        if (!e && !ct) continue;
+        const x = Math.sqrt(d2) - o.halfWidth;
+        const bank = (x >= half ? x : x <= -half ? 0 : (x + half) ** 2 / (2 * o.rounding)) / o.bankRun;
+        if (e && p.z - bank > (low[i] as number)) {
+          low[i] = p.z - bank;
+          lowSlack[i] = bank;
+        }
+        if (ct && p.z + bank < (high[i] as number)) {
+          high[i] = p.z + bank;
+          highSlack[i] = bank;
+        }
       }
-      if (c && p.z + bank < (b.high[i] as number)) {
-        b.high[i] = p.z + bank;
-        b.highSlack[i] = bank;
-      }
-    });
+    }
   });
 }
 

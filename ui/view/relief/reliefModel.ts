@@ -25,7 +25,9 @@ function writeEffective(target: Float32Array, working: TerrainGrid, c: Corridor,
     for (let col = c0; col <= c1; col += 1) {
       const i = r * working.cols + col;
       const h = working.heights[i] as number;
-      let e = inside && !inside[i] ? h : effectiveHeight(h, c.low[i] as number, c.high[i] as number, c.lowSlack[i] as number, c.highSlack[i] as number, c.rounding);
+      const lo = c.low[i] as number;
+      const hi = c.high[i] as number;
+      let e = (inside && !inside[i]) || (lo === -Infinity && hi === Infinity) ? h : effectiveHeight(h, lo, hi, c.lowSlack[i] as number, c.highSlack[i] as number, c.rounding);
       if (capped && (capped.high[i] as number) < e) e = capped.high[i] as number;
       if (!(Math.abs(e - (target[i] as number)) <= CHANGE_MM)) {
         target[i] = e;
@@ -77,10 +79,18 @@ export class ReliefModel {
   /** Recomputes the corridors from the working heights; returns the rectangle that changed. */
   private compute(): CellRect | null {
     this.dryCorridor = corridor(this.working, this.lines, this.options);
-    writeEffective(this.dry.heights, this.working, this.dryCorridor, null, null);
     const wetObjects = this.objects.filter((o) => o.kind.type === 'River' || o.kind.type === 'Lake');
+    if (wetObjects.length === 0) {
+      // Without water the dry ground is the shown one: one pass.
+      this.water = null;
+      this.corridor = this.dryCorridor;
+      const changed = writeEffective(this.effective.heights, this.working, this.corridor, null, null);
+      this.dry.heights.set(this.effective.heights);
+      return changed;
+    }
+    writeEffective(this.dry.heights, this.working, this.dryCorridor, null, null);
     const ground = (x: number, y: number) => heightAt(this.dry, x, y) ?? 0;
-    this.water = wetObjects.length > 0 ? waterModel(this.working, waterBodies(wetObjects, ground), this.options) : null;
+    this.water = waterModel(this.working, waterBodies(wetObjects, ground), this.options);
     this.corridor = this.water ? corridor(this.working, this.lines, this.options, this.water.under) : this.dryCorridor;
     return writeEffective(this.effective.heights, this.working, this.corridor, this.water, null);
   }
