@@ -13,6 +13,8 @@ import { BaseboardLayer } from '../view/baseboard/BaseboardLayer';
 import type { DesignIssue } from '../view/design/designChecks';
 import { DesignWarnings } from '../view/design/DesignWarnings';
 import { PickLayer } from '../view/picking/PickLayer';
+import { ReliefLayers } from '../view/relief/ReliefLayers';
+import { ReliefProvider } from '../view/relief/ReliefProvider';
 import { TerrainLayer } from '../view/terrain/TerrainLayer';
 import { groundHeight, useWorkingTerrain } from '../view/terrain/workingTerrain';
 import { TrackCanvas, type CameraState, type LabelOptions } from '../view/TrackCanvas';
@@ -90,6 +92,7 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
   return (
     <div className="track-view-container">
       {ready && canDraw() ? (
+      <ReliefProvider grid={terrain} tracks={tracks} infra={infra}>
       <TrackCanvas
         is3D={is3D}
         isLightMode={light}
@@ -106,8 +109,10 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
         <PickLayer tracks={shownTracks} infra={infra} />
         <DesignWarnings issues={issues} visibleTrackIds={visible} />
         <TerrainLayer grid={terrain} />
+        <ReliefLayers />
         <BaseboardLayer heightAt={heightAt} />
       </TrackCanvas>
+      </ReliefProvider>
       ) : null}
       <TrackSuggestionBar />
       <InteractionHint />

@@ -12,10 +12,13 @@ import { trackPolylines, type PlacedTrack, type ViewCatalogue } from '../geometr
 import { SCENE_PER_MM } from '../scene';
 import { applyBrush, tracksTarget, unionRect, type BrushMode, type CellRect, type TrackSample } from './brush';
 import { useTerrainBrush } from './brushStore';
-import { surfaceGeometry, writeCells } from './surfaceMesh';
+import { surfaceGeometry } from './surfaceMesh';
 import { encodePatch } from './terrainCodec';
 import { cachedTerrain, heightAt, rayHit, type TerrainGrid } from './terrainGrid';
 import { copyGrid, useMirroredTerrain } from './workingTerrain';
+import type { ReliefModel } from '../relief/reliefModel';
+import { useRelief } from '../relief/ReliefProvider';
+import { modelOf, redrawSurface, refreshSurface, RefreshBudget } from '../relief/reliefSurface';
 
 export const RELIEF_TOOLS = ['terrain_raise', 'terrain_dig', 'terrain_smooth', 'terrain_flatten'] as const;
 export type ReliefTool = (typeof RELIEF_TOOLS)[number];
@@ -33,7 +36,12 @@ export function TerrainLayer({ grid }: { grid: TerrainGrid | null }) {
 
 function TerrainSurface({ grid }: { grid: TerrainGrid }) {
   const { invalidate } = useThree();
-  const geometry = useMemo(() => surfaceGeometry(grid), [grid]);
+  const model = modelOf(useRelief()?.model, grid);
+  const geometry = useMemo(() => {
+    const surface = surfaceGeometry(model ? model.effective : grid);
+    redrawSurface(surface, grid, model);
+    return surface;
+  }, [grid, model]);
   useEffect(() => () => geometry.dispose(), [geometry]);
   const tool = useEditState((s) => (s.appMode === 'Edit' && isReliefTool(s.sceneryTool) ? s.sceneryTool : null));
   return (
@@ -42,7 +50,7 @@ function TerrainSurface({ grid }: { grid: TerrainGrid }) {
       <mesh name="terrain-surface" geometry={geometry} receiveShadow castShadow raycast={() => null}>
         <meshStandardMaterial vertexColors roughness={0.95} polygonOffset polygonOffsetFactor={1} polygonOffsetUnits={1} />
       </mesh>
-      {tool ? <BrushController grid={grid} geometry={geometry} tool={tool} onChange={invalidate} /> : null}
+      {tool ? <BrushController grid={grid} model={model} geometry={geometry} tool={tool} onChange={invalidate} /> : null}
     </group>
   );
 }
@@ -68,7 +76,16 @@ interface Stroke {
   rect: CellRect | null;
 }
 
-function BrushController({ grid, geometry, tool, onChange }: { grid: TerrainGrid; geometry: BufferGeometry; tool: ReliefTool; onChange: () => void }) {
+interface BrushProps {
+  grid: TerrainGrid;
+  model: ReliefModel | null;
+  geometry: BufferGeometry;
+  tool: ReliefTool;
+  onChange: () => void;
+}
+
+function BrushController({ grid, model, geometry, tool, onChange }: BrushProps) {
+  const budget = useMemo(() => new RefreshBudget(), []);
   const { camera, gl } = useThree();
   const controls = useThree((s) => s.controls) as { mouseButtons?: { LEFT: number } } | null;
   const { terrain, baseboard } = useMirroredTerrain();
@@ -149,6 +166,7 @@ function BrushController({ grid, geometry, tool, onChange }: { grid: TerrainGrid
       const done = stroke.current;
       stroke.current = null;
       if (!done.rect) return;
+      if (model) refreshSurface(geometry, grid, model, budget, true);
       const { col, row, cols, rows } = done.rect;
       invoke('apply_terrain_patch', { ...encodePatch(grid, col, row, cols, rows) }).catch((failure: unknown) => {
         console.error('Failed to sculpt the terrain:', failure);
@@ -156,7 +174,8 @@ function BrushController({ grid, geometry, tool, onChange }: { grid: TerrainGrid
           const mirrored = copyGrid(cachedTerrain(terrain, baseboard));
           grid.heights.set(mirrored.heights);
           grid.free.set(mirrored.free);
-          writeCells(geometry, grid);
+          model?.refresh();
+          redrawSurface(geometry, grid, model);
           onChange();
         }
       });
@@ -184,8 +203,10 @@ function BrushController({ grid, geometry, tool, onChange }: { grid: TerrainGrid
       const target = current.target === 'tracks' ? tracksTarget(samples, hit, r) : () => current.target as number;
       const changed = applyBrush(grid, { mode, centre: hit, radius: r, strength, dt: delta, forced: current.forced, target });
       if (changed) {
-        writeCells(geometry, grid, changed);
+        model?.updateRect(changed);
+        redrawSurface(geometry, grid, model, changed);
         current.rect = unionRect(current.rect, changed);
+        if (model) refreshSurface(geometry, grid, model, budget);
       }
     }
     onChange();

@@ -1,0 +1,81 @@
+// The sculpted-relief overlay: the grid's rows and columns at the sculpted heights, coloured by
+// how far the shown ground lies from them, seen through the surface where it hides them.
+import { useEffect, useMemo, useState } from 'react';
+import { BufferAttribute, BufferGeometry, GreaterDepth } from 'three';
+
+import { useEditState } from '../../state/edit/EditProvider';
+import { SCENE_PER_MM } from '../scene';
+import { useViewOptions } from '../tracks/ViewOptions';
+import { overlayColour } from './reliefColours';
+import type { ReliefModel } from './reliefModel';
+import { useRelief } from './ReliefProvider';
+
+const S = SCENE_PER_MM;
+const REDRAW_MS = 150;
+
+/** Line segments between neighbouring cells inside the baseboard, with colours and alphas. */
+export function overlayGeometry(model: ReliefModel, ratio: number): BufferGeometry {
+  const g = model.working;
+  const e = model.effective;
+  const positions: number[] = [];
+  const colours: number[] = [];
+  const vertex = (i: number, c: number, r: number) => {
+    positions.push((g.x0 + c * g.cell) * S, (g.y0 + r * g.cell) * S, (g.heights[i] as number) * S);
+    const { colour, alpha } = overlayColour(g.free[i] === 1, model.wet(i), (g.heights[i] as number) - (e.heights[i] as number), ratio);
+    colours.push(colour.r, colour.g, colour.b, alpha);
+  };
+  const inside = (i: number) => !g.inside || g.inside[i] === 1;
+  for (let r = 0; r < g.rows; r += 1) {
+    for (let c = 0; c < g.cols; c += 1) {
+      const i = r * g.cols + c;
+      if (!inside(i)) continue;
+      if (c + 1 < g.cols && inside(i + 1)) {
+        vertex(i, c, r);
+        vertex(i + 1, c + 1, r);
+      }
+      if (r + 1 < g.rows && inside(i + g.cols)) {
+        vertex(i, c, r);
+        vertex(i + g.cols, c, r + 1);
+      }
+    }
+  }
+  const geometry = new BufferGeometry();
+  geometry.setAttribute('position', new BufferAttribute(new Float32Array(positions), 3));
+  geometry.setAttribute('color', new BufferAttribute(new Float32Array(colours), 4));
+  return geometry;
+}
+
+export function ReliefOverlay() {
+  const relief = useRelief();
+  const { labels } = useViewOptions();
+  const on = useEditState((s) => s.appMode === 'Edit' && s.isSceneryShown) && labels.sculptedRelief;
+  const model = relief?.model ?? null;
+  const [tick, setTick] = useState(0);
+  useEffect(() => {
+    if (!model || !on) return undefined;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const stop = model.onChange(() => {
+      timer ??= setTimeout(() => {
+        timer = null;
+        setTick((t) => t + 1);
+      }, REDRAW_MS);
+    });
+    return () => {
+      stop();
+      if (timer) clearTimeout(timer);
+    };
+  }, [model, on]);
+  const geometry = useMemo(() => (model && on ? overlayGeometry(model, relief?.ratio ?? 87) : null), [model, on, tick, relief?.ratio]); // eslint-disable-line react-hooks/exhaustive-deps
+  useEffect(() => () => geometry?.dispose(), [geometry]);
+  if (!geometry) return null;
+  return (
+    <group name="sculpted-relief" position={[0, 0, 0.0025]}>
+      <lineSegments geometry={geometry} renderOrder={20} raycast={() => null}>
+        <lineBasicMaterial vertexColors transparent depthWrite={false} />
+      </lineSegments>
+      <lineSegments geometry={geometry} renderOrder={20} raycast={() => null}>
+        <lineBasicMaterial vertexColors transparent opacity={0.6} depthWrite={false} depthFunc={GreaterDepth} />
+      </lineSegments>
+    </group>
+  );
+}
