@@ -1,14 +1,18 @@
 // End-to-end tests of dressing a layout with scenery by pointer in the real engine: presets
 // chosen in the sidebar's palette are placed with a click, a forest outlined point by point and
-// a road drawn as a line; a house moved with the gizmo comes back with Undo.
+// a road drawn as a line; a house moved with the gizmo comes back with Undo. A track raised high
+// over the relief stands on a viaduct, which the structure inspector turns into piers.
 import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { click, clickAfterHover, keys, press } from './input.mjs';
+import { click, clickAfterHover, keys, press, typeInto } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 100;
+const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
 const CONTROL = '\uE009';
 const ENTER = '\uE007';
 
@@ -164,5 +168,87 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
       return Math.abs(house.position.x) < 3 || null;
     });
     assert.equal((await objects(session)).length, 3, 'the undo took back the move only');
+  });
+});
+
+/** Clicks an element found by XPath (a section's head, an option of a list). */
+async function clickXPath(session, path) {
+  const id = await waitFor(`the element ${path}`, async () => {
+    const reply = await session.request('POST', '/element', { using: 'xpath', value: path }).catch(() => null);
+    return reply ? Object.values(reply)[0] : null;
+  });
+  await session.request('POST', `/element/${id}/click`, {});
+}
+
+// 15 real metres in HO, rounded up to the next millimetre.
+const VIADUCT_HEIGHT = 173;
+
+describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
+  let own;
+  let driver;
+  let session;
+  let track;
+
+  const structures = () => session.read('return window.__velmoraStructures ? window.__velmoraStructures() : null;');
+
+  before(async () => {
+    ({ own, driver, session } = await startApp());
+    assert.equal((await x11(['park'])).code, 0);
+    await answer(session, 'new_project');
+    await answer(session, 'set_baseboard', { baseboard: { outline: [[-600, -400], [600, -400], [600, 400], [-600, 400]] } });
+    await answer(session, 'create_terrain', { origin: { x: -600, y: -400 }, cellSize: 10, cols: 121, rows: 81 });
+    track = await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [-100, 0], rotation: 0 });
+    await planOverOrigin(session);
+    await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
+    await click(session, '[data-testid="edit-mode-button"]');
+    await waitFor('the Edit mode', async () => (await answer(session, 'get_interaction_mode')) === 'Edit' || null);
+    await waitFor('the relief drawn', () => session.read("return window.__velmoraScene?.().includes('terrain-surface') || null;"));
+  });
+
+  after(async () => {
+    await stopApp({ session, driver, own });
+  });
+
+  // The straight of 100 mm runs along x from its position.
+  const MIDDLE = { x: -50, y: 0 };
+
+  it('finds a viaduct under a track raised 15 m in its inspector, and builds piers when chosen', async () => {
+    const placed = await answer(session, 'get_track', { id: track });
+    const piece = await answer(session, 'get_track_definition', { id: placed.definition });
+    const canvas = await canvasRect(session);
+    await clickAt(session, canvas, MIDDLE);
+    await waitFor('the track inspector', () => session.execute('return !!document.querySelector("[data-testid=track-inspector]") || null;'));
+    const head = "//section[.//span[@class='vli-section__title' and normalize-space(.)='Height']]/button";
+    const expanded = await session.execute(
+      'const h = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue; return h ? h.getAttribute("aria-expanded") : null;',
+      [head],
+    );
+    if (expanded !== 'true') await clickXPath(session, head);
+    for (const port of piece.ports) await typeInto(session, `[data-testid="height-${port}"]`, String(VIADUCT_HEIGHT));
+    await click(session, '[data-testid="track-validate"]');
+    const [bridge] = await waitFor('a viaduct found', async () => {
+      const found = await structures();
+      return found?.length === 1 && found[0].auto === 'Viaduct' ? found : null;
+    });
+    assert.equal(bridge.key, `bridge:${track}`);
+    assert.deepEqual(bridge.choices, ['Viaduct']);
+    await waitFor('the viaduct drawn', () => session.read(`return window.__velmoraScene?.().includes('structure-bridge:${track}') || null;`));
+
+    await new Promise((done) => setTimeout(done, 500));
+    const view = await canvasRect(session);
+    // The deck is wider than the track: its edge takes the click.
+    await clickAt(session, view, { x: MIDDLE.x, y: 20 });
+    await waitFor('the structure inspector', () => session.execute('return !!document.querySelector("[data-testid=structure-inspector]") || null;'));
+    const hint = await session.execute('return document.querySelector("[data-testid=structure-hint-bridge]")?.textContent ?? null;');
+    assert.match(hint, /Automatic: Viaduct/);
+    await clickXPath(session, "//select[@data-testid='structure-choice-bridge']/option[normalize-space(.)='On piers']");
+    await waitFor('the choice stored', async () => ((await mirror(session)).scenery.structures?.[String(track)] === 'Piers' ? true : null));
+    const [built] = await waitFor('piers built', async () => {
+      const found = await structures();
+      return found?.[0]?.choices?.[0] === 'Piers' ? found : null;
+    });
+    assert.equal(built.auto, 'Viaduct', 'the automatic choice stays the viaduct');
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'structure-piers-dark-en.png'), await session.screenshot());
   });
 });
