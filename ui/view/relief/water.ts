@@ -40,18 +40,25 @@ export function resample(points: readonly Vec3[], step: number): Vec3[] {
  * A river's surface along its line: from its higher end downhill, each point at the lowest
  * ground met so far less a little, so that the water never climbs.
  */
-export function riverBed(points: readonly { x: number; y: number }[], ground: (x: number, y: number) => number, depth: number): Vec3[] {
-  const line = resample(points.map((p) => ({ x: p.x, y: p.y, z: 0 })), 10);
+export function bedHeights(line: readonly { x: number; y: number }[], ground: (x: number, y: number) => number, depth: number): number[] {
   const heights = line.map((p) => ground(p.x, p.y));
   const downhill = (heights[0] ?? 0) >= (heights[heights.length - 1] ?? 0);
   const order = downhill ? line.map((_, i) => i) : line.map((_, i) => line.length - 1 - i);
   const below = Math.max(0.3, 0.15 * depth);
+  const out = new Array<number>(line.length);
   let lowest = Infinity;
   for (const i of order) {
     lowest = Math.min(lowest, heights[i] as number);
-    (line[i] as Vec3).z = lowest - below;
+    out[i] = lowest - below;
   }
-  return line;
+  return out;
+}
+
+/** A river's line resampled every 10 mm at its bed's heights. */
+export function riverBed(points: readonly { x: number; y: number }[], ground: (x: number, y: number) => number, depth: number): Vec3[] {
+  const line = resample(points.map((p) => ({ x: p.x, y: p.y, z: 0 })), 10);
+  const heights = bedHeights(line, ground, depth);
+  return line.map((p, i) => ({ ...p, z: heights[i] as number }));
 }
 
 /** The plan points of an object's line or outline, turned and moved into place. */

@@ -20,6 +20,7 @@ import { useMirror } from '../../state/mirror';
 import { Colors, SCENE_PER_MM } from '../scene';
 import { openingCentres, openingsPerFloor } from './house';
 import { movedPose, localFootprint } from './sceneryMove';
+import { useDraped } from '../relief/useDraped';
 import { useSceneryDrag } from './SceneryMoveGizmo';
 import { areaGeometry, fenceSegments, ribbonGeometry, roofGeometry } from './sceneryMeshes';
 import { sceneryObjects, type SceneryKind, type SceneryObject, type TreeVariant } from './sceneryTypes';
@@ -35,13 +36,14 @@ export function SceneryLayer() {
   const selectedIds = useEditState((s) => s.selectedSceneryIds);
   const hovered = useEditState((s) => (s.hoveredSelection?.type === 'scenery' ? s.hoveredSelection.id : null));
   const drag = useSceneryDrag();
-  const objects = useMemo(() => {
+  const stored = useMemo(() => {
     let list = sceneryObjects(entities);
     if (preview && typeof preview.id === 'number') list = list.map((o) => (o.id === preview.id ? preview : o));
     const { transform, pivot } = drag;
     if (!transform) return list;
     return list.map((o) => (selectedIds.includes(o.id) ? { ...o, ...movedPose(o, pivot, transform) } : o));
   }, [entities, preview, drag, selectedIds]);
+  const objects = useDraped(stored);
   // Selected and hovered trees leave the batch to be drawn (and outlined) on their own.
   const single = (o: SceneryObject) => o.kind.type !== 'Tree' || selectedIds.includes(o.id) || hovered === o.id;
   const trees = useMemo(() => treeInstances(objects.filter((o) => !single(o))), [objects, selectedIds, hovered]); // eslint-disable-line react-hooks/exhaustive-deps
