@@ -155,29 +155,49 @@ function joinedEnd(lines: readonly TrackLine[], self: number, end: Vec3): { line
 
 type FlagName = 'embankment' | 'cutting';
 
-function runCuts(lines: readonly TrackLine[], all: LineFlags[], which: FlagName) {
-  all.forEach((line, l) => {
-    const points = (lines[l] as TrackLine).points;
-    const n = points.length;
+/** Per sample of each line, the first and last index of its run of samples carrying the flag. */
+function flagRuns(all: LineFlags[], which: FlagName): ({ start: number; end: number } | null)[][] {
+  return all.map((line) => {
+    const runs: ({ start: number; end: number } | null)[] = line.flags.map(() => null);
     let i = 0;
-    while (i < n) {
+    while (i < line.flags.length) {
       if (!(line.flags[i] as SampleFlags)[which]) {
         i += 1;
         continue;
       }
-      const start = i;
-      while (i + 1 < n && (line.flags[i + 1] as SampleFlags)[which]) i += 1;
-      const end = i;
-      const cutAt = (index: number, outside: number): Cut | null => {
-        if (outside >= 0 && outside < n) return towards(points[index] as Vec3, points[outside] as Vec3);
-        const joined = joinedEnd(lines, l, points[index] as Vec3);
-        if (!joined) return null;
-        const carries = (all[joined.line]?.flags[joined.index] as SampleFlags)[which];
-        return carries ? null : towards(points[index] as Vec3, joined.next);
-      };
-      const cuts = [cutAt(start, start - 1), cutAt(end, end + 1)].filter((c): c is Cut => c !== null);
-      for (let k = start; k <= end; k += 1) (line.cuts[k] as LineFlags['cuts'][number])[which] = cuts;
-      i += 1;
+      const run = { start: i, end: i };
+      while (run.end + 1 < line.flags.length && (line.flags[run.end + 1] as SampleFlags)[which]) run.end += 1;
+      for (let k = run.start; k <= run.end; k += 1) runs[k] = run;
+      i = run.end + 1;
+    }
+    return runs;
+  });
+}
+
+const MAX_FOLLOWED_LINES = 8;
+
+function runCuts(lines: readonly TrackLine[], all: LineFlags[], which: FlagName) {
+  const runs = flagRuns(all, which);
+  // Where a run stops at `index` with `outside` the next sample beyond it: facing that sample,
+  // or at a line's end, facing the joined line's next sample; a joined line that carries the
+  // flag on takes the run to the far end of its own run.
+  const cutAt = (l: number, index: number, outside: number, followed: number): Cut | null => {
+    const points = (lines[l] as TrackLine).points;
+    if (outside >= 0 && outside < points.length) return towards(points[index] as Vec3, points[outside] as Vec3);
+    const joined = joinedEnd(lines, l, points[index] as Vec3);
+    if (!joined) return null;
+    const run = runs[joined.line]?.[joined.index];
+    if (!run) return towards(points[index] as Vec3, joined.next);
+    if (followed >= MAX_FOLLOWED_LINES) return null;
+    return joined.index === 0 ? cutAt(joined.line, run.end, run.end + 1, followed + 1) : cutAt(joined.line, run.start, run.start - 1, followed + 1);
+  };
+  all.forEach((line, l) => {
+    const seen = new Set<{ start: number; end: number }>();
+    for (const run of runs[l] ?? []) {
+      if (!run || seen.has(run)) continue;
+      seen.add(run);
+      const cuts = [cutAt(l, run.start, run.start - 1, 0), cutAt(l, run.end, run.end + 1, 0)].filter((c): c is Cut => c !== null);
+      for (let k = run.start; k <= run.end; k += 1) (line.cuts[k] as LineFlags['cuts'][number])[which] = cuts;
     }
   });
 }

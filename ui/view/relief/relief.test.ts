@@ -126,6 +126,44 @@ describe('the relief shaped around a track on flat ground', () => {
   });
 });
 
+describe('tunnel portals in a hill', () => {
+  /** A round hill 150 mm high, 260 mm in radius, at x = 1500 on the flat relief. */
+  function hill(): TerrainGrid {
+    const grid = flat();
+    for (let r = 0; r < grid.rows; r += 1) {
+      for (let c = 0; c < grid.cols; c += 1) {
+        const d = Math.hypot(c * 10 - 1500, r * 10 - 500);
+        grid.heights[r * grid.cols + c] = d < 260 ? 150 * (0.5 + 0.5 * Math.cos((Math.PI * d) / 260)) : 0;
+      }
+    }
+    return grid;
+  }
+
+  /** The track at height 0 in pieces of `piece` mm joined end to end. */
+  const pieces = (piece: number): TrackLine[] => {
+    const whole = line(() => 0).points;
+    const out: TrackLine[] = [];
+    for (let from = 200; from < 2800; from += piece) out.push({ track: out.length + 1, choice: null, points: whole.filter((p) => p.x >= from && p.x <= from + piece) });
+    return out;
+  };
+
+  it.each([
+    ['one track', 2600],
+    ['pieces joined end to end', 100],
+  ])('hold the ground up behind the portal faces: %s', (_name, piece) => {
+    const { model } = build(hill(), pieces(piece));
+    const mouths = model.corridor.mouths;
+    expect(mouths).toHaveLength(2);
+    for (const m of mouths) {
+      // Beside the opening, just behind the face: the portal's top, not a cutting.
+      const inward = { x: m.x - Math.cos(m.angle) * 25, y: m.y + 40 };
+      expect(model.sample(inward.x, inward.y)).toBeGreaterThan(m.z + m.top - 5);
+      // In the opening the way stays at the track's height.
+      expect(model.sample(m.x - Math.cos(m.angle) * 10, m.y)).toBeCloseTo(m.z, 0);
+    }
+  });
+});
+
 describe('sample flags', () => {
   const f = options.forcedDifference;
   const max = options.maxDifference;
