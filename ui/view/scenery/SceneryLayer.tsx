@@ -344,17 +344,19 @@ interface CrownPart {
   color: 'crown' | 'trunk';
 }
 
-/** Shapes of unit height; each tree scales them by its height. */
+/** Shapes of unit height; each tree scales them by its height. Only the broad-leaved crown is subdivided. */
 function crownParts(): CrownPart[] {
   const cone = (radius: number, height: number, centre: number) => new ConeGeometry(radius, height, 8).rotateX(Math.PI / 2).translate(0, 0, centre);
-  const ico = (radius: number, sx: number, sy: number, sz: number, centre: number) => new IcosahedronGeometry(radius, 1).scale(sx, sy, sz).translate(0, 0, centre);
+  const ico = (radius: number, detail: number, sx: number, sy: number, sz: number, centre: number) =>
+    new IcosahedronGeometry(radius, detail).scale(sx, sy, sz).translate(0, 0, centre);
   return [
     { geometry: cone(0.26, 0.55, 0.425), variants: ['Conifer'], color: 'crown' },
     { geometry: cone(0.18, 0.5, 0.75), variants: ['Conifer'], color: 'crown' },
-    { geometry: ico(0.32, 1, 1, 1.05, 0.64), variants: ['Deciduous'], color: 'crown' },
-    { geometry: ico(1, 0.15, 0.15, 0.42, 0.57), variants: ['Poplar'], color: 'crown' },
-    { geometry: ico(0.55, 1, 1, 0.8, 0.42), variants: ['Bush'], color: 'crown' },
-    { geometry: new CylinderGeometry(0.03, 0.045, 0.4, 6).rotateX(Math.PI / 2).translate(0, 0, 0.2), variants: ['Conifer', 'Deciduous', 'Poplar'], color: 'trunk' },
+    { geometry: ico(0.32, 1, 1, 1, 1.05, 0.64), variants: ['Deciduous'], color: 'crown' },
+    { geometry: ico(1, 0, 0.15, 0.15, 0.42, 0.57), variants: ['Poplar'], color: 'crown' },
+    { geometry: ico(0.55, 0, 1, 1, 0.8, 0.42), variants: ['Bush'], color: 'crown' },
+    // The trunk's ends lie in the ground and in the crown: an open tube.
+    { geometry: new CylinderGeometry(0.03, 0.045, 0.4, 6, 1, true).rotateX(Math.PI / 2).translate(0, 0, 0.2), variants: ['Conifer', 'Deciduous', 'Poplar'], color: 'trunk' },
   ];
 }
 
