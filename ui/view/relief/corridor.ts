@@ -2,6 +2,7 @@
 // tracks rest on it, with banks of a fixed slope around them and portals where they go under.
 // Tracks too far above or below the ground are left to bridges and tunnels.
 import { heightAt, type TerrainGrid } from '../terrain/terrainGrid';
+import { lineEndIndex, type EndIndex } from './lineEnds';
 import { rangeTable, type RangeTable } from './rangeTable';
 import type { ReliefOptions } from './reliefOptions';
 
@@ -138,17 +139,13 @@ interface LineFlags {
 }
 
 const towards = (from: Vec3, to: Vec3): Cut => ({ px: from.x, py: from.y, nx: to.x - from.x, ny: to.y - from.y });
-const near = (a: Vec3, b: Vec3) => Math.hypot(a.x - b.x, a.y - b.y, a.z - b.z) <= JOIN_MM;
 
 /** The end of another line joined to a line's end, with the sample next to it on that line. */
-function joinedEnd(lines: readonly TrackLine[], self: number, end: Vec3): { line: number; index: number; next: Vec3 } | null {
-  for (let j = 0; j < lines.length; j += 1) {
-    if (j === self) continue;
-    const points = (lines[j] as TrackLine).points;
-    if (points.length < 2) continue;
-    if (near(points[0] as Vec3, end)) return { line: j, index: 0, next: points[1] as Vec3 };
-    const last = points.length - 1;
-    if (near(points[last] as Vec3, end)) return { line: j, index: last, next: points[last - 1] as Vec3 };
+function joinedEnd(lines: readonly TrackLine[], ends: EndIndex, self: number, end: Vec3): { line: number; index: number; next: Vec3 } | null {
+  for (const ref of ends.near(end)) {
+    if (ref.line === self) continue;
+    const points = (lines[ref.line] as TrackLine).points;
+    return { ...ref, next: points[ref.index === 0 ? 1 : ref.index - 1] as Vec3 };
   }
   return null;
 }
@@ -176,7 +173,7 @@ function flagRuns(all: LineFlags[], which: FlagName): ({ start: number; end: num
 
 const MAX_FOLLOWED_LINES = 8;
 
-function runCuts(lines: readonly TrackLine[], all: LineFlags[], which: FlagName) {
+function runCuts(lines: readonly TrackLine[], ends: EndIndex, all: LineFlags[], which: FlagName) {
   const runs = flagRuns(all, which);
   // Where a run stops at `index` with `outside` the next sample beyond it: facing that sample,
   // or at a line's end, facing the joined line's next sample; a joined line that carries the
@@ -184,7 +181,7 @@ function runCuts(lines: readonly TrackLine[], all: LineFlags[], which: FlagName)
   const cutAt = (l: number, index: number, outside: number, followed: number): Cut | null => {
     const points = (lines[l] as TrackLine).points;
     if (outside >= 0 && outside < points.length) return towards(points[index] as Vec3, points[outside] as Vec3);
-    const joined = joinedEnd(lines, l, points[index] as Vec3);
+    const joined = joinedEnd(lines, ends, l, points[index] as Vec3);
     if (!joined) return null;
     const run = runs[joined.line]?.[joined.index];
     if (!run) return towards(points[index] as Vec3, joined.next);
@@ -289,7 +286,7 @@ function lineBounds(grid: TerrainGrid, blocked: Uint8Array | null, line: TrackLi
 }
 
 /** Portal candidates of a line: where it goes under the ground and comes out again. */
-function lineMouths(grid: TerrainGrid, blocked: Uint8Array | null, lines: readonly TrackLine[], l: number, statuses: readonly Uint8Array[], o: ReliefOptions): Mouth[] {
+function lineMouths(grid: TerrainGrid, blocked: Uint8Array | null, lines: readonly TrackLine[], ends: EndIndex, l: number, statuses: readonly Uint8Array[], o: ReliefOptions): Mouth[] {
   const status = statuses[l] as Uint8Array;
   const line = lines[l] as TrackLine;
   if (line.choice === 'None') return [];
@@ -310,7 +307,7 @@ function lineMouths(grid: TerrainGrid, blocked: Uint8Array | null, lines: readon
   }
   for (const [index, inner] of [[0, 1], [n - 1, n - 2]] as const) {
     if (n < 2 || status[index] !== HANDLED) continue;
-    const joined = joinedEnd(lines, l, points[index] as Vec3);
+    const joined = joinedEnd(lines, ends, l, points[index] as Vec3);
     if (joined && statuses[joined.line]?.[joined.index] === LEFT_UNDER) candidate(points[index] as Vec3, points[inner] as Vec3);
   }
   return out;
@@ -428,15 +425,16 @@ export function corridor(grid: TerrainGrid, lines: readonly TrackLine[], o: Reli
     });
     return { flags, cuts: flags.map(() => ({ embankment: [], cutting: [] })) };
   });
-  runCuts(lines, all, 'embankment');
-  runCuts(lines, all, 'cutting');
+  const ends = lineEndIndex(lines, JOIN_MM);
+  runCuts(lines, ends, all, 'embankment');
+  runCuts(lines, ends, all, 'cutting');
   const ranges = rangeTable(grid);
   lines.forEach((line, l) => lineBounds(grid, blocked, line, all[l] as LineFlags, ranges, o, b));
   for (let i = 0; i < count; i += 1) {
     if ((b.low[i] as number) - (b.high[i] as number) > o.forcedDifference && b.lowSlack[i] === b.highSlack[i]) b.low[i] = b.high[i] as number;
   }
   const leftOut = all.map((line) => Uint8Array.from(line.flags, (f) => f.status));
-  const candidates = lines.flatMap((_, l) => lineMouths(grid, blocked, lines, l, leftOut, o));
+  const candidates = lines.flatMap((_, l) => lineMouths(grid, blocked, lines, ends, l, leftOut, o));
   const mouths = mergeMouths(candidates, o);
   for (const m of mouths) carveMouth(grid, blocked, m, o, b);
   return { ...b, mouths, rounding: o.topRounding / o.bankRun, leftOut };

@@ -1,6 +1,7 @@
 // Where a track runs well above the ground or over water a bridge is found, where it runs well
 // below, a tunnel; stretches joined end to end make one group, with the choice made for it.
 import type { TrackLine, Vec3 } from './corridor';
+import { lineEndIndex } from './lineEnds';
 import { choiceFor, type StructureChoice, type StructureKind, type StructureSizes } from './reliefOptions';
 
 export interface StructureSample extends Vec3 {
@@ -127,10 +128,6 @@ function lineSegments(line: TrackLine, probe: GroundProbe, sizes: StructureSizes
   return out;
 }
 
-const endsOf = (s: StructureSegment) => [s.samples[0], s.samples[s.samples.length - 1]] as Vec3[];
-const touching = (a: StructureSegment, b: StructureSegment) =>
-  endsOf(a).some((p) => endsOf(b).some((q) => Math.hypot(p.x - q.x, p.y - q.y, p.z - q.z) <= JOIN_MM));
-
 export function autoChoice(kind: StructureKind, crossed: boolean, covered: boolean, height: number, sizes: StructureSizes): StructureChoice {
   if (kind === 'tunnel') return crossed ? (covered ? 'Tunnel' : 'None') : 'Cutting';
   if (!crossed) return 'Embankment';
@@ -143,13 +140,14 @@ export function structureGroups(lines: readonly TrackLine[], probe: GroundProbe,
   // Union of segments of one kind whose ends meet.
   const parent = found.map((_, i) => i);
   const root = (i: number): number => (parent[i] === i ? i : (parent[i] = root(parent[i] as number)));
-  for (let i = 0; i < found.length; i += 1) {
-    for (let j = i + 1; j < found.length; j += 1) {
-      const a = found[i] as (typeof found)[number];
-      const b = found[j] as (typeof found)[number];
-      if (a.kind === b.kind && touching(a.segment, b.segment)) parent[root(j)] = root(i);
+  const ends = lineEndIndex(found.map((f) => ({ points: f.segment.samples })), JOIN_MM);
+  found.forEach((f, i) => {
+    const samples = f.segment.samples;
+    for (const end of [samples[0], samples[samples.length - 1]]) {
+      if (!end) continue;
+      for (const ref of ends.near(end)) if (ref.line !== i && found[ref.line]?.kind === f.kind) parent[root(ref.line)] = root(i);
     }
-  }
+  });
   const byRoot = new Map<number, (typeof found)[number][]>();
   found.forEach((f, i) => {
     const r = root(i);
