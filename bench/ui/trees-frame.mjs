@@ -2,8 +2,7 @@
 // real program under Xvfb's software renderer. Prints the mean and the worst frame while the
 // camera goes round the forest, each frame drawn and waited for (a pixel read), best of three
 // runs, against the 33 ms of a 30 frames-per-second view, and the same view without the trees.
-// Run with the environment of `make bench-ui` (node bench/ui/trees-frame.mjs under xvfb-run);
-// a benchmark, not a test: nothing fails on a figure.
+// Run by `make bench-trees`; a benchmark, not a test: nothing fails on a figure.
 import { startApp, stopApp, valueOf as answer } from '../../tests/e2e/page.mjs';
 import { waitFor, x11 } from '../../tests/e2e/webdriver.mjs';
 
