@@ -97,6 +97,13 @@ describe('the relief shaped around a track on flat ground', () => {
     expect(build(painted(), [line(() => z, 'Embankment')]).model.sample(1500, 540)).toBeGreaterThan(5);
   });
 
+  it('keeps a high track chosen "Embankment" as a stretch that can be chosen again, on a raised relief', () => {
+    const z = 15 * M;
+    const { model, groups } = build(flat(), [line(() => z, 'Embankment')]);
+    expect(model.sample(1500, 500)).toBeCloseTo(z, 1);
+    expect(groups.map((g) => [g.key, g.auto])).toEqual([['bridge:1', 'Embankment']]);
+  });
+
   it('names a second bridge of the same track with "#2"', () => {
     const high = 8 * M;
     const lines = [line((x) => (x < 1000 || x > 2000 ? high : 0))];
