@@ -246,7 +246,7 @@ function Portal({ place, sizes, handlers }: { place: PortalPlace; sizes: Structu
   return (
     <group>
       <mesh geometry={geometry} castShadow receiveShadow {...handlers}>
-        <meshStandardMaterial color={MASONRY} roughness={0.9} side={DoubleSide} />
+        <meshStandardMaterial color={MASONRY} vertexColors roughness={0.9} side={DoubleSide} />
       </mesh>
       {a && b && c && d ? (
         <mesh raycast={() => null}>

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 
-import { archShape, frameAt, frames, supportPlaces } from './structureMeshes';
+import { ExtrudeGeometry } from 'three';
+
+import { archShape, frameAt, frames, portalShades, portalShape, supportPlaces } from './structureMeshes';
 
 describe('bridge shapes', () => {
   it.each([
@@ -26,5 +28,15 @@ describe('bridge shapes', () => {
       { x: 100, y: 0, z: 20, ground: 4 },
     ]);
     expect(frameAt(line, 25)).toEqual({ x: 25, y: 0, z: 12.5, ground: 1, dx: 1, dy: 0 });
+  });
+});
+
+describe('portal shades', () => {
+  it('darken the openings\' inner faces from 0.6 at the front to 0.3 at the back, and nothing else', () => {
+    const place = { x: 0, y: 0, z: 0, angle: 0, top: 90, openings: [{ offset: 0, halfOpening: 30 }] };
+    const geometry = new ExtrudeGeometry(portalShape(place, 18, 71), { depth: 0.42, bevelEnabled: false, curveSegments: 8 }).translate(0, 0, -0.42);
+    const shades = portalShades(geometry, place, 42);
+    const values = new Set(Array.from(shades, (v) => Math.round(v * 100) / 100));
+    expect([...values].sort()).toEqual([0.3, 0.6, 1]);
   });
 });

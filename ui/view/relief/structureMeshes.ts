@@ -213,9 +213,30 @@ export function portalMatrix(p: PortalPlace): Matrix4 {
   return new Matrix4().makeBasis(side, up, out).setPosition(p.x * S, p.y * S, p.z * S);
 }
 
+/**
+ * Shades of a portal's vertices (before it is placed): the openings' inner faces darken from
+ * 0.6 at the front to 0.3 at the back, the rest keeps its colour.
+ */
+export function portalShades(geometry: BufferGeometry, p: PortalPlace, depth: number): Float32Array {
+  const position = geometry.getAttribute('position') as BufferAttribute;
+  const normal = geometry.getAttribute('normal') as BufferAttribute;
+  const shades = new Float32Array(position.count * 3);
+  const margin = 1e-6;
+  for (let i = 0; i < position.count; i += 1) {
+    const x = position.getX(i) / S;
+    const y = position.getY(i) / S;
+    const inOpening = p.openings.some((o) => Math.abs(x - o.offset) <= o.halfOpening + margin) && y < p.top - margin;
+    const side = Math.abs(normal.getZ(i)) < 0.5;
+    const shade = side && inOpening ? 0.6 - 0.3 * Math.min(1, Math.max(0, -position.getZ(i) / S / depth)) : 1;
+    shades.set([shade, shade, shade], i * 3);
+  }
+  return shades;
+}
+
 export function portalGeometry(p: PortalPlace, frame: number, portalHeight: number, depth: number): BufferGeometry {
   const geometry = new ExtrudeGeometry(portalShape(p, frame, portalHeight), { depth: depth * S, bevelEnabled: false, curveSegments: 16 });
   geometry.translate(0, 0, -depth * S);
+  geometry.setAttribute('color', new BufferAttribute(portalShades(geometry, p, depth), 3));
   geometry.applyMatrix4(portalMatrix(p));
   return geometry;
 }
