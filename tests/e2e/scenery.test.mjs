@@ -77,6 +77,19 @@ function canvasRect(session) {
   );
 }
 
+/** The canvas once it has stopped moving: the properties panel slides in as it opens. */
+async function steadyCanvas(session) {
+  let last = null;
+  const rect = await waitFor('the view at rest', async () => {
+    const now = await canvasRect(session);
+    const same = last !== null && JSON.stringify(now) === JSON.stringify(last);
+    last = now;
+    if (!same) await new Promise((done) => setTimeout(done, 250));
+    return same ? now : null;
+  });
+  return rect;
+}
+
 async function choosePreset(session, id) {
   const selector = `[data-testid="scenery-preset-${id}"]`;
   // The sidebar scrolls an opened section into sight: click the tile once it stands still.
@@ -152,8 +165,9 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
     await waitFor('the gizmo', () => session.read("return window.__velmoraScene?.().includes('scenery-gizmo') || null;"));
     await waitFor('the house in its inspector', () => session.execute('return !!document.querySelector("[data-testid=scenery-inspector]") || null;'));
     // Wait for the narrower view to settle before measuring it again.
-    await new Promise((done) => setTimeout(done, 500));
-    const view = await canvasRect(session);
+    const view = await steadyCanvas(session);
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'structure-viaduct-before-click.png'), await session.screenshot());
     // The x arrow of the gizmo starts at the pivot and runs right on the plan.
     await dragFrom(session, view, { x: 0, y: 0 }, { x: 70, y: 0 }, { x: 100, y: 0 });
     const [moved] = await waitFor('the house moved', async () => {
@@ -234,8 +248,9 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
     assert.deepEqual(bridge.choices, ['Viaduct']);
     await waitFor('the viaduct drawn', () => session.read(`return window.__velmoraScene?.().includes('structure-bridge:${track}') || null;`));
 
-    await new Promise((done) => setTimeout(done, 500));
-    const view = await canvasRect(session);
+    const view = await steadyCanvas(session);
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'structure-viaduct-before-click.png'), await session.screenshot());
     // The deck is wider than the track: its edge takes the click.
     await clickAt(session, view, { x: MIDDLE.x, y: 20 });
     await waitFor('the structure inspector', () => session.execute('return !!document.querySelector("[data-testid=structure-inspector]") || null;'));

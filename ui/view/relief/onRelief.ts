@@ -2,6 +2,7 @@
 // height (houses on the lowest of nine points under them), its lines resampled on the ground,
 // rivers in beds that never climb and lakes just under their lowest shore.
 import type { SceneryObject, SceneryPoint } from '../scenery/sceneryTypes';
+import { shownLine } from '../scenery/shapes';
 import { bedHeights, resample } from './water';
 
 export type Ground = (x: number, y: number) => number;
@@ -50,18 +51,18 @@ export function drapedObject(object: SceneryObject, ground: Ground, dry: Ground)
         kind: { ...kind, outline: kind.outline.map((p) => ({ x: p.x, y: p.y, z: ground(world(p).x, world(p).y) })) },
       };
     case 'Road':
-      return { ...lifted, altitude: 0, kind: { ...kind, smooth: false, points: onGround(object, kind.points, RESAMPLE_MM, ground) } };
+      return { ...lifted, altitude: 0, kind: { ...kind, smooth: false, points: onGround(object, shownLine(kind.points, kind.smooth, false), RESAMPLE_MM, ground) } };
     case 'Fence': {
       const step = kind.style === 'Wall' || kind.style === 'Hedge' ? Math.min(RESAMPLE_MM, kind.post_spacing) : kind.post_spacing;
       return { ...lifted, altitude: 0, kind: { ...kind, points: onGround(object, kind.points, Math.max(1, step), ground) } };
     }
     case 'River': {
-      const local = resample(kind.points.map((p) => ({ x: p.x, y: p.y, z: 0 })), RESAMPLE_MM);
+      const local = resample(shownLine(kind.points, kind.smooth, false).map((p) => ({ x: p.x, y: p.y, z: 0 })), RESAMPLE_MM);
       const heights = bedHeights(local.map((p) => world(p)), dry, kind.depth);
-      return { ...lifted, altitude: 0, kind: { ...kind, points: local.map((p, i) => ({ x: p.x, y: p.y, z: heights[i] as number })) } };
+      return { ...lifted, altitude: 0, kind: { ...kind, smooth: false, points: local.map((p, i) => ({ x: p.x, y: p.y, z: heights[i] as number })) } };
     }
     case 'Lake': {
-      const shore = kind.outline.map((p) => world(p));
+      const shore = shownLine(kind.outline, kind.smooth, true).map((p) => world(p));
       return { ...lifted, altitude: Math.min(...shore.map((p) => dry(p.x, p.y))) - below(kind.depth) };
     }
     default:

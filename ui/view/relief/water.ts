@@ -1,7 +1,7 @@
 // Rivers and lakes dig their beds into the relief: a cap on the ground under and around the
 // water, the cells whose ground is wet, and the water surface where there is one.
 import type { TerrainGrid } from '../terrain/terrainGrid';
-import { isInside } from '../scenery/shapes';
+import { isInside, shownLine } from '../scenery/shapes';
 import type { SceneryObject } from '../scenery/sceneryTypes';
 import type { Vec3 } from './corridor';
 import type { ReliefOptions } from './reliefOptions';
@@ -74,11 +74,11 @@ export function waterBodies(objects: readonly SceneryObject[], ground: (x: numbe
   const out: WaterBody[] = [];
   for (const o of objects) {
     if (o.kind.type === 'River' && o.kind.points.length >= 2) {
-      const plan = worldPoints(o, o.kind.points);
+      const plan = worldPoints(o, shownLine(o.kind.points, o.kind.smooth, false));
       const points = o.on_terrain ? riverBed(plan, ground, o.kind.depth) : resample(plan, 10);
       out.push({ type: 'River', points, width: o.kind.width, depth: o.kind.depth });
     } else if (o.kind.type === 'Lake' && o.kind.outline.length >= 3) {
-      const outline = worldPoints(o, o.kind.outline);
+      const outline = worldPoints(o, shownLine(o.kind.outline, o.kind.smooth, true));
       const lowest = Math.min(...outline.map((p) => ground(p.x, p.y)));
       const surface = o.on_terrain ? lowest - Math.max(0.3, 0.15 * o.kind.depth) : (o.altitude ?? 0);
       out.push({ type: 'Lake', outline, surface, depth: o.kind.depth });

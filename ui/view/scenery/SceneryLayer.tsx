@@ -23,6 +23,7 @@ import { movedPose, localFootprint } from './sceneryMove';
 import { useDraped } from '../relief/useDraped';
 import { useSceneryDrag } from './SceneryMoveGizmo';
 import { areaGeometry, fenceSegments, ribbonGeometry, roofGeometry } from './sceneryMeshes';
+import { shownLine } from './shapes';
 import { sceneryObjects, type SceneryKind, type SceneryObject, type TreeVariant } from './sceneryTypes';
 import { treeInstances, type TreeInstance } from './trees';
 
@@ -129,7 +130,7 @@ function PickArea({ object }: { object: SceneryObject }) {
 function Outline({ object, state }: { object: SceneryObject; state: 'selected' | 'hovered' }) {
   const points = useMemo(() => {
     const footprint = localFootprint(object);
-    const closed = object.kind.type !== 'Road' && object.kind.type !== 'Fence' && object.kind.type !== 'River';
+    const closed = object.kind.type !== 'Fence';
     const line = footprint.map((p) => new Vector3(p.x * S, p.y * S, ((p as { z?: number }).z ?? 0) * S + 0.003));
     if (closed && line.length > 2) line.push(line[0]!.clone());
     return line;
@@ -159,11 +160,11 @@ function KindMesh({ kind, opacity }: { kind: SceneryKind; opacity: number }) {
     case 'House':
       return <House kind={kind} opacity={opacity} />;
     case 'Road':
-      return <Surface geometry={ribbonGeometry(kind.points, kind.width)} color={kind.color || '#4b4f55'} roughness={0.95} opacity={opacity} />;
+      return <Surface geometry={ribbonGeometry(shownLine(kind.points, kind.smooth, false), kind.width)} color={kind.color || '#4b4f55'} roughness={0.95} opacity={opacity} />;
     case 'River':
-      return <Surface geometry={ribbonGeometry(kind.points, kind.width)} color={kind.color || '#3f7f9c'} roughness={0.12} opacity={transparent ? opacity : 0.55} water />;
+      return <Surface geometry={ribbonGeometry(shownLine(kind.points, kind.smooth, false), kind.width)} color={kind.color || '#3f7f9c'} roughness={0.12} opacity={transparent ? opacity : 0.55} water />;
     case 'Lake':
-      return <Surface geometry={areaGeometry(kind.outline)} color={kind.color || '#3f7f9c'} roughness={0.12} opacity={transparent ? opacity : 0.55} water />;
+      return <Surface geometry={areaGeometry(shownLine(kind.outline, kind.smooth, true))} color={kind.color || '#3f7f9c'} roughness={0.12} opacity={transparent ? opacity : 0.55} water />;
     case 'Fence':
       return <Fence kind={kind} opacity={opacity} />;
     case 'Tree':

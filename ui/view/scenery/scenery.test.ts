@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { forestTrees, MAX_FOREST_TREES } from './forest';
 import { openingsPerFloor, roofRise } from './house';
 import { findPreset, forestDensity, modelMm, newSeed } from './presets';
-import { canFinish, offsetLine } from './shapes';
+import { canFinish, offsetLine, shownLine, smoothLine } from './shapes';
 
 describe('palette sizes follow the project scale', () => {
   it.each([
@@ -109,5 +109,33 @@ describe('drawn shapes', () => {
     const { left } = offsetLine([{ x: 0, y: 0 }, { x: 0, y: 0 }, { x: 100, y: 0 }], 10);
     expect(left).toHaveLength(2);
     expect(left.every((p) => Number.isFinite(p.x) && Number.isFinite(p.y))).toBe(true);
+  });
+});
+
+describe('smoothed lines', () => {
+  const zigzag = [{ x: 0, y: 0, z: 0 }, { x: 100, y: 50, z: 10 }, { x: 200, y: 0, z: 20 }];
+
+  it('runs through the first and last points exactly, heights by point index', () => {
+    const curve = smoothLine(zigzag, false);
+    expect(curve[0]).toEqual(zigzag[0]);
+    expect(curve[curve.length - 1]).toEqual(zigzag[2]);
+    // max(4 × 3, ceil(length / 5 mm)) samples
+    expect(curve).toHaveLength(Math.ceil((2 * Math.hypot(100, 50)) / 5));
+    const middle = curve.reduce((best, p) => (Math.abs(p.x - 100) < Math.abs(best.x - 100) ? p : best));
+    expect(middle.y).toBeCloseTo(50, 0);
+    expect(middle.z).toBeCloseTo(10, 0);
+  });
+
+  it('closes an outline and keeps at most 4000 samples', () => {
+    const ring = [{ x: 0, y: 0 }, { x: 100000, y: 0 }, { x: 100000, y: 100000 }, { x: 0, y: 100000 }];
+    const curve = smoothLine(ring, true);
+    expect(curve).toHaveLength(4000);
+    expect(curve[0]).toMatchObject({ x: 0, y: 0 });
+    expect(Math.hypot(curve[3999]!.x, curve[3999]!.y)).toBeLessThan(200);
+  });
+
+  it('leaves an unsmoothed line as drawn, repeated points merged', () => {
+    expect(shownLine([zigzag[0]!, zigzag[0]!, zigzag[1]!], false, false)).toEqual([zigzag[0], zigzag[1]]);
+    expect(smoothLine([zigzag[0]!], false)).toHaveLength(1);
   });
 });
