@@ -167,7 +167,7 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
     // Wait for the narrower view to settle before measuring it again.
     const view = await steadyCanvas(session);
     mkdirSync(SHOTS, { recursive: true });
-    writeFileSync(join(SHOTS, 'structure-viaduct-before-click.png'), await session.screenshot());
+    writeFileSync(join(SHOTS, 'structure-viaduct-dark-en.png'), await session.screenshot());
     // The x arrow of the gizmo starts at the pivot and runs right on the plan.
     await dragFrom(session, view, { x: 0, y: 0 }, { x: 70, y: 0 }, { x: 100, y: 0 });
     const [moved] = await waitFor('the house moved', async () => {
@@ -250,7 +250,7 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
 
     const view = await steadyCanvas(session);
     mkdirSync(SHOTS, { recursive: true });
-    writeFileSync(join(SHOTS, 'structure-viaduct-before-click.png'), await session.screenshot());
+    writeFileSync(join(SHOTS, 'structure-viaduct-dark-en.png'), await session.screenshot());
     // The deck is wider than the track: its edge takes the click.
     await clickAt(session, view, { x: MIDDLE.x, y: 20 });
     await waitFor('the structure inspector', () => session.execute('return !!document.querySelector("[data-testid=structure-inspector]") || null;'));
