@@ -166,8 +166,6 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
     await waitFor('the house in its inspector', () => session.execute('return !!document.querySelector("[data-testid=scenery-inspector]") || null;'));
     // Wait for the narrower view to settle before measuring it again.
     const view = await steadyCanvas(session);
-    mkdirSync(SHOTS, { recursive: true });
-    writeFileSync(join(SHOTS, 'structure-viaduct-dark-en.png'), await session.screenshot());
     // The x arrow of the gizmo starts at the pivot and runs right on the plan.
     await dragFrom(session, view, { x: 0, y: 0 }, { x: 70, y: 0 }, { x: 100, y: 0 });
     const [moved] = await waitFor('the house moved', async () => {
@@ -182,6 +180,45 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
       return Math.abs(house.position.x) < 3 || null;
     });
     assert.equal((await objects(session)).length, 3, 'the undo took back the move only');
+  });
+
+  it('opens the road\'s points with a double click and drags its end to a new place', async () => {
+    const view = await steadyCanvas(session);
+    await clickAt(session, view, { x: 250, y: -250 }, { double: true });
+    const end = '[data-testid="scenery-point-1"]';
+    await waitFor('the road\'s point handles', () => session.execute('return !!document.querySelector(arguments[0]) || null;', [end]));
+    await waitFor('the road in its inspector', () => session.execute('return !!document.querySelector("[data-testid=scenery-inspector]") || null;'));
+    const here = await steadyCanvas(session);
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'scenery-points-dark-en.png'), await session.screenshot());
+    // The handle is a page element over the view: press it and drag it 80 px up the plan.
+    const start = await session.execute('const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };', [end]);
+    const target = screenAt(here, { x: 400, y: -250 });
+    assert.ok(Math.hypot(start.x - target.x, start.y - target.y) < 4, `the end's handle stands over the end: ${JSON.stringify({ start, target })}`);
+    await session.request('POST', '/actions', {
+      actions: [
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [
+            { type: 'pointerMove', origin: 'viewport', x: start.x, y: start.y, duration: 0 },
+            { type: 'pause', duration: 300 },
+            { type: 'pointerDown', button: 0 },
+            ...Array.from({ length: 8 }, (_, i) => ({ type: 'pointerMove', origin: 'viewport', x: start.x, y: start.y - 10 * (i + 1), duration: 30 })),
+            { type: 'pause', duration: 200 },
+            { type: 'pointerUp', button: 0 },
+          ],
+        },
+      ],
+    });
+    await session.request('DELETE', '/actions');
+    const [road] = await waitFor('the end moved', async () => {
+      const [found] = await ofType(session, 'Road');
+      return found.kind.points[1].y > 50 ? [found] : null;
+    });
+    assert.equal(road.kind.points.length, 2, 'a drag moves a point and adds none');
+    assert.ok(Math.abs(road.kind.points[1].y - 80) < 6 && Math.abs(road.kind.points[1].x - 300) < 6, `points ${JSON.stringify(road.kind.points)}`);
   });
 });
 

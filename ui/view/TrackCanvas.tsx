@@ -32,6 +32,7 @@ import { SuggestionController } from './suggestions/SuggestionController';
 import { TrackGhost } from './placement/TrackGhost';
 import { SceneryLayer } from './scenery/SceneryLayer';
 import { SceneryMoveGizmo } from './scenery/SceneryMoveGizmo';
+import { ScenePointEditor } from './scenery/ScenePointEditor';
 import { SceneryTool } from './scenery/SceneryTool';
 import { TrackGroup } from './tracks/TrackGroup';
 import { VehicleLayer } from './vehicles/VehicleLayer';
@@ -282,6 +283,7 @@ function Scene({
         <SuggestionController tracks={tracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <SceneryTool />
         <SceneryMoveGizmo />
+        <ScenePointEditor />
       </ViewOptionsContext.Provider>
       <ZUpSky />
       <color attach="background" args={[isLightMode ? '#bae6fd' : '#a5f3fc']} />

@@ -24,7 +24,7 @@ import { useDraped } from '../relief/useDraped';
 import { useSceneryDrag } from './SceneryMoveGizmo';
 import { areaGeometry, fenceSegments, ribbonGeometry, roofGeometry } from './sceneryMeshes';
 import { shownLine } from './shapes';
-import { sceneryObjects, type SceneryKind, type SceneryObject, type TreeVariant } from './sceneryTypes';
+import { kindPoints, sceneryObjects, type SceneryKind, type SceneryObject, type TreeVariant } from './sceneryTypes';
 import { treeInstances, type TreeInstance } from './trees';
 
 const S = SCENE_PER_MM;
@@ -59,7 +59,7 @@ export function SceneryLayer() {
   );
 }
 
-function usePicking(id: number) {
+function usePicking(id: number, drawn: boolean) {
   const store = useEditStore();
   const pickable = () => {
     const s = store.getState();
@@ -71,6 +71,13 @@ function usePicking(id: number) {
       event.stopPropagation();
       const { actions } = store.getState();
       void (event.nativeEvent.shiftKey ? actions.toggleScenerySelection(id) : actions.setScenerySelection([id]));
+    },
+    // A double click on a drawn object opens its points for editing.
+    onDoubleClick: (event: ThreeEvent<MouseEvent>) => {
+      if (!pickable() || !drawn) return;
+      event.stopPropagation();
+      const { actions } = store.getState();
+      void actions.setScenerySelection([id]).then((done) => done && actions.setEditingSceneryPointsId(id));
     },
     onPointerOver: (event: ThreeEvent<PointerEvent>) => {
       if (!pickable()) return;
@@ -85,7 +92,7 @@ function usePicking(id: number) {
 }
 
 function PickedItem({ object, outline }: { object: SceneryObject; outline: 'selected' | 'hovered' | null }) {
-  const handlers = usePicking(object.id);
+  const handlers = usePicking(object.id, kindPoints(object.kind).length > 0);
   return <SceneryItem object={object} outline={outline} handlers={handlers} />;
 }
 
