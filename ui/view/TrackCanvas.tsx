@@ -273,7 +273,7 @@ function Scene({
       <ViewOptionsContext.Provider value={options}>
         <group ref={fitGroup} name="fit-group">
           <TrackGroup tracks={visibleTracks} infra={infra} isLightMode={isLightMode} {...(onToggleTurnout ? { onToggleTurnout } : {})} />
-          <SceneryLayer />
+          <SceneryLayer groundLowered={ground.z < 0} />
           {children}
         </group>
         <VehicleLayer tracks={tracks} infra={infra} visibleTrackIds={visibleTrackIds} />

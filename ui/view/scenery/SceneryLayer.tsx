@@ -16,6 +16,7 @@ import {
 } from 'three';
 
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
+import { sortedLevels, type LevelTable } from '../../state/levelHelpers';
 import { useMirror } from '../../state/mirror';
 import { Colors, SCENE_PER_MM } from '../scene';
 import { openingCentres, openingsPerFloor } from './house';
@@ -26,24 +27,28 @@ import { areaGeometry, fenceSegments, ribbonGeometry, roofGeometry } from './sce
 import { shownLine } from './shapes';
 import { kindPoints, sceneryObjects, type SceneryKind, type SceneryObject, type TreeVariant } from './sceneryTypes';
 import { treeInstances, type TreeInstance } from './trees';
+import { sceneryVisible } from './visibility';
 
 const S = SCENE_PER_MM;
 const DEG = Math.PI / 180;
 
-export function SceneryLayer() {
+export function SceneryLayer({ groundLowered = false }: { groundLowered?: boolean }) {
   const shown = useEditState((s) => s.isSceneryShown);
   const entities = useMirror((m) => m.scenery.objects.entities);
+  const levelTable = useMirror((m) => m.infra.levels) as LevelTable | undefined;
+  const hiddenLevels = useEditState((s) => s.levelView.hidden);
   const preview = useEditState((s) => s.sceneryPreview) as SceneryObject | null;
   const selectedIds = useEditState((s) => s.selectedSceneryIds);
   const hovered = useEditState((s) => (s.hoveredSelection?.type === 'scenery' ? s.hoveredSelection.id : null));
   const drag = useSceneryDrag();
   const stored = useMemo(() => {
-    let list = sceneryObjects(entities);
+    const view = { groundLowered, levels: sortedLevels(levelTable), hidden: hiddenLevels };
+    let list = sceneryObjects(entities).filter((o) => sceneryVisible(o, view));
     if (preview && typeof preview.id === 'number') list = list.map((o) => (o.id === preview.id ? preview : o));
     const { transform, pivot } = drag;
     if (!transform) return list;
     return list.map((o) => (selectedIds.includes(o.id) ? { ...o, ...movedPose(o, pivot, transform) } : o));
-  }, [entities, preview, drag, selectedIds]);
+  }, [entities, preview, drag, selectedIds, groundLowered, levelTable, hiddenLevels]);
   const objects = useDraped(stored);
   // Selected and hovered trees leave the batch to be drawn (and outlined) on their own.
   const single = (o: SceneryObject) => o.kind.type !== 'Tree' || selectedIds.includes(o.id) || hovered === o.id;
