@@ -23,7 +23,7 @@ import { openingCentres, openingsPerFloor } from './house';
 import { movedPose, localFootprint } from './sceneryMove';
 import { useDraped } from '../relief/useDraped';
 import { useSceneryDrag } from './SceneryMoveGizmo';
-import { areaGeometry, fenceSegments, ribbonGeometry, roofGeometry } from './sceneryMeshes';
+import { areaGeometry, fenceSegments, ribbonGeometry, roadMarkings, roadSkirt, roofGeometry } from './sceneryMeshes';
 import { shownLine } from './shapes';
 import { kindPoints, sceneryObjects, type SceneryKind, type SceneryObject, type TreeVariant } from './sceneryTypes';
 import { treeInstances, type TreeInstance } from './trees';
@@ -172,7 +172,7 @@ function KindMesh({ kind, opacity }: { kind: SceneryKind; opacity: number }) {
     case 'House':
       return <House kind={kind} opacity={opacity} />;
     case 'Road':
-      return <Surface geometry={ribbonGeometry(shownLine(kind.points, kind.smooth, false), kind.width)} color={kind.color || '#4b4f55'} roughness={0.95} opacity={opacity} />;
+      return <Road kind={kind} opacity={opacity} />;
     case 'River':
       return <Surface geometry={ribbonGeometry(shownLine(kind.points, kind.smooth, false), kind.width)} color={kind.color || '#3f7f9c'} roughness={0.12} opacity={transparent ? opacity : 0.55} water />;
     case 'Lake':
@@ -183,6 +183,24 @@ function KindMesh({ kind, opacity }: { kind: SceneryKind; opacity: number }) {
     case 'Forest':
       return <TreeBatch trees={treeInstances([{ id: 0, position: { x: 0, y: 0 }, rotation: 0, kind }])} opacity={opacity} />;
   }
+}
+
+const MARKING_COLOR = '#f2f2ee';
+
+function Road({ kind, opacity }: { kind: Extract<SceneryKind, { type: 'Road' }>; opacity: number }) {
+  const line = useMemo(() => shownLine(kind.points, kind.smooth, false), [kind.points, kind.smooth]);
+  const surface = useMemo(() => ribbonGeometry(line, kind.width, roadSkirt(line, kind.width)), [line, kind.width]);
+  const markings = useMemo(() => roadMarkings(line, kind.width, kind.center_line, kind.edge_lines), [line, kind.width, kind.center_line, kind.edge_lines]);
+  return (
+    <group>
+      <Surface geometry={surface} color={kind.color || '#4b4f55'} roughness={0.95} opacity={opacity} />
+      {markings ? (
+        <mesh geometry={markings} receiveShadow>
+          <meshStandardMaterial color={MARKING_COLOR} roughness={0.9} transparent={opacity < 1} opacity={opacity} polygonOffset polygonOffsetFactor={-2} side={DoubleSide} />
+        </mesh>
+      ) : null}
+    </group>
+  );
 }
 
 function Surface({ geometry, color, roughness, opacity, water }: { geometry: BufferGeometry | null; color: string; roughness: number; opacity: number; water?: boolean }) {

@@ -3,6 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { forestTrees, MAX_FOREST_TREES } from './forest';
 import { openingsPerFloor, roofRise } from './house';
 import { findPreset, forestDensity, modelMm, newSeed } from './presets';
+import { dashSpans, ribbonGeometry, roadMarkings, roadSkirt, subLine } from './sceneryMeshes';
 import { canFinish, offsetLine, shownLine, smoothLine } from './shapes';
 
 describe('palette sizes follow the project scale', () => {
@@ -137,5 +138,36 @@ describe('smoothed lines', () => {
   it('leaves an unsmoothed line as drawn, repeated points merged', () => {
     expect(shownLine([zigzag[0]!, zigzag[0]!, zigzag[1]!], false, false)).toEqual([zigzag[0], zigzag[1]]);
     expect(smoothLine([zigzag[0]!], false)).toHaveLength(1);
+  });
+});
+
+describe('road markings and skirts', () => {
+  const straight = [{ x: 0, y: 0, z: 0 }, { x: 100, y: 0, z: 0 }];
+  const triangles = (g: ReturnType<typeof roadMarkings>) => (g?.index?.count ?? 0) / 3;
+
+  it('dashes 0.5 × width long every 1.25 × width, the last one cut at the end', () => {
+    expect(dashSpans(100, 40)).toEqual([[0, 20], [50, 70]]);
+    expect(dashSpans(60, 40)).toEqual([[0, 20], [50, 60]]);
+  });
+
+  it('cuts a piece out of a line by distance, heights between', () => {
+    const climbing = [{ x: 0, y: 0, z: 0 }, { x: 10, y: 0, z: 10 }, { x: 20, y: 0, z: 10 }];
+    expect(subLine(climbing, 5, 15)).toEqual([{ x: 5, y: 0, z: 5 }, { x: 10, y: 0, z: 10 }, { x: 15, y: 0, z: 10 }]);
+  });
+
+  it.each([
+    ['no centre line nor edges', 'None', false, 0],
+    ['a solid centre line', 'Solid', false, 2],
+    ['two edge lines', 'None', true, 4],
+    ['dashes every 1.25 × width', 'Dashed', false, 2 * 2],
+  ])('draws %s', (_case, centre, edges, count) => {
+    expect(triangles(roadMarkings(straight, 40, centre, edges))).toBe(count);
+  });
+
+  it('skirts a road only where it leaves height 0, at most 3 mm', () => {
+    expect(roadSkirt(straight, 60)).toBe(0);
+    expect(roadSkirt([straight[0]!, { x: 100, y: 0, z: 0.6 }], 60)).toBe(3);
+    expect(roadSkirt([straight[0]!, { x: 100, y: 0, z: 0.6 }], 20)).toBe(2);
+    expect((ribbonGeometry(straight, 60, 3)?.index?.count ?? 0) / 3).toBe(6);
   });
 });
