@@ -1,7 +1,7 @@
 // The scenery objects of the open project drawn in the view: houses, roads, fences and water one
 // group per object, every tree (single or in a forest) in one instanced batch.
 import { Line } from '@react-three/drei';
-import type { ThreeEvent } from '@react-three/fiber';
+import { useFrame, type ThreeEvent } from '@react-three/fiber';
 import { useLayoutEffect, useMemo, useRef } from 'react';
 import {
   BufferGeometry,
@@ -11,6 +11,7 @@ import {
   IcosahedronGeometry,
   Matrix4,
   Quaternion,
+  Vector2,
   Vector3,
   type InstancedMesh,
 } from 'three';
@@ -28,11 +29,26 @@ import { shownLine } from './shapes';
 import { kindPoints, sceneryObjects, type SceneryKind, type SceneryObject, type TreeVariant } from './sceneryTypes';
 import { treeInstances, type TreeInstance } from './trees';
 import { sceneryVisible } from './visibility';
+import { WATER_DRIFT, WATER_TILE, waterNormalMap } from './waterNormals';
 
 const S = SCENE_PER_MM;
 const DEG = Math.PI / 180;
 
+const WATER_NORMAL_SCALE = new Vector2(0.35, 0.35);
+
+/**
+ * The ripples drift with the clock on every frame the view draws. The view draws on demand, so
+ * water alone does not keep it drawing: the software renderer stays idle over a still layout.
+ */
+function useWaterDrift() {
+  useFrame(({ clock }) => {
+    const t = clock.getElapsedTime();
+    waterNormalMap().offset.set((t * WATER_DRIFT.x) / WATER_TILE, (t * WATER_DRIFT.y) / WATER_TILE);
+  });
+}
+
 export function SceneryLayer({ groundLowered = false }: { groundLowered?: boolean }) {
+  useWaterDrift();
   const shown = useEditState((s) => s.isSceneryShown);
   const entities = useMirror((m) => m.scenery.objects.entities);
   const levelTable = useMirror((m) => m.infra.levels) as LevelTable | undefined;
@@ -211,6 +227,7 @@ function Surface({ geometry, color, roughness, opacity, water }: { geometry: Buf
         color={color}
         roughness={roughness}
         metalness={water ? 0.1 : 0}
+        {...(water ? { normalMap: waterNormalMap(), normalScale: WATER_NORMAL_SCALE } : {})}
         transparent={opacity < 1}
         opacity={opacity}
         depthWrite={!water}

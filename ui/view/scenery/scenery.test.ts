@@ -5,6 +5,7 @@ import { openingsPerFloor, roofRise } from './house';
 import { findPreset, forestDensity, modelMm, newSeed } from './presets';
 import { dashSpans, ribbonGeometry, roadMarkings, roadSkirt, subLine } from './sceneryMeshes';
 import { canFinish, offsetLine, shownLine, smoothLine } from './shapes';
+import { waterNormalBytes } from './waterNormals';
 
 describe('palette sizes follow the project scale', () => {
   it.each([
@@ -169,5 +170,23 @@ describe('road markings and skirts', () => {
     expect(roadSkirt([straight[0]!, { x: 100, y: 0, z: 0.6 }], 60)).toBe(3);
     expect(roadSkirt([straight[0]!, { x: 100, y: 0, z: 0.6 }], 20)).toBe(2);
     expect((ribbonGeometry(straight, 60, 3)?.index?.count ?? 0) / 3).toBe(6);
+  });
+});
+
+describe('water ripples', () => {
+  it('make a tiling map of upward normals', () => {
+    const size = 128;
+    const bytes = waterNormalBytes(size);
+    expect(bytes).toHaveLength(size * size * 4);
+    for (let o = 0; o < bytes.length; o += 4) expect(bytes[o + 2]).toBeGreaterThan(127);
+    // Seamless: across the wrap the map changes no more than between any two neighbours inside it.
+    const at = (i: number, j: number) => bytes[(j * size + i) * 4]!;
+    let inside = 0;
+    let across = 0;
+    for (let j = 0; j < size; j++) {
+      for (let i = 1; i < size; i++) inside = Math.max(inside, Math.abs(at(i, j) - at(i - 1, j)));
+      across = Math.max(across, Math.abs(at(0, j) - at(size - 1, j)));
+    }
+    expect(across).toBeLessThanOrEqual(inside);
   });
 });

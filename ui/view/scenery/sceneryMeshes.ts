@@ -39,6 +39,10 @@ function geometryOf(mesh: Mesh): BufferGeometry | null {
   if (mesh.index.length === 0) return null;
   const geometry = new BufferGeometry();
   geometry.setAttribute('position', new Float32BufferAttribute(mesh.positions, 3));
+  // Texture coordinates are the plan position in scene units, so that maps tile at a fixed size.
+  const uv: number[] = [];
+  for (let i = 0; i < mesh.positions.length; i += 3) uv.push(mesh.positions[i]!, mesh.positions[i + 1]!);
+  geometry.setAttribute('uv', new Float32BufferAttribute(uv, 2));
   geometry.setIndex(mesh.index);
   geometry.computeVertexNormals();
   return geometry;
