@@ -33,6 +33,21 @@ describe('objects set on the relief', () => {
     for (let i = 1; i < z.length; i += 1) expect(z[i]!).toBeLessThanOrEqual(z[i - 1]!);
   });
 
+  it('give a road across a slope the ground of five lanes from its left edge to its right, its centre its height', () => {
+    // The road runs along y at x = 100: its left edge (x 90) lies lower than its right (x 110).
+    const road = drapedObject(
+      object({ type: 'Road', points: [{ x: 0, y: 0 }, { x: 0, y: 40 }], width: 20, color: '', smooth: false, center_line: 'None', edge_lines: false }),
+      slope,
+      slope,
+    );
+    const kind = road.kind as Extract<SceneryKind, { type: 'Road' }>;
+    expect(kind.points).toHaveLength(5);
+    for (const p of kind.points) {
+      expect(p.across!.map((h) => Math.round(h * 10) / 10)).toEqual([9, 9.5, 10, 10.5, 11]);
+      expect(p.z).toBeCloseTo(10, 9);
+    }
+  });
+
   it('leave objects that are not on the relief as stored', () => {
     const tree = object({ type: 'Tree', variant: 'Bush', height: 10, color: '', seed: 1 }, { on_terrain: false, altitude: 7 });
     expect(drapedObject(tree, slope, slope)).toBe(tree);

@@ -27,6 +27,26 @@ function onGround(object: SceneryObject, points: readonly SceneryPoint[], step: 
   });
 }
 
+const LANES = [0, 0.25, 0.5, 0.75, 1];
+
+/** Each point of a road with the ground heights of five lanes across it, from its left edge to its right. */
+export function withAcross(line: readonly SceneryPoint[], width: number, groundAt: (p: { x: number; y: number }) => number): SceneryPoint[] {
+  return line.map((p, i) => {
+    const a = line[Math.max(0, i - 1)]!;
+    const b = line[Math.min(line.length - 1, i + 1)]!;
+    const length = Math.hypot(b.x - a.x, b.y - a.y);
+    if (length === 0) return p;
+    const nx = -(b.y - a.y) / length;
+    const ny = (b.x - a.x) / length;
+    const across = LANES.map((f) => {
+      const side = width / 2 - f * width;
+      return groundAt({ x: p.x + nx * side, y: p.y + ny * side });
+    });
+    // The centre lane is the road's height.
+    return { ...p, z: across[2] as number, across };
+  });
+}
+
 const below = (depth: number) => Math.max(0.3, 0.15 * depth);
 
 /** The copy of an object drawn on the relief; objects not on it are drawn as stored. */
@@ -50,8 +70,10 @@ export function drapedObject(object: SceneryObject, ground: Ground, dry: Ground)
         altitude: 0,
         kind: { ...kind, outline: kind.outline.map((p) => ({ x: p.x, y: p.y, z: ground(world(p).x, world(p).y) })) },
       };
-    case 'Road':
-      return { ...lifted, altitude: 0, kind: { ...kind, smooth: false, points: onGround(object, shownLine(kind.points, kind.smooth, false), RESAMPLE_MM, ground) } };
+    case 'Road': {
+      const centre = onGround(object, shownLine(kind.points, kind.smooth, false), RESAMPLE_MM, ground);
+      return { ...lifted, altitude: 0, kind: { ...kind, smooth: false, points: withAcross(centre, kind.width, (p) => ground(world(p).x, world(p).y)) } };
+    }
     case 'Fence': {
       const step = kind.style === 'Wall' || kind.style === 'Hedge' ? Math.min(RESAMPLE_MM, kind.post_spacing) : kind.post_spacing;
       return { ...lifted, altitude: 0, kind: { ...kind, points: onGround(object, kind.points, Math.max(1, step), ground) } };

@@ -28,6 +28,24 @@ function addRibbon(mesh: Mesh, line: SceneryPoint[], width: number, lift: number
       mesh.index.push(k, k + 1, k + 2, k + 1, k + 3, k + 2);
     }
   };
+  const profiled = line.length === left.length && line.every((p) => p.across && p.across.length >= 2);
+  if (profiled) {
+    // Lanes across the road at the heights of the ground under them.
+    const lanes = line[0]!.across!.length;
+    const column = (k: number) =>
+      left.map((l, i) => {
+        const r = right[i]!;
+        const f = k / (lanes - 1);
+        return [(l.x + (r.x - l.x) * f) * S, (l.y + (r.y - l.y) * f) * S, (line[i]!.across![k] ?? l.z ?? 0) * S + lift];
+      });
+    for (let k = 0; k + 1 < lanes; k++) strip(column(k), column(k + 1));
+    if (skirt > 0) {
+      const drop = (c: number[][]) => c.map(([x, y, z]) => [x!, y!, z! - skirt * S]);
+      strip(drop(column(0)), column(0));
+      strip(column(lanes - 1), drop(column(lanes - 1)));
+    }
+    return;
+  }
   strip(rows(left, 0), rows(right, 0));
   if (skirt > 0) {
     strip(rows(left, skirt), rows(left, 0));
@@ -57,7 +75,7 @@ export function ribbonGeometry(line: SceneryPoint[], width: number, skirt = 0): 
 
 /** A road's skirt: deep enough to close the gap to sloping ground, only when the road leaves height 0. */
 export function roadSkirt(line: readonly SceneryPoint[], width: number): number {
-  return line.some((p) => Math.abs(p.z ?? 0) > 0.5) ? Math.min(0.1 * width, 3) : 0;
+  return line.some((p) => Math.abs(p.z ?? 0) > 0.5 || (p.across ?? []).some((h) => Math.abs(h) > 0.5)) ? Math.min(0.1 * width, 3) : 0;
 }
 
 /** The line between two distances along it, by interpolation. */
