@@ -288,9 +288,13 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
     const view = await steadyCanvas(session);
     mkdirSync(SHOTS, { recursive: true });
     writeFileSync(join(SHOTS, 'structure-viaduct-dark-en.png'), await session.screenshot());
-    // The deck is wider than the track: its edge takes the click.
-    await clickAt(session, view, { x: MIDDLE.x, y: 20 });
-    await waitFor('the structure inspector', () => session.execute('return !!document.querySelector("[data-testid=structure-inspector]") || null;'));
+    // The deck is wider than the track: its edge, between the sleepers' ends and the parapet, takes the click.
+    const inspector = () => session.execute('return !!document.querySelector("[data-testid=structure-inspector]") || null;');
+    await clickAt(session, view, { x: MIDDLE.x, y: 18.5 });
+    await waitFor('the structure inspector', inspector).catch(async (error) => {
+      writeFileSync(join(SHOTS, 'structure-click-missed.png'), await session.screenshot());
+      throw error;
+    });
     const hint = await session.execute('return document.querySelector("[data-testid=structure-hint-bridge]")?.textContent ?? null;');
     assert.match(hint, /Automatic: Viaduct/);
     await clickXPath(session, "//select[@data-testid='structure-choice-bridge']/option[normalize-space(.)='On piers']");

@@ -24,7 +24,7 @@ import { openingCentres, openingsPerFloor } from './house';
 import { movedPose, localFootprint } from './sceneryMove';
 import { useDraped } from '../relief/useDraped';
 import { useSceneryDrag } from './SceneryMoveGizmo';
-import { areaGeometry, fenceSegments, ribbonGeometry, roadMarkings, roadSkirt, roofGeometry } from './sceneryMeshes';
+import { areaGeometry, fenceSegments, gableGeometry, ribbonGeometry, roadMarkings, roadSkirt, roofGeometry } from './sceneryMeshes';
 import { shownLine } from './shapes';
 import { kindPoints, sceneryObjects, type SceneryKind, type SceneryObject, type TreeVariant } from './sceneryTypes';
 import { treeInstances, type TreeInstance } from './trees';
@@ -243,6 +243,7 @@ function House({ kind, opacity }: { kind: Extract<SceneryKind, { type: 'House' }
   const wallHeight = kind.floors * kind.floor_height;
   const eaves = 0.15 * kind.floor_height;
   const roof = useMemo(() => (kind.roof === 'Flat' ? null : roofGeometry(kind.roof, kind.width, kind.depth, kind.roof_pitch, eaves)), [kind, eaves]);
+  const gables = useMemo(() => (kind.roof === 'Gable' ? gableGeometry(kind.width, kind.depth, kind.roof_pitch) : null), [kind]);
   const openings = useMemo(() => houseOpenings(kind), [kind]);
   const transparent = opacity < 1;
   const slab = Math.min(0.12 * kind.floor_height, 3);
@@ -259,6 +260,11 @@ function House({ kind, opacity }: { kind: Extract<SceneryKind, { type: 'House' }
           <meshStandardMaterial color={o.door ? '#5a3a22' : '#2b3440'} roughness={0.85} side={DoubleSide} transparent={transparent} opacity={opacity} />
         </mesh>
       ))}
+      {gables ? (
+        <mesh geometry={gables} position={[0, 0, wallHeight * S]} castShadow>
+          <meshStandardMaterial color={kind.wall_color || '#e8dcc4'} roughness={0.85} flatShading side={DoubleSide} transparent={transparent} opacity={opacity} />
+        </mesh>
+      ) : null}
       {roof ? (
         <mesh geometry={roof} position={[0, 0, wallHeight * S]} castShadow>
           <meshStandardMaterial color={kind.roof_color || '#a0442c'} roughness={0.85} flatShading side={DoubleSide} transparent={transparent} opacity={opacity} />
@@ -326,9 +332,10 @@ function Fence({ kind, opacity }: { kind: Extract<SceneryKind, { type: 'Fence' }
   const segments = useMemo(() => fenceSegments(kind.points), [kind.points]);
   const h = kind.height * S;
   const solid = kind.style === 'Wall' || kind.style === 'Hedge';
-  const thickness = kind.style === 'Hedge' ? 0.6 * h : kind.style === 'Wall' ? 0.18 * h : kind.style === 'Wire' ? 0.012 * h : 0.06 * h;
+  // Rails: wood 0.06h thick and 0.1h high, picket 0.04h by 0.06h, wires 0.012h; walls and hedges one solid strip.
+  const thickness = kind.style === 'Hedge' ? 0.6 * h : kind.style === 'Wall' ? 0.18 * h : kind.style === 'Wire' ? 0.012 * h : kind.style === 'Picket' ? 0.04 * h : 0.06 * h;
   const railHeights = solid ? [0.5] : kind.style === 'Wire' ? [0.35, 0.65, 0.95] : kind.style === 'Picket' ? [0.3, 0.7] : [0.45, 0.85];
-  const railSize = solid ? h : kind.style === 'Wire' ? 0.012 * h : 0.1 * h;
+  const railSize = solid ? h : kind.style === 'Wire' ? 0.012 * h : kind.style === 'Picket' ? 0.06 * h : 0.1 * h;
   const color = FENCE_COLORS[kind.style] ?? '#7a5634';
   return (
     <group>

@@ -161,14 +161,29 @@ export function roofGeometry(roof: string, width: number, depth: number, pitch: 
     [w, d, 0],
     [-w, d, 0],
   ];
-  const faces = alongX
-    ? [[c[0], c[1], r2, r1], [c[2], c[3], r1, r2], [c[1], c[2], r2], [c[3], c[0], r1]]
-    : [[c[1], c[2], r2, r1], [c[3], c[0], r1, r2], [c[0], c[1], r1], [c[2], c[3], r2]];
+  // A gable's end triangles are walls: they are drawn apart, in the walls' colour.
+  const faces = roof === 'Gable'
+    ? [[c[0], c[1], r2, r1], [c[2], c[3], r1, r2]]
+    : alongX
+      ? [[c[0], c[1], r2, r1], [c[2], c[3], r1, r2], [c[1], c[2], r2], [c[3], c[0], r1]]
+      : [[c[1], c[2], r2, r1], [c[3], c[0], r1, r2], [c[0], c[1], r1], [c[2], c[3], r2]];
   const positions: number[] = [];
   for (const face of faces) {
     const v = face as number[][];
     for (let i = 1; i < v.length - 1; i++) positions.push(...v[0]!, ...v[i]!, ...v[i + 1]!);
   }
+  const geometry = new BufferGeometry();
+  geometry.setAttribute('position', new Float32BufferAttribute(positions, 3));
+  geometry.computeVertexNormals();
+  return geometry;
+}
+
+/** The two gable end triangles of a gable roof, standing on the end walls, their apex at the ridge. */
+export function gableGeometry(width: number, depth: number, pitch: number): BufferGeometry {
+  const rise = roofRise('Gable', width, depth, pitch) * S;
+  const w = (width / 2) * S;
+  const d = (depth / 2) * S;
+  const positions = [-w, -d, 0, -w, d, 0, -w, 0, rise, w, -d, 0, w, d, 0, w, 0, rise];
   const geometry = new BufferGeometry();
   geometry.setAttribute('position', new Float32BufferAttribute(positions, 3));
   geometry.computeVertexNormals();
