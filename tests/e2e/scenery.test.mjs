@@ -220,6 +220,33 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
     assert.equal(road.kind.points.length, 2, 'a drag moves a point and adds none');
     assert.ok(Math.abs(road.kind.points[1].y - 80) < 6 && Math.abs(road.kind.points[1].x - 300) < 6, `points ${JSON.stringify(road.kind.points)}`);
   });
+
+  it('shows the palette, the objects and the road\'s inspector in both themes and both languages', async () => {
+    // More kinds in sight: a lake, a fence and a conifer beside the road.
+    await answer(session, 'create_scenery_object', { kind: { type: 'Lake', outline: [{ x: 0, y: 0 }, { x: 250, y: 20 }, { x: 200, y: 180 }, { x: 20, y: 150 }], depth: 28.7, color: '#3f7f9c', smooth: true }, position: { x: 150, y: 50 }, rotation: 0, altitude: 0, onTerrain: true });
+    await answer(session, 'create_scenery_object', { kind: { type: 'Fence', points: [{ x: 0, y: 0 }, { x: 0, y: 300 }], style: 'Picket', height: 11.5, post_spacing: 23 }, position: { x: -150, y: -300 }, rotation: 0, altitude: 0, onTerrain: true });
+    await answer(session, 'create_scenery_object', { kind: { type: 'Tree', variant: 'Conifer', height: 172.4, color: '#2f5a32', seed: 5 }, position: { x: -100, y: 250 }, rotation: 0, altitude: 0, onTerrain: true });
+    await waitFor('six objects', async () => ((await objects(session)).length === 6 || null));
+    const road = { x: 160, y: -234 };
+    const shoot = async (name) => {
+      await waitFor('the road in its inspector', () => session.execute('return !!document.querySelector("[data-testid=scenery-inspector]") || null;'));
+      await steadyCanvas(session);
+      writeFileSync(join(SHOTS, `scenery-${name}.png`), await session.screenshot());
+    };
+    mkdirSync(SHOTS, { recursive: true });
+    await shoot('dark-en');
+    await click(session, '.header-icon-btn[aria-label="Light Mode"]');
+    await shoot('light-en');
+    await session.navigate('velmora://localhost/?lng=fr');
+    await waitFor('the page again', () => session.read("return document.documentElement.hasAttribute('data-velmora-ready') || null;"));
+    await planOverOrigin(session);
+    await waitFor('the French palette', () => session.execute('return document.querySelector("[data-testid=scenery-preset-house_small]")?.textContent.includes("Petite") || null;'));
+    await clickAt(session, await steadyCanvas(session), road);
+    await shoot('light-fr');
+    await click(session, '.header-icon-btn[aria-label="Mode Sombre"]');
+    await shoot('dark-fr');
+    await session.execute("localStorage.removeItem('i18nextLng');");
+  });
 });
 
 /** Clicks an element found by XPath (a section's head, an option of a list). */
@@ -306,5 +333,9 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
     assert.equal(built.auto, 'Viaduct', 'the automatic choice stays the viaduct');
     mkdirSync(SHOTS, { recursive: true });
     writeFileSync(join(SHOTS, 'structure-piers-dark-en.png'), await session.screenshot());
+    await click(session, '.header-icon-btn[aria-label="Light Mode"]');
+    await waitFor('the light theme', () => session.execute('return !!document.querySelector(\'.header-icon-btn[aria-label="Dark Mode"]\') || null;'));
+    await steadyCanvas(session);
+    writeFileSync(join(SHOTS, 'structure-piers-light-en.png'), await session.screenshot());
   });
 });
