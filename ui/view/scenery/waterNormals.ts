@@ -1,5 +1,5 @@
 // The ripples of water surfaces: a tiling normal map from a sum of four sine waves.
-import { DataTexture, RepeatWrapping, RGBAFormat } from 'three';
+import { DataTexture, LinearFilter, LinearMipmapLinearFilter, RepeatWrapping, RGBAFormat } from 'three';
 
 export const WATER_MAP_SIZE = 128;
 /** Scene units covered by one tile of the map. */
@@ -51,6 +51,10 @@ export function waterNormalMap(): DataTexture {
   texture.wrapS = RepeatWrapping;
   texture.wrapT = RepeatWrapping;
   texture.repeat.set(1 / WATER_TILE, 1 / WATER_TILE);
+  // Seen from afar a tile spans a few pixels: filtered and mipmapped it reads as ripples, not as speckles.
+  texture.magFilter = LinearFilter;
+  texture.minFilter = LinearMipmapLinearFilter;
+  texture.generateMipmaps = true;
   texture.needsUpdate = true;
   shared = texture;
   return texture;
