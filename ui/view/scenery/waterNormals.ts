@@ -9,10 +9,10 @@ export const WATER_DRIFT = { x: 0.03, y: 0.018 } as const;
 
 // Whole wave counts across the tile keep its edges seamless: [waves along x, along y, amplitude, phase].
 const WAVES: [number, number, number, number][] = [
-  [3, 1, 1, 0],
-  [-2, 4, 0.7, 1.3],
-  [5, -3, 0.45, 2.1],
-  [1, 7, 0.3, 4.2],
+  [2, 1, 1, 0],
+  [-1, 2, 0.7, 1.3],
+  [3, -1, 0.45, 2.1],
+  [1, 3, 0.3, 4.2],
 ];
 
 /** RGBA bytes of the map: each texel the surface normal of the waves, scaled into 0..255. */
@@ -29,8 +29,8 @@ export function waterNormalBytes(size = WATER_MAP_SIZE): Uint8Array {
         dy += c * wy * k;
       }
       // The slopes are small per texel: spread them so the ripples read at the map's scale.
-      const nx = -dx * 8;
-      const ny = -dy * 8;
+      const nx = -dx * 6;
+      const ny = -dy * 6;
       const length = Math.hypot(nx, ny, 1);
       const o = (j * size + i) * 4;
       bytes[o] = Math.round(((nx / length) * 0.5 + 0.5) * 255);
