@@ -1,7 +1,7 @@
 JOBS ?= $(shell nproc)
 E2E_SCREEN := -screen 0 1920x1080x24 -noreset
 
-.PHONY: deps native-deps test e2e bench bench-ui release app run fuzz fuzz-build clean
+.PHONY: deps native-deps test e2e bench bench-ui bench-trees release app run fuzz fuzz-build clean
 
 deps:
 	./scripts/install-deps
@@ -62,6 +62,17 @@ bench-ui: app
 	VELMORA_X11_WINDOW="$(CURDIR)/build/release/velmora_x11_window" \
 	VELMORA_BENCH_LAYOUTS="$(CURDIR)/build/release/velmora_bench_layouts" \
 	xvfb-run -a -s "$(E2E_SCREEN)" node bench/ui/bench-ui.mjs; \
+	rc=$$?; rm -rf "$$tmp"; exit $$rc
+
+# A forest of 20,000 trees drawn in the window under Xvfb: the frame time against 33 ms.
+bench-trees: app
+	cmake --build --preset release -j $(JOBS) --target velmora_x11_window
+	tmp=$$(mktemp -d) && mkdir -p "$$tmp/data" "$$tmp/cache" "$$tmp/tmp" && \
+	XDG_DATA_HOME="$$tmp/data" XDG_CACHE_HOME="$$tmp/cache" TMPDIR="$$tmp/tmp" VELMORA_WIO_LISTEN="127.0.0.1:0" \
+	VELMORA_DEFAULT_STATION_HOST="127.0.0.1" VELMORA_WEB_SITE_URL="https://127.0.0.1:9" \
+	VELMORA_BINARY="$(CURDIR)/build/release/velmora" \
+	VELMORA_X11_WINDOW="$(CURDIR)/build/release/velmora_x11_window" \
+	xvfb-run -a -s "$(E2E_SCREEN)" node bench/ui/trees-frame.mjs; \
 	rc=$$?; rm -rf "$$tmp"; exit $$rc
 
 # libFuzzer runs of each target in tests/fuzz, FUZZ_SECONDS each. New inputs go to

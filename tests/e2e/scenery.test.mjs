@@ -1,14 +1,18 @@
 // End-to-end tests of dressing a layout with scenery by pointer in the real engine: presets
 // chosen in the sidebar's palette are placed with a click, a forest outlined point by point and
-// a road drawn as a line; a house moved with the gizmo comes back with Undo.
+// a road drawn as a line; a house moved with the gizmo comes back with Undo. A track raised high
+// over the relief stands on a viaduct, which the structure inspector turns into piers.
 import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { click, clickAfterHover, keys, press } from './input.mjs';
+import { click, clickAfterHover, keys, press, typeInto } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 100;
+const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
 const CONTROL = '\uE009';
 const ENTER = '\uE007';
 
@@ -71,6 +75,19 @@ function canvasRect(session) {
     session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
                      if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
   );
+}
+
+/** The canvas once it has stopped moving: the properties panel slides in as it opens. */
+async function steadyCanvas(session) {
+  let last = null;
+  const rect = await waitFor('the view at rest', async () => {
+    const now = await canvasRect(session);
+    const same = last !== null && JSON.stringify(now) === JSON.stringify(last);
+    last = now;
+    if (!same) await new Promise((done) => setTimeout(done, 250));
+    return same ? now : null;
+  });
+  return rect;
 }
 
 async function choosePreset(session, id) {
@@ -148,8 +165,7 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
     await waitFor('the gizmo', () => session.read("return window.__velmoraScene?.().includes('scenery-gizmo') || null;"));
     await waitFor('the house in its inspector', () => session.execute('return !!document.querySelector("[data-testid=scenery-inspector]") || null;'));
     // Wait for the narrower view to settle before measuring it again.
-    await new Promise((done) => setTimeout(done, 500));
-    const view = await canvasRect(session);
+    const view = await steadyCanvas(session);
     // The x arrow of the gizmo starts at the pivot and runs right on the plan.
     await dragFrom(session, view, { x: 0, y: 0 }, { x: 70, y: 0 }, { x: 100, y: 0 });
     const [moved] = await waitFor('the house moved', async () => {
@@ -164,5 +180,162 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
       return Math.abs(house.position.x) < 3 || null;
     });
     assert.equal((await objects(session)).length, 3, 'the undo took back the move only');
+  });
+
+  it('opens the road\'s points with a double click and drags its end to a new place', async () => {
+    const view = await steadyCanvas(session);
+    await clickAt(session, view, { x: 250, y: -250 }, { double: true });
+    const end = '[data-testid="scenery-point-1"]';
+    await waitFor('the road\'s point handles', () => session.execute('return !!document.querySelector(arguments[0]) || null;', [end]));
+    await waitFor('the road in its inspector', () => session.execute('return !!document.querySelector("[data-testid=scenery-inspector]") || null;'));
+    const here = await steadyCanvas(session);
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'scenery-points-dark-en.png'), await session.screenshot());
+    // The handle is a page element over the view: press it and drag it 80 px up the plan.
+    const start = await session.execute('const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };', [end]);
+    const target = screenAt(here, { x: 400, y: -250 });
+    assert.ok(Math.hypot(start.x - target.x, start.y - target.y) < 4, `the end's handle stands over the end: ${JSON.stringify({ start, target })}`);
+    await session.request('POST', '/actions', {
+      actions: [
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [
+            { type: 'pointerMove', origin: 'viewport', x: start.x, y: start.y, duration: 0 },
+            { type: 'pause', duration: 300 },
+            { type: 'pointerDown', button: 0 },
+            ...Array.from({ length: 8 }, (_, i) => ({ type: 'pointerMove', origin: 'viewport', x: start.x, y: start.y - 10 * (i + 1), duration: 30 })),
+            { type: 'pause', duration: 200 },
+            { type: 'pointerUp', button: 0 },
+          ],
+        },
+      ],
+    });
+    await session.request('DELETE', '/actions');
+    const [road] = await waitFor('the end moved', async () => {
+      const [found] = await ofType(session, 'Road');
+      return found.kind.points[1].y > 50 ? [found] : null;
+    });
+    assert.equal(road.kind.points.length, 2, 'a drag moves a point and adds none');
+    assert.ok(Math.abs(road.kind.points[1].y - 80) < 6 && Math.abs(road.kind.points[1].x - 300) < 6, `points ${JSON.stringify(road.kind.points)}`);
+  });
+
+  it('shows the palette, the objects and the road\'s inspector in both themes and both languages', async () => {
+    // More kinds in sight: a lake, a fence and a conifer beside the road.
+    await answer(session, 'create_scenery_object', { kind: { type: 'Lake', outline: [{ x: 0, y: 0 }, { x: 250, y: 20 }, { x: 200, y: 180 }, { x: 20, y: 150 }], depth: 28.7, color: '#3f7f9c', smooth: true }, position: { x: 150, y: 50 }, rotation: 0, altitude: 0, onTerrain: true });
+    await answer(session, 'create_scenery_object', { kind: { type: 'Fence', points: [{ x: 0, y: 0 }, { x: 0, y: 300 }], style: 'Picket', height: 11.5, post_spacing: 23 }, position: { x: -150, y: -300 }, rotation: 0, altitude: 0, onTerrain: true });
+    await answer(session, 'create_scenery_object', { kind: { type: 'Tree', variant: 'Conifer', height: 172.4, color: '#2f5a32', seed: 5 }, position: { x: -100, y: 250 }, rotation: 0, altitude: 0, onTerrain: true });
+    await waitFor('six objects', async () => ((await objects(session)).length === 6 || null));
+    const road = { x: 160, y: -234 };
+    const shoot = async (name) => {
+      await waitFor('the road in its inspector', () => session.execute('return !!document.querySelector("[data-testid=scenery-inspector]") || null;'));
+      await steadyCanvas(session);
+      writeFileSync(join(SHOTS, `scenery-${name}.png`), await session.screenshot());
+    };
+    mkdirSync(SHOTS, { recursive: true });
+    await shoot('dark-en');
+    await click(session, '.header-icon-btn[aria-label="Light Mode"]');
+    await shoot('light-en');
+    await session.navigate('velmora://localhost/?lng=fr');
+    await waitFor('the page again', () => session.read("return document.documentElement.hasAttribute('data-velmora-ready') || null;"));
+    await planOverOrigin(session);
+    await waitFor('the French palette', () => session.execute('return document.querySelector("[data-testid=scenery-preset-house_small]")?.textContent.includes("Petite") || null;'));
+    await clickAt(session, await steadyCanvas(session), road);
+    await shoot('light-fr');
+    await click(session, '.header-icon-btn[aria-label="Mode Sombre"]');
+    await shoot('dark-fr');
+    await session.execute("localStorage.removeItem('i18nextLng');");
+  });
+});
+
+/** Clicks an element found by XPath (a section's head, an option of a list). */
+async function clickXPath(session, path) {
+  const id = await waitFor(`the element ${path}`, async () => {
+    const reply = await session.request('POST', '/element', { using: 'xpath', value: path }).catch(() => null);
+    return reply ? Object.values(reply)[0] : null;
+  });
+  await session.request('POST', `/element/${id}/click`, {});
+}
+
+// 15 real metres in HO, rounded up to the next millimetre.
+const VIADUCT_HEIGHT = 173;
+
+describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
+  let own;
+  let driver;
+  let session;
+  let track;
+
+  const structures = () => session.read('return window.__velmoraStructures ? window.__velmoraStructures() : null;');
+
+  before(async () => {
+    ({ own, driver, session } = await startApp());
+    assert.equal((await x11(['park'])).code, 0);
+    await answer(session, 'new_project');
+    await answer(session, 'set_baseboard', { baseboard: { outline: [[-600, -400], [600, -400], [600, 400], [-600, 400]] } });
+    await answer(session, 'create_terrain', { origin: { x: -600, y: -400 }, cellSize: 10, cols: 121, rows: 81 });
+    track = await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [-100, 0], rotation: 0 });
+    await planOverOrigin(session);
+    await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
+    await click(session, '[data-testid="edit-mode-button"]');
+    await waitFor('the Edit mode', async () => (await answer(session, 'get_interaction_mode')) === 'Edit' || null);
+    await waitFor('the relief drawn', () => session.read("return window.__velmoraScene?.().includes('terrain-surface') || null;"));
+  });
+
+  after(async () => {
+    await stopApp({ session, driver, own });
+  });
+
+  // The straight of 100 mm runs along x from its position.
+  const MIDDLE = { x: -50, y: 0 };
+
+  it('finds a viaduct under a track raised 15 m in its inspector, and builds piers when chosen', async () => {
+    const placed = await answer(session, 'get_track', { id: track });
+    const piece = await answer(session, 'get_track_definition', { id: placed.definition });
+    const canvas = await canvasRect(session);
+    await clickAt(session, canvas, MIDDLE);
+    await waitFor('the track inspector', () => session.execute('return !!document.querySelector("[data-testid=track-inspector]") || null;'));
+    const head = "//section[.//span[@class='vli-section__title' and normalize-space(.)='Height']]/button";
+    const expanded = await session.execute(
+      'const h = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue; return h ? h.getAttribute("aria-expanded") : null;',
+      [head],
+    );
+    if (expanded !== 'true') await clickXPath(session, head);
+    for (const port of piece.ports) await typeInto(session, `[data-testid="height-${port}"]`, String(VIADUCT_HEIGHT));
+    await click(session, '[data-testid="track-validate"]');
+    const [bridge] = await waitFor('a viaduct found', async () => {
+      const found = await structures();
+      return found?.length === 1 && found[0].auto === 'Viaduct' ? found : null;
+    });
+    assert.equal(bridge.key, `bridge:${track}`);
+    assert.deepEqual(bridge.choices, ['Viaduct']);
+    await waitFor('the viaduct drawn', () => session.read(`return window.__velmoraScene?.().includes('structure-bridge:${track}') || null;`));
+
+    const view = await steadyCanvas(session);
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'structure-viaduct-dark-en.png'), await session.screenshot());
+    // The deck is wider than the track: its edge, between the sleepers' ends and the parapet, takes the click.
+    const inspector = () => session.execute('return !!document.querySelector("[data-testid=structure-inspector]") || null;');
+    await clickAt(session, view, { x: MIDDLE.x, y: 18.5 });
+    await waitFor('the structure inspector', inspector).catch(async (error) => {
+      writeFileSync(join(SHOTS, 'structure-click-missed.png'), await session.screenshot());
+      throw error;
+    });
+    const hint = await session.execute('return document.querySelector("[data-testid=structure-hint-bridge]")?.textContent ?? null;');
+    assert.match(hint, /Automatic: Viaduct/);
+    await clickXPath(session, "//select[@data-testid='structure-choice-bridge']/option[normalize-space(.)='On piers']");
+    await waitFor('the choice stored', async () => ((await mirror(session)).scenery.structures?.[String(track)] === 'Piers' ? true : null));
+    const [built] = await waitFor('piers built', async () => {
+      const found = await structures();
+      return found?.[0]?.choices?.[0] === 'Piers' ? found : null;
+    });
+    assert.equal(built.auto, 'Viaduct', 'the automatic choice stays the viaduct');
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'structure-piers-dark-en.png'), await session.screenshot());
+    await click(session, '.header-icon-btn[aria-label="Light Mode"]');
+    await waitFor('the light theme', () => session.execute('return !!document.querySelector(\'.header-icon-btn[aria-label="Dark Mode"]\') || null;'));
+    await steadyCanvas(session);
+    writeFileSync(join(SHOTS, 'structure-piers-light-en.png'), await session.screenshot());
   });
 });

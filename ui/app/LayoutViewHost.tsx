@@ -14,6 +14,8 @@ import type { DesignIssue } from '../view/design/designChecks';
 import { DesignWarnings } from '../view/design/DesignWarnings';
 import { RealLengthLabels } from '../view/design/RealLengthLabels';
 import { PickLayer } from '../view/picking/PickLayer';
+import { ReliefLayers } from '../view/relief/ReliefLayers';
+import { ReliefProvider } from '../view/relief/ReliefProvider';
 import { TerrainLayer } from '../view/terrain/TerrainLayer';
 import { groundHeight, useWorkingTerrain } from '../view/terrain/workingTerrain';
 import { TrackCanvas, type CameraState, type LabelOptions } from '../view/TrackCanvas';
@@ -91,6 +93,7 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
   return (
     <div className="track-view-container">
       {ready && canDraw() ? (
+      <ReliefProvider grid={terrain} tracks={tracks} infra={infra}>
       <TrackCanvas
         is3D={is3D}
         isLightMode={light}
@@ -107,9 +110,11 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
         <PickLayer tracks={shownTracks} infra={infra} />
         <DesignWarnings issues={issues} visibleTrackIds={visible} />
         <RealLengthLabels visibleTrackIds={visible} />
-        <TerrainLayer grid={terrain} overlay={labels.sculptedRelief} />
+        <TerrainLayer grid={terrain} />
+        <ReliefLayers />
         <BaseboardLayer heightAt={heightAt} />
       </TrackCanvas>
+      </ReliefProvider>
       ) : null}
       <TrackSuggestionBar />
       <InteractionHint />

@@ -27,6 +27,7 @@ import { MultiTrackInspector } from './inspectors/MultiTrackInspector';
 import { SceneryManyInspector } from './inspectors/SceneryManyInspector';
 import { SceneryObjectInspector } from './inspectors/SceneryObjectInspector';
 import { SensorInspector } from './inspectors/SensorInspector';
+import { StructureInspector } from './inspectors/StructureInspector';
 import { TrackInspector } from './inspectors/TrackInspector';
 import { LocomotiveInspector } from './inspectors/LocomotiveInspector';
 import { TrainInspector } from './inspectors/TrainInspector';
@@ -44,10 +45,7 @@ export interface InspectorSlotProps {
 
 const numericId = (route: PanelRoute) => (route.entity === null ? null : Number(route.entity.id));
 
-/**
- * The inspector of each route. The structure form is not there yet: its route shows no panel
- * until it is.
- */
+/** The inspector of each route. */
 const INSPECTORS: Record<InspectorKind, ComponentType<InspectorSlotProps> | null> = {
   locomotive: ({ route, onClose }) =>
     route.entity === null ? (
@@ -57,7 +55,7 @@ const INSPECTORS: Record<InspectorKind, ComponentType<InspectorSlotProps> | null
     ),
   level: ({ route, onClose }) => <LevelInspector key={String(route.entity?.id)} id={Number(route.entity?.id)} onClose={onClose} />,
   sceneryObject: ({ route, onClose }) => <SceneryObjectInspector key={String(route.entity?.id)} id={Number(route.entity?.id)} onClose={onClose} />,
-  structures: null,
+  structures: () => <StructureInspector />,
   sceneryMany: ({ onClose }) => <SceneryManyInspector onClose={onClose} />,
   train: ({ route, onClose }) => <TrainInspector key={`train-${route.entity?.id}`} id={Number(route.entity?.id)} onClose={onClose} />,
   track: ({ route, onClose }) => <TrackInspector key={String(route.entity?.id)} id={Number(route.entity?.id)} onClose={onClose} />,

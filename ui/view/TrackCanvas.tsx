@@ -33,6 +33,7 @@ import { SuggestionController } from './suggestions/SuggestionController';
 import { TrackGhost } from './placement/TrackGhost';
 import { SceneryLayer } from './scenery/SceneryLayer';
 import { SceneryMoveGizmo } from './scenery/SceneryMoveGizmo';
+import { ScenePointEditor } from './scenery/ScenePointEditor';
 import { SceneryTool } from './scenery/SceneryTool';
 import { TrackGroup } from './tracks/TrackGroup';
 import { VehicleLayer } from './vehicles/VehicleLayer';
@@ -273,7 +274,7 @@ function Scene({
       <ViewOptionsContext.Provider value={options}>
         <group ref={fitGroup} name="fit-group">
           <TrackGroup tracks={visibleTracks} infra={infra} isLightMode={isLightMode} {...(onToggleTurnout ? { onToggleTurnout } : {})} />
-          <SceneryLayer />
+          <SceneryLayer groundLowered={ground.z < 0} />
           {children}
         </group>
         <VehicleLayer tracks={tracks} infra={infra} visibleTrackIds={visibleTrackIds} />
@@ -283,6 +284,7 @@ function Scene({
         <SuggestionController tracks={tracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <SceneryTool />
         <SceneryMoveGizmo />
+        <ScenePointEditor />
       </ViewOptionsContext.Provider>
       <ZUpSky />
       <color attach="background" args={[isLightMode ? '#bae6fd' : '#a5f3fc']} />

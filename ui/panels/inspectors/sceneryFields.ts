@@ -9,9 +9,12 @@ export interface KindField {
   type: FieldType;
   /** Choices and the key prefix of their texts. */
   options?: { values: string[]; textKey: string };
+  /** Bounds of a number; a typed value beyond them is not taken. */
+  min?: number;
+  max?: number;
 }
 
-const length = (key: string, label = key): KindField => ({ key, label: `scenery.field.${label}`, type: 'length' });
+const length = (key: string, label = key, min = 1): KindField => ({ key, label: `scenery.field.${label}`, type: 'length', min });
 const color = (key: string, label = key): KindField => ({ key, label: `scenery.field.${label}`, type: 'color' });
 const choice = (key: string, values: string[], textKey: string, label = key): KindField => ({ key, label: `scenery.field.${label}`, type: 'choice', options: { values, textKey } });
 const toggle = (key: string): KindField => ({ key, label: `scenery.field.${key}`, type: 'toggle' });
@@ -20,19 +23,19 @@ export const KIND_FIELDS: Record<SceneryKind['type'], KindField[]> = {
   House: [
     length('width'),
     length('depth'),
-    { key: 'floors', label: 'scenery.field.floors', type: 'count' },
+    { key: 'floors', label: 'scenery.field.floors', type: 'count', min: 1, max: 60 },
     length('floor_height'),
     choice('roof', ['Flat', 'Gable', 'Hip'], 'scenery.roof'),
-    { key: 'roof_pitch', label: 'scenery.field.roof_pitch', type: 'angle' },
+    { key: 'roof_pitch', label: 'scenery.field.roof_pitch', type: 'angle', min: 0, max: 75 },
     color('wall_color'),
     color('roof_color'),
   ],
   Tree: [choice('variant', ['Conifer', 'Deciduous', 'Poplar', 'Bush'], 'scenery.variant'), length('height'), color('color')],
-  Forest: [{ key: 'density', label: 'scenery.field.density', type: 'density' }, length('min_height'), length('max_height')],
+  Forest: [{ key: 'density', label: 'scenery.field.density', type: 'density', min: 0.1, max: 1000 }, length('min_height'), length('max_height')],
   Road: [length('width'), color('color'), choice('center_line', ['None', 'Dashed', 'Solid'], 'scenery.road_line'), toggle('edge_lines'), toggle('smooth')],
   Fence: [choice('style', ['Wood', 'Picket', 'Wire', 'Wall', 'Hedge'], 'scenery.fence_style'), length('height'), length('post_spacing')],
-  River: [length('width'), length('depth', 'water_depth'), color('color'), toggle('smooth')],
-  Lake: [length('depth', 'water_depth'), color('color'), toggle('smooth')],
+  River: [length('width'), length('depth', 'water_depth', 0.1), color('color'), toggle('smooth')],
+  Lake: [length('depth', 'water_depth', 0.1), color('color'), toggle('smooth')],
 };
 
 /** The kind with one member changed; a number is kept to 0.1 mm (whole floors). */

@@ -1,7 +1,7 @@
 // The scenery objects of the open project drawn in the view: houses, roads, fences and water one
 // group per object, every tree (single or in a forest) in one instanced batch.
 import { Line } from '@react-three/drei';
-import type { ThreeEvent } from '@react-three/fiber';
+import { useFrame, type ThreeEvent } from '@react-three/fiber';
 import { useLayoutEffect, useMemo, useRef } from 'react';
 import {
   BufferGeometry,
@@ -11,37 +11,61 @@ import {
   IcosahedronGeometry,
   Matrix4,
   Quaternion,
+  Vector2,
   Vector3,
   type InstancedMesh,
 } from 'three';
 
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
+import { sortedLevels, type LevelTable } from '../../state/levelHelpers';
 import { useMirror } from '../../state/mirror';
 import { Colors, SCENE_PER_MM } from '../scene';
 import { openingCentres, openingsPerFloor } from './house';
 import { movedPose, localFootprint } from './sceneryMove';
+import { useDraped } from '../relief/useDraped';
 import { useSceneryDrag } from './SceneryMoveGizmo';
-import { areaGeometry, fenceSegments, ribbonGeometry, roofGeometry } from './sceneryMeshes';
-import { sceneryObjects, type SceneryKind, type SceneryObject, type TreeVariant } from './sceneryTypes';
+import { areaGeometry, fenceSegments, gableGeometry, ribbonGeometry, roadMarkings, roadSkirt, roofGeometry } from './sceneryMeshes';
+import { shownLine } from './shapes';
+import { kindPoints, sceneryObjects, type SceneryKind, type SceneryObject, type TreeVariant } from './sceneryTypes';
 import { treeInstances, type TreeInstance } from './trees';
+import { sceneryVisible } from './visibility';
+import { WATER_DRIFT, WATER_TILE, waterNormalMap } from './waterNormals';
 
 const S = SCENE_PER_MM;
 const DEG = Math.PI / 180;
 
-export function SceneryLayer() {
+const WATER_NORMAL_SCALE = new Vector2(0.35, 0.35);
+
+/**
+ * The ripples drift with the clock on every frame the view draws. The view draws on demand, so
+ * water alone does not keep it drawing: the software renderer stays idle over a still layout.
+ */
+function useWaterDrift() {
+  useFrame(({ clock }) => {
+    const t = clock.getElapsedTime();
+    waterNormalMap().offset.set((t * WATER_DRIFT.x) / WATER_TILE, (t * WATER_DRIFT.y) / WATER_TILE);
+  });
+}
+
+export function SceneryLayer({ groundLowered = false }: { groundLowered?: boolean }) {
+  useWaterDrift();
   const shown = useEditState((s) => s.isSceneryShown);
   const entities = useMirror((m) => m.scenery.objects.entities);
+  const levelTable = useMirror((m) => m.infra.levels) as LevelTable | undefined;
+  const hiddenLevels = useEditState((s) => s.levelView.hidden);
   const preview = useEditState((s) => s.sceneryPreview) as SceneryObject | null;
   const selectedIds = useEditState((s) => s.selectedSceneryIds);
   const hovered = useEditState((s) => (s.hoveredSelection?.type === 'scenery' ? s.hoveredSelection.id : null));
   const drag = useSceneryDrag();
-  const objects = useMemo(() => {
-    let list = sceneryObjects(entities);
+  const stored = useMemo(() => {
+    const view = { groundLowered, levels: sortedLevels(levelTable), hidden: hiddenLevels };
+    let list = sceneryObjects(entities).filter((o) => sceneryVisible(o, view));
     if (preview && typeof preview.id === 'number') list = list.map((o) => (o.id === preview.id ? preview : o));
     const { transform, pivot } = drag;
     if (!transform) return list;
     return list.map((o) => (selectedIds.includes(o.id) ? { ...o, ...movedPose(o, pivot, transform) } : o));
-  }, [entities, preview, drag, selectedIds]);
+  }, [entities, preview, drag, selectedIds, groundLowered, levelTable, hiddenLevels]);
+  const objects = useDraped(stored);
   // Selected and hovered trees leave the batch to be drawn (and outlined) on their own.
   const single = (o: SceneryObject) => o.kind.type !== 'Tree' || selectedIds.includes(o.id) || hovered === o.id;
   const trees = useMemo(() => treeInstances(objects.filter((o) => !single(o))), [objects, selectedIds, hovered]); // eslint-disable-line react-hooks/exhaustive-deps
@@ -56,7 +80,7 @@ export function SceneryLayer() {
   );
 }
 
-function usePicking(id: number) {
+function usePicking(id: number, drawn: boolean) {
   const store = useEditStore();
   const pickable = () => {
     const s = store.getState();
@@ -68,6 +92,13 @@ function usePicking(id: number) {
       event.stopPropagation();
       const { actions } = store.getState();
       void (event.nativeEvent.shiftKey ? actions.toggleScenerySelection(id) : actions.setScenerySelection([id]));
+    },
+    // A double click on a drawn object opens its points for editing.
+    onDoubleClick: (event: ThreeEvent<MouseEvent>) => {
+      if (!pickable() || !drawn) return;
+      event.stopPropagation();
+      const { actions } = store.getState();
+      void actions.setScenerySelection([id]).then((done) => done && actions.setEditingSceneryPointsId(id));
     },
     onPointerOver: (event: ThreeEvent<PointerEvent>) => {
       if (!pickable()) return;
@@ -82,7 +113,7 @@ function usePicking(id: number) {
 }
 
 function PickedItem({ object, outline }: { object: SceneryObject; outline: 'selected' | 'hovered' | null }) {
-  const handlers = usePicking(object.id);
+  const handlers = usePicking(object.id, kindPoints(object.kind).length > 0);
   return <SceneryItem object={object} outline={outline} handlers={handlers} />;
 }
 
@@ -127,7 +158,7 @@ function PickArea({ object }: { object: SceneryObject }) {
 function Outline({ object, state }: { object: SceneryObject; state: 'selected' | 'hovered' }) {
   const points = useMemo(() => {
     const footprint = localFootprint(object);
-    const closed = object.kind.type !== 'Road' && object.kind.type !== 'Fence' && object.kind.type !== 'River';
+    const closed = object.kind.type !== 'Fence';
     const line = footprint.map((p) => new Vector3(p.x * S, p.y * S, ((p as { z?: number }).z ?? 0) * S + 0.003));
     if (closed && line.length > 2) line.push(line[0]!.clone());
     return line;
@@ -157,17 +188,35 @@ function KindMesh({ kind, opacity }: { kind: SceneryKind; opacity: number }) {
     case 'House':
       return <House kind={kind} opacity={opacity} />;
     case 'Road':
-      return <Surface geometry={ribbonGeometry(kind.points, kind.width)} color={kind.color || '#4b4f55'} roughness={0.95} opacity={opacity} />;
+      return <Road kind={kind} opacity={opacity} />;
     case 'River':
-      return <Surface geometry={ribbonGeometry(kind.points, kind.width)} color={kind.color || '#3f7f9c'} roughness={0.12} opacity={transparent ? opacity : 0.55} water />;
+      return <Surface geometry={ribbonGeometry(shownLine(kind.points, kind.smooth, false), kind.width)} color={kind.color || '#3f7f9c'} roughness={0.12} opacity={transparent ? opacity : 0.55} water />;
     case 'Lake':
-      return <Surface geometry={areaGeometry(kind.outline)} color={kind.color || '#3f7f9c'} roughness={0.12} opacity={transparent ? opacity : 0.55} water />;
+      return <Surface geometry={areaGeometry(shownLine(kind.outline, kind.smooth, true))} color={kind.color || '#3f7f9c'} roughness={0.12} opacity={transparent ? opacity : 0.55} water />;
     case 'Fence':
       return <Fence kind={kind} opacity={opacity} />;
     case 'Tree':
     case 'Forest':
       return <TreeBatch trees={treeInstances([{ id: 0, position: { x: 0, y: 0 }, rotation: 0, kind }])} opacity={opacity} />;
   }
+}
+
+const MARKING_COLOR = '#f2f2ee';
+
+function Road({ kind, opacity }: { kind: Extract<SceneryKind, { type: 'Road' }>; opacity: number }) {
+  const line = useMemo(() => shownLine(kind.points, kind.smooth, false), [kind.points, kind.smooth]);
+  const surface = useMemo(() => ribbonGeometry(line, kind.width, roadSkirt(line, kind.width)), [line, kind.width]);
+  const markings = useMemo(() => roadMarkings(line, kind.width, kind.center_line, kind.edge_lines), [line, kind.width, kind.center_line, kind.edge_lines]);
+  return (
+    <group>
+      <Surface geometry={surface} color={kind.color || '#4b4f55'} roughness={0.95} opacity={opacity} />
+      {markings ? (
+        <mesh geometry={markings} receiveShadow>
+          <meshStandardMaterial color={MARKING_COLOR} roughness={0.9} transparent={opacity < 1} opacity={opacity} polygonOffset polygonOffsetFactor={-2} side={DoubleSide} />
+        </mesh>
+      ) : null}
+    </group>
+  );
 }
 
 function Surface({ geometry, color, roughness, opacity, water }: { geometry: BufferGeometry | null; color: string; roughness: number; opacity: number; water?: boolean }) {
@@ -178,6 +227,7 @@ function Surface({ geometry, color, roughness, opacity, water }: { geometry: Buf
         color={color}
         roughness={roughness}
         metalness={water ? 0.1 : 0}
+        {...(water ? { normalMap: waterNormalMap(), normalScale: WATER_NORMAL_SCALE } : {})}
         transparent={opacity < 1}
         opacity={opacity}
         depthWrite={!water}
@@ -193,6 +243,7 @@ function House({ kind, opacity }: { kind: Extract<SceneryKind, { type: 'House' }
   const wallHeight = kind.floors * kind.floor_height;
   const eaves = 0.15 * kind.floor_height;
   const roof = useMemo(() => (kind.roof === 'Flat' ? null : roofGeometry(kind.roof, kind.width, kind.depth, kind.roof_pitch, eaves)), [kind, eaves]);
+  const gables = useMemo(() => (kind.roof === 'Gable' ? gableGeometry(kind.width, kind.depth, kind.roof_pitch) : null), [kind]);
   const openings = useMemo(() => houseOpenings(kind), [kind]);
   const transparent = opacity < 1;
   const slab = Math.min(0.12 * kind.floor_height, 3);
@@ -209,6 +260,11 @@ function House({ kind, opacity }: { kind: Extract<SceneryKind, { type: 'House' }
           <meshStandardMaterial color={o.door ? '#5a3a22' : '#2b3440'} roughness={0.85} side={DoubleSide} transparent={transparent} opacity={opacity} />
         </mesh>
       ))}
+      {gables ? (
+        <mesh geometry={gables} position={[0, 0, wallHeight * S]} castShadow>
+          <meshStandardMaterial color={kind.wall_color || '#e8dcc4'} roughness={0.85} flatShading side={DoubleSide} transparent={transparent} opacity={opacity} />
+        </mesh>
+      ) : null}
       {roof ? (
         <mesh geometry={roof} position={[0, 0, wallHeight * S]} castShadow>
           <meshStandardMaterial color={kind.roof_color || '#a0442c'} roughness={0.85} flatShading side={DoubleSide} transparent={transparent} opacity={opacity} />
@@ -276,9 +332,10 @@ function Fence({ kind, opacity }: { kind: Extract<SceneryKind, { type: 'Fence' }
   const segments = useMemo(() => fenceSegments(kind.points), [kind.points]);
   const h = kind.height * S;
   const solid = kind.style === 'Wall' || kind.style === 'Hedge';
-  const thickness = kind.style === 'Hedge' ? 0.6 * h : kind.style === 'Wall' ? 0.18 * h : kind.style === 'Wire' ? 0.012 * h : 0.06 * h;
+  // Rails: wood 0.06h thick and 0.1h high, picket 0.04h by 0.06h, wires 0.012h; walls and hedges one solid strip.
+  const thickness = kind.style === 'Hedge' ? 0.6 * h : kind.style === 'Wall' ? 0.18 * h : kind.style === 'Wire' ? 0.012 * h : kind.style === 'Picket' ? 0.04 * h : 0.06 * h;
   const railHeights = solid ? [0.5] : kind.style === 'Wire' ? [0.35, 0.65, 0.95] : kind.style === 'Picket' ? [0.3, 0.7] : [0.45, 0.85];
-  const railSize = solid ? h : kind.style === 'Wire' ? 0.012 * h : 0.1 * h;
+  const railSize = solid ? h : kind.style === 'Wire' ? 0.012 * h : kind.style === 'Picket' ? 0.06 * h : 0.1 * h;
   const color = FENCE_COLORS[kind.style] ?? '#7a5634';
   return (
     <group>
@@ -342,17 +399,19 @@ interface CrownPart {
   color: 'crown' | 'trunk';
 }
 
-/** Shapes of unit height; each tree scales them by its height. */
+/** Shapes of unit height; each tree scales them by its height. Only the broad-leaved crown is subdivided. */
 function crownParts(): CrownPart[] {
   const cone = (radius: number, height: number, centre: number) => new ConeGeometry(radius, height, 8).rotateX(Math.PI / 2).translate(0, 0, centre);
-  const ico = (radius: number, sx: number, sy: number, sz: number, centre: number) => new IcosahedronGeometry(radius, 1).scale(sx, sy, sz).translate(0, 0, centre);
+  const ico = (radius: number, detail: number, sx: number, sy: number, sz: number, centre: number) =>
+    new IcosahedronGeometry(radius, detail).scale(sx, sy, sz).translate(0, 0, centre);
   return [
     { geometry: cone(0.26, 0.55, 0.425), variants: ['Conifer'], color: 'crown' },
     { geometry: cone(0.18, 0.5, 0.75), variants: ['Conifer'], color: 'crown' },
-    { geometry: ico(0.32, 1, 1, 1.05, 0.64), variants: ['Deciduous'], color: 'crown' },
-    { geometry: ico(1, 0.15, 0.15, 0.42, 0.57), variants: ['Poplar'], color: 'crown' },
-    { geometry: ico(0.55, 1, 1, 0.8, 0.42), variants: ['Bush'], color: 'crown' },
-    { geometry: new CylinderGeometry(0.03, 0.045, 0.4, 6).rotateX(Math.PI / 2).translate(0, 0, 0.2), variants: ['Conifer', 'Deciduous', 'Poplar'], color: 'trunk' },
+    { geometry: ico(0.32, 1, 1, 1, 1.05, 0.64), variants: ['Deciduous'], color: 'crown' },
+    { geometry: ico(1, 0, 0.15, 0.15, 0.42, 0.57), variants: ['Poplar'], color: 'crown' },
+    { geometry: ico(0.55, 0, 1, 1, 0.8, 0.42), variants: ['Bush'], color: 'crown' },
+    // The trunk's ends lie in the ground and in the crown: an open tube.
+    { geometry: new CylinderGeometry(0.03, 0.045, 0.4, 6, 1, true).rotateX(Math.PI / 2).translate(0, 0, 0.2), variants: ['Conifer', 'Deciduous', 'Poplar'], color: 'trunk' },
   ];
 }
 

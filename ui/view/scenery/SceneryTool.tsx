@@ -14,6 +14,8 @@ import { isGroundLevel, type LevelTable } from '../../state/levelHelpers';
 import { useMirror } from '../../state/mirror';
 import { scaleFactor } from '../../state/units';
 import { SCENE_PER_MM } from '../scene';
+import { useRelief } from '../relief/ReliefProvider';
+import { rayHit } from '../terrain/terrainGrid';
 import { useViewOptions } from '../tracks/ViewOptions';
 import { createArgs, drawnKind, turnedBy, withPoint } from './drawRules';
 import { findPreset, newSeed, type SceneryPreset } from './presets';
@@ -47,6 +49,9 @@ function ToolFor({ preset }: { preset: SceneryPreset }) {
   const altitude = onTerrain ? 0 : (level?.altitude ?? 0);
   const plane = useMemo(() => new Plane(new Vector3(0, 0, 1), -altitude * S), [altitude]);
 
+  const relief = useRelief()?.model ?? null;
+  const reliefRef = useRef(relief);
+  reliefRef.current = relief;
   const [seed, setSeed] = useState(() => newSeed());
   const [rotation, setRotation] = useState(0);
   const [points, setPoints] = useState<SceneryPoint[]>([]);
@@ -62,6 +67,13 @@ function ToolFor({ preset }: { preset: SceneryPreset }) {
       const rect = canvas.getBoundingClientRect();
       const ndc = new Vector2(((event.clientX - rect.left) / rect.width) * 2 - 1, -((event.clientY - rect.top) / rect.height) * 2 + 1);
       raycaster.setFromCamera(ndc, camera);
+      // On the ground level the pointer meets the shown relief, else the level's plane.
+      const model = onTerrain ? reliefRef.current : null;
+      if (model) {
+        const { origin: o, direction: d } = raycaster.ray;
+        const ground = rayHit(model.effective, { origin: { x: o.x / S, y: o.y / S, z: o.z / S }, direction: { x: d.x, y: d.y, z: d.z } });
+        if (ground) return { x: ground.x, y: ground.y };
+      }
       const hit = raycaster.ray.intersectPlane(plane, new Vector3());
       return hit ? { x: hit.x / S, y: hit.y / S } : null;
     };

@@ -3,7 +3,9 @@ import { describe, expect, it } from 'vitest';
 import { forestTrees, MAX_FOREST_TREES } from './forest';
 import { openingsPerFloor, roofRise } from './house';
 import { findPreset, forestDensity, modelMm, newSeed } from './presets';
-import { canFinish, offsetLine } from './shapes';
+import { dashSpans, ribbonGeometry, roadMarkings, roadSkirt, subLine } from './sceneryMeshes';
+import { canFinish, offsetLine, shownLine, smoothLine } from './shapes';
+import { waterNormalBytes } from './waterNormals';
 
 describe('palette sizes follow the project scale', () => {
   it.each([
@@ -109,5 +111,82 @@ describe('drawn shapes', () => {
     const { left } = offsetLine([{ x: 0, y: 0 }, { x: 0, y: 0 }, { x: 100, y: 0 }], 10);
     expect(left).toHaveLength(2);
     expect(left.every((p) => Number.isFinite(p.x) && Number.isFinite(p.y))).toBe(true);
+  });
+});
+
+describe('smoothed lines', () => {
+  const zigzag = [{ x: 0, y: 0, z: 0 }, { x: 100, y: 50, z: 10 }, { x: 200, y: 0, z: 20 }];
+
+  it('runs through the first and last points exactly, heights by point index', () => {
+    const curve = smoothLine(zigzag, false);
+    expect(curve[0]).toEqual(zigzag[0]);
+    expect(curve[curve.length - 1]).toEqual(zigzag[2]);
+    // max(4 × 3, ceil(length / 5 mm)) samples
+    expect(curve).toHaveLength(Math.ceil((2 * Math.hypot(100, 50)) / 5));
+    const middle = curve.reduce((best, p) => (Math.abs(p.x - 100) < Math.abs(best.x - 100) ? p : best));
+    expect(middle.y).toBeCloseTo(50, 0);
+    expect(middle.z).toBeCloseTo(10, 0);
+  });
+
+  it('closes an outline and keeps at most 4000 samples', () => {
+    const ring = [{ x: 0, y: 0 }, { x: 100000, y: 0 }, { x: 100000, y: 100000 }, { x: 0, y: 100000 }];
+    const curve = smoothLine(ring, true);
+    expect(curve).toHaveLength(4000);
+    expect(curve[0]).toMatchObject({ x: 0, y: 0 });
+    expect(Math.hypot(curve[3999]!.x, curve[3999]!.y)).toBeLessThan(200);
+  });
+
+  it('leaves an unsmoothed line as drawn, repeated points merged', () => {
+    expect(shownLine([zigzag[0]!, zigzag[0]!, zigzag[1]!], false, false)).toEqual([zigzag[0], zigzag[1]]);
+    expect(smoothLine([zigzag[0]!], false)).toHaveLength(1);
+  });
+});
+
+describe('road markings and skirts', () => {
+  const straight = [{ x: 0, y: 0, z: 0 }, { x: 100, y: 0, z: 0 }];
+  const triangles = (g: ReturnType<typeof roadMarkings>) => (g?.index?.count ?? 0) / 3;
+
+  it('dashes 0.5 × width long every 1.25 × width, the last one cut at the end', () => {
+    expect(dashSpans(100, 40)).toEqual([[0, 20], [50, 70]]);
+    expect(dashSpans(60, 40)).toEqual([[0, 20], [50, 60]]);
+  });
+
+  it('cuts a piece out of a line by distance, heights between', () => {
+    const climbing = [{ x: 0, y: 0, z: 0 }, { x: 10, y: 0, z: 10 }, { x: 20, y: 0, z: 10 }];
+    expect(subLine(climbing, 5, 15)).toEqual([{ x: 5, y: 0, z: 5 }, { x: 10, y: 0, z: 10 }, { x: 15, y: 0, z: 10 }]);
+  });
+
+  it.each([
+    ['no centre line nor edges', 'None', false, 0],
+    ['a solid centre line', 'Solid', false, 2],
+    ['two edge lines', 'None', true, 4],
+    ['dashes every 1.25 × width', 'Dashed', false, 2 * 2],
+  ])('draws %s', (_case, centre, edges, count) => {
+    expect(triangles(roadMarkings(straight, 40, centre, edges))).toBe(count);
+  });
+
+  it('skirts a road only where it leaves height 0, at most 3 mm', () => {
+    expect(roadSkirt(straight, 60)).toBe(0);
+    expect(roadSkirt([straight[0]!, { x: 100, y: 0, z: 0.6 }], 60)).toBe(3);
+    expect(roadSkirt([straight[0]!, { x: 100, y: 0, z: 0.6 }], 20)).toBe(2);
+    expect((ribbonGeometry(straight, 60, 3)?.index?.count ?? 0) / 3).toBe(6);
+  });
+});
+
+describe('water ripples', () => {
+  it('make a tiling map of upward normals', () => {
+    const size = 128;
+    const bytes = waterNormalBytes(size);
+    expect(bytes).toHaveLength(size * size * 4);
+    for (let o = 0; o < bytes.length; o += 4) expect(bytes[o + 2]).toBeGreaterThan(127);
+    // Seamless: across the wrap the map changes no more than between any two neighbours inside it.
+    const at = (i: number, j: number) => bytes[(j * size + i) * 4]!;
+    let inside = 0;
+    let across = 0;
+    for (let j = 0; j < size; j++) {
+      for (let i = 1; i < size; i++) inside = Math.max(inside, Math.abs(at(i, j) - at(i - 1, j)));
+      across = Math.max(across, Math.abs(at(0, j) - at(size - 1, j)));
+    }
+    expect(across).toBeLessThanOrEqual(inside);
   });
 });

@@ -1,6 +1,7 @@
 // Moving and turning the selected scenery as one rigid group about a pivot.
 import { tenth } from './drawRules';
 import { crownRadius } from './house';
+import { offsetLine, shownLine } from './shapes';
 import { kindPoints, type SceneryObject } from './sceneryTypes';
 
 const DEG = Math.PI / 180;
@@ -17,6 +18,12 @@ export function localFootprint(object: SceneryObject): { x: number; y: number }[
     const r = crownRadius(kind.variant, kind.height);
     return Array.from({ length: 16 }, (_, i) => ({ x: r * Math.cos((i * Math.PI) / 8), y: r * Math.sin((i * Math.PI) / 8) }));
   }
+  if (kind.type === 'Road' || kind.type === 'River') {
+    // The road's or river's closed edge: one side out, the other back.
+    const { left, right } = offsetLine(shownLine(kind.points, kind.smooth, false), kind.width);
+    return [...left, ...right.reverse()];
+  }
+  if (kind.type === 'Lake') return shownLine(kind.outline, kind.smooth, true);
   return kindPoints(kind);
 }
 

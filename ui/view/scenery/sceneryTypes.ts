@@ -3,6 +3,8 @@ export interface SceneryPoint {
   x: number;
   y: number;
   z?: number;
+  /** Ground heights across a road on the relief, from its left edge to its right (view only). */
+  across?: number[];
 }
 
 export type TreeVariant = 'Conifer' | 'Deciduous' | 'Poplar' | 'Bush';

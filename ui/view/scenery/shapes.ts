@@ -1,4 +1,6 @@
 // Plane geometry shared by the drawn scenery kinds: lines, outlines and ribbons in model mm.
+import { CatmullRomCurve3, Vector3 } from 'three';
+
 import type { SceneryPoint, SceneryType } from './sceneryTypes';
 
 type P = { x: number; y: number };
@@ -101,4 +103,49 @@ export function lineLength(points: P[]): number {
   let sum = 0;
   for (let i = 1; i < points.length; i++) sum += Math.hypot(points[i]!.x - points[i - 1]!.x, points[i]!.y - points[i - 1]!.y);
   return sum;
+}
+
+const MAX_SMOOTH_SAMPLES = 4000;
+/** One sample every this many millimetres of line keeps a drawn curve round at close range. */
+const SMOOTH_STEP_MM = 5;
+
+/**
+ * A centripetal Catmull-Rom curve through the points (closed for outlines), its heights
+ * interpolated by point index; the first point and, for an open line, the last are kept exactly.
+ */
+export function smoothLine(input: SceneryPoint[], closed: boolean): SceneryPoint[] {
+  const points = mergeClose(input);
+  if (closed && points.length > 2) {
+    const first = points[0]!;
+    const last = points[points.length - 1]!;
+    if (Math.hypot(first.x - last.x, first.y - last.y) < 1e-6) points.pop();
+  }
+  if (points.length < (closed ? 3 : 2)) return points;
+  const ring = closed ? [...points, points[0]!] : points;
+  const count = Math.min(MAX_SMOOTH_SAMPLES, Math.max(4 * points.length, Math.ceil(lineLength(ring) / SMOOTH_STEP_MM)));
+  const curve = new CatmullRomCurve3(points.map((p) => new Vector3(p.x, p.y, 0)), closed, 'centripetal');
+  const segments = closed ? points.length : points.length - 1;
+  const out: SceneryPoint[] = [];
+  const at = new Vector3();
+  for (let i = 0; i < count; i++) {
+    const t = closed ? i / count : i / (count - 1);
+    curve.getPoint(t, at);
+    const index = t * segments;
+    const k = Math.min(segments - 1, Math.floor(index));
+    const f = index - k;
+    const za = ring[k]!.z ?? 0;
+    const zb = ring[k + 1]!.z ?? 0;
+    out.push({ x: at.x, y: at.y, z: za + (zb - za) * f });
+  }
+  out[0] = { x: points[0]!.x, y: points[0]!.y, z: points[0]!.z ?? 0 };
+  if (!closed) {
+    const last = points[points.length - 1]!;
+    out[out.length - 1] = { x: last.x, y: last.y, z: last.z ?? 0 };
+  }
+  return out;
+}
+
+/** The line an object is drawn along: smoothed when it asks for it. */
+export function shownLine(points: SceneryPoint[], smooth: boolean, closed: boolean): SceneryPoint[] {
+  return smooth ? smoothLine(points, closed) : mergeClose(points);
 }

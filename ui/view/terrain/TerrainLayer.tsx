@@ -2,22 +2,24 @@
 // button is held and sends one patch when it is released.
 import { Line } from '@react-three/drei';
 import { useFrame, useThree } from '@react-three/fiber';
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MutableRefObject } from 'react';
-import { BufferAttribute, BufferGeometry, GreaterDepth, LineBasicMaterial, Raycaster, Vector2 } from 'three';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { Raycaster, Vector2, type BufferGeometry } from 'three';
 
 import { invoke } from '../../state/bridge';
 import { useEditState } from '../../state/edit/EditProvider';
 import { useMirror } from '../../state/mirror';
 import { trackPolylines, type PlacedTrack, type ViewCatalogue } from '../geometry';
-import { SCENE_PER_MM, scaleRatio } from '../scene';
+import { SCENE_PER_MM } from '../scene';
 import { applyBrush, tracksTarget, unionRect, type BrushMode, type CellRect, type TrackSample } from './brush';
 import { useTerrainBrush } from './brushStore';
-import { surfaceGeometry, writeCells } from './surfaceMesh';
+import { surfaceGeometry } from './surfaceMesh';
 import { TerrainSkirt, useReliefOutline, useTerrainMaterial } from './TerrainLook';
-import { overlaySegments, writeOverlayColours } from './reliefOverlay';
 import { encodePatch } from './terrainCodec';
 import { cachedTerrain, heightAt, rayHit, type TerrainGrid } from './terrainGrid';
 import { copyGrid, useMirroredTerrain } from './workingTerrain';
+import type { ReliefModel } from '../relief/reliefModel';
+import { useRelief } from '../relief/ReliefProvider';
+import { modelOf, redrawSurface, refreshSurface, RefreshBudget } from '../relief/reliefSurface';
 
 export const RELIEF_TOOLS = ['terrain_raise', 'terrain_dig', 'terrain_smooth', 'terrain_flatten'] as const;
 export type ReliefTool = (typeof RELIEF_TOOLS)[number];
@@ -27,79 +29,30 @@ export const isReliefTool = (tool: unknown): tool is ReliefTool => RELIEF_TOOLS.
 
 const EMPTY = {};
 
-/** The relief, and over it the sculpted heights when `overlay` is on (the Display menu's option). */
-export function TerrainLayer({ grid, overlay = false }: { grid: TerrainGrid | null; overlay?: boolean }) {
+export function TerrainLayer({ grid }: { grid: TerrainGrid | null }) {
   const shown = useEditState((s) => s.isSceneryShown);
   if (!grid || !shown) return null;
-  return <TerrainSurface grid={grid} overlay={overlay} />;
+  return <TerrainSurface grid={grid} />;
 }
 
-type Recolour = (rect: CellRect | null) => void;
-
-function TerrainSurface({ grid, overlay }: { grid: TerrainGrid; overlay: boolean }) {
+function TerrainSurface({ grid }: { grid: TerrainGrid }) {
   const { invalidate } = useThree();
-  const geometry = useMemo(() => surfaceGeometry(grid), [grid]);
+  const model = modelOf(useRelief()?.model, grid);
+  const geometry = useMemo(() => {
+    const surface = surfaceGeometry(model ? model.effective : grid);
+    redrawSurface(surface, grid, model);
+    return surface;
+  }, [grid, model]);
   useEffect(() => () => geometry.dispose(), [geometry]);
-  const editing = useEditState((s) => s.appMode === 'Edit');
   const tool = useEditState((s) => (s.appMode === 'Edit' && isReliefTool(s.sceneryTool) ? s.sceneryTool : null));
   const outline = useReliefOutline();
   const material = useTerrainMaterial(outline);
-  const recolour = useRef<Recolour | null>(null);
   return (
     // Just above the plain ground, which would otherwise hide the relief's flat parts.
     <group name="terrain" position={[0, 0, 0.0025]}>
       <mesh name="terrain-surface" geometry={geometry} material={material} receiveShadow castShadow raycast={() => null} />
       <TerrainSkirt grid={grid} outline={outline} />
-      {overlay && editing ? <ReliefOverlay grid={grid} surface={geometry} recolour={recolour} /> : null}
-      {tool ? <BrushController grid={grid} geometry={geometry} tool={tool} onChange={invalidate} onCells={(rect) => recolour.current?.(rect)} /> : null}
-    </group>
-  );
-}
-
-/**
- * Lines along the grid's rows and columns on the surface's own vertices, so that a brush frame
- * moves them with it; drawn a second time, fainter, where the surface hides them. Nothing
- * shapes the ground around the tracks yet, so the shown heights are the sculpted ones and only
- * the free cells stand out.
- */
-function ReliefOverlay({ grid, surface, recolour }: { grid: TerrainGrid; surface: BufferGeometry; recolour: MutableRefObject<Recolour | null> }) {
-  const { invalidate } = useThree();
-  const scale = useEditState((s) => (s.projectMetadata as { scale?: unknown } | null)?.scale);
-  const ratio = scaleRatio(scale);
-  const geometry = useMemo(() => {
-    const lines = new BufferGeometry();
-    lines.setAttribute('position', surface.getAttribute('position'));
-    lines.setAttribute('color', new BufferAttribute(new Float32Array(4 * grid.cols * grid.rows), 4));
-    lines.setIndex(new BufferAttribute(overlaySegments(grid), 1));
-    lines.boundingSphere = surface.boundingSphere;
-    return lines;
-  }, [grid, surface]);
-  useEffect(() => () => geometry.dispose(), [geometry]);
-  useLayoutEffect(() => {
-    const colours = geometry.getAttribute('color') as BufferAttribute;
-    const write = (rect: CellRect | null) => {
-      writeOverlayColours(colours.array as Float32Array, grid, grid.heights, ratio, null, rect);
-      colours.needsUpdate = true;
-    };
-    write(null);
-    invalidate();
-    recolour.current = write;
-    return () => {
-      recolour.current = null;
-    };
-  }, [geometry, grid, ratio, recolour, invalidate]);
-  const [front, behind] = useMemo(
-    () => [
-      new LineBasicMaterial({ vertexColors: true, transparent: true, depthWrite: false }),
-      new LineBasicMaterial({ vertexColors: true, transparent: true, depthWrite: false, opacity: 0.6, depthFunc: GreaterDepth }),
-    ],
-    [],
-  );
-  useEffect(() => () => [front, behind].forEach((m) => m.dispose()), [front, behind]);
-  return (
-    <group name="sculpted-relief">
-      <lineSegments geometry={geometry} material={front} renderOrder={20} raycast={() => null} />
-      <lineSegments geometry={geometry} material={behind} renderOrder={20} raycast={() => null} />
+      {tool ? <BrushController grid={grid} model={model} geometry={geometry} tool={tool} onChange={invalidate} /> : null}
     </group>
   );
 }
@@ -125,7 +78,16 @@ interface Stroke {
   rect: CellRect | null;
 }
 
-function BrushController({ grid, geometry, tool, onChange, onCells }: { grid: TerrainGrid; geometry: BufferGeometry; tool: ReliefTool; onChange: () => void; onCells: Recolour }) {
+interface BrushProps {
+  grid: TerrainGrid;
+  model: ReliefModel | null;
+  geometry: BufferGeometry;
+  tool: ReliefTool;
+  onChange: () => void;
+}
+
+function BrushController({ grid, model, geometry, tool, onChange }: BrushProps) {
+  const budget = useMemo(() => new RefreshBudget(), []);
   const { camera, gl } = useThree();
   const controls = useThree((s) => s.controls) as { mouseButtons?: { LEFT: number } } | null;
   const { terrain, baseboard } = useMirroredTerrain();
@@ -206,6 +168,7 @@ function BrushController({ grid, geometry, tool, onChange, onCells }: { grid: Te
       const done = stroke.current;
       stroke.current = null;
       if (!done.rect) return;
+      if (model) refreshSurface(geometry, grid, model, budget, true);
       const { col, row, cols, rows } = done.rect;
       invoke('apply_terrain_patch', { ...encodePatch(grid, col, row, cols, rows) }).catch((failure: unknown) => {
         console.error('Failed to sculpt the terrain:', failure);
@@ -213,8 +176,8 @@ function BrushController({ grid, geometry, tool, onChange, onCells }: { grid: Te
           const mirrored = copyGrid(cachedTerrain(terrain, baseboard));
           grid.heights.set(mirrored.heights);
           grid.free.set(mirrored.free);
-          writeCells(geometry, grid);
-          onCells(null);
+          model?.refresh();
+          redrawSurface(geometry, grid, model);
           onChange();
         }
       });
@@ -242,9 +205,10 @@ function BrushController({ grid, geometry, tool, onChange, onCells }: { grid: Te
       const target = current.target === 'tracks' ? tracksTarget(samples, hit, r) : () => current.target as number;
       const changed = applyBrush(grid, { mode, centre: hit, radius: r, strength, dt: delta, forced: current.forced, target });
       if (changed) {
-        writeCells(geometry, grid, changed);
-        onCells(changed);
+        model?.updateRect(changed);
+        redrawSurface(geometry, grid, model, changed);
         current.rect = unionRect(current.rect, changed);
+        if (model) refreshSurface(geometry, grid, model, budget);
       }
     }
     onChange();

@@ -1,0 +1,261 @@
+// Bridges and tunnel portals where the tracks leave the ground: found again when the relief's
+// statuses or mouths move, drawn per segment by its choice, and selected by a click on them.
+import { Line } from '@react-three/drei';
+import type { ThreeEvent } from '@react-three/fiber';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { DoubleSide, type InstancedMesh } from 'three';
+
+import { useEditState, useEditStore } from '../../state/edit/EditProvider';
+import { Colors, SCENE_PER_MM } from '../scene';
+import { useRelief, type ReliefState } from './ReliefProvider';
+import type { StructureSizes } from './reliefOptions';
+import { groupBuilt, groupPortals } from './structurePlan';
+import {
+  archGeometry,
+  archShape,
+  deckOutline,
+  frameAt,
+  frames,
+  lineLength,
+  portalGeometry,
+  portalQuad,
+  stripGeometry,
+  supportBox,
+  supportMatrix,
+  supportPlaces,
+  type Frame,
+  type PortalPlace,
+} from './structureMeshes';
+import { segmentChoice, structureGroups, type GroundProbe, type StructureGroup, type StructureSegment } from './structures';
+
+const S = SCENE_PER_MM;
+const PIERS = '#a7a59f';
+const MASONRY = '#9b8d78';
+const DARK = '#141414';
+const UNBUILT = '#9ca3af';
+
+function probeOf(relief: ReliefState): GroundProbe {
+  const model = relief.model;
+  if (!model) return { relief: () => null, shaped: () => 0, water: () => null };
+  return {
+    relief: (x, y) => (model.covers(x, y) ? model.sampleRelief(x, y) : null),
+    shaped: (x, y) => model.sample(x, y),
+    water: (x, y, r) => model.waterAt(x, y, r),
+  };
+}
+
+/** A group as the page's automation and the inspector read it. */
+export function structureSummary(group: StructureGroup, stored: Readonly<Record<string, unknown>> | null) {
+  return {
+    key: group.key,
+    kind: group.kind,
+    tracks: group.tracks,
+    auto: group.auto,
+    height: group.height,
+    choices: group.segments.map((s) => segmentChoice(group, s, stored)),
+  };
+}
+
+export function StructureLayer() {
+  const relief = useRelief();
+  const shown = useEditState((s) => s.isSceneryShown);
+  const groups = useMemo(
+    () => (relief && shown ? structureGroups(relief.lines, probeOf(relief), relief.sizes) : []),
+    // The version tells when the statuses or the mouths moved.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [relief?.model, relief?.lines, relief?.sizes, relief?.version, shown],
+  );
+  useEffect(() => {
+    const automation = globalThis as { __velmoraStructures?: () => unknown };
+    automation.__velmoraStructures = () => groups.map((g) => structureSummary(g, relief?.choices ?? null));
+  }, [groups, relief?.choices]);
+  if (!relief || groups.length === 0) return null;
+  return (
+    <group name="structures">
+      {groups.map((g) => (
+        <StructureItem key={g.key} group={g} relief={relief} />
+      ))}
+    </group>
+  );
+}
+
+function useStructurePicking(group: StructureGroup, setHovered: (on: boolean) => void) {
+  const store = useEditStore();
+  const pickable = () => {
+    const s = store.getState();
+    return s.appMode === 'Edit' && s.sceneryTool === null && s.creationMode === null && s.selectedTrackDef === null;
+  };
+  return {
+    onClick: (event: ThreeEvent<MouseEvent>) => {
+      if (!pickable() || event.nativeEvent.button !== 0) return;
+      event.stopPropagation();
+      const item = { key: group.key, kind: group.kind, tracks: group.tracks, auto: group.auto };
+      const { actions } = store.getState();
+      void (event.nativeEvent.shiftKey ? actions.toggleStructureSelection(item) : actions.setStructureSelection([item]));
+    },
+    onPointerOver: (event: ThreeEvent<PointerEvent>) => {
+      if (!pickable()) return;
+      event.stopPropagation();
+      setHovered(true);
+    },
+    onPointerOut: () => setHovered(false),
+  };
+}
+
+function StructureItem({ group, relief }: { group: StructureGroup; relief: ReliefState }) {
+  const [hovered, setHovered] = useState(false);
+  const selected = useEditState((s) => s.selectedStructures.some((x) => x.key === group.key));
+  const editing = useEditState((s) => s.appMode === 'Edit');
+  const handlers = useStructurePicking(group, setHovered);
+  const stored = relief.choices;
+  const built = groupBuilt(group, stored);
+  const portals = useMemo(
+    () => (group.kind === 'tunnel' ? groupPortals(group, relief.model?.corridor.mouths ?? [], stored, relief.sizes) : []),
+    [group, relief.model, stored, relief.sizes],
+  );
+  const outlines = useMemo(() => {
+    if (group.kind === 'tunnel' && portals.length > 0) return portals.map((p) => portalQuad(p, relief.sizes.portalFrame));
+    return group.segments.map((s) => deckOutline(frames(s.samples), relief.sizes.deckWidth));
+  }, [group, portals, relief.sizes]);
+  const outline = selected ? { color: Colors.SELECTION, width: 2.5, opacity: 1 } : hovered ? { color: Colors.SELECTION, width: 1.5, opacity: 1 } : editing && !built ? { color: UNBUILT, width: 1.5, opacity: 0.7 } : null;
+  return (
+    <group name={`structure-${group.key}`} userData={{ built }}>
+      {group.segments.map((s, i) => (
+        <SegmentPick key={`pick-${i}`} segment={s} sizes={relief.sizes} handlers={handlers} />
+      ))}
+      {group.kind === 'bridge'
+        ? group.segments.map((s, i) => {
+            const choice = segmentChoice(group, s, stored);
+            return choice === 'Piers' || choice === 'Viaduct' ? <Bridge key={i} segment={s} viaduct={choice === 'Viaduct'} sizes={relief.sizes} /> : null;
+          })
+        : portals.map((p, i) => <Portal key={i} place={p} sizes={relief.sizes} handlers={handlers} />)}
+      {outline
+        ? outlines.map((points, i) => (
+            <Line
+              key={`outline-${i}`}
+              points={points.map(([x, y, z]) => [x * S, y * S, z * S + 0.003] as [number, number, number])}
+              color={outline.color}
+              lineWidth={outline.width}
+              transparent
+              opacity={outline.opacity}
+              dashed={!built}
+              dashSize={0.05}
+              gapSize={0.04}
+              depthTest={false}
+              renderOrder={30}
+            />
+          ))
+        : null}
+    </group>
+  );
+}
+
+type Handlers = ReturnType<typeof useStructurePicking>;
+
+/** An unseen strip over the deck's place that takes the pointer, built or not. */
+function SegmentPick({ segment, sizes, handlers }: { segment: StructureSegment; sizes: StructureSizes; handlers: Handlers }) {
+  const geometry = useMemo(() => stripGeometry(frames(segment.samples), 0, sizes.deckWidth, -sizes.deckThickness, sizes.parapetHeight, '#ffffff'), [segment, sizes]);
+  useEffect(() => () => geometry.dispose(), [geometry]);
+  return (
+    <mesh geometry={geometry} {...handlers}>
+      <meshBasicMaterial transparent opacity={0} depthWrite={false} />
+    </mesh>
+  );
+}
+
+function Bridge({ segment, viaduct, sizes }: { segment: StructureSegment; viaduct: boolean; sizes: StructureSizes }) {
+  const colour = viaduct ? MASONRY : PIERS;
+  const line = useMemo(() => frames(segment.samples), [segment]);
+  const parts = useMemo(() => {
+    const { deckWidth: w, deckThickness: t, parapetHeight: h, parapetThickness: p } = sizes;
+    const deck = stripGeometry(line, 0, w, -t, 0, colour, 0.55);
+    const parapets = [stripGeometry(line, w / 2 - p / 2, p, 0, h, colour), stripGeometry(line, -(w / 2 - p / 2), p, 0, h, colour)];
+    const length = lineLength(line);
+    const places = supportPlaces(length, viaduct ? sizes.viaductSpan : sizes.pierSpacing);
+    const supports = places.map((at) => frameAt(line, at)).filter((f) => f.z - t - f.ground > t / 2);
+    const pierLength = viaduct ? sizes.viaductPierLength : sizes.pierLength;
+    const matrices = supports.map((f) => supportMatrix(f, f.z - t, pierLength, viaduct ? w : 0.7 * w));
+    const arches = viaduct ? archWalls(line, [0, ...places, length], sizes) : [];
+    return { deck, parapets, matrices, arches };
+  }, [line, sizes, viaduct, colour]);
+  useEffect(() => () => [parts.deck, ...parts.parapets, ...parts.arches].forEach((g) => g.dispose()), [parts]);
+  return (
+    <group>
+      <mesh geometry={parts.deck} castShadow receiveShadow raycast={() => null}>
+        <meshStandardMaterial vertexColors roughness={0.9} />
+      </mesh>
+      {parts.parapets.map((g, i) => (
+        <mesh key={i} geometry={g} castShadow receiveShadow raycast={() => null}>
+          <meshStandardMaterial vertexColors roughness={0.9} />
+        </mesh>
+      ))}
+      <Supports matrices={parts.matrices} colour={colour} />
+      {parts.arches.map((g, i) => (
+        <mesh key={`arch-${i}`} geometry={g} castShadow receiveShadow raycast={() => null}>
+          <meshStandardMaterial color={MASONRY} roughness={0.9} side={DoubleSide} />
+        </mesh>
+      ))}
+    </group>
+  );
+}
+
+function archWalls(line: readonly Frame[], places: number[], sizes: StructureSizes) {
+  const out = [];
+  const t = sizes.deckThickness;
+  for (let k = 1; k < places.length; k += 1) {
+    const a = frameAt(line, places[k - 1] as number);
+    const b = frameAt(line, places[k] as number);
+    const middle = frameAt(line, ((places[k - 1] as number) + (places[k] as number)) / 2);
+    const width = Math.hypot(b.x - a.x, b.y - a.y);
+    const ground = Math.min(a.ground, b.ground, middle.ground);
+    const shape = archShape(width, sizes.viaductPierLength / 2, ground, Math.min(a.z, b.z) - t, t);
+    if (shape) out.push(archGeometry(a, b, shape, sizes.deckWidth));
+  }
+  return out;
+}
+
+function Supports({ matrices, colour }: { matrices: ReturnType<typeof supportMatrix>[]; colour: string }) {
+  const mesh = useRef<InstancedMesh>(null);
+  const geometry = useMemo(() => supportBox(colour), [colour]);
+  useEffect(() => () => geometry.dispose(), [geometry]);
+  useLayoutEffect(() => {
+    const m = mesh.current;
+    if (!m) return;
+    matrices.forEach((matrix, i) => m.setMatrixAt(i, matrix));
+    m.instanceMatrix.needsUpdate = true;
+    m.computeBoundingSphere();
+  }, [matrices]);
+  if (matrices.length === 0) return null;
+  return (
+    <instancedMesh key={matrices.length} ref={mesh} args={[geometry, undefined, matrices.length]} castShadow receiveShadow raycast={() => null}>
+      <meshStandardMaterial vertexColors roughness={0.9} />
+    </instancedMesh>
+  );
+}
+
+function Portal({ place, sizes, handlers }: { place: PortalPlace; sizes: StructureSizes; handlers: Handlers }) {
+  const geometry = useMemo(() => portalGeometry(place, sizes.portalFrame, sizes.portalHeight, sizes.portalDepth), [place, sizes]);
+  const back = useMemo(() => {
+    const quad = portalQuad(place, sizes.portalFrame);
+    const dx = -Math.cos(place.angle) * sizes.portalThickness;
+    const dy = -Math.sin(place.angle) * sizes.portalThickness;
+    return quad.slice(0, 4).map(([x, y, z]) => [(x + dx) * S, (y + dy) * S, z * S] as const);
+  }, [place, sizes]);
+  useEffect(() => () => geometry.dispose(), [geometry]);
+  const [a, b, c, d] = back;
+  return (
+    <group>
+      <mesh geometry={geometry} castShadow receiveShadow {...handlers}>
+        <meshStandardMaterial color={MASONRY} vertexColors roughness={0.9} side={DoubleSide} />
+      </mesh>
+      {a && b && c && d ? (
+        <mesh raycast={() => null}>
+          <bufferGeometry>
+            <bufferAttribute attach="attributes-position" args={[new Float32Array([...a, ...b, ...c, ...a, ...c, ...d]), 3]} />
+          </bufferGeometry>
+          <meshBasicMaterial color={DARK} side={DoubleSide} />
+        </mesh>
+      ) : null}
+    </group>
+  );
+}
