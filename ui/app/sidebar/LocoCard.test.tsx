@@ -1,12 +1,9 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { I18nextProvider } from 'react-i18next';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import { createI18n } from '../../i18n';
-import { DialogProvider } from '../../kit/DialogProvider';
 import { createBridge, useBridge } from '../../state/bridge';
-import { EditProvider, useEditStore } from '../../state/edit/EditProvider';
+import { renderInEditor } from '../../state/edit/renderInEditor';
 import type { EditStore } from '../../state/edit/editStore';
 import { applyUpdate, resetMirror } from '../../state/mirror';
 import { LocoCard, type LocomotiveView } from './LocoCard';
@@ -30,11 +27,6 @@ beforeEach(() => {
 });
 afterEach(() => cleanup());
 
-function Grab() {
-  edit = useEditStore();
-  return null;
-}
-
 const loco = (over: Partial<LocomotiveView> = {}): LocomotiveView => ({
   id: 4,
   name: 'BR 218',
@@ -54,20 +46,7 @@ const loco = (over: Partial<LocomotiveView> = {}): LocomotiveView => ({
 async function mount(view: LocomotiveView, mode: 'Edit' | 'Manual' = 'Manual') {
   const setSpeed = vi.fn();
   const setStatus = vi.fn();
-  const i18n = createI18n();
-  await i18n.changeLanguage('en');
-  await act(async () => {
-    render(
-      <I18nextProvider i18n={i18n}>
-        <DialogProvider>
-          <EditProvider>
-            <Grab />
-            <LocoCard loco={view} setSpeed={setSpeed} setStatus={setStatus} initiallyExpanded />
-          </EditProvider>
-        </DialogProvider>
-      </I18nextProvider>,
-    );
-  });
+  edit = await renderInEditor(<LocoCard loco={view} setSpeed={setSpeed} setStatus={setStatus} initiallyExpanded />);
   await act(async () => edit.getState().actions.syncAppModeFromServer(mode));
   calls = [];
   return { setSpeed, setStatus };

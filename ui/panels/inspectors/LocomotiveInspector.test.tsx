@@ -1,12 +1,9 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { I18nextProvider } from 'react-i18next';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
-import { createI18n } from '../../i18n';
-import { DialogProvider } from '../../kit/DialogProvider';
 import { createBridge, useBridge } from '../../state/bridge';
-import { EditProvider, useEditStore } from '../../state/edit/EditProvider';
+import { renderInEditor } from '../../state/edit/renderInEditor';
 import type { EditStore } from '../../state/edit/editStore';
 import { resetMirror } from '../../state/mirror';
 import { LocomotiveInspector } from './LocomotiveInspector';
@@ -36,26 +33,8 @@ beforeEach(() => {
 });
 afterEach(() => cleanup());
 
-function Grab() {
-  edit = useEditStore();
-  return null;
-}
-
 async function showNew(id?: number) {
-  const i18n = createI18n();
-  await i18n.changeLanguage('en');
-  await act(async () => {
-    render(
-      <I18nextProvider i18n={i18n}>
-        <DialogProvider>
-          <EditProvider>
-            <Grab />
-            <LocomotiveInspector {...(id !== undefined ? { id } : {})} isNew={id === undefined} onClose={() => (closed += 1)} />
-          </EditProvider>
-        </DialogProvider>
-      </I18nextProvider>,
-    );
-  });
+  edit = await renderInEditor(<LocomotiveInspector {...(id !== undefined ? { id } : {})} isNew={id === undefined} onClose={() => (closed += 1)} />);
 }
 
 describe('a new locomotive saved with a place', () => {

@@ -1,12 +1,9 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { I18nextProvider } from 'react-i18next';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
-import { createI18n } from '../../i18n';
-import { DialogProvider } from '../../kit/DialogProvider';
 import { createBridge, useBridge } from '../../state/bridge';
-import { EditProvider, useEditStore } from '../../state/edit/EditProvider';
+import { renderInEditor } from '../../state/edit/renderInEditor';
 import type { EditStore } from '../../state/edit/editStore';
 import { applyUpdate, resetMirror } from '../../state/mirror';
 import { findPreset } from '../../view/scenery/presets';
@@ -44,26 +41,8 @@ beforeEach(() => {
 });
 afterEach(() => cleanup());
 
-function Grab() {
-  edit = useEditStore();
-  return null;
-}
-
 async function show(element: React.ReactNode) {
-  const i18n = createI18n();
-  await i18n.changeLanguage('en');
-  await act(async () => {
-    render(
-      <I18nextProvider i18n={i18n}>
-        <DialogProvider>
-          <EditProvider>
-            <Grab />
-            {element}
-          </EditProvider>
-        </DialogProvider>
-      </I18nextProvider>,
-    );
-  });
+  edit = await renderInEditor(element);
   await act(async () => edit.getState().actions.setAppMode('Edit'));
 }
 

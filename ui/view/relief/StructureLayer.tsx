@@ -27,6 +27,7 @@ import {
   type PortalPlace,
 } from './structureMeshes';
 import { segmentChoice, structureGroups, type GroundProbe, type StructureGroup, type StructureSegment } from './structures';
+import { sceneryPickable } from '../scenery/visibility';
 
 const S = SCENE_PER_MM;
 const PIERS = '#a7a59f';
@@ -81,10 +82,7 @@ export function StructureLayer() {
 
 function useStructurePicking(group: StructureGroup, setHovered: (on: boolean) => void) {
   const store = useEditStore();
-  const pickable = () => {
-    const s = store.getState();
-    return s.appMode === 'Edit' && s.sceneryTool === null && s.creationMode === null && s.selectedTrackDef === null;
-  };
+  const pickable = () => sceneryPickable(store.getState());
   return {
     onClick: (event: ThreeEvent<MouseEvent>) => {
       if (!pickable() || event.nativeEvent.button !== 0) return;

@@ -2,7 +2,7 @@
 // under water darker with depth.
 import { BufferAttribute, Color, type BufferGeometry } from 'three';
 
-import type { CellRect } from '../terrain/brush';
+import { rewrittenCells, type CellRect } from '../terrain/brush';
 import type { ReliefModel } from './reliefModel';
 
 const WET = new Color('#a8956d');
@@ -23,10 +23,7 @@ export function tintWater(geometry: BufferGeometry, model: ReliefModel, rect: Ce
   if (!model.water) return;
   const colour = geometry.getAttribute('color') as BufferAttribute;
   const g = model.effective;
-  const c0 = rect ? Math.max(0, rect.col - 1) : 0;
-  const r0 = rect ? Math.max(0, rect.row - 1) : 0;
-  const c1 = rect ? Math.min(g.cols - 1, rect.col + rect.cols) : g.cols - 1;
-  const r1 = rect ? Math.min(g.rows - 1, rect.row + rect.rows) : g.rows - 1;
+  const { c0, r0, c1, r1 } = rewrittenCells(g, rect);
   for (let r = r0; r <= r1; r += 1) {
     for (let c = c0; c <= c1; c += 1) {
       const i = r * g.cols + c;

@@ -28,7 +28,7 @@ import { areaGeometry, fenceSegments, gableGeometry, ribbonGeometry, roadMarking
 import { shownLine } from './shapes';
 import { kindPoints, sceneryObjects, type SceneryKind, type SceneryObject, type TreeVariant } from './sceneryTypes';
 import { treeInstances, type TreeInstance } from './trees';
-import { sceneryVisible } from './visibility';
+import { sceneryPickable, sceneryVisible } from './visibility';
 import { WATER_DRIFT, WATER_TILE, waterNormalMap } from './waterNormals';
 
 const S = SCENE_PER_MM;
@@ -82,10 +82,7 @@ export function SceneryLayer({ groundLowered = false }: { groundLowered?: boolea
 
 function usePicking(id: number, drawn: boolean) {
   const store = useEditStore();
-  const pickable = () => {
-    const s = store.getState();
-    return s.appMode === 'Edit' && s.sceneryTool === null && s.creationMode === null && s.selectedTrackDef === null;
-  };
+  const pickable = () => sceneryPickable(store.getState());
   return {
     onClick: (event: ThreeEvent<MouseEvent>) => {
       if (!pickable() || event.nativeEvent.button !== 0) return;

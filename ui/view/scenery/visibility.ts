@@ -1,4 +1,5 @@
 // Which scenery objects the view shows: none under a lowered ground, none wholly on hidden levels.
+import type { EditState } from '../../state/edit/editState';
 import type { Level } from '../../state/levelHelpers';
 import { kindPoints, type SceneryObject } from './sceneryTypes';
 
@@ -29,4 +30,9 @@ export function sceneryVisible(object: SceneryObject, view: SceneryView): boolea
     return a >= low - TOLERANCE && a <= high + TOLERANCE;
   });
   return touched.length === 0 || touched.some((l) => !view.hidden.includes(l.id));
+}
+
+/** A click in the view picks scenery or a structure only in Edit mode with no tool in hand. */
+export function sceneryPickable(s: Pick<EditState, 'appMode' | 'sceneryTool' | 'creationMode' | 'selectedTrackDef'>): boolean {
+  return s.appMode === 'Edit' && s.sceneryTool === null && s.creationMode === null && s.selectedTrackDef === null;
 }

@@ -41,6 +41,20 @@ export function brushRect(grid: TerrainGrid, x: number, y: number, radius: numbe
   return { col: c0, row: r0, cols: c1 - c0 + 1, rows: r1 - r0 + 1 };
 }
 
+/**
+ * The cells to rewrite after a change to a rectangle (every cell without one): the rectangle grown
+ * by one cell on each side, whose neighbours' normals and colours moved with it, kept inside the
+ * grid; inclusive bounds.
+ */
+export function rewrittenCells(grid: { cols: number; rows: number }, rect: CellRect | null | undefined) {
+  return {
+    c0: rect ? Math.max(0, rect.col - 1) : 0,
+    r0: rect ? Math.max(0, rect.row - 1) : 0,
+    c1: rect ? Math.min(grid.cols - 1, rect.col + rect.cols) : grid.cols - 1,
+    r1: rect ? Math.min(grid.rows - 1, rect.row + rect.rows) : grid.rows - 1,
+  };
+}
+
 export function unionRect(a: CellRect | null, b: CellRect | null): CellRect | null {
   if (!a) return b;
   if (!b) return a;

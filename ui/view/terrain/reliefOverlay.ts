@@ -1,7 +1,7 @@
 // The sculpted relief laid over the surface: lines along the grid's rows and columns at the
 // working heights, coloured by how far the shaped ground moved away from what the user
 // sculpted, so that the user sees where the tracks override the brush and which cells are free.
-import type { CellRect } from './brush';
+import { rewrittenCells, type CellRect } from './brush';
 import type { TerrainGrid } from './terrainGrid';
 
 const FREE = [0xff / 255, 0xd6 / 255, 0x0a / 255];
@@ -58,10 +58,7 @@ export function writeOverlayColours(
   wet: Uint8Array | null = null,
   rect: CellRect | null = null,
 ) {
-  const c0 = rect ? Math.max(0, rect.col - 1) : 0;
-  const r0 = rect ? Math.max(0, rect.row - 1) : 0;
-  const c1 = rect ? Math.min(grid.cols - 1, rect.col + rect.cols) : grid.cols - 1;
-  const r1 = rect ? Math.min(grid.rows - 1, rect.row + rect.rows) : grid.rows - 1;
+  const { c0, r0, c1, r1 } = rewrittenCells(grid, rect);
   for (let r = r0; r <= r1; r += 1) {
     for (let c = c0; c <= c1; c += 1) {
       const i = r * grid.cols + c;

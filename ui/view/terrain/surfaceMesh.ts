@@ -3,7 +3,7 @@
 import { BufferAttribute, BufferGeometry, Color } from 'three';
 
 import { SCENE_PER_MM } from '../scene';
-import type { CellRect } from './brush';
+import { rewrittenCells, type CellRect } from './brush';
 import type { TerrainGrid } from './terrainGrid';
 
 const GRASS = new Color('#6f9a4a');
@@ -38,10 +38,7 @@ export function writeCells(geometry: BufferGeometry, grid: TerrainGrid, rect?: C
   const position = geometry.getAttribute('position') as BufferAttribute;
   const normal = geometry.getAttribute('normal') as BufferAttribute;
   const colour = geometry.getAttribute('color') as BufferAttribute;
-  const c0 = rect ? Math.max(0, rect.col - 1) : 0;
-  const r0 = rect ? Math.max(0, rect.row - 1) : 0;
-  const c1 = rect ? Math.min(grid.cols - 1, rect.col + rect.cols) : grid.cols - 1;
-  const r1 = rect ? Math.min(grid.rows - 1, rect.row + rect.rows) : grid.rows - 1;
+  const { c0, r0, c1, r1 } = rewrittenCells(grid, rect);
   for (let r = r0; r <= r1; r += 1) {
     for (let c = c0; c <= c1; c += 1) {
       const i = r * grid.cols + c;
