@@ -64,9 +64,9 @@ export async function freePort() {
 }
 
 /**
- * Waits for a condition with a deadline instead of sleeping a fixed time. A check whose script
- * the page cannot run yet (a script error in the page) counts as not met; at the deadline the
- * wait fails naming that error.
+ * Waits for a condition with a deadline instead of sleeping a fixed time. A check the page cannot
+ * answer yet (a script error in the page, or a document unloaded under it) counts as not met; at
+ * the deadline the wait fails naming that error.
  */
 export async function waitFor(what, check, { timeoutMs = 10000, intervalMs = 20 } = {}) {
   const deadline = Date.now() + timeoutMs;
@@ -76,7 +76,7 @@ export async function waitFor(what, check, { timeoutMs = 10000, intervalMs = 20 
       const value = await check();
       if (value) return value;
     } catch (error) {
-      if (!isScriptError(error)) throw error;
+      if (!notAnsweredYet(error)) throw error;
       unanswered = error;
     }
     if (Date.now() > deadline) {
@@ -84,6 +84,14 @@ export async function waitFor(what, check, { timeoutMs = 10000, intervalMs = 20 
     }
     await delay(intervalMs);
   }
+}
+
+/**
+ * A check the page could not answer yet: its script failed, or the document it ran in was
+ * unloaded under it by a navigation the test itself started (the next document answers).
+ */
+function notAnsweredYet(error) {
+  return isScriptError(error) || (error?.webdriver?.error === 'no such frame' && /unload/i.test(error.webdriver.message ?? ''));
 }
 
 /** A script that failed in the page (as opposed to a driver or session that failed). */
