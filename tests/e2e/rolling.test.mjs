@@ -1,8 +1,8 @@
 // End-to-end: locomotives, trains and travels from the window in the real engine, by pointer.
 // A locomotive made in its inspector is placed by a click on the track in the plan, drawn in
 // the view and driven in Manual; in Auto a travel asked from the form shows in the travels
-// panel, queued while it cannot start, then active with its route drawn, paused, resumed and
-// cancelled, and the locomotive is assigned to a block picked in the view, turned round there
+// panel, queued while it cannot start, then, to a block and side picked in the view, active
+// with its route drawn, paused, resumed and cancelled, and the locomotive is assigned to a block picked in the view, turned round there
 // with Space; a train of two locomotives and a wagon is composed with its preview in the view;
 // after the page is loaded again the locomotive is still chosen by its label in the view.
 import assert from 'node:assert/strict';
@@ -201,9 +201,25 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await click(app.session, '[data-testid="dialog-confirm"]');
     await waitFor('the queue empty', async () => ((await mirror()).travels.queued.length === 0) || null);
 
+    // Block B is picked in the view: over its middle either side will do, and all of it shows
+    // but for the halves of its end tracks that ask for a side; the half of its first track at
+    // its start asks for the start, and shows alone.
     await click(app.session, newTravel);
     await waitFor('the travel form', () => rect('[data-testid="travel-send"]'));
-    await choose('[data-testid="travel-block"]', 'B');
+    await click(app.session, '[data-testid="travel-pick-target"]');
+    const strips = async () => (await sceneNames()).filter((n) => n.startsWith('travel-target-highlight-'));
+    await hoverPlan(950, 0);
+    await waitFor('either side of B shown', async () => (await strips()).length === 6 || null);
+    await hoverPlan(720, 0);
+    await waitFor('the start of B shown', async () => (await strips()).join() === `travel-target-highlight-${layout.tracks[7]}` || null);
+    await shot('travel-target');
+    await clickPlan(720, 0);
+    await waitFor('block B and its start in the form', async () =>
+      (await app.session.execute(
+        `return [document.querySelector('[data-testid="travel-block"]')?.value, document.querySelector('[role="radiogroup"][aria-label="Arrival side"] [aria-checked="true"]')?.textContent];`,
+      )).join() === `${layout.b},Start` || null,
+    );
+    assert.deepEqual(await strips(), []);
     await click(app.session, '[data-testid="travel-send"]');
     const card = `[data-testid="travel-active-${train.id}"]`;
     await waitFor('the active card', () => rect(card), { timeoutMs: 20000 });

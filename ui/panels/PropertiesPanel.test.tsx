@@ -136,27 +136,36 @@ describe('the level inspector', () => {
   });
 });
 
+// Three straight 100 mm pieces in a row, and an earlier WIO sensor so that new ones start as WIO.
+function threeTracks() {
+  applyUpdates([
+    { path: 'infra.definitions', value: { 1: { id: 1, vendor: 'Generic', reference: '002', track_type: 'Fixed', ports: [11, 12], paths: [1] } } },
+    { path: 'infra.paths', value: { '1_1': { id: 1, from_port: 11, to_port: 12, length: 100 } } },
+    { path: 'infra.ports', value: { 11: { label: 'A', position: { x: 0, y: 0 }, rotation: 180 }, 12: { label: 'B', position: { x: 100, y: 0 }, rotation: 0 } } },
+    { path: 'infra.tracks.entities.1', value: { id: 1, definition: 1, position: { x: 0, y: 0 }, rotation: 0 } },
+    { path: 'infra.tracks.entities.2', value: { id: 2, definition: 1, position: { x: 100, y: 0 }, rotation: 0 } },
+    { path: 'infra.tracks.entities.3', value: { id: 3, definition: 1, position: { x: 200, y: 0 }, rotation: 0 } },
+    { path: 'infra.sensors.entities.4', value: { id: 4, address: { type: 'Wio', node: 1, pin: 1 } } },
+  ]);
+}
+
+async function pickBlockEnds(toTrack: number) {
+  await act(async () => {
+    edit.getState().actions.setPendingBlockBoundaries({ from: { track: 1, port: 11 }, to: { track: toTrack, port: 12 } });
+  });
+}
+
 describe('a new block whose sensor is refused', () => {
   it('keeps the block it made, and a second Create sends only the sensor', async () => {
     localStorage.setItem('velmora-sensor-gen-type', 'continuous');
-    applyUpdates([
-      { path: 'infra.definitions', value: { 1: { id: 1, vendor: 'Generic', reference: '002', track_type: 'Fixed', ports: [11, 12], paths: [1] } } },
-      { path: 'infra.paths', value: { '1_1': { id: 1, from_port: 11, to_port: 12, length: 100 } } },
-      { path: 'infra.ports', value: { 11: { label: 'A', position: { x: 0, y: 0 }, rotation: 180 }, 12: { label: 'B', position: { x: 100, y: 0 }, rotation: 0 } } },
-      { path: 'infra.tracks.entities.1', value: { id: 1, definition: 1, position: { x: 0, y: 0 }, rotation: 0 } },
-      { path: 'infra.tracks.entities.2', value: { id: 2, definition: 1, position: { x: 100, y: 0 }, rotation: 0 } },
-      // An earlier WIO sensor makes the new one start with a WIO address.
-      { path: 'infra.sensors.entities.4', value: { id: 4, address: { type: 'Wio', node: 1, pin: 1 } } },
-    ]);
+    threeTracks();
     let refuse = true;
     answers.create_block = 42;
     answers.create_sensor = () => (refuse ? { ok: false, error: 'The address is taken' } : { ok: true, value: 8 });
     await mount();
     await act(async () => void (await edit.getState().actions.setCreationMode('block')));
-    await act(async () => {
-      edit.getState().actions.setPendingBlockBoundaries({ from: { track: 1, port: 11 }, to: { track: 2, port: 12 } });
-      edit.getState().actions.setPendingBlockName('Station');
-    });
+    await pickBlockEnds(2);
+    await act(async () => edit.getState().actions.setPendingBlockName('Station'));
 
     await act(async () => fireEvent.click(screen.getByTestId('block-save')));
     expect(screen.getByRole('alert').textContent).toBe('The address is taken');
@@ -165,6 +174,37 @@ describe('a new block whose sensor is refused', () => {
 
     expect(calls.map(([cmd]) => cmd).filter((cmd) => cmd.startsWith('create_'))).toEqual(['create_block', 'create_sensor', 'create_sensor']);
     expect(sent('create_sensor').at(-1)).toMatchObject({ blockId: 42, from: { track_id: 1, path_id: 1, abscissa: 0 }, to: { track_id: 2, path_id: 1, abscissa: 100 } });
+    expect(edit.getState().creationMode).toBeNull();
+  });
+
+  it('moves the kept block to ends picked after the failure, and replaces the point sensor made by the zone chosen since', async () => {
+    localStorage.setItem('velmora-sensor-gen-type', 'points');
+    threeTracks();
+    let refuse = true;
+    answers.create_block = 42;
+    answers.create_sensor = (args: { address: { pin: number } }) =>
+      refuse && args.address.pin === 4 ? { ok: false, error: 'The address is taken' } : { ok: true, value: 8 };
+    await mount();
+    await act(async () => void (await edit.getState().actions.setCreationMode('block')));
+    await pickBlockEnds(2);
+    await act(async () => edit.getState().actions.setPendingBlockName('Station'));
+    // The end sensor takes the start's address until it is given its own.
+    fireEvent.change(screen.getAllByTestId('sensor-address-pin')[0]!, { target: { value: '3' } });
+    fireEvent.change(screen.getAllByTestId('sensor-address-pin')[1]!, { target: { value: '4' } });
+
+    await act(async () => fireEvent.click(screen.getByTestId('block-save')));
+    expect(screen.getByRole('alert').textContent).toBe('The address is taken');
+    refuse = false;
+    // The view still takes picks while the form shows; the user also changes the generation.
+    await pickBlockEnds(3);
+    await act(async () => fireEvent.click(screen.getByTestId('sensor-gen-continuous')));
+    calls = [];
+    await act(async () => fireEvent.click(screen.getByTestId('block-save')));
+
+    expect(calls.filter(([cmd]) => /block|sensor/.test(cmd)).map(([cmd]) => cmd)).toEqual(['update_block_boundaries', 'delete_sensor', 'create_sensor']);
+    expect(sent('update_block_boundaries')).toEqual([{ id: 42, from: { track: 1, port: 11 }, to: { track: 3, port: 12 } }]);
+    expect(sent('delete_sensor')).toEqual([{ id: 8 }]);
+    expect(sent('create_sensor')[0]).toMatchObject({ blockId: 42, from: { track_id: 1, abscissa: 0 }, to: { track_id: 3, abscissa: 100 } });
     expect(edit.getState().creationMode).toBeNull();
   });
 });
@@ -201,6 +241,54 @@ describe('testing a turnout motor before Validate', () => {
     expect(edit.getState().selection).toBeNull();
     view.unmount();
     expect(sent('configure_actuator')).toHaveLength(2);
+  });
+
+  it('puts back a tested address typed back to its opening value when another field is validated', async () => {
+    turnoutLayout();
+    const view = await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 5 })));
+    fireEvent.change(screen.getByTestId('actuator-address'), { target: { value: '12' } });
+    await act(async () => fireEvent.click(screen.getByTestId('actuator-test')));
+    // The back end now holds the tested address, uncommitted.
+    applyUpdates([{ path: 'infra.actuators.entities.7.address', value: 12 }]);
+    fireEvent.change(screen.getByTestId('actuator-address'), { target: { value: '' } });
+    fireEvent.change(screen.getByTestId('track-speed-limit'), { target: { value: '40' } });
+    await act(async () => fireEvent.click(screen.getByTestId('track-validate')));
+
+    expect(sent('set_track_speed_limit')).toHaveLength(1);
+    expect(sent('configure_actuator').map((a) => [a.address, a.commit])).toEqual([
+      [12, false],
+      [0, false],
+    ]);
+    expect(edit.getState().selection).toBeNull();
+    view.unmount();
+    expect(sent('configure_actuator')).toHaveLength(2);
+  });
+
+  it('activates a path with the edited motor sent uncommitted, stays changed, and puts the motor back when left', async () => {
+    turnoutLayout();
+    const view = await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 5 })));
+    fireEvent.change(screen.getByTestId('actuator-address'), { target: { value: '12' } });
+    const row = screen.getByTestId('path-row-12');
+    await act(async () => fireEvent.click(row.querySelector('button')!));
+
+    expect(sent('configure_actuator')).toEqual([{ id: 7, label: 'Motor', address: 12, kind: 'Binary', isInverted: false, mapping: {}, commit: false }]);
+    expect(sent('activate_track_path')).toEqual([{ id: 5, pathIndex: 1 }]);
+    // The mirror follows the uncommitted settings and the new path: the form is still changed.
+    await act(async () => {
+      applyUpdates([
+        { path: 'infra.actuators.entities.7.address', value: 12 },
+        { path: 'infra.actuators.entities.7.state', value: 'Thrown' },
+        { path: 'infra.tracks.entities.5.active_path_id', value: 12 },
+      ]);
+    });
+    expect(screen.getByTestId('path-row-12').textContent).toContain('Active');
+    expect(edit.getState().isSelectionDirty).toBe(true);
+    expect((screen.getByTestId('track-validate') as HTMLButtonElement).disabled).toBe(false);
+
+    view.unmount();
+    expect(sent('configure_actuator').at(-1)).toEqual({ id: 7, label: 'Motor', address: 0, kind: 'Binary', isInverted: false, mapping: {}, commit: false });
   });
 
   it('refuses an address above the Lenz range', async () => {

@@ -234,8 +234,13 @@ export function TrackInspector({ id, onClose }: InspectorProps) {
       },
       track,
       opened.current,
+      previewed.current,
     );
     const outcome = await runSteps(steps, invoke);
+    // An actuator whose step went through is no longer uncommitted: leaving must not undo it.
+    for (const step of steps.slice(0, outcome.done)) {
+      if (step.command === 'configure_actuator') previewed.current.delete(step.args.id as number);
+    }
     if (outcome.failure) {
       console.error('Failed to update offsets:', outcome.failure.error);
       await dialog.alert({ title: t('track.offsets_failed'), message: errorText(outcome.failure.error, t as unknown as Translate), tone: 'warning' });

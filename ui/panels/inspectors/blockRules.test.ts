@@ -69,46 +69,98 @@ describe('the sensors made with a new block', () => {
 });
 
 describe('a block created in several steps', () => {
-  const request = (name = 'Block 1234') => ({
-    name,
-    from: { track: 1, port: 10 },
-    to: { track: 2, port: 21 },
-    sensors: generatedSensors(
-      'points',
-      {
-        from: { track: 1, port: 10 },
-        to: { track: 2, port: 21 },
-        fromPath: { pathId: 1, fromPort: 10, toPort: 11, length: 200 },
-        toPath: { pathId: 2, fromPort: 20, toPort: 21, length: 200 },
-      },
-      { start: wio(1), end: wio(2) },
-    ),
-  });
-
-  it('keeps the new block when a sensor is refused, and a second save retries only the rest', async () => {
+  const track = (id: number, length = 200) => ({ pathId: id, fromPort: id * 10, toPort: id * 10 + 1, length });
+  const request = (
+    options: { name?: string; toTrack?: number; generation?: Parameters<typeof generatedSensors>[0]; startPin?: number } = {},
+  ) => {
+    const toTrack = options.toTrack ?? 2;
+    const from = { track: 1, port: 10 };
+    const to = { track: toTrack, port: toTrack * 10 + 1 };
+    const pin = options.startPin ?? 1;
+    return {
+      name: options.name ?? 'Block 1234',
+      from,
+      to,
+      sensors: generatedSensors(options.generation ?? 'points', { from, to, fromPath: track(1), toPath: track(toTrack, toTrack * 100) }, {
+        zone: wio(pin),
+        start: wio(pin),
+        end: wio(2),
+      }),
+    };
+  };
+  // The end sensor (pin 2) is refused once: the block and the start sensor (id 7) are made.
+  const failedOnce = async () => {
     let refuseEnd = true;
+    let nextSensor = 7;
     const invoke = vi.fn(async (command: string, args?: Record<string, unknown>) => {
       if (command === 'create_block') return 42;
-      if (command === 'create_sensor' && refuseEnd && (args?.address as { pin: number }).pin === 2) throw 'sensor.error.address_in_use';
-      return 7;
+      if (command === 'create_sensor') {
+        if (refuseEnd && (args?.address as { pin: number }).pin === 2) throw 'sensor.error.address_in_use';
+        return nextSensor++;
+      }
+      return null;
     });
     const progress = freshProgress();
     await expect(createBlockWithSensors(invoke as never, request(), progress)).rejects.toBe('sensor.error.address_in_use');
-    expect(progress).toEqual({ blockId: 42, name: 'Block 1234', sensorsDone: ['start'] });
-
     refuseEnd = false;
     invoke.mockClear();
-    await expect(createBlockWithSensors(invoke as never, request(), progress)).resolves.toBe(42);
-    expect(invoke.mock.calls.map(([command, args]) => [command, (args?.address as { pin?: number } | undefined)?.pin, args?.blockId])).toEqual([
-      ['create_sensor', 2, 42],
-    ]);
+    return { invoke, progress };
+  };
+  const brief = (calls: unknown[][]) =>
+    calls.map(([command, raw]) => {
+      const args = raw as Record<string, unknown>;
+      if (command === 'update_block_boundaries') return [command, args.id, (args.to as { track: number }).track];
+      if (command === 'update_block_name') return [command, args.id, args.name];
+      if (command === 'delete_sensor') return [command, args.id];
+      const span = [(args.from as { track_id: number }).track_id, (args.to as { abscissa: number }).abscissa];
+      return command === 'update_sensor' ? [command, args.id, ...span, args.blockId] : [command, ...span, args.blockId];
+    });
+
+  it('keeps the new block and the sensor it made when the next sensor is refused', async () => {
+    const { progress } = await failedOnce();
+    expect(progress.blockId).toBe(42);
+    expect(progress.ends).toEqual({ from: { track: 1, port: 10 }, to: { track: 2, port: 21 } });
+    expect(progress.sensors.map((s) => [s.key, s.id])).toEqual([['start', 7]]);
   });
 
-  it('renames the block it already made when the name changed before the retry', async () => {
-    const invoke = vi.fn(async () => null);
-    const progress = { blockId: 42, name: 'Block 1234', sensorsDone: ['start', 'end'] as ('start' | 'end')[] };
-    await createBlockWithSensors(invoke as never, request('Station'), progress);
-    expect(invoke.mock.calls).toEqual([['update_block_name', { id: 42, name: 'Station' }]]);
+  it.each<[string, ReturnType<typeof request>, unknown[]]>([
+    ['the same choice retries only the refused sensor', request(), [['create_sensor', 2, 190, 42]]],
+    ['a new name renames the kept block', request({ name: 'Station' }), [['update_block_name', 42, 'Station'], ['create_sensor', 2, 190, 42]]],
+    [
+      'new ends move the kept block, and the start sensor made on the old ends stays as it is',
+      request({ toTrack: 3 }),
+      [['update_block_boundaries', 42, 3], ['create_sensor', 3, 290, 42]],
+    ],
+    ['a new start address updates the start sensor made before', request({ startPin: 5 }), [['update_sensor', 7, 1, 10, 42], ['create_sensor', 2, 190, 42]]],
+    ['Zone instead of Points deletes the start sensor made for Points', request({ generation: 'continuous' }), [['delete_sensor', 7], ['create_sensor', 1, 200, 42]]],
+    ['no sensors any more deletes the one made', request({ generation: 'none' }), [['delete_sensor', 7]]],
+  ])('on the second save, %s', async (_name, second, expected) => {
+    const { invoke, progress } = await failedOnce();
+    await expect(createBlockWithSensors(invoke as never, second, progress)).resolves.toBe(42);
+    expect(brief(invoke.mock.calls)).toEqual(expected);
+    // A third save with the same choice has nothing left to do.
+    invoke.mockClear();
+    await createBlockWithSensors(invoke as never, second, progress);
+    expect(invoke).not.toHaveBeenCalled();
+  });
+
+  it('moves the kept block to new ends on one track and updates both point sensors made for the old ones', async () => {
+    const invoke = vi.fn(async (command: string) => (command === 'create_block' ? 42 : command === 'create_sensor' ? 7 : null));
+    const progress = freshProgress();
+    const first = request();
+    // Both sensors were made, then the name was refused: the form stays with its progress.
+    await createBlockWithSensors(invoke as never, first, progress);
+    progress.sensors[1]!.id = 8;
+    invoke.mockClear();
+    const from = { track: 1, port: 10 };
+    const to = { track: 1, port: 11 };
+    const sensors = generatedSensors('points', { from, to, fromPath: track(1, 15), toPath: track(1, 15) }, { start: wio(1), end: wio(2) });
+    await createBlockWithSensors(invoke as never, { name: 'Block 1234', from, to, sensors }, progress);
+    expect(brief(invoke.mock.calls)).toEqual([
+      ['update_block_boundaries', 42, 1],
+      ['update_sensor', 7, 1, 7.5, 42],
+      ['update_sensor', 8, 1, 7.5, 42],
+    ]);
   });
 });
 

@@ -82,21 +82,38 @@ export function generatedSensors(
   ];
 }
 
+/** A sensor a new block's creation made, with what it was made from. */
+export interface MadeSensor {
+  key: SensorOrder['key'];
+  id: number;
+  order: SensorOrder;
+}
+
 /** What a new block's creation has done so far: kept by the form so that a retry goes on from there. */
 export interface CreationProgress {
   blockId: number | null;
   name: string | null;
-  sensorsDone: SensorOrder['key'][];
+  /** The ends the block was made or last redefined with. */
+  ends: { from: PortReference; to: PortReference } | null;
+  sensors: MadeSensor[];
 }
 
 export function freshProgress(): CreationProgress {
-  return { blockId: null, name: null, sensorsDone: [] };
+  return { blockId: null, name: null, ends: null, sensors: [] };
 }
 
+const samePort = (a: PortReference, b: PortReference) => a.track === b.track && a.port === b.port;
+const samePosition = (a: NetworkPosition, b: NetworkPosition) =>
+  a.track_id === b.track_id && a.path_id === b.path_id && Math.abs(a.abscissa - b.abscissa) < 1e-9;
+const sameOrder = (a: SensorOrder, b: SensorOrder) =>
+  !addressesDiffer(a.address, b.address) && a.isInverted === b.isInverted && samePosition(a.from, b.from) && samePosition(a.to, b.to);
+
 /**
- * Creates the block and then its sensors, skipping what an earlier attempt already made: a
- * second Save after a refused sensor keeps the block it created and retries only the rest.
- * The progress is updated in place; a failure is thrown after it.
+ * Creates the block and then its sensors, going on from what an earlier attempt made: a second
+ * Save after a refused sensor keeps the block it created. Between the two the user may have
+ * picked other ends or another generation, so the kept block takes the new ends, a sensor made
+ * before is updated to its new order or deleted when it is no longer asked for, and only the
+ * missing ones are created. The progress is updated in place; a failure is thrown after it.
  */
 export async function createBlockWithSensors(
   invoke: Invoke,
@@ -106,22 +123,37 @@ export async function createBlockWithSensors(
   if (progress.blockId === null) {
     progress.blockId = await invoke<number>('create_block', { name: request.name, from: request.from, to: request.to });
     progress.name = request.name;
-  } else if (progress.name !== request.name) {
-    await invoke('update_block_name', { id: progress.blockId, name: request.name });
-    progress.name = request.name;
+    progress.ends = { from: request.from, to: request.to };
+  } else {
+    if (!progress.ends || !samePort(progress.ends.from, request.from) || !samePort(progress.ends.to, request.to)) {
+      await invoke('update_block_boundaries', { id: progress.blockId, from: request.from, to: request.to });
+      progress.ends = { from: request.from, to: request.to };
+    }
+    if (progress.name !== request.name) {
+      await invoke('update_block_name', { id: progress.blockId, name: request.name });
+      progress.name = request.name;
+    }
+  }
+  const blockId = progress.blockId;
+  // Stale sensors go first, so that their addresses are free for the ones asked for now.
+  for (const made of [...progress.sensors]) {
+    if (request.sensors.some((s) => s.key === made.key)) continue;
+    await invoke('delete_sensor', { id: made.id });
+    progress.sensors = progress.sensors.filter((s) => s !== made);
   }
   for (const sensor of request.sensors) {
-    if (progress.sensorsDone.includes(sensor.key)) continue;
-    await invoke('create_sensor', {
-      address: sensor.address,
-      isInverted: sensor.isInverted,
-      from: sensor.from,
-      to: sensor.to,
-      blockId: progress.blockId,
-    });
-    progress.sensorsDone.push(sensor.key);
+    const fields = { address: sensor.address, isInverted: sensor.isInverted, from: sensor.from, to: sensor.to, blockId };
+    const made = progress.sensors.find((s) => s.key === sensor.key);
+    if (made) {
+      if (sameOrder(made.order, sensor)) continue;
+      await invoke('update_sensor', { id: made.id, ...fields });
+      made.order = sensor;
+      continue;
+    }
+    const id = await invoke<number>('create_sensor', fields);
+    progress.sensors.push({ key: sensor.key, id, order: sensor });
   }
-  return progress.blockId;
+  return blockId;
 }
 
 /** A sensor address as the plan and the headers write it. */

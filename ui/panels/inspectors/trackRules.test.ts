@@ -176,6 +176,16 @@ describe('Validate', () => {
     expect(steps).toEqual([{ command: 'configure_actuator', args: expect.objectContaining({ address: 9, commit: true }) }]);
   });
 
+  it.each<[string, Partial<ActuatorCopy>, boolean, unknown[]]>([
+    ['a tested address typed back to the opening one is put back, uncommitted', {}, true, [{ address: 0, commit: false }]],
+    ['a tested address kept is committed', { address: 9 }, true, [{ address: 9, commit: true }]],
+    ['an untested, unchanged actuator sends nothing', {}, false, []],
+  ])('with a speed limit changed too, %s', (_name, change, tested, expected) => {
+    const form = { ...clean, trackLimit: { dirty: true, speed: 100 }, actuators: [actuator(change)] };
+    const steps = validateSteps(4, form, {}, [actuator()], new Set(tested ? [1] : []));
+    expect(steps.filter((s) => s.command === 'configure_actuator').map((s) => ({ address: s.args.address, commit: s.args.commit }))).toEqual(expected);
+  });
+
   it('stops at the first step that fails', async () => {
     const invoke = vi.fn(async (command: string) => {
       if (command === 'set_track_altitudes') throw 'refused';

@@ -171,12 +171,17 @@ export interface Step {
   args: Record<string, unknown>;
 }
 
-/** What Validate sends, in its fixed order: offsets, real length, heights, limits, actuators. */
+/**
+ * What Validate sends, in its fixed order: offsets, real length, heights, limits, actuators.
+ * An actuator a test or a path change sent uncommitted (`previewed`) is committed when the form
+ * changed it, else put back as it opened, so that no uncommitted setting outlives the form.
+ */
 export function validateSteps(
   id: number,
   form: TrackForm,
   stored: TrackStored,
   openedActuators: readonly ActuatorCopy[],
+  previewed: ReadonlySet<number> = new Set(),
 ): Step[] {
   const steps: Step[] = [];
   if (!sameTable(form.offsets, stored.port_offsets ?? {})) {
@@ -196,6 +201,8 @@ export function validateSteps(
     const opened = openedActuators.find((a) => a.id === actuator.id);
     if (!opened || actuatorSettingsDiffer(actuator, opened)) {
       steps.push({ command: 'configure_actuator', args: configureArgs(actuator, true) });
+    } else if (previewed.has(actuator.id)) {
+      steps.push({ command: 'configure_actuator', args: configureArgs(opened, false) });
     }
   }
   return steps;

@@ -30,7 +30,7 @@ export function TravelRequestForm({ onClose }: { onClose: () => void }) {
   const trains = useMirror((m) => m.trains.entities) as unknown as Record<string, TrainEntry>;
   const blocks = useMirror((m) => m.infra.blocks.entities) as unknown as Record<string, { id: number; name?: string }>;
   const picking = useEditState((s) => s.isPickingTravelTarget);
-  const picked = useEditState((s) => s.pickedTravelTarget) as { block_id: number; side?: Side } | null;
+  const picked = useEditState((s) => s.pickedTravelTarget) as { block_id: number; side?: Side | 'Any' } | null;
   const collator = textCollator(i18n.language);
   const trainList = useMemo(
     () => Object.values(trains ?? {}).filter((tn) => statusName(tn.status) !== 'OffNetwork').sort((a, b) => collator.compare(a.name ?? '', b.name ?? '')),
@@ -48,7 +48,9 @@ export function TravelRequestForm({ onClose }: { onClose: () => void }) {
   useEffect(() => store.getState().actions.setIsSelectionDirty(dirty), [dirty, store]);
   useEffect(() => {
     if (!picked) return;
-    setChoice((c) => ({ ...c, blockId: picked.block_id, targetSide: picked.side ?? null }));
+    // The view's "Any" is the form's choice of either side.
+    const side = picked.side === 'Any' ? null : (picked.side ?? null);
+    setChoice((c) => ({ ...c, blockId: picked.block_id, targetSide: side }));
     const { actions } = store.getState();
     actions.setPickedTravelTarget(null);
     actions.setIsPickingTravelTarget(false);
@@ -123,6 +125,7 @@ export function TravelRequestForm({ onClose }: { onClose: () => void }) {
                 <button
                   type="button"
                   className={picking ? 'vli-btn is-active' : 'vli-btn'}
+                  data-testid="travel-pick-target"
                   onClick={() => store.getState().actions.setIsPickingTravelTarget(!picking)}
                   title={picking ? t('locomotive.cancel_selection') : t('locomotive.select_from_view')}
                 >
@@ -134,7 +137,7 @@ export function TravelRequestForm({ onClose }: { onClose: () => void }) {
             {picking ? <div className="vehicle-note">{t('travel.pick_target_hint')}</div> : null}
           </Field>
           <Field label={t('travel.target_side')} info={{ label: t('common.more_info'), text: t('travel.target_side_info') }}>
-            <Segmented fit options={sides} value={choice.targetSide} onChange={(targetSide) => setChoice({ ...choice, targetSide })} />
+            <Segmented fit options={sides} value={choice.targetSide} onChange={(targetSide) => setChoice({ ...choice, targetSide })} ariaLabel={t('travel.target_side')} />
           </Field>
         </Section>
         {error ? <div className="travel-form-error" data-testid="travel-form-error">{error}</div> : null}

@@ -1,7 +1,8 @@
 // The pointer's picks of a place on the network: while a locomotive is being positioned, the
 // track point under the pointer (shown by a ghost, taken by a click); while one is being
 // assigned, the block under it (its tracks highlighted, the ghost on it, a click sends the
-// locomotive there); while a travel's target is picked, the block and the end clicked near.
+// locomotive there); while a travel's target is picked, the block and side under it (the part
+// of the block that asks for that side highlighted, a click takes them).
 // Clicks in the view go no further, so they neither select a track nor end the creation.
 import { useThree } from '@react-three/fiber';
 import { useEffect, useMemo, useRef, useState } from 'react';
@@ -19,7 +20,7 @@ import { activePathId, measuredPathLength, positionAt } from '../picking/pickGeo
 import { Colors, trackProfile, ZLayers } from '../scene';
 import { stripBetween } from '../tracks/trackGeometry';
 import { assignmentTarget, assignOnClick, blockIdOfTrack, type AssignmentTarget, type BlockEnds } from './assignment';
-import { blockSideAt, nearestHit, type Hit } from './pickPosition';
+import { nearestHit, travelHighlight, travelTargetAt, type Hit, type TravelTarget } from './pickPosition';
 import { Vehicle } from './Vehicle';
 import { GHOST_LOOK, PICKING_COLOUR, representationOf } from './vehicleLook';
 import { poseAt, type MirroredLocomotive, type VehiclePose } from './vehiclePoses';
@@ -31,16 +32,32 @@ interface PickerProps {
   visible: Set<number> | null;
 }
 
-/** A point on a block's track, measured on the track's active path. */
-function targetAt(hit: Hit, table: Record<string, PlacedTrack>, infra: ViewCatalogue): AssignmentTarget | null {
+/** The point under the pointer on its track's active path, with what the block rules need. */
+function activePoint(hit: Hit, table: Record<string, PlacedTrack>, infra: ViewCatalogue) {
   const track = table[String(hit.position.track_id)];
   const position = track ? positionAt(track, hit.point, infra) : null;
   if (!track || !position) return null;
   const { infra: mirrored } = useMirror.getState();
-  const path = infra.paths?.[`${track.definition}_${position.path_id}`];
-  const length = measuredPathLength(track, position.path_id, infra) ?? 0;
-  return assignmentTarget(position, length, path, mirrored.trackToBlock ?? {}, mirrored.blocks.entities as unknown as Record<string, BlockEnds>);
+  return {
+    position,
+    path: infra.paths?.[`${track.definition}_${position.path_id}`],
+    length: measuredPathLength(track, position.path_id, infra) ?? 0,
+    trackToBlock: (mirrored.trackToBlock ?? {}) as Record<string, unknown>,
+    blocks: mirrored.blocks.entities as unknown as Record<string, BlockEnds>,
+  };
 }
+
+function targetAt(hit: Hit, table: Record<string, PlacedTrack>, infra: ViewCatalogue): AssignmentTarget | null {
+  const at = activePoint(hit, table, infra);
+  return at ? assignmentTarget(at.position, at.length, at.path, at.trackToBlock, at.blocks) : null;
+}
+
+function travelAt(hit: Hit | null, table: Record<string, PlacedTrack>, infra: ViewCatalogue, click: boolean): TravelTarget | null {
+  const at = hit ? activePoint(hit, table, infra) : null;
+  return at ? travelTargetAt(at.position, at.length, at.path, at.trackToBlock, at.blocks, click) : null;
+}
+
+const WHOLE = [0, 1] as const;
 
 const sameTarget = (a: AssignmentTarget | null, b: AssignmentTarget | null) =>
   a === b ||
@@ -92,12 +109,11 @@ export function PositionPicker({ tracks, table, infra, visible }: PickerProps) {
         });
         return;
       }
-      if (!hit) return;
-      const { infra: mirrored } = useMirror.getState();
-      const blockId = blockIdOfTrack(mirrored.trackToBlock ?? {}, hit.position.track_id);
-      const block = blockId === null ? undefined : (mirrored.blocks.entities[String(blockId)] as unknown as BlockEnds | undefined);
-      if (blockId === null || !block) return;
-      s.actions.setPickedTravelTarget({ block_id: blockId, side: blockSideAt(hit.point, block, table, infra) });
+      const picked = travelAt(hit, table, infra, true);
+      if (!picked) return;
+      s.actions.setPickedTravelTarget(picked);
+      s.actions.setIsPickingTravelTarget(false);
+      s.actions.setHoveredTravelTarget(null);
     };
     // The pointer is followed once per frame at most: a pick walks every track.
     let frame = 0;
@@ -115,6 +131,11 @@ export function PositionPicker({ tracks, table, infra, visible }: PickerProps) {
         const next = hit ? targetAt(hit, table, infra) : null;
         const s = store.getState();
         if (!sameTarget(s.hoveredAssignmentTarget as AssignmentTarget | null, next)) s.actions.setHoveredAssignmentTarget(next);
+      } else {
+        const next = travelAt(hit, table, infra, false);
+        const s = store.getState();
+        const now = s.hoveredTravelTarget as TravelTarget | null;
+        if (now?.block_id !== next?.block_id || now?.side !== next?.side) s.actions.setHoveredTravelTarget(next);
       }
       invalidate();
     };
@@ -130,6 +151,7 @@ export function PositionPicker({ tracks, table, infra, visible }: PickerProps) {
       if (frame) cancelAnimationFrame(frame);
       setHovered(null);
       if (assigning !== null) store.getState().actions.setHoveredAssignmentTarget(null);
+      if (target) store.getState().actions.setHoveredTravelTarget(null);
     };
   }, [picking, gl, camera, raycaster, invalidate, tracks, table, infra, visible, store]);
 
@@ -137,6 +159,7 @@ export function PositionPicker({ tracks, table, infra, visible }: PickerProps) {
     <>
       {picking.positioning ? <PositioningGhost hovered={hovered} table={table} infra={infra} /> : null}
       {picking.assigning !== null ? <AssignmentPreview locoId={picking.assigning} table={table} infra={infra} /> : null}
+      {picking.target ? <TravelTargetPreview table={table} infra={infra} /> : null}
     </>
   );
 }
@@ -178,12 +201,7 @@ function AssignmentPreview({ locoId, table, infra }: { locoId: number; table: Re
   const forward = useEditState((s) => s.locoPositioningForward);
   const loco = useMirror((m) => m.locomotives.entities[String(locoId)]) as unknown as MirroredLocomotive | undefined;
   const trackToBlock = useMirror((m) => m.infra.trackToBlock);
-  const blockTracks = useMemo(() => {
-    if (!target) return [];
-    return Object.keys(trackToBlock ?? {})
-      .map(Number)
-      .filter((id) => blockIdOfTrack(trackToBlock ?? {}, id) === target.block_id);
-  }, [target, trackToBlock]);
+  const blockTracks = useMemo(() => (target ? tracksOfBlock(trackToBlock as Record<string, unknown> | undefined, target.block_id) : []), [target, trackToBlock]);
   const pose = target ? ghostPose(target.position, forward, table, infra) : null;
   return (
     <>
@@ -213,15 +231,57 @@ function AssignmentPreview({ locoId, table, infra }: { locoId: number; table: Re
   );
 }
 
-/** The highlight over a track's whole active path. */
-function HighlightStrip({ track, infra }: { track: PlacedTrack; infra: ViewCatalogue }) {
+/** The tracks of a block, from the mirror's track-to-block table. */
+function tracksOfBlock(trackToBlock: Record<string, unknown> | undefined, blockId: number): number[] {
+  return Object.keys(trackToBlock ?? {})
+    .map(Number)
+    .filter((id) => blockIdOfTrack(trackToBlock ?? {}, id) === blockId);
+}
+
+/** While a travel's target is picked: the part of the hovered block that asks for the hovered side. */
+function TravelTargetPreview({ table, infra }: { table: Record<string, PlacedTrack>; infra: ViewCatalogue }) {
+  const target = useEditState((s) => s.hoveredTravelTarget) as TravelTarget | null;
+  const trackToBlock = useMirror((m) => m.infra.trackToBlock) as Record<string, unknown> | undefined;
+  const block = useMirror((m) => (target ? m.infra.blocks.entities[String(target.block_id)] : undefined)) as unknown as BlockEnds | undefined;
+  const strips = useMemo(() => {
+    if (!target || !block) return [];
+    return tracksOfBlock(trackToBlock, target.block_id).flatMap((id) => {
+      const track = table[String(id)];
+      const pathId = track ? activePathId(track, infra) : null;
+      const path = track && pathId !== null ? infra.paths?.[`${track.definition}_${pathId}`] : undefined;
+      const stretch = track && path ? travelHighlight(id, path, block, target.side) : null;
+      return track && stretch ? [{ track, stretch }] : [];
+    });
+  }, [target, block, trackToBlock, table, infra]);
+  return (
+    <group name="travel-target-highlight">
+      {strips.map(({ track, stretch }) => (
+        <HighlightStrip key={track.id} track={track} infra={infra} stretch={stretch} name="travel-target-highlight" />
+      ))}
+    </group>
+  );
+}
+
+/** The highlight over a stretch (path fractions) of a track's active path, all of it by default. */
+function HighlightStrip({
+  track,
+  infra,
+  stretch = WHOLE,
+  name = 'assignment-highlight',
+}: {
+  track: PlacedTrack;
+  infra: ViewCatalogue;
+  stretch?: readonly [number, number];
+  name?: string;
+}) {
   const pathId = activePathId(track, infra);
+  const [u0, u1] = stretch;
   const geometry = useMemo<BufferGeometry | null>(() => {
     const curve = pathId === null ? null : drawnCurve(track, pathId, infra);
     if (!curve) return null;
     const gauge = trackProfile(infra.definitions?.[String(track.definition)]?.scale).gauge;
-    return stripBetween(curve, 0, 1, 20, 2.2 * gauge, ZLayers.TIE_MAX, 0.01);
-  }, [track, pathId, infra]);
+    return stripBetween(curve, u0, u1, Math.max(2, Math.ceil(20 * (u1 - u0))), 2.2 * gauge, ZLayers.TIE_MAX, 0.01);
+  }, [track, pathId, infra, u0, u1]);
   const material = useMemo(
     () =>
       new MeshStandardMaterial({
@@ -239,7 +299,7 @@ function HighlightStrip({ track, infra }: { track: PlacedTrack; infra: ViewCatal
   if (!geometry) return null;
   return (
     <group position={[track.position.x * 0.01, track.position.y * 0.01, 0]} rotation={[0, 0, (track.rotation * Math.PI) / 180]}>
-      <mesh name={`assignment-highlight-${track.id}`} geometry={geometry} material={material} raycast={() => null} />
+      <mesh name={`${name}-${track.id}`} geometry={geometry} material={material} raycast={() => null} />
     </group>
   );
 }

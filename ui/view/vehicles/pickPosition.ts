@@ -2,8 +2,9 @@
 // to the pointer's ray, as a network position (track, path, abscissa from the path's start).
 import { Vector3, type Ray } from 'three';
 
-import { measuringCurve, portPose, toWorld, type NetworkPosition, type PlacedTrack, type ViewCatalogue } from '../geometry';
+import { measuringCurve, toWorld, type NetworkPosition, type PlacedTrack, type ViewCatalogue } from '../geometry';
 import { ZLayers } from '../scene';
+import { blockIdOfTrack, type BlockEnds, type PathPorts } from './assignment';
 
 /** How far from the ray (scene units) a track still counts as pointed at. */
 export const PICK_TOLERANCE = 0.15;
@@ -61,30 +62,77 @@ export function nearestHit(
   return best;
 }
 
-export interface BlockEnds {
-  from: { track: number; port: number };
-  to: { track: number; port: number };
+export type TravelSide = 'Start' | 'End' | 'Any';
+
+export interface TravelTarget {
+  block_id: number;
+  side: TravelSide;
 }
 
-function portWorld(end: { track: number; port: number }, tracks: Record<string, PlacedTrack>, catalogue: ViewCatalogue): Vector3 | null {
-  const track = tracks[String(end.track)];
-  const pose = track ? portPose(track, end.port, catalogue) : null;
-  return track && pose ? toWorld(track, pose.position) : null;
+/** The share of the path from the given port's end: the fraction, or its complement. */
+const shareFrom = (port: number, path: PathPorts, fraction: number) => (path.from_port === port ? fraction : 1 - fraction);
+const touches = (port: number, path: PathPorts) => path.from_port === port || path.to_port === port;
+
+/**
+ * The side of a block a travel is sent to, from the point of the block's track under the
+ * pointer (`fraction` along the path from its from port). A block on one track is cut in
+ * thirds from its start; on its first track the half at the block's start asks for the start,
+ * on its last the half at its end for the end; anywhere else either side will do. A click on
+ * an end track's path that does not reach the block's end asks for either side.
+ */
+export function travelSide(trackId: number, path: PathPorts, fraction: number, block: BlockEnds, click = false): TravelSide {
+  const { from, to } = block;
+  if (from.track === to.track && trackId === from.track) {
+    const share = shareFrom(from.port, path, fraction);
+    return share < 0.33 ? 'Start' : share > 0.66 ? 'End' : 'Any';
+  }
+  for (const [end, side] of [
+    [from, 'Start'],
+    [to, 'End'],
+  ] as const) {
+    if (trackId !== end.track) continue;
+    if (click && !touches(end.port, path)) return 'Any';
+    return shareFrom(end.port, path, fraction) <= 0.5 ? side : 'Any';
+  }
+  return 'Any';
 }
 
 /**
- * The arrival side a click on a block asks for: the third of the block nearest its "from" end
- * is its start, the third nearest its "to" end its end, the middle either side.
+ * The stretch of a block's track (fractions along its path from the from port) that shows the
+ * hovered side, or null when that track shows nothing of it.
  */
-export function blockSideAt(point: Vector3, block: BlockEnds, tracks: Record<string, PlacedTrack>, catalogue: ViewCatalogue): 'Start' | 'End' | null {
-  const from = portWorld(block.from, tracks, catalogue);
-  const to = portWorld(block.to, tracks, catalogue);
-  if (!from || !to) return null;
-  const a = Math.hypot(point.x - from.x, point.y - from.y);
-  const b = Math.hypot(point.x - to.x, point.y - to.y);
-  if (a + b === 0) return null;
-  const share = a / (a + b);
-  if (share < 1 / 3) return 'Start';
-  if (share > 2 / 3) return 'End';
-  return null;
+export function travelHighlight(trackId: number, path: PathPorts, block: BlockEnds, side: TravelSide): [number, number] | null {
+  const { from, to } = block;
+  // From a port's end of the path: the stretch between the two shares, as path fractions.
+  const stretch = (port: number, a: number, b: number): [number, number] => (path.from_port === port ? [a, b] : [1 - b, 1 - a]);
+  if (from.track === to.track && trackId === from.track) {
+    if (side === 'Start') return stretch(from.port, 0, 1 / 3);
+    if (side === 'End') return stretch(from.port, 2 / 3, 1);
+    return [1 / 3, 2 / 3];
+  }
+  for (const [end, own] of [
+    [from, 'Start'],
+    [to, 'End'],
+  ] as const) {
+    if (trackId !== end.track) continue;
+    if (side === own) return stretch(end.port, 0, 0.5);
+    return side === 'Any' ? stretch(end.port, 0.5, 1) : null;
+  }
+  return side === 'Any' ? [0, 1] : null;
+}
+
+/** The travel target a position on a block's track makes, or null off every block. */
+export function travelTargetAt(
+  position: NetworkPosition,
+  length: number,
+  path: PathPorts | undefined,
+  trackToBlock: Record<string, unknown>,
+  blocks: Record<string, BlockEnds | undefined>,
+  click = false,
+): TravelTarget | null {
+  const blockId = blockIdOfTrack(trackToBlock, position.track_id);
+  const block = blockId === null ? undefined : blocks[String(blockId)];
+  if (blockId === null || !block || !path) return null;
+  const fraction = length > 0 ? Math.min(1, Math.max(0, position.abscissa / length)) : 0;
+  return { block_id: blockId, side: travelSide(position.track_id, path, fraction, block, click) };
 }
