@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 
 import { flexMinRadius } from '../flexRadius';
-import { arcNodes, shapeToRadius } from './radiusShape';
+import { radiusArc, shapeToRadius } from './radiusShape';
 
-const lengthOf = (nodes: ReturnType<typeof arcNodes>) => {
+const lengthOf = (nodes: ReturnType<typeof radiusArc>) => {
   // Sampled finely: the Bezier arcs are within a hair of the circle.
   let total = 0;
   for (let i = 0; i + 1 < nodes.length; i += 1) {
@@ -36,8 +36,8 @@ describe('shapeToRadius', () => {
   });
 
   it('uses segments of at most 30°', () => {
-    expect(arcNodes({ x: 0, y: 0 }, 0, 100, Math.PI / 2)).toHaveLength(4);
-    expect(arcNodes({ x: 0, y: 0 }, 0, 100, Math.PI / 6)).toHaveLength(2);
+    expect(radiusArc({ x: 0, y: 0 }, 0, 100, 'left', Math.PI / 2, 0)).toHaveLength(4);
+    expect(radiusArc({ x: 0, y: 0 }, 0, 100, 'left', Math.PI / 6, 0)).toHaveLength(2);
   });
 
   it('turns right when asked, and goes on straight after an arc shorter than the track', () => {

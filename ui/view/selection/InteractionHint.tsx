@@ -5,6 +5,7 @@ import { useShallow } from 'zustand/react/shallow';
 
 import { useEditState } from '../../state/edit/EditProvider';
 import { useMirror } from '../../state/mirror';
+import { useFlexShapeStore } from '../../state/flexShape';
 import { useSuggestionStore } from '../../state/suggestions';
 import { hintLines, keyNames } from './interactionHint';
 import './selection.css';
@@ -31,18 +32,18 @@ export function InteractionHint() {
   const suggestions = useSuggestionStore(
     useShallow((s) => ({
       shaping: s.shapingTrackId !== null,
-      typingRadius: false,
       candidates: s.candidates.length,
       query: s.query,
       pinned: s.pinned,
       hasAnchor: s.anchor !== null,
     })),
   );
+  const typingRadius = useFlexShapeStore((s) => s.typing);
   const hasTerrainOrScenery = useMirror((m) => {
     const scenery = m.scenery;
     return Boolean(scenery?.terrain) || Object.keys(scenery?.objects?.entities ?? {}).length > 0;
   });
-  const lines = hintLines({ ...edit, ...suggestions, hasTerrainOrScenery });
+  const lines = hintLines({ ...edit, ...suggestions, typingRadius, hasTerrainOrScenery });
   const badge = useRef<HTMLDivElement>(null);
 
   useLayoutEffect(() => {

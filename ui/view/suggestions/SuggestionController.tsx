@@ -119,12 +119,17 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
           metaKey: event.metaKey,
           shiftKey: event.shiftKey,
           inTextField: isTextField(document.activeElement),
+          inRadiusBar: document.activeElement?.closest('[data-flex-radius-bar]') != null,
         },
         { hasAnchor: s.anchor !== null, candidates: s.candidates.length, query: s.query, shaping: s.shapingTrackId !== null },
       );
       if (!action) return;
       event.preventDefault();
       event.stopImmediatePropagation();
+      if (action.kind === 'focus-radius') {
+        focusRadiusField();
+        return;
+      }
       // A suggestion taken by key is the one the ghost shows from now on.
       if (action.kind !== 'clear') s.setPinned(true);
       if (action.kind === 'select') s.select(action.index);
@@ -139,6 +144,14 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
   }, [laying]);
 
   return null;
+}
+
+/** Alt+R: the radius field of the bar, its text selected for typing over. */
+function focusRadiusField() {
+  const input = document.querySelector<HTMLInputElement>('[data-flex-radius-bar] [data-flex-radius-input]');
+  if (!input || input.disabled) return;
+  input.focus();
+  input.select();
 }
 
 /**
