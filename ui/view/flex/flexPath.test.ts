@@ -130,7 +130,7 @@ describe('shape rules', () => {
 
   it.each([
     [bend, 'left'],
-    [bend.map((n) => ({ position: { x: n.position.x, y: -n.position.y }, left_handle: n.left_handle && { x: n.left_handle.x, y: -n.left_handle.y }, right_handle: n.right_handle && { x: n.right_handle.x, y: -n.right_handle.y } })), 'right'],
+    [bend.map((n): FlexNode => ({ position: { x: n.position.x, y: -n.position.y }, left_handle: n.left_handle ? { x: n.left_handle.x, y: -n.left_handle.y } : null, right_handle: n.right_handle ? { x: n.right_handle.x, y: -n.right_handle.y } : null })), 'right'],
     [[node(0, 0), node(300, 0)], null],
   ])('tells the way a track turns', (nodes, side) => {
     expect(turningSide(nodes)).toBe(side);
@@ -149,10 +149,10 @@ describe('one drag, one undo step', () => {
   });
 
   it('sends nothing more on a drop without a port, or after no move at all', () => {
-    const moved = createDragSession(null);
+    const moved = createDragSession<{ track: number; port: number }>(null);
     moved.update(shape);
     expect(moved.drop(null)).toBeNull();
-    expect(createDragSession(null).drop([{ track: 1, port: 1 }, { track: 2, port: 2 }])).toBeNull();
+    expect(createDragSession<{ track: number; port: number }>(null).drop([{ track: 1, port: 1 }, { track: 2, port: 2 }])).toBeNull();
   });
 
   it('sends in order, replacing only plain shapes waiting behind one on its way', async () => {
