@@ -235,7 +235,7 @@ function Editor({ tracks, infra, visibleTrackIds, track }: Props & { track: Plac
     const free = freePorts(l.tracks, l.infra, l.connections, { levelVisibility: visibleTrackIds });
     drag.current = {
       grab,
-      pointerId: event.pointerId,
+      pointerId: event.nativeEvent.pointerId,
       start: { x: event.clientX, y: event.clientY },
       moved: false,
       session: createDragSession<PortReference>(linked && endPort !== null ? { track: l.track.id, port: endPort } : null),
@@ -247,9 +247,11 @@ function Editor({ tracks, infra, visibleTrackIds, track }: Props & { track: Plac
     };
     setDragged(keyOf(grab));
     holdView(true);
-    window.addEventListener('pointermove', onMove);
-    window.addEventListener('pointerup', onUp);
-    window.addEventListener('pointercancel', onCancel);
+    // Taken in the capture phase: a marker drawn over the view (a design warning at a free end, the
+    // very place an end is dropped) swallows the release, and the drag would never end.
+    window.addEventListener('pointermove', onMove, true);
+    window.addEventListener('pointerup', onUp, true);
+    window.addEventListener('pointercancel', onCancel, true);
   };
 
   const reshaped = (run: Drag, pointer: PlanPoint, alt: boolean): FlexNode[] | null => {
@@ -292,9 +294,9 @@ function Editor({ tracks, infra, visibleTrackIds, track }: Props & { track: Plac
   const end = (dropped: boolean) => {
     const run = drag.current;
     drag.current = null;
-    window.removeEventListener('pointermove', onMove);
-    window.removeEventListener('pointerup', onUp);
-    window.removeEventListener('pointercancel', onCancel);
+    window.removeEventListener('pointermove', onMove, true);
+    window.removeEventListener('pointerup', onUp, true);
+    window.removeEventListener('pointercancel', onCancel, true);
     setDragged(null);
     setGuide(null);
     holdView(false);
@@ -324,11 +326,11 @@ function Editor({ tracks, infra, visibleTrackIds, track }: Props & { track: Plac
     holdView(true);
     const release = () => {
       holdView(false);
-      window.removeEventListener('pointerup', release);
-      window.removeEventListener('pointercancel', release);
+      window.removeEventListener('pointerup', release, true);
+      window.removeEventListener('pointercancel', release, true);
     };
-    window.addEventListener('pointerup', release);
-    window.addEventListener('pointercancel', release);
+    window.addEventListener('pointerup', release, true);
+    window.addEventListener('pointercancel', release, true);
     const next = splitSegment(latest.current.nodes, index);
     if (next) send({ path: next, commit: true });
   };

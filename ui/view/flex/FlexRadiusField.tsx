@@ -73,6 +73,7 @@ export function FlexRadiusField({ variant, onFinish, onLayNext, idle = null }: P
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const group = useRef<HTMLSpanElement>(null);
   const radiusInput = useRef<HTMLInputElement>(null);
+  const focusedBeforePress = useRef(false);
 
   const cancelTimer = () => {
     if (timer.current) clearTimeout(timer.current);
@@ -290,8 +291,12 @@ export function FlexRadiusField({ variant, onFinish, onLayNext, idle = null }: P
         applyLater(event.target.value, extentText);
       }}
       onFocus={() => setPresets({ open: true, index: null })}
-      onClick={(event) => {
-        if (document.activeElement === event.currentTarget) setPresets((p) => ({ open: !p.open, index: p.index }));
+      onMouseDown={(event) => {
+        focusedBeforePress.current = document.activeElement === event.currentTarget;
+      }}
+      onClick={() => {
+        // The click that focused the field has just opened the list: only a later one toggles it.
+        if (focusedBeforePress.current) setPresets((p) => ({ open: !p.open, index: p.index }));
       }}
       onKeyDown={(event) => onKeyDown(event, 'radius')}
     />
