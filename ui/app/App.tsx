@@ -190,7 +190,7 @@ export function App() {
       if (id === 'switches') return <TurnoutList infra={infra} switchToNextPath={actions.toggleTurnout} />;
       if (id === 'blocks') return <BlockList />;
       if (id === 'sensors') return <SensorList />;
-      if (id === 'library') return <TrackLibrary infra={infra} />;
+      if (id === 'library') return <TrackLibrary infra={infra} followsAnchor />;
       if (id === 'travelRequests') return <TravelsPanel />;
       if (id === 'baseboard')
         return (
