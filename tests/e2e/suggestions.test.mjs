@@ -2,12 +2,15 @@
 // curve laid by pointer, every following piece picked in the suggestion bar by Alt and its number
 // and laid with Enter, until the last straight closes the loop.
 import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { clickAfterHover, keys, press } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
+const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
 const ZOOM = 100;
 const ALT = '\uE00A';
 const ENTER = '\uE007';
@@ -173,6 +176,8 @@ describe('laying track from the suggestion bar', { timeout: 300000 }, () => {
     });
     // A circular arc of the track's length: its chord is 2 R sin(L / 2R).
     assert.ok(Math.abs(bent.chord - 2 * R * Math.sin(bent.length / (2 * R))) < 2, JSON.stringify(bent));
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'suggestions-flex-radius.png'), await session.screenshot());
 
     await keys(session, press(ENTER));
     await session.request('DELETE', '/actions');

@@ -19,7 +19,7 @@ import { flexMinRadius } from '../flexRadius';
 import type { FlexNode, PlacedTrack, PlanPoint, ViewCatalogue } from '../geometry';
 import { freePorts, type Connection, type PortReference } from '../placement/snapping';
 import { SCENE_PER_MM, ZLayers } from '../scene';
-import { freeEndArc, meanAltitude, radiusLabel, snapTargets, worldToTrack } from './editorRules';
+import { fixedEndArc, freeEndArc, meanAltitude, radiusLabel, snapTargets, worldToTrack } from './editorRules';
 import { fixedEnd, matingHeading, reversedNodes } from './flexEnds';
 import { flexContext, trackNominal } from './flexContext';
 import {
@@ -77,8 +77,8 @@ interface Drag {
   target: SnapTarget<PortReference> | null;
   /** The dragged end's own port, when it is an end. */
   endPort: number | null;
-  /** A radius drag of the free end: the fixed end and the sweep so far. */
-  arc: { start: PlanPoint; heading: number; reversed: boolean; sweep: number } | null;
+  /** A drag of an end with a radius set: the fixed end, the sweep so far and the other end. */
+  arc: { kind: 'free' | 'fixed'; start: PlanPoint; heading: number; reversed: boolean; sweep: number; other: PlanPoint } | null;
   constraint: { origin: PlanPoint; heading: number } | null;
   targets: SnapTarget<PortReference>[];
 }
@@ -128,7 +128,6 @@ function Editor({ tracks, infra, visibleTrackIds, track }: Props & { track: Plac
   // The mirror's shape is shown again once nothing is being dragged.
   useEffect(() => {
     if (!drag.current) show(mirrored);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [mirrored]);
 
   // A new flexible track has no nodes yet: it gets two, at its first two ports.
@@ -138,7 +137,6 @@ function Editor({ tracks, infra, visibleTrackIds, track }: Props & { track: Plac
     seeded.current = true;
     const at = ports.slice(0, 2).map((p) => infra.ports?.[String(p)]?.position);
     send({ path: initialNodes(at), commit: true });
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [mirrored.length]);
 
   const fixedFor = (current: FlexNode[]) => {
@@ -176,7 +174,6 @@ function Editor({ tracks, infra, visibleTrackIds, track }: Props & { track: Plac
       s.setEditor(null);
       s.setContext(null);
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [track.id]);
 
   const context = useMemo(() => flexContext(track, nodes, infra, connections, metadata), [track, nodes, infra, connections, metadata]);
@@ -219,11 +216,13 @@ function Editor({ tracks, infra, visibleTrackIds, track }: Props & { track: Plac
     const fixed = fixedFor(current);
     const fixedIndex = fixed ? (fixed.reversed ? current.length - 1 : 0) : -1;
     let arc: Drag['arc'] = null;
-    if (s.radius !== null && grab.kind === 'node' && endPort !== null && fixed && !fixed.bothEndsFixed && grab.index !== fixedIndex) {
+    if (s.radius !== null && grab.kind === 'node' && endPort !== null && fixed && !fixed.bothEndsFixed) {
       const own = fixed.reversed ? reversedNodes(current) : current;
-      const arcLength = Math.min(bezierLength(own), l.nominal);
-      arc = { start: fixed.start, heading: fixed.heading, reversed: fixed.reversed, sweep: s.extent !== null && s.extentUnit === 'deg' ? s.extent * DEG : arcLength / s.radius };
-      if (s.extent !== null && s.extentUnit === 'length') arc.sweep = s.extent / s.radius;
+      const sweep =
+        s.extent === null ? Math.min(bezierLength(own), l.nominal) / s.radius : s.extentUnit === 'deg' ? s.extent * DEG : s.extent / s.radius;
+      const base = { start: fixed.start, heading: fixed.heading, reversed: fixed.reversed, sweep };
+      const other = (own[own.length - 1] as FlexNode).position;
+      arc = grab.index === fixedIndex ? { ...base, kind: 'fixed', other } : { ...base, kind: 'free', other };
     }
     let constraint: Drag['constraint'] = null;
     if (grab.kind === 'handle') {
@@ -254,28 +253,49 @@ function Editor({ tracks, infra, visibleTrackIds, track }: Props & { track: Plac
     window.addEventListener('pointercancel', onCancel, true);
   };
 
-  const reshaped = (run: Drag, pointer: PlanPoint, alt: boolean): FlexNode[] | null => {
+  /** The shape for the pointer, and the port the end would be joined to when dropped there. */
+  const reshaped = (run: Drag, pointer: PlanPoint, alt: boolean): { nodes: FlexNode[]; target: Drag['target'] } => {
     const current = latest.current.nodes;
     const s = useFlexShapeStore.getState();
     const { grab } = run;
     if (grab.kind === 'handle') {
       s.unlock();
-      return dragHandle(current, grab.index, grab.side, pointer, run.constraint);
+      return { nodes: dragHandle(current, grab.index, grab.side, pointer, run.constraint), target: null };
     }
-    run.target = run.endPort !== null && !alt ? nearestTarget(pointer, run.targets) : null;
-    if (run.target) return snapEnd(current, grab.index, run.target);
-    if (run.arc && s.radius !== null) {
-      const seenFromFixed = (side: FlexSide): FlexSide => (run.arc?.reversed ? (side === 'left' ? 'right' : 'left') : side);
-      const arc = freeEndArc(run.arc.start, run.arc.heading, s.radius, seenFromFixed(s.side), run.arc.sweep, pointer, latest.current.nominal);
-      run.arc.sweep = arc.sweep;
-      const built = radiusArc(run.arc.start, run.arc.heading, s.radius, arc.side, arc.sweep, arc.tail);
-      const joint = arc.tail > 0.01 ? (built[built.length - 2]?.position ?? null) : null;
-      setGuide({ start: run.arc.start, heading: run.arc.heading, turn: arc.side === 'left' ? 1 : -1, joint });
-      s.setDragged(s.extentUnit === 'deg' ? arc.sweep / DEG : s.radius * arc.sweep, seenFromFixed(arc.side));
-      return run.arc.reversed ? reversedNodes(built) : built;
+    const target = run.endPort !== null && !alt ? nearestTarget(pointer, run.targets) : null;
+    const arc = run.arc;
+    if (arc && s.radius !== null) {
+      const R = s.radius;
+      const nominal = latest.current.nominal;
+      // Seen from the fixed end, which is the last node when the shape is built backwards.
+      const fromFixed = (side: FlexSide): FlexSide => (arc.reversed ? (side === 'left' ? 'right' : 'left') : side);
+      const built = (start: PlanPoint, heading: number, side: FlexSide, sweep: number, tail: number) => {
+        const nodes = radiusArc(start, heading, R, side, sweep, tail);
+        const joint = tail > 0.01 ? (nodes[nodes.length - 2]?.position ?? null) : null;
+        setGuide({ start, heading, turn: side === 'left' ? 1 : -1, joint });
+        return arc.reversed ? reversedNodes(nodes) : nodes;
+      };
+      if (arc.kind === 'fixed') {
+        // The fixed end moves and the arc with it, still reaching the other end.
+        const side = fromFixed(s.side);
+        if (target) {
+          const aimed = freeEndArc(target.position, target.heading, R, side, arc.sweep, arc.other, nominal);
+          return { nodes: built(target.position, target.heading, aimed.side, aimed.sweep, aimed.tail), target };
+        }
+        const moved = fixedEndArc(pointer, arc.other, R, side, arc.sweep, nominal);
+        return { nodes: built(moved.start, moved.heading, side, moved.sweep, moved.tail), target: null };
+      }
+      if (!target) {
+        const wound = freeEndArc(arc.start, arc.heading, R, fromFixed(s.side), arc.sweep, pointer, nominal);
+        arc.sweep = wound.sweep;
+        s.setDragged(s.extentUnit === 'deg' ? wound.sweep / DEG : R * wound.sweep, fromFixed(wound.side));
+        return { nodes: built(arc.start, arc.heading, wound.side, wound.sweep, wound.tail), target: null };
+      }
     }
+    setGuide(null);
+    if (target) return { nodes: snapEnd(current, grab.index, target), target };
     s.unlock();
-    return moveNode(current, grab.index, pointer);
+    return { nodes: moveNode(current, grab.index, pointer), target: null };
   };
 
   const onMove = (event: PointerEvent) => {
@@ -287,8 +307,9 @@ function Editor({ tracks, infra, visibleTrackIds, track }: Props & { track: Plac
     if (!pointer) return;
     const next = reshaped(run, pointer, event.altKey);
     // A shape longer than the piece is not taken: the track stays at the last one that fits.
-    if (!next || !fitsNominal(next, latest.current.nominal)) return;
-    send(run.session.update(next));
+    if (!fitsNominal(next.nodes, latest.current.nominal)) return;
+    run.target = next.target;
+    send(run.session.update(next.nodes));
   };
 
   const end = (dropped: boolean) => {
@@ -312,13 +333,14 @@ function Editor({ tracks, infra, visibleTrackIds, track }: Props & { track: Plac
       run.target && run.endPort !== null ? [run.target.ref, { track: l.track.id, port: run.endPort }] : null;
     const last = run.session.drop(link);
     if (last) send(last);
-    if (link) useFlexShapeStore.getState().unlock();
+    // Joined where it was dropped, the free end leaves the arc; the fixed end keeps its radius.
+    if (link && run.arc?.kind !== 'fixed') useFlexShapeStore.getState().unlock();
   };
   const onUp = (event: PointerEvent) => {
     if (drag.current && event.pointerId === drag.current.pointerId) end(true);
   };
   const onCancel = () => end(false);
-  useEffect(() => () => end(false), []); // eslint-disable-line react-hooks/exhaustive-deps
+  useEffect(() => () => end(false), []);
 
   const insert = (index: number) => (event: ThreeEvent<PointerEvent>) => {
     if (event.button !== 0) return;

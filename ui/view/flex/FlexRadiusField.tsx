@@ -99,11 +99,9 @@ export function FlexRadiusField({ variant, onFinish, onLayNext, idle = null }: P
     cancelTimer();
     pending.current = null;
     showStore();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [shape.epoch]);
   useEffect(() => {
     if (!pending.current && !timer.current) showStore();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [shape.radius, shape.extent, shape.extentUnit, idle !== null]);
 
   const restore = () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { freeEndArc, radiusLabel, radiusPresets, snapTargets, worldToTrack, type PresetPiece } from './editorRules';
+import { fixedEndArc, freeEndArc, radiusLabel, radiusPresets, snapTargets, worldToTrack, type PresetPiece } from './editorRules';
 
 describe('the free end dragged with a radius set', () => {
   const R = 400;
@@ -113,5 +113,34 @@ describe("the track's frame", () => {
     expect(rest).toEqual([]);
     expect(target?.ref).toEqual({ track: 4, port: 2 });
     expect(target?.heading).toBeCloseTo(Math.PI / 2, 9);
+  });
+});
+
+describe('the fixed end dragged with a radius set', () => {
+  const R = 400;
+  const endOf = (m: ReturnType<typeof fixedEndArc>, side: 'left' | 'right') => {
+    const turn = side === 'left' ? 1 : -1;
+    const vx = R * Math.sin(m.sweep) + m.tail * Math.cos(m.sweep);
+    const vy = turn * (R * (1 - Math.cos(m.sweep)) + m.tail * Math.sin(m.sweep));
+    return { x: m.start.x + vx * Math.cos(m.heading) - vy * Math.sin(m.heading), y: m.start.y + vx * Math.sin(m.heading) + vy * Math.cos(m.heading) };
+  };
+
+  it.each([
+    { why: 'far: the same sweep and a straight rest', pointer: { x: -300, y: 50 }, other: { x: 500, y: 200 }, side: 'left' as const, sweep: Math.PI / 4 },
+    { why: 'turning right', pointer: { x: 0, y: 0 }, other: { x: 600, y: -100 }, side: 'right' as const, sweep: Math.PI / 6 },
+    { why: 'nearer than the chord: a smaller arc through it', pointer: { x: 0, y: 0 }, other: { x: 100, y: 0 }, side: 'left' as const, sweep: Math.PI / 2 },
+  ])('still ends at the other end when $why', ({ pointer, other, side, sweep }) => {
+    const moved = fixedEndArc(pointer, other, R, side, sweep, 5000);
+    const end = endOf(moved, side);
+    expect(end.x).toBeCloseTo(other.x, 6);
+    expect(end.y).toBeCloseTo(other.y, 6);
+    expect(moved.start).toEqual(pointer);
+  });
+
+  it('keeps the sweep with a rest, or takes the arc through a near end without one', () => {
+    expect(fixedEndArc({ x: 0, y: 0 }, { x: 800, y: 0 }, R, 'left', Math.PI / 4, 5000).sweep).toBeCloseTo(Math.PI / 4, 9);
+    const near = fixedEndArc({ x: 0, y: 0 }, { x: 100, y: 0 }, R, 'left', Math.PI / 2, 5000);
+    expect(near.tail).toBe(0);
+    expect(2 * R * Math.sin(near.sweep / 2)).toBeCloseTo(100, 9);
   });
 });

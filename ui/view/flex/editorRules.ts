@@ -148,3 +148,35 @@ export function meanAltitude(altitudes: Record<string, number> | null | undefine
   if (ports.length === 0) return 0;
   return ports.reduce((sum, port) => sum + (altitudes?.[String(port)] ?? 0), 0) / ports.length;
 }
+
+export interface MovedStart {
+  start: PlanPoint;
+  heading: number;
+  sweep: number;
+  tail: number;
+}
+
+/**
+ * The fixed end dragged with a radius set, unsnapped: the arc keeps its sweep and starts at the
+ * pointer, turned so that the arc and its straight rest end at the other end. An other end nearer
+ * than the arc's chord takes a smaller arc through it, without a rest.
+ */
+export function fixedEndArc(pointer: PlanPoint, other: PlanPoint, radius: number, side: FlexSide, sweep: number, nominal: number): MovedStart {
+  const d = Math.hypot(other.x - pointer.x, other.y - pointer.y);
+  const chord = 2 * radius * Math.sin(Math.min(sweep, 2 * Math.PI) / 2);
+  let s = sweep;
+  let tail: number;
+  if (d < Math.abs(chord) || sweep >= 2 * Math.PI) {
+    s = 2 * Math.asin(Math.min(1, d / (2 * radius)));
+    tail = 0;
+  } else {
+    const along = radius * Math.sin(s);
+    tail = -along + Math.sqrt(Math.max(0, along * along - chord * chord + d * d));
+  }
+  tail = Math.max(0, Math.min(tail, nominal - radius * s));
+  const turn = side === 'left' ? 1 : -1;
+  const vx = radius * Math.sin(s) + tail * Math.cos(s);
+  const vy = turn * (radius * (1 - Math.cos(s)) + tail * Math.sin(s));
+  const heading = Math.atan2(other.y - pointer.y, other.x - pointer.x) - Math.atan2(vy, vx);
+  return { start: pointer, heading, sweep: s, tail };
+}

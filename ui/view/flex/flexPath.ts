@@ -2,6 +2,7 @@
 // starts with, a segment split in two, a node removed, moved or its handle dragged, an end snapped
 // onto a free port, and which way the track turns. Everything in mm and radians in the track's
 // own frame; pure, so that the view only draws and sends.
+import { bezier } from '../flexRadius';
 import type { FlexNode, PlanPoint } from '../geometry';
 
 export const SNAP_REACH_MM = 30;
@@ -20,14 +21,7 @@ function controlsOf(nodes: readonly FlexNode[], i: number): Controls {
   return [a.position, a.right_handle ?? a.position, b.left_handle ?? b.position, b.position];
 }
 
-function bezierPoint([p0, p1, p2, p3]: Controls, t: number): PlanPoint {
-  const s = 1 - t;
-  const a = s * s * s;
-  const b = 3 * s * s * t;
-  const c = 3 * s * t * t;
-  const d = t * t * t;
-  return { x: a * p0.x + b * p1.x + c * p2.x + d * p3.x, y: a * p0.y + b * p1.y + c * p2.y + d * p3.y };
-}
+const bezierPoint = ([p0, p1, p2, p3]: Controls, t: number): PlanPoint => bezier(p0, p1, p2, p3, t);
 
 /** The length along the nodes, 256 samples per segment. */
 export function bezierLength(nodes: readonly FlexNode[]): number {
