@@ -12,6 +12,8 @@ import { placeTrack, type PlaceableDefinition } from '../placement/placeTrack';
 import { freePorts, type Connection, type FreePort } from '../placement/snapping';
 import { SCENE_PER_MM, trackProfile } from '../scene';
 import { sameNodes } from '../flex/flexEnds';
+import type { Baseboard } from '../baseboard/baseboardGeometry';
+import { edgeCheck } from './edgeWarning';
 import { overlapCheck } from './overlap';
 import { placementSignature, suggestContinuations, type SuggestionPiece } from './suggestContinuations';
 import { nextPlacement } from './tabPlacement';
@@ -30,6 +32,8 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
   const store = useEditStore();
   const laying = useEditState((s) => s.appMode === 'Edit' && s.selectedTrackDef !== null);
   const connections = useMirror((m) => m.infra.connections) as unknown as Connection[] | undefined;
+  const baseboard = useMirror((m) => m.baseboard) as unknown as Baseboard | null | undefined;
+  const projectScale = useEditState((s) => (s.projectMetadata as { scale?: unknown } | null)?.scale ?? null);
   const { anchor, lastDefId, query, preferredDefId, preferredPortId } = useSuggestionStore(
     useShallow((s) => ({ anchor: s.anchor, lastDefId: s.lastDefId, query: s.query, preferredDefId: s.preferredDefId, preferredPortId: s.preferredPortId })),
   );
@@ -49,12 +53,13 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
     }
     const definitions = infra.definitions as Record<string, SuggestionPiece> | undefined;
     const anchorTrack = tracks.find((t) => t.id === anchor.track);
-    const scale = anchorTrack ? definitions?.[String(anchorTrack.definition)]?.scale : undefined;
+    const scale = (anchorTrack ? definitions?.[String(anchorTrack.definition)]?.scale : undefined) ?? projectScale;
     const overlaps = overlapCheck(tracks, infra, trackProfile(scale).gauge / SCENE_PER_MM);
+    const edge = edgeCheck(baseboard, infra, projectScale);
     s.setCandidates(
-      suggestContinuations({ anchor, tracks, catalogue: infra as never, free, lastDefId, query, preferredDefId, preferredPortId, overlaps }),
+      suggestContinuations({ anchor, tracks, catalogue: infra as never, free, lastDefId, query, preferredDefId, preferredPortId, overlaps, edge }),
     );
-  }, [laying, anchor, free, tracks, infra, lastDefId, query, preferredDefId, preferredPortId]);
+  }, [laying, anchor, free, tracks, infra, lastDefId, query, preferredDefId, preferredPortId, baseboard, projectScale]);
 
   // A flexible track at the anchor is shaped before the next piece is laid at its end.
   useEffect(() => {

@@ -49,6 +49,8 @@ export interface SuggestionInput {
   preferredPortId: number | null;
   /** The overlap check: whether the piece's rails would lie on another track. */
   overlaps?: ((piece: PlacedTrack, ignore: ReadonlySet<number>, near: Vector3[]) => boolean) | null;
+  /** The baseboard edge check: none without a baseboard. */
+  edge?: ((piece: PlacedTrack) => 'off_baseboard' | 'edge_margin' | null) | null;
 }
 
 const DEG = Math.PI / 180;
@@ -402,16 +404,19 @@ function signatureOf(points: readonly Vector3[]): string {
 }
 
 function warningOf(candidate: Ranked, input: SuggestionInput, anchorTrack: PlacedTrack, anchorFree: FreePort): Warning | null {
+  const ports = input.catalogue.definitions?.[String(candidate.defId)]?.ports ?? [];
+  // At the anchor's height: a piece drawn on the floor would miss a track it lies on up a ramp.
   const piece: PlacedTrack = {
     id: -1,
     definition: candidate.defId,
     position: { x: candidate.pos.x / SCENE_PER_MM, y: candidate.pos.y / SCENE_PER_MM },
     rotation: candidate.rotation / DEG,
+    port_altitudes: Object.fromEntries(ports.map((id) => [String(id), candidate.altitude])),
   };
   const ignore = new Set([anchorTrack.id, ...candidate.closes.map((c) => c.track)]);
   const closing = input.free.filter((f) => candidate.closes.some((c) => portKey(c) === portKey(f.pr)));
   if (input.overlaps?.(piece, ignore, [anchorFree.worldPos, ...closing.map((f) => f.worldPos)])) return 'overlaps';
-  return null;
+  return input.edge?.(piece) ?? null;
 }
 
 function strip(r: Ranked): Suggestion {
