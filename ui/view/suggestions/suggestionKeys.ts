@@ -41,8 +41,10 @@ export function suggestionKeyAction(press: SuggestionKeyPress, context: Suggesti
     return { kind: 'clear' };
   }
   if (!context.hasAnchor || nothingOffered) return null;
-  if (mod || press.inTextField) return null;
   const digit = /^Digit([1-9])$/.exec(press.code);
+  // The radius field is a text field, yet Alt and a number still picks the piece laid after the bend.
+  const pickFromBar = press.inRadiusBar && press.altKey && digit;
+  if (mod || (press.inTextField && !pickFromBar)) return null;
   if (press.altKey) {
     if (!digit) return null;
     const index = Number(digit[1]) - 1;
