@@ -98,4 +98,33 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
     const connections = await session.read('return window.__velmoraMirror().infra.connections;');
     assert.equal(connections.length, 0, 'laid apart by the bridge, they were never joined');
   });
+  it('hovers a rail the pointer passes beside, within 10 pixels, in a plan too far out to touch it', async () => {
+    const { session } = app;
+    const far = 20;
+    await answer(session, 'new_project');
+    await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: far } });
+    await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+    await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
+    const id = await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [0, 0], rotation: 0 });
+    await waitFor('the track in the scene', () => session.read(`return window.__velmoraScene?.().includes('track-${id}') || null;`));
+    // The middle of the straight, from its two ports.
+    const middle = await session.read(`const m = window.__velmoraMirror().infra;
+      const d = m.definitions[String(m.tracks.entities[arguments[0]].definition)];
+      const [a, b] = d.ports.map((p) => m.ports[String(p)].position);
+      return { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };`, [id]);
+    const canvas = await session.execute(`const r = document.querySelector('[data-testid="track-canvas"] canvas').getBoundingClientRect();
+                                          return { x: r.left, y: r.top, width: r.width, height: r.height };`);
+    const at = {
+      x: Math.round(canvas.x + canvas.width / 2 + middle.x * 0.01 * far),
+      y: Math.round(canvas.y + canvas.height / 2 - middle.y * 0.01 * far),
+    };
+    const cursor = () => session.read('return document.body.style.cursor;');
+    const hoverAt = async (dy) => {
+      await pointer(session, [{ type: 'pointerMove', origin: 'viewport', x: at.x + 3, y: at.y - dy, duration: 0 }, { type: 'pointerMove', origin: 'viewport', x: at.x, y: at.y - dy, duration: 0 }]);
+    };
+    await hoverAt(8);
+    await waitFor('the rail 8 px away hovered', async () => ((await cursor()) === 'pointer' ? true : null));
+    await hoverAt(14);
+    await waitFor('nothing hovered 14 px away', async () => ((await cursor()) === 'default' ? true : null));
+  });
 });

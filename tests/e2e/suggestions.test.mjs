@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { clickAfterHover, keys, press } from './input.mjs';
+import { clickAfterHover, keys, pointer, press } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -74,6 +74,7 @@ async function layFirstFromLibrary(session, piece) {
   const y = Math.round(canvas.y + canvas.height / 2);
   await clickAfterHover(session, { x, y });
   await waitFor('the first piece laid', async () => ((await trackCount(session)) === 1 ? true : null));
+  return { x, y };
 }
 
 async function freshPlan(session) {
@@ -243,5 +244,43 @@ describe('laying track from the suggestion bar', { timeout: 300000 }, () => {
       return c && Math.abs(c.chord - straightChord) < 0.5 ? c : null;
     });
     assert.equal(Object.keys((await mirror(session)).infra.tracks.entities).length, 2, 'the undo took back the shape, not the track');
+  });
+  it('shows the suggestion in the ghost while the pointer stays, and a click there lays it joined', async () => {
+    const { session } = app;
+    await freshPlan(session);
+    const { infra } = await mirror(session);
+    const straight = Object.values(infra.definitions).find((d) => d.vendor === 'Generic' && d.reference === '002');
+    const centre = await layFirstFromLibrary(session, straight);
+    mkdirSync(SHOTS, { recursive: true });
+    const faded = () => session.read("return document.querySelector('.track-suggestion-bar')?.classList.contains('faded') ?? null;");
+    // The pointer has not moved since the click: the ghost keeps to the first suggestion.
+    await waitFor('the suggestion shown by the ghost', async () => ((await faded()) === false ? true : null));
+
+    // Far from the free end and from where it was, the pointer aims again.
+    const away = { x: centre.x + 40, y: centre.y + 320 };
+    await pointer(session, [{ type: 'pointerMove', origin: 'viewport', x: away.x, y: away.y, duration: 0 }]);
+    await waitFor('the ghost back under the pointer', async () => ((await faded()) === true ? true : null));
+
+    // A suggestion key pins the ghost where the pointer is; a click there lays the suggestion at the
+    // free end, however far from it the pointer is.
+    const list = await offered(session);
+    await keys(session, [{ type: 'keyDown', value: ALT }, ...press(String(list.indexOf(straight.reference) + 1)), { type: 'keyUp', value: ALT }]);
+    await session.request('DELETE', '/actions');
+    await waitFor('the suggestion shown by the ghost again', async () => ((await faded()) === false ? true : null));
+    // Each action run starts the pointer afresh: it is put back where it rests before the click.
+    await pointer(session, [{ type: 'pointerMove', origin: 'viewport', x: away.x, y: away.y, duration: 0 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
+    const joined = await waitFor('the second straight laid at the free end', async () => {
+      const m = await mirror(session);
+      const ids = Object.keys(m.infra.tracks.entities).map(Number);
+      const joined = m.infra.connections.some(([a, b]) => a.track !== b.track && ids.includes(a.track) && ids.includes(b.track));
+      return ids.length === 2 && joined ? m.infra.connections : null;
+    }).catch(async (error) => {
+      const m = await mirror(session);
+      writeFileSync(join(SHOTS, 'suggestions-pinned-ghost-failed.png'), await session.screenshot());
+      throw new Error(`${error.message}: ${JSON.stringify(Object.values(m.infra.tracks.entities).map((t) => [t.id, t.position, t.rotation]))} ${JSON.stringify(m.infra.connections)} faded ${await faded()} at ${JSON.stringify(away)}`);
+    });
+    assert.ok(joined.length > 0);
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'suggestions-pinned-ghost.png'), await session.screenshot());
   });
 });

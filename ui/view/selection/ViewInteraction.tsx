@@ -76,6 +76,7 @@ export function ViewInteraction({ tracks, infra, visibleTrackIds, isLightMode }:
   }, [set, store, gl]);
 
   useBoxSelection(gl.domElement, store, live, invalidate);
+  useNearHover(gl.domElement, store, live);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -292,6 +293,77 @@ function useBoxSelection(
       window.removeEventListener('pointercancel', onCancel);
     };
   }, [canvas, store, live, invalidate]);
+}
+
+/**
+ * A rail within reach of the pointer is hovered though the pointer is beside it: a rail is a
+ * pixel or two wide in a plan of the whole layout. Shift shows the box selection's cross.
+ */
+function useNearHover(
+  canvas: HTMLCanvasElement,
+  store: ReturnType<typeof useEditStore>,
+  live: React.MutableRefObject<Live>,
+) {
+  useEffect(() => {
+    const dragging = () => useGroupDrag.getState().poses.size > 0;
+    let frame = 0;
+    let at: ScreenPoint | null = null;
+    let shift = false;
+    /** The track this hover set, cleared by it alone. */
+    let ours: number | null = null;
+    const update = () => {
+      frame = 0;
+      const s = store.getState();
+      if (!at || !trackPickingAllowed(pickState(s, dragging()))) {
+        if (ours !== null && s.hoveredSelection?.type === 'track' && s.hoveredSelection.id === ours) s.actions.setHoveredSelection(null);
+        ours = null;
+        return;
+      }
+      const { camera, size } = live.current;
+      const picked = pickTrack(live.current.polylines(), camera, size, at);
+      if (picked !== null) {
+        if (s.hoveredSelection?.type !== 'track' || s.hoveredSelection.id !== picked) s.actions.setHoveredSelection({ type: 'track', id: picked });
+        ours = picked;
+        document.body.style.cursor = 'pointer';
+        return;
+      }
+      if (ours !== null && s.hoveredSelection?.type === 'track' && s.hoveredSelection.id === ours) s.actions.setHoveredSelection(null);
+      ours = null;
+      document.body.style.cursor = shift ? 'crosshair' : 'default';
+    };
+    const later = () => {
+      if (!frame) frame = requestAnimationFrame(update);
+    };
+    const onMove = (event: PointerEvent) => {
+      const rect = canvas.getBoundingClientRect();
+      at = { x: event.clientX - rect.left, y: event.clientY - rect.top };
+      shift = event.shiftKey;
+      later();
+    };
+    const onLeave = () => {
+      at = null;
+      later();
+    };
+    const onShift = (event: KeyboardEvent) => {
+      if (event.key !== 'Shift' || at === null) return;
+      shift = event.type === 'keydown';
+      const cursor = document.body.style.cursor;
+      if (!trackPickingAllowed(pickState(store.getState(), dragging()))) return;
+      if (shift && (cursor === '' || cursor === 'default')) document.body.style.cursor = 'crosshair';
+      else if (!shift && cursor === 'crosshair') document.body.style.cursor = 'default';
+    };
+    canvas.addEventListener('pointermove', onMove);
+    canvas.addEventListener('pointerleave', onLeave);
+    window.addEventListener('keydown', onShift);
+    window.addEventListener('keyup', onShift);
+    return () => {
+      if (frame) cancelAnimationFrame(frame);
+      canvas.removeEventListener('pointermove', onMove);
+      canvas.removeEventListener('pointerleave', onLeave);
+      window.removeEventListener('keydown', onShift);
+      window.removeEventListener('keyup', onShift);
+    };
+  }, [canvas, store, live]);
 }
 
 function overlay(container: HTMLElement, testId: string): HTMLDivElement {

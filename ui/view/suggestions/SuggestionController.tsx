@@ -12,6 +12,7 @@ import { placeTrack, type PlaceableDefinition } from '../placement/placeTrack';
 import { freePorts, type Connection, type FreePort } from '../placement/snapping';
 import { SCENE_PER_MM, trackProfile } from '../scene';
 import { sameNodes } from '../flex/flexEnds';
+import { ghostPointer, rememberPointer } from '../placement/ghostPin';
 import type { Baseboard } from '../baseboard/baseboardGeometry';
 import { edgeCheck } from './edgeWarning';
 import { overlapCheck } from './overlap';
@@ -81,8 +82,12 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
     else if (s.query === '') s.clear();
   }, [layWhenShaped, tracks]);
 
-  // The current suggestion is the piece in hand.
+  // The current suggestion is the piece in hand; the ghost keeps to it while the pointer stays put.
   const current = useSuggestionStore((s) => s.candidates[s.index] ?? null);
+  const currentKey = current && anchor ? `${anchor.track}:${anchor.port}:${current.defId}:${current.ghostPortId}` : null;
+  useEffect(() => {
+    if (currentKey !== null) rememberPointer();
+  }, [currentKey]);
   useEffect(() => {
     if (!current) return;
     const chosen = store.getState().selectedTrackDef as { id?: number } | null;
@@ -129,6 +134,9 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
         { hasAnchor: s.anchor !== null, candidates: s.candidates.length, query: s.query, shaping: s.shapingTrackId !== null },
       );
       if (!action) return;
+      // Aimed by the pointer at a port, the ghost keeps its own arrows, Enter and Tab.
+      const aimed = ghostPointer.snapped && !s.pinned;
+      if (aimed && (action.kind === 'step' || action.kind === 'lay' || action.kind === 'tab')) return;
       event.preventDefault();
       event.stopImmediatePropagation();
       if (action.kind === 'focus-radius') {
@@ -136,6 +144,7 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
         return;
       }
       // A suggestion taken by key is the one the ghost shows from now on.
+      rememberPointer();
       if (action.kind !== 'clear') s.setPinned(true);
       if (action.kind === 'select') s.select(action.index);
       else if (action.kind === 'step') s.step(action.delta);
