@@ -12,7 +12,9 @@ import { invoke } from '../../state/bridge';
 import { useEditStore } from '../../state/edit/EditProvider';
 import type { EditStoreState } from '../../state/edit/editStore';
 import { trackPolylines, type PlacedTrack, type ViewCatalogue } from '../geometry';
+import { useMirror } from '../../state/mirror';
 import { useGroupDrag } from '../placement/groupDrag';
+import { sceneryObjects } from '../scenery/sceneryTypes';
 import { Colors } from '../scene';
 import { boxSelect, ndcRect, pickTrack, type ScreenPoint } from './picking';
 import { badgePosition, boxSelectionAllowed, clickOutcome, trackPickingAllowed, unionSelection, type PickState } from './selectionRules';
@@ -141,7 +143,13 @@ function runKeyAction(action: ViewKeyAction, s: EditStoreState, live: Live) {
       actions.setLocoPositioningForward(!s.locoPositioningForward);
       return;
     case 'select-all':
-      if (s.selectedSceneryIds.length > 0 || s.selectedStructures.length > 0) return;
+      if (s.selectedSceneryIds.length > 0 || s.selectedStructures.length > 0) {
+        // With scenery in hand, every object shown is what "all" means.
+        if (!s.isSceneryShown) return;
+        const ids = sceneryObjects(useMirror.getState().scenery.objects.entities).map((o) => o.id);
+        void actions.setScenerySelection(ids.sort((a, b) => a - b));
+        return;
+      }
       void actions.setTrackSelection([...live.polylines().keys()].sort((a, b) => a - b));
       return;
     case 'delete-tracks': {
