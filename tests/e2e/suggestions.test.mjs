@@ -60,10 +60,10 @@ async function layByNumber(session, reference, { turn = null } = {}) {
 }
 
 /** Chooses a piece in the track library and lays it by a click in the middle of the view. */
-async function layFirstFromLibrary(session, piece) {
+async function layFirstFromLibrary(session, piece, { text = piece.label } = {}) {
   const search = await element(session, '.track-library input[type="search"]');
   await session.request('POST', `/element/${search}/clear`, {});
-  await session.request('POST', `/element/${search}/value`, { text: piece.label });
+  await session.request('POST', `/element/${search}/value`, { text });
   const card = `.track-library .library-card[data-piece="${piece.id}"]`;
   await waitFor(`${piece.reference} in the library`, () => session.read('return !!document.querySelector(arguments[0]) || null;', [card]));
   await session.request('POST', `/element/${await element(session, card)}/click`, {});
@@ -282,5 +282,55 @@ describe('laying track from the suggestion bar', { timeout: 300000 }, () => {
     assert.ok(joined.length > 0);
     mkdirSync(SHOTS, { recursive: true });
     writeFileSync(join(SHOTS, 'suggestions-pinned-ghost.png'), await session.screenshot());
+  });
+  it('shows the bar and its radius field in both themes and both languages', async () => {
+    const { session } = app;
+    mkdirSync(SHOTS, { recursive: true });
+    const bendFromTheBar = async () => {
+      // The test before left an anchor on a track the new project no longer has: the library
+      // lists every maker's pieces again.
+      await freshPlan(session);
+      const { infra } = await mirror(session);
+      const piece = (reference) => Object.values(infra.definitions).find((d) => d.vendor === 'Fleischmann' && d.reference === reference);
+      const flex = piece('22200');
+      // By its reference, which reads the same in every language.
+      await layFirstFromLibrary(session, piece('22202'), { text: '22202' }).catch(async (error) => {
+        writeFileSync(join(SHOTS, 'suggestion-bar-failed.png'), await session.screenshot());
+        throw error;
+      });
+      await offered(session);
+      await keys(session, press(...flex.reference));
+      await session.request('DELETE', '/actions');
+      await layByNumber(session, flex.reference);
+      const input = '.track-suggestion-bar [data-flex-radius-input]';
+      await waitFor('the radius field', () => session.read('return !!document.querySelector(arguments[0]) || null;', [input]));
+      await session.request('POST', `/element/${await element(session, input)}/click`, {});
+      await keys(session, press('4', '5', '0'));
+      await session.request('DELETE', '/actions');
+      await waitFor('the label of the bent track', () =>
+        session.read('return /^R 450/.test(document.querySelector(\'[data-testid="flex-radius-label"]\')?.textContent ?? "") || null;'),
+      );
+    };
+    const shoot = async (name) => {
+      await waitFor('the bar', () => session.read("return document.querySelector('.track-suggestion-bar .track-suggestion') ? true : null;"));
+      await new Promise((resolve) => setTimeout(resolve, 400));
+      writeFileSync(join(SHOTS, `suggestion-bar-${name}.png`), await session.screenshot());
+    };
+    const themeButton = async (label) => {
+      const button = await element(session, `.header-icon-btn[aria-label="${label}"]`);
+      await session.request('POST', `/element/${button}/click`, {});
+    };
+    await bendFromTheBar();
+    await shoot('dark-en');
+    await themeButton('Light Mode');
+    await shoot('light-en');
+    await session.navigate('velmora://localhost/?lng=fr');
+    await waitFor('the page again', () => session.read("return document.documentElement.hasAttribute('data-velmora-ready') || null;"));
+    await waitFor('the catalogue', () => session.read('return window.__velmoraMirror().infra.definitions ? true : null;'), { timeoutMs: 60000 });
+    await bendFromTheBar();
+    await shoot('light-fr');
+    await themeButton('Mode Sombre');
+    await shoot('dark-fr');
+    await session.execute("localStorage.removeItem('i18nextLng');");
   });
 });

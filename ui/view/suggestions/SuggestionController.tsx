@@ -46,6 +46,22 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
     if (!laying && s.anchor !== null) s.clear();
   }, [laying]);
 
+  // An anchor whose track went away (deleted, undone, another project) leaves nothing to continue:
+  // kept, it would still narrow the library to the pieces of a layout no longer there. A track
+  // just laid is the anchor before the mirror shows it, so only a track seen and then gone counts.
+  const seenAnchorTrack = useRef<number | null>(null);
+  useEffect(() => {
+    if (!anchor) {
+      seenAnchorTrack.current = null;
+      return;
+    }
+    if (tracks.some((t) => t.id === anchor.track)) seenAnchorTrack.current = anchor.track;
+    else if (seenAnchorTrack.current === anchor.track) {
+      seenAnchorTrack.current = null;
+      useSuggestionStore.getState().clear();
+    }
+  }, [anchor, tracks]);
+
   useEffect(() => {
     const s = useSuggestionStore.getState();
     if (!laying || !anchor || !free.some((f) => isAnchor(f, anchor))) {
