@@ -1,7 +1,7 @@
 import { OrthographicCamera, PerspectiveCamera, Vector3 } from 'three';
 import { describe, expect, it } from 'vitest';
 
-import { boxSelect, ndcRect, pickTrack } from './picking';
+import { boxSelect, ndcRect, pickTrack, toScreen } from './picking';
 
 const size = { width: 800, height: 600 };
 
@@ -53,6 +53,29 @@ describe('pickTrack', () => {
     // From behind the camera to in front of it: no segment joins the two halves on screen.
     const across = new Map([[7, [[new Vector3(0, -10, 1), new Vector3(0, 10, 1)]]]]);
     expect(pickTrack(across, camera, size, { x: 400, y: 300 })).toBeNull();
+  });
+});
+
+describe('pickTrack seen in perspective', () => {
+  // Looking down at a ramp: a track's box is skipped only when even its corners on the screen are
+  // out of reach, so a rail seen at a slant is still found near any of its points.
+  const camera = new PerspectiveCamera(50, 4 / 3, 0.1, 100);
+  camera.position.set(0, -6, 4);
+  camera.up.set(0, 0, 1);
+  camera.lookAt(0, 0, 0);
+  camera.updateMatrixWorld();
+  const ramp = Array.from({ length: 41 }, (_, i) => new Vector3(-2 + i * 0.1, 2 - i * 0.05, i * 0.02));
+  const far = new Map([
+    [4, [ramp]],
+    [5, [line([-3, -2], [-2.5, -2])]],
+  ]);
+  it.each([
+    { along: 5, dy: 0, picked: 4 },
+    { along: 35, dy: 8, picked: 4 },
+    { along: 35, dy: 14, picked: null },
+  ])('$dy px from the point $along of the ramp: $picked', ({ along, dy, picked }) => {
+    const on = toScreen(ramp[along] as Vector3, camera, size) as { x: number; y: number };
+    expect(pickTrack(far, camera, size, { x: on.x, y: on.y - dy })).toBe(picked);
   });
 });
 

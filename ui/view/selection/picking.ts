@@ -72,16 +72,76 @@ export function distanceToSegment(p: ScreenPoint, a: ScreenPoint, b: ScreenPoint
 /** The smallest screen distance from the pointer to a polyline; a point behind the camera breaks the line. */
 function screenDistance(lines: readonly Vector3[][], e: Projection, size: ScreenSize, pointer: ScreenPoint): number {
   let best = Infinity;
+  const a: ScreenPoint = { x: 0, y: 0 };
+  const b: ScreenPoint = { x: 0, y: 0 };
   for (const line of lines) {
-    let previous: ScreenPoint | null = null;
+    let previous = false;
     for (const point of line) {
-      const screen = screenOf(point, e, size);
-      if (screen && previous) best = Math.min(best, distanceToSegment(pointer, previous, screen));
-      else if (screen && line.length === 1) best = Math.min(best, Math.hypot(pointer.x - screen.x, pointer.y - screen.y));
-      previous = screen;
+      const ndc = toNdc(point, e);
+      if (!ndc) {
+        previous = false;
+        continue;
+      }
+      b.x = ((ndc.x + 1) / 2) * size.width;
+      b.y = ((1 - ndc.y) / 2) * size.height;
+      if (previous) best = Math.min(best, distanceToSegment(pointer, a, b));
+      else if (line.length === 1) best = Math.min(best, Math.hypot(pointer.x - b.x, pointer.y - b.y));
+      a.x = b.x;
+      a.y = b.y;
+      previous = true;
     }
   }
   return best;
+}
+
+interface Bounds {
+  min: [number, number, number];
+  max: [number, number, number];
+}
+
+// The polylines of a track are rebuilt, not changed, when the track changes: their bounds hold.
+const boundsOf = new WeakMap<readonly Vector3[][], Bounds>();
+
+function worldBounds(lines: readonly Vector3[][]): Bounds {
+  const known = boundsOf.get(lines);
+  if (known) return known;
+  const bounds: Bounds = { min: [Infinity, Infinity, Infinity], max: [-Infinity, -Infinity, -Infinity] };
+  for (const line of lines) {
+    for (const p of line) {
+      bounds.min = [Math.min(bounds.min[0], p.x), Math.min(bounds.min[1], p.y), Math.min(bounds.min[2], p.z)];
+      bounds.max = [Math.max(bounds.max[0], p.x), Math.max(bounds.max[1], p.y), Math.max(bounds.max[2], p.z)];
+    }
+  }
+  boundsOf.set(lines, bounds);
+  return bounds;
+}
+
+/**
+ * Whether a track's box, on the screen, is farther than `reach` from the pointer: then none of its
+ * points can be nearer. Not when a corner lies outside the clip depth, as it cannot be placed.
+ */
+function beyondReach(lines: readonly Vector3[][], e: Projection, size: ScreenSize, pointer: ScreenPoint, reach: number): boolean {
+  const { min, max } = worldBounds(lines);
+  if (!Number.isFinite(min[0])) return true;
+  let x0 = Infinity;
+  let y0 = Infinity;
+  let x1 = -Infinity;
+  let y1 = -Infinity;
+  const corner = { x: 0, y: 0, z: 0 } as Vector3;
+  for (let i = 0; i < 8; i += 1) {
+    corner.x = i & 1 ? max[0] : min[0];
+    corner.y = i & 2 ? max[1] : min[1];
+    corner.z = i & 4 ? max[2] : min[2];
+    const ndc = toNdc(corner, e);
+    if (!ndc) return false;
+    const x = ((ndc.x + 1) / 2) * size.width;
+    const y = ((1 - ndc.y) / 2) * size.height;
+    x0 = Math.min(x0, x);
+    y0 = Math.min(y0, y);
+    x1 = Math.max(x1, x);
+    y1 = Math.max(y1, y);
+  }
+  return pointer.x < x0 - reach || pointer.x > x1 + reach || pointer.y < y0 - reach || pointer.y > y1 + reach;
 }
 
 /** The track nearest the pointer within the pick distance (a later equal distance wins), else null. */
@@ -96,6 +156,7 @@ export function pickTrack(
   let bestDistance = Infinity;
   const e = projection(camera);
   for (const [id, lines] of polylines) {
+    if (beyondReach(lines, e, size, pointer, maxPixels)) continue;
     const distance = screenDistance(lines, e, size, pointer);
     if (distance <= maxPixels && distance <= bestDistance) {
       bestId = id;
