@@ -116,31 +116,41 @@ function worldBounds(lines: readonly Vector3[][]): Bounds {
   return bounds;
 }
 
+const corner = { x: 0, y: 0, z: 0 } as Vector3;
+const boxOut: NdcRect = { x0: 0, y0: 0, x1: 0, y1: 0 };
+
 /**
- * Whether a track's box, on the screen, is farther than `reach` from the pointer: then none of its
- * points can be nearer. Not when a corner lies outside the clip depth, as it cannot be placed.
+ * A track's box in normalised device coordinates (shared object): every point of the track lies
+ * within it. None when a corner lies outside the clip depth, as it cannot be placed then.
  */
-function beyondReach(lines: readonly Vector3[][], e: Projection, size: ScreenSize, pointer: ScreenPoint, reach: number): boolean {
+function ndcBox(lines: readonly Vector3[][], e: Projection): NdcRect | null {
   const { min, max } = worldBounds(lines);
-  if (!Number.isFinite(min[0])) return true;
-  let x0 = Infinity;
-  let y0 = Infinity;
-  let x1 = -Infinity;
-  let y1 = -Infinity;
-  const corner = { x: 0, y: 0, z: 0 } as Vector3;
+  if (!Number.isFinite(min[0])) return null;
+  boxOut.x0 = boxOut.y0 = Infinity;
+  boxOut.x1 = boxOut.y1 = -Infinity;
   for (let i = 0; i < 8; i += 1) {
     corner.x = i & 1 ? max[0] : min[0];
     corner.y = i & 2 ? max[1] : min[1];
     corner.z = i & 4 ? max[2] : min[2];
     const ndc = toNdc(corner, e);
-    if (!ndc) return false;
-    const x = ((ndc.x + 1) / 2) * size.width;
-    const y = ((1 - ndc.y) / 2) * size.height;
-    x0 = Math.min(x0, x);
-    y0 = Math.min(y0, y);
-    x1 = Math.max(x1, x);
-    y1 = Math.max(y1, y);
+    if (!ndc) return null;
+    boxOut.x0 = Math.min(boxOut.x0, ndc.x);
+    boxOut.y0 = Math.min(boxOut.y0, ndc.y);
+    boxOut.x1 = Math.max(boxOut.x1, ndc.x);
+    boxOut.y1 = Math.max(boxOut.y1, ndc.y);
   }
+  return boxOut;
+}
+
+/** Whether a track's box, on the screen, is farther than `reach` from the pointer: then none of its points can be nearer. */
+function beyondReach(lines: readonly Vector3[][], e: Projection, size: ScreenSize, pointer: ScreenPoint, reach: number): boolean {
+  const box = ndcBox(lines, e);
+  if (!box) return false;
+  // NDC y grows upwards, screen y downwards.
+  const x0 = ((box.x0 + 1) / 2) * size.width;
+  const x1 = ((box.x1 + 1) / 2) * size.width;
+  const y0 = ((1 - box.y1) / 2) * size.height;
+  const y1 = ((1 - box.y0) / 2) * size.height;
   return pointer.x < x0 - reach || pointer.x > x1 + reach || pointer.y < y0 - reach || pointer.y > y1 + reach;
 }
 
@@ -195,6 +205,13 @@ export function boxSelect(
   const e = projection(camera);
   for (const [id, lines] of polylines) {
     if (skip.has(id)) continue;
+    // The track's box settles most tracks without a look at each point.
+    const box = ndcBox(lines, e);
+    if (box && (box.x1 < rect.x0 || box.x0 > rect.x1 || box.y1 < rect.y0 || box.y0 > rect.y1)) continue;
+    if (box && box.x0 >= rect.x0 && box.x1 <= rect.x1 && box.y0 >= rect.y0 && box.y1 <= rect.y1) {
+      inside.push(id);
+      continue;
+    }
     if (lines.every((line) => line.every((point) => enclosed(point, e, rect)))) inside.push(id);
   }
   return inside.sort((a, b) => a - b);
