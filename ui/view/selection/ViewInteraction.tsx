@@ -14,10 +14,13 @@ import type { EditStoreState } from '../../state/edit/editStore';
 import { trackPolylines, type PlacedTrack, type ViewCatalogue } from '../geometry';
 import { useMirror } from '../../state/mirror';
 import { useGroupDrag } from '../placement/groupDrag';
+import { useSceneryDrag } from '../scenery/SceneryMoveGizmo';
+import { worldFootprint } from '../scenery/sceneryMove';
 import { sceneryObjects } from '../scenery/sceneryTypes';
+import { SCENE_PER_MM } from '../scene';
 import { Colors } from '../scene';
 import { boxSelect, ndcRect, pickTrack, type ScreenPoint } from './picking';
-import { badgePosition, boxSelectionAllowed, clickOutcome, trackPickingAllowed, unionSelection, type PickState } from './selectionRules';
+import { badgePosition, boxResult, boxSelectionAllowed, clickOutcome, trackPickingAllowed, unionSelection, type BoxList, type PickState } from './selectionRules';
 import { viewKeyAction, type ViewKeyAction } from './viewKeys';
 import './selection.css';
 import { isTextField } from '../textField';
@@ -228,7 +231,7 @@ function useBoxSelection(
     let start: ScreenPoint | null = null;
     let last: ScreenPoint | null = null;
     let frame = 0;
-    let found: number[] = [];
+    let found: BoxList = { kind: 'track', ids: [] };
     let box: HTMLDivElement | null = null;
     let badge: HTMLDivElement | null = null;
     const local = (event: PointerEvent) => {
@@ -240,8 +243,14 @@ function useBoxSelection(
       if (!start || !last) return;
       const { camera, size, t, isLightMode } = live.current;
       const s = store.getState();
-      found = boxSelect(live.current.polylines(), camera, ndcRect(start, last, size), s.selectedTrackIds);
-      s.actions.setBoxPreviewTrackIds(found);
+      const rect = ndcRect(start, last, size);
+      const sceneryToo = sceneryPickingAllowed(s);
+      const tracks: BoxList = { kind: 'track', ids: boxSelect(live.current.polylines(), camera, rect, s.selectedTrackIds) };
+      const scenery: BoxList | null = sceneryToo ? { kind: 'scenery', ids: boxSelect(sceneryOutlines(), camera, rect, s.selectedSceneryIds) } : null;
+      const sceneryFirst = scenery !== null && (s.selectedSceneryIds.length > 0 || s.selectedStructures.length > 0);
+      const { chosen, badge: said } = sceneryFirst ? boxResult(scenery, tracks) : boxResult(tracks, scenery);
+      found = chosen;
+      s.actions.setBoxPreviewTrackIds(sceneryFirst ? [] : tracks.ids);
       const colour = isLightMode ? Colors.TRACK_SELECTION_LIGHT : Colors.TRACK_SELECTION_DARK;
       box ??= overlay(container, 'selection-box');
       Object.assign(box.style, {
@@ -253,7 +262,7 @@ function useBoxSelection(
         background: `${colour}26`,
       });
       badge ??= overlay(container, 'selection-box-count');
-      badge.textContent = t('track.box_selection_count', { count: found.length });
+      badge.textContent = t(said.key, { count: said.count });
       const at = badgePosition(last, size, { width: badge.offsetWidth || 120, height: badge.offsetHeight || 24 });
       Object.assign(badge.style, { left: `${at.x}px`, top: `${at.y}px` });
       invalidate();
@@ -264,13 +273,16 @@ function useBoxSelection(
       frame = 0;
       if (last && commit) draw();
       const s = store.getState();
-      if (commit && found.length > 0) void s.actions.setTrackSelection(unionSelection(s.selectedTrackIds, found));
+      if (commit && found.ids.length > 0) {
+        if (found.kind === 'track') void s.actions.setTrackSelection(unionSelection(s.selectedTrackIds, found.ids));
+        else void s.actions.setScenerySelection(unionSelection(s.selectedSceneryIds, found.ids));
+      }
       s.actions.setBoxPreviewTrackIds([]);
       box?.remove();
       badge?.remove();
       box = badge = null;
       start = last = null;
-      found = [];
+      found = { kind: 'track', ids: [] };
       if (live.current.controls) live.current.controls.enabled = true;
       document.body.style.userSelect = '';
     };
@@ -372,6 +384,22 @@ function useNearHover(
       window.removeEventListener('keyup', onShift);
     };
   }, [canvas, store, live]);
+}
+
+/** Scenery is picked where tracks are, while it is shown and no scenery is being dragged. */
+function sceneryPickingAllowed(s: EditStoreState): boolean {
+  return trackPickingAllowed(pickState(s, useGroupDrag.getState().poses.size > 0)) && s.isSceneryShown && useSceneryDrag.getState().transform === null;
+}
+
+/** Each scenery object's outline in the scene, closed when it encloses an area. */
+function sceneryOutlines(): Map<number, Vector3[][]> {
+  const lines = new Map<number, Vector3[][]>();
+  for (const object of sceneryObjects(useMirror.getState().scenery.objects.entities)) {
+    const z = (object.altitude ?? 0) * SCENE_PER_MM;
+    const points = worldFootprint(object).map((p) => new Vector3(p.x * SCENE_PER_MM, p.y * SCENE_PER_MM, z));
+    if (points.length > 0) lines.set(object.id, [points]);
+  }
+  return lines;
 }
 
 function overlay(container: HTMLElement, testId: string): HTMLDivElement {
