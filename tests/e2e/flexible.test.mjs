@@ -165,6 +165,13 @@ describe('editing a flexible track in the view', { timeout: 300000 }, () => {
       const nodes = await nodesOf(session, flex);
       return nodes.length === before.length && Math.abs(nodes[0].position.x - before[0].position.x) < 0.01 ? true : null;
     });
+
+    // Editing finished, a suggested radius starts it again and bends the track at once.
+    await click(session, '[data-testid="flex-edit-path"]');
+    await waitFor('the editor closed', () => session.execute("return window.__velmoraScene?.().includes('flex-editor') ? null : true;"));
+    await click(session, '[data-testid="flex-suggested-radii"] button');
+    await waitFor('bent to the suggested radius', async () => ((await nodesOf(session, flex)).length > 2 ? true : null));
+    assert.equal(await session.execute("return window.__velmoraScene?.().includes('flex-editor');"), true);
   });
 
   it('shows the markers, the label and the shape section in both themes and both languages', async () => {

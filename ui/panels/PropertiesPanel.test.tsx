@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { createI18n } from '../i18n';
 import { DialogProvider } from '../kit/DialogProvider';
@@ -9,6 +9,7 @@ import { createBridge, useBridge } from '../state/bridge';
 import { EditProvider, useEditStore } from '../state/edit/EditProvider';
 import type { EditStore } from '../state/edit/editStore';
 import { applyUpdates, resetMirror } from '../state/mirror';
+import { useFlexShapeStore } from '../state/flexShape';
 import { PropertiesPanel } from './PropertiesPanel';
 
 let edit: EditStore;
@@ -274,5 +275,24 @@ describe('the shape of a flexible track', () => {
 
     await act(async () => fireEvent.focus(screen.getByLabelText('Radius')));
     expect(edit.getState().pathEditingTrackId).toBe(8);
+  });
+
+  it('starts the editing from a suggested radius and applies it once the view serves the track', async () => {
+    flexibleLayout();
+    await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 8 })));
+    const chip = [...screen.getByTestId('flex-suggested-radii').querySelectorAll('button')][0] as HTMLButtonElement;
+    await act(async () => fireEvent.click(chip));
+    expect(edit.getState().pathEditingTrackId).toBe(8);
+    // The editor in the view comes a moment later, as the layout view mounts it.
+    const shape = vi.fn(() => true);
+    act(() => {
+      useFlexShapeStore.getState().reset(8);
+      useFlexShapeStore.getState().setEditor({ shape, path: () => [], restore: () => {} });
+    });
+    expect(shape).toHaveBeenCalledTimes(1);
+    expect(shape).toHaveBeenCalledWith(true);
+    expect(useFlexShapeStore.getState().radius).toBeCloseTo(440, 0);
+    act(() => useFlexShapeStore.getState().setEditor(null));
   });
 });

@@ -246,6 +246,32 @@ export function ShapeSection({
   const startEditing = () => {
     if (editStore.getState().pathEditingTrackId !== track.id) editStore.getState().actions.startFlexPathEditing(track.id, nodes);
   };
+  // A suggested radius also starts the editing: it is applied once the view's editor serves this track.
+  const applyPreset = (radius: number) => {
+    const apply = () => {
+      const s = useFlexShapeStore.getState();
+      s.request({ radius, extent: s.extent }, true);
+    };
+    const ready = (s: ReturnType<typeof useFlexShapeStore.getState>) => s.editor !== null && s.trackId === track.id;
+    if (ready(useFlexShapeStore.getState())) {
+      apply();
+      return;
+    }
+    startEditing();
+    const stop = () => {
+      waitEditor();
+      waitEnd();
+    };
+    const waitEditor = useFlexShapeStore.subscribe((s) => {
+      if (!ready(s)) return;
+      stop();
+      apply();
+    });
+    // Given up when the editing ends before the editor came.
+    const waitEnd = editStore.subscribe((s) => {
+      if (s.pathEditingTrackId !== track.id) stop();
+    });
+  };
   const toggleEditing = () => {
     if (shaping) editStore.getState().actions.finishFlexPathEditing();
     else startEditing();
@@ -268,11 +294,8 @@ export function ShapeSection({
               key={preset.radius}
               type="button"
               className="vli-chip-button"
-              disabled={!shaping || context.bothEndsFixed}
-              onClick={() => {
-                const s = useFlexShapeStore.getState();
-                s.request({ radius: preset.radius, extent: s.extent }, true);
-              }}
+              disabled={context.bothEndsFixed}
+              onClick={() => applyPreset(preset.radius)}
             >
               {preset.name ? `${preset.name} · ` : ''}
               {format(preset.radius, unit === 'in' ? 1 : 0)} {unit}
