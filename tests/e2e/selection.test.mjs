@@ -143,22 +143,22 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
     const move = ({ x, y }) => ({ type: 'pointerMove', origin: 'viewport', x, y, duration: 0 });
     const pause = (duration) => ({ type: 'pause', duration });
     const hint = () => session.read('return document.querySelector(\'[data-testid="interaction-hint"]\')?.textContent ?? "";');
+    // Through the view's own camera each time: a selection opens the properties panel, which
+    // narrows the view and moves its middle.
+    const screen = (p) =>
+      session.execute(
+        `const { camera, gl } = window.__velmoraView();
+         camera.updateMatrixWorld();
+         const e = camera.projectionMatrix.clone().multiply(camera.matrixWorldInverse).elements;
+         const [x, y] = [arguments[0].x * 0.01, arguments[0].y * 0.01];
+         const w = e[3] * x + e[7] * y + e[15];
+         const r = gl.domElement.getBoundingClientRect();
+         return { x: Math.round(r.left + ((e[0] * x + e[4] * y + e[12]) / w + 1) / 2 * r.width),
+                  y: Math.round(r.top + (1 - (e[1] * x + e[5] * y + e[13]) / w) / 2 * r.height) };`,
+        [p],
+      );
     /** A Shift-drag from one plan point to another, released once the badge says `expected`. */
     const shiftDrag = async (a, b, expected) => {
-      // Through the view's own camera each time: a selection opens the properties panel, which
-      // narrows the view and moves its middle.
-      const screen = (p) =>
-        session.execute(
-          `const { camera, gl } = window.__velmoraView();
-           camera.updateMatrixWorld();
-           const e = camera.projectionMatrix.clone().multiply(camera.matrixWorldInverse).elements;
-           const [x, y] = [arguments[0].x * 0.01, arguments[0].y * 0.01];
-           const w = e[3] * x + e[7] * y + e[15];
-           const r = gl.domElement.getBoundingClientRect();
-           return { x: Math.round(r.left + ((e[0] * x + e[4] * y + e[12]) / w + 1) / 2 * r.width),
-                    y: Math.round(r.top + (1 - (e[1] * x + e[5] * y + e[13]) / w) / 2 * r.height) };`,
-          [p],
-        );
       const from = await screen(a);
       const to = await screen(b);
       await session.request('POST', '/actions', {
@@ -201,5 +201,10 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
     // Over the houses alone, the track still selected: the houses.
     assert.match(await shiftDrag({ x: 40, y: 90 }, { x: 320, y: 230 }, /^2 objects/), /^2 objects/);
     await waitFor('the two houses selected', async () => (/^2 objects selected/.test(await hint()) ? true : null));
+
+    // A click 6 mm (6 px) below the first house, on the bare ground: that house alone.
+    const beside = await screen({ x: 100, y: 124 });
+    await pointer(session, [move({ x: beside.x - 3, y: beside.y }), move(beside), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
+    await waitFor('the house beside the click selected', async () => (/^1 object selected/.test(await hint()) ? true : null));
   });
 });

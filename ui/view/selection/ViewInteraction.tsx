@@ -19,7 +19,7 @@ import { worldFootprint } from '../scenery/sceneryMove';
 import { sceneryObjects } from '../scenery/sceneryTypes';
 import { SCENE_PER_MM } from '../scene';
 import { Colors } from '../scene';
-import { boxSelect, ndcRect, pickTrack, type ScreenPoint } from './picking';
+import { boxSelect, ndcRect, pickOutline, pickTrack, type ScreenPoint, type WorldOutline } from './picking';
 import { badgePosition, boxResult, boxSelectionAllowed, clickOutcome, trackPickingAllowed, unionSelection, type BoxList, type PickState } from './selectionRules';
 import { viewKeyAction, type ViewKeyAction } from './viewKeys';
 import './selection.css';
@@ -69,6 +69,14 @@ export function ViewInteraction({ tracks, infra, visibleTrackIds, isLightMode }:
         const rect = gl.domElement.getBoundingClientRect();
         const pointer = { x: event.clientX - rect.left, y: event.clientY - rect.top };
         const picked = trackPickingAllowed(pickState(s, dragging())) ? pickTrack(live.current.polylines(), cam, box, pointer) : null;
+        // Beside a rail first, then beside or inside a scenery object.
+        const object = picked === null && sceneryPickingAllowed(s) ? pickOutline(sceneryWorldOutlines(), cam, box, pointer) : null;
+        if (object !== null) {
+          const ids = s.selectedSceneryIds;
+          const next = !event.shiftKey ? [object] : ids.includes(object) ? ids.filter((id) => id !== object) : [...ids, object];
+          void s.actions.setScenerySelection(next);
+          return;
+        }
         const outcome = clickOutcome(picked, event.shiftKey, s.selectedTrackIds, {
           placing: s.selectedTrackDef !== null,
           flexEditing: s.pathEditingTrackId !== null,
@@ -329,26 +337,40 @@ function useNearHover(
     let frame = 0;
     let at: ScreenPoint | null = null;
     let shift = false;
-    /** The track this hover set, cleared by it alone. */
+    /** The track or object this hover set, cleared by it alone. */
     let ours: number | null = null;
+    let oursScenery: number | null = null;
+    const clearOurs = (s: EditStoreState) => {
+      const hovered = s.hoveredSelection;
+      if (ours !== null && hovered?.type === 'track' && hovered.id === ours) s.actions.setHoveredSelection(null);
+      if (oursScenery !== null && hovered?.type === 'scenery' && hovered.id === oursScenery) s.actions.setHoveredSelection(null);
+      ours = oursScenery = null;
+    };
     const update = () => {
       frame = 0;
       const s = store.getState();
       if (!at || !trackPickingAllowed(pickState(s, dragging()))) {
-        if (ours !== null && s.hoveredSelection?.type === 'track' && s.hoveredSelection.id === ours) s.actions.setHoveredSelection(null);
-        ours = null;
+        clearOurs(s);
         return;
       }
       const { camera, size } = live.current;
       const picked = pickTrack(live.current.polylines(), camera, size, at);
       if (picked !== null) {
         if (s.hoveredSelection?.type !== 'track' || s.hoveredSelection.id !== picked) s.actions.setHoveredSelection({ type: 'track', id: picked });
+        oursScenery = null;
         ours = picked;
         document.body.style.cursor = 'pointer';
         return;
       }
-      if (ours !== null && s.hoveredSelection?.type === 'track' && s.hoveredSelection.id === ours) s.actions.setHoveredSelection(null);
-      ours = null;
+      const object = sceneryPickingAllowed(s) ? pickOutline(sceneryWorldOutlines(), camera, size, at) : null;
+      if (object !== null) {
+        if (s.hoveredSelection?.type !== 'scenery' || s.hoveredSelection.id !== object) s.actions.setHoveredSelection({ type: 'scenery', id: object });
+        ours = null;
+        oursScenery = object;
+        document.body.style.cursor = 'pointer';
+        return;
+      }
+      clearOurs(s);
       document.body.style.cursor = shift ? 'crosshair' : 'default';
     };
     const later = () => {
@@ -391,15 +413,19 @@ function sceneryPickingAllowed(s: EditStoreState): boolean {
   return trackPickingAllowed(pickState(s, useGroupDrag.getState().poses.size > 0)) && s.isSceneryShown && useSceneryDrag.getState().transform === null;
 }
 
+const AREA_KINDS = new Set(['House', 'Tree', 'Forest', 'Lake']);
+
 /** Each scenery object's outline in the scene, closed when it encloses an area. */
-function sceneryOutlines(): Map<number, Vector3[][]> {
-  const lines = new Map<number, Vector3[][]>();
-  for (const object of sceneryObjects(useMirror.getState().scenery.objects.entities)) {
+function sceneryWorldOutlines(): WorldOutline[] {
+  return sceneryObjects(useMirror.getState().scenery.objects.entities).flatMap((object) => {
     const z = (object.altitude ?? 0) * SCENE_PER_MM;
     const points = worldFootprint(object).map((p) => new Vector3(p.x * SCENE_PER_MM, p.y * SCENE_PER_MM, z));
-    if (points.length > 0) lines.set(object.id, [points]);
-  }
-  return lines;
+    return points.length > 0 ? [{ id: object.id, points, closed: AREA_KINDS.has(object.kind.type) }] : [];
+  });
+}
+
+function sceneryOutlines(): Map<number, Vector3[][]> {
+  return new Map(sceneryWorldOutlines().map((o) => [o.id, [o.points]]));
 }
 
 function overlay(container: HTMLElement, testId: string): HTMLDivElement {

@@ -221,3 +221,67 @@ function enclosed(point: Vector3, e: Projection, rect: NdcRect): boolean {
   const ndc = toNdc(point, e);
   return ndc !== null && ndc.x >= rect.x0 && ndc.x <= rect.x1 && ndc.y >= rect.y0 && ndc.y <= rect.y1;
 }
+
+/** A scenery object's outline in the world: closed when it bounds an area. */
+export interface WorldOutline {
+  id: number;
+  points: Vector3[];
+  closed: boolean;
+}
+
+function insidePolygon(p: ScreenPoint, polygon: readonly ScreenPoint[]): boolean {
+  let inside = false;
+  for (let i = 0, j = polygon.length - 1; i < polygon.length; j = i, i += 1) {
+    const a = polygon[i] as ScreenPoint;
+    const b = polygon[j] as ScreenPoint;
+    if (a.y > p.y !== b.y > p.y && p.x < ((b.x - a.x) * (p.y - a.y)) / (b.y - a.y) + a.x) inside = !inside;
+  }
+  return inside;
+}
+
+function screenArea(polygon: readonly ScreenPoint[]): number {
+  let twice = 0;
+  for (let i = 0, j = polygon.length - 1; i < polygon.length; j = i, i += 1) {
+    const a = polygon[i] as ScreenPoint;
+    const b = polygon[j] as ScreenPoint;
+    twice += (b.x + a.x) * (b.y - a.y);
+  }
+  return Math.abs(twice) / 2;
+}
+
+/**
+ * The object under the pointer: inside a closed outline counts as on it, else its edges (or its
+ * point) must be within reach. The smallest area wins, then the nearest; an outline with a point
+ * outside the clip depth is left out.
+ */
+export function pickOutline(
+  outlines: Iterable<WorldOutline>,
+  camera: Camera,
+  size: ScreenSize,
+  pointer: ScreenPoint,
+  maxPixels = PICK_DISTANCE_PX,
+): number | null {
+  const e = projection(camera);
+  let best: { id: number; area: number; distance: number } | null = null;
+  for (const outline of outlines) {
+    const points: ScreenPoint[] = [];
+    for (const p of outline.points) {
+      const s = screenOf(p, e, size);
+      if (!s) break;
+      points.push(s);
+    }
+    if (points.length === 0 || points.length < outline.points.length) continue;
+    const closed = outline.closed && points.length >= 3;
+    let distance = Infinity;
+    if (closed && insidePolygon(pointer, points)) distance = 0;
+    else if (points.length === 1) distance = Math.hypot(pointer.x - (points[0] as ScreenPoint).x, pointer.y - (points[0] as ScreenPoint).y);
+    else {
+      const edges = closed ? points.length : points.length - 1;
+      for (let i = 0; i < edges; i += 1) distance = Math.min(distance, distanceToSegment(pointer, points[i] as ScreenPoint, points[(i + 1) % points.length] as ScreenPoint));
+    }
+    if (distance > maxPixels) continue;
+    const area = closed ? screenArea(points) : 0;
+    if (!best || area < best.area || (area === best.area && distance < best.distance)) best = { id: outline.id, area, distance };
+  }
+  return best?.id ?? null;
+}
