@@ -584,6 +584,49 @@ TEST(UpdateFlexibleTrackPath, StoresTheNodesWithTheirLengthWithoutTouchingTheNet
         << "only the track is published: no routes, no connections";
 }
 
+TEST(UpdateFlexibleTrackPath, ADragThatMovesAnEndFromOnePortToAnotherIsOneUndoStep) {
+    Layout h;
+    const TrackID before = h.straight();
+    const TrackID other = h.add("Generic", "002", {{"position", {600, 200}}});
+    const TrackID flex = h.add("Peco", "SL-300F");
+    const PortID flex_a = h.port(TrackVendor::Peco, "SL-300F", 0);
+    h.connect({before, h.straight_b()}, {flex, flex_a});
+    const std::size_t steps = h.open().undo_stack.size();
+    const std::string before_drag = h.text();
+    const json bent = {{{"position", {0, 0}}}, {{"position", {300, 100}}}};
+
+    // The end leaves its port with the first update and is dropped on the other track's port.
+    ASSERT_TRUE(h.call("update_flexible_track_path", {{"id", flex},
+                                                     {"path", bent},
+                                                     {"commit", true},
+                                                     {"unlink", {{{"track", flex}, {"port", flex_a}}}}})
+                    .ok);
+    EXPECT_TRUE(h.free({before, h.straight_b()}));
+    ASSERT_TRUE(h.call("update_flexible_track_path",
+                       {{"id", flex},
+                        {"path", bent},
+                        {"commit", false},
+                        {"link", {{{{"track", other}, {"port", h.straight_a()}}, {{"track", flex}, {"port", flex_a}}}}}})
+                    .ok);
+    EXPECT_TRUE(h.linked({other, h.straight_a()}, {flex, flex_a}));
+    ASSERT_EQ(h.open().undo_stack.size(), steps + 1);
+    EXPECT_EQ(h.open().undo_stack.back().snapshot, before_drag) << "one step holds the shape and the link before";
+
+    // Refused whole before anything changes: another track's end, or a link to no track.
+    const json refusals[] = {
+        {{"unlink", {{{"track", before}, {"port", h.straight_b()}}}}},
+        {{"link", {{{{"track", 99}, {"port", 1}}, {{"track", flex}, {"port", flex_a}}}}}},
+    };
+    const std::string dropped = h.text();
+    for (const json& extra : refusals) {
+        json payload = {{"id", flex}, {"path", {{{"position", {0, 0}}}, {{"position", {10, 0}}}}}, {"commit", true}};
+        payload.update(extra);
+        EXPECT_FALSE(h.call("update_flexible_track_path", payload).ok) << extra;
+        EXPECT_EQ(h.text(), dropped) << extra;
+        EXPECT_EQ(h.open().undo_stack.size(), steps + 1) << extra;
+    }
+}
+
 TEST(UpdateFlexibleTrackPath, RefusesMalformedNodesBeforeAnythingHappens) {
     const json cases[] = {
         json::array({json::object({{"left_handle", {0, 0}}})}),                          // no position

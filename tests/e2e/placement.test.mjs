@@ -43,6 +43,10 @@ async function chooseFromLibrary(session, piece) {
       [card],
     ),
   );
+  // Scrolled into sight first, as the user does: once the library follows the last piece laid,
+  // its notice pushes the card below the sidebar's fold, where the driver, seeing it inside the
+  // window, would click the footer over it instead.
+  await session.execute("document.querySelector(arguments[0]).scrollIntoView({ block: 'nearest' });", [card]);
   await session.request('POST', `/element/${await element(session, card)}/click`, {});
   await waitFor(`${piece.reference} chosen`, () => session.execute('return document.querySelector(arguments[0])?.classList.contains("selected") || null;', [card]));
 }

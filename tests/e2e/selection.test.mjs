@@ -98,4 +98,113 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
     const connections = await session.read('return window.__velmoraMirror().infra.connections;');
     assert.equal(connections.length, 0, 'laid apart by the bridge, they were never joined');
   });
+  it('hovers a rail the pointer passes beside, within 10 pixels, in a plan too far out to touch it', async () => {
+    const { session } = app;
+    const far = 20;
+    await answer(session, 'new_project');
+    await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: far } });
+    await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+    await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
+    const id = await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [0, 0], rotation: 0 });
+    await waitFor('the track in the scene', () => session.read(`return window.__velmoraScene?.().includes('track-${id}') || null;`));
+    // The middle of the straight, from its two ports.
+    const middle = await session.read(`const m = window.__velmoraMirror().infra;
+      const d = m.definitions[String(m.tracks.entities[arguments[0]].definition)];
+      const [a, b] = d.ports.map((p) => m.ports[String(p)].position);
+      return { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };`, [id]);
+    const canvas = await session.execute(`const r = document.querySelector('[data-testid="track-canvas"] canvas').getBoundingClientRect();
+                                          return { x: r.left, y: r.top, width: r.width, height: r.height };`);
+    const at = {
+      x: Math.round(canvas.x + canvas.width / 2 + middle.x * 0.01 * far),
+      y: Math.round(canvas.y + canvas.height / 2 - middle.y * 0.01 * far),
+    };
+    const cursor = () => session.read('return document.body.style.cursor;');
+    const hoverAt = async (dy) => {
+      await pointer(session, [{ type: 'pointerMove', origin: 'viewport', x: at.x + 3, y: at.y - dy, duration: 0 }, { type: 'pointerMove', origin: 'viewport', x: at.x, y: at.y - dy, duration: 0 }]);
+    };
+    await hoverAt(8);
+    await waitFor('the rail 8 px away hovered', async () => ((await cursor()) === 'pointer' ? true : null));
+    await hoverAt(14);
+    await waitFor('nothing hovered 14 px away', async () => ((await cursor()) === 'default' ? true : null));
+  });
+  it('boxes the tracks it encloses over scenery, else the enclosed objects', async () => {
+    const { session } = app;
+    await answer(session, 'new_project');
+    await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
+    await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+    await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
+    const track = await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [-300, 0], rotation: 0 });
+    const house = { type: 'House', width: 60, depth: 40, floors: 1, floor_height: 30, roof: 'Gable', roof_pitch: 35, wall_color: '#d8c8a8', roof_color: '#8b3a2b' };
+    const houses = [];
+    for (const x of [100, 250]) houses.push(await answer(session, 'create_scenery_object', { kind: house, position: [x, 150], rotation: 0, altitude: 0 }));
+    await waitFor('the track and the houses in the scene', () =>
+      session.read(`const names = window.__velmoraScene?.() ?? []; return names.includes('track-${track}') && names.includes('scenery-${houses[1]}') || null;`),
+    );
+    const move = ({ x, y }) => ({ type: 'pointerMove', origin: 'viewport', x, y, duration: 0 });
+    const pause = (duration) => ({ type: 'pause', duration });
+    const hint = () => session.read('return document.querySelector(\'[data-testid="interaction-hint"]\')?.textContent ?? "";');
+    // Through the view's own camera each time: a selection opens the properties panel, which
+    // narrows the view and moves its middle.
+    const screen = (p) =>
+      session.execute(
+        `const { camera, gl } = window.__velmoraView();
+         camera.updateMatrixWorld();
+         const e = camera.projectionMatrix.clone().multiply(camera.matrixWorldInverse).elements;
+         const [x, y] = [arguments[0].x * 0.01, arguments[0].y * 0.01];
+         const w = e[3] * x + e[7] * y + e[15];
+         const r = gl.domElement.getBoundingClientRect();
+         return { x: Math.round(r.left + ((e[0] * x + e[4] * y + e[12]) / w + 1) / 2 * r.width),
+                  y: Math.round(r.top + (1 - (e[1] * x + e[5] * y + e[13]) / w) / 2 * r.height) };`,
+        [p],
+      );
+    /** A Shift-drag from one plan point to another, released once the badge says `expected`. */
+    const shiftDrag = async (a, b, expected) => {
+      const from = await screen(a);
+      const to = await screen(b);
+      await session.request('POST', '/actions', {
+        actions: [
+          { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: SHIFT }, pause(0), pause(0), pause(0), pause(0), pause(0)] },
+          {
+            type: 'pointer',
+            id: 'mouse',
+            parameters: { pointerType: 'mouse' },
+            actions: [pause(0), move(from), { type: 'pointerDown', button: 0 }, move({ x: (from.x + to.x) >> 1, y: (from.y + to.y) >> 1 }), move(to), pause(400)],
+          },
+        ],
+      });
+      const said = await waitFor(`the box counting ${expected}`, async () => {
+        const text = await session.read('return document.querySelector(\'[data-testid="selection-box-count"]\')?.textContent || null;');
+        return text && expected.test(text) ? text : null;
+      }).catch(async (error) => {
+        const rect = await session.execute('const r = window.__velmoraView().gl.domElement.getBoundingClientRect(); return [r.left, r.top, r.width, r.height];');
+        throw new Error(`${error.message}: ${await session.read('return document.querySelector(\'[data-testid="selection-box-count"]\')?.textContent;')} ${JSON.stringify([from, to, rect, await screen({ x: 100, y: 150 })])}`);
+      });
+      await pointer(session, [{ type: 'pointerUp', button: 0 }]);
+      await keys(session, [{ type: 'keyUp', value: SHIFT }]);
+      await session.request('DELETE', '/actions');
+      return said;
+    };
+
+    // Over the track and the houses: the track alone.
+    assert.match(await shiftDrag({ x: -380, y: -80 }, { x: 380, y: 230 }, /^1 track/), /^1 track/);
+    await waitFor('the track selected', async () => (/^1 track selected/.test(await hint()) ? true : null));
+    // The track's inspector opens beside the view and narrows it: the next box waits for the view
+    // to keep one size over a few reads.
+    let sizes = [];
+    await waitFor('the view narrowed beside the inspector', async () => {
+      const width = await session.execute(
+        'return document.querySelector(\'[data-testid="properties-panel"]\') ? window.__velmoraView().gl.domElement.getBoundingClientRect().width : null;',
+      );
+      sizes = [...sizes, width].slice(-5);
+      return sizes.length === 5 && sizes.every((w) => w !== null && w === sizes[0]) ? true : null;
+    }, { intervalMs: 100 });
+    // Over the houses alone, the track still selected: the houses.
+    assert.match(await shiftDrag({ x: 40, y: 90 }, { x: 320, y: 230 }, /^2 objects/), /^2 objects/);
+    await waitFor('the two houses selected', async () => (/^2 objects selected/.test(await hint()) ? true : null));
+
+    // A click 6 mm (6 px) below the first house, on the bare ground: that house alone.
+    const beside = await screen({ x: 100, y: 124 });
+    await pointer(session, [move({ x: beside.x - 3, y: beside.y }), move(beside), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
+    await waitFor('the house beside the click selected', async () => (/^1 object selected/.test(await hint()) ? true : null));
+  });
 });

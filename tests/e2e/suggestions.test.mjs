@@ -2,12 +2,15 @@
 // curve laid by pointer, every following piece picked in the suggestion bar by Alt and its number
 // and laid with Enter, until the last straight closes the loop.
 import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { clickAfterHover, keys, press } from './input.mjs';
+import { clickAfterHover, keys, pointer, press } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
+const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
 const ZOOM = 100;
 const ALT = '\uE00A';
 const ENTER = '\uE007';
@@ -57,10 +60,10 @@ async function layByNumber(session, reference, { turn = null } = {}) {
 }
 
 /** Chooses a piece in the track library and lays it by a click in the middle of the view. */
-async function layFirstFromLibrary(session, piece) {
+async function layFirstFromLibrary(session, piece, { text = piece.label } = {}) {
   const search = await element(session, '.track-library input[type="search"]');
   await session.request('POST', `/element/${search}/clear`, {});
-  await session.request('POST', `/element/${search}/value`, { text: piece.label });
+  await session.request('POST', `/element/${search}/value`, { text });
   const card = `.track-library .library-card[data-piece="${piece.id}"]`;
   await waitFor(`${piece.reference} in the library`, () => session.read('return !!document.querySelector(arguments[0]) || null;', [card]));
   await session.request('POST', `/element/${await element(session, card)}/click`, {});
@@ -71,6 +74,7 @@ async function layFirstFromLibrary(session, piece) {
   const y = Math.round(canvas.y + canvas.height / 2);
   await clickAfterHover(session, { x, y });
   await waitFor('the first piece laid', async () => ((await trackCount(session)) === 1 ? true : null));
+  return { x, y };
 }
 
 async function freshPlan(session) {
@@ -173,6 +177,8 @@ describe('laying track from the suggestion bar', { timeout: 300000 }, () => {
     });
     // A circular arc of the track's length: its chord is 2 R sin(L / 2R).
     assert.ok(Math.abs(bent.chord - 2 * R * Math.sin(bent.length / (2 * R))) < 2, JSON.stringify(bent));
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'suggestions-flex-radius.png'), await session.screenshot());
 
     await keys(session, press(ENTER));
     await session.request('DELETE', '/actions');
@@ -238,5 +244,93 @@ describe('laying track from the suggestion bar', { timeout: 300000 }, () => {
       return c && Math.abs(c.chord - straightChord) < 0.5 ? c : null;
     });
     assert.equal(Object.keys((await mirror(session)).infra.tracks.entities).length, 2, 'the undo took back the shape, not the track');
+  });
+  it('shows the suggestion in the ghost while the pointer stays, and a click there lays it joined', async () => {
+    const { session } = app;
+    await freshPlan(session);
+    const { infra } = await mirror(session);
+    const straight = Object.values(infra.definitions).find((d) => d.vendor === 'Generic' && d.reference === '002');
+    const centre = await layFirstFromLibrary(session, straight);
+    mkdirSync(SHOTS, { recursive: true });
+    const faded = () => session.read("return document.querySelector('.track-suggestion-bar')?.classList.contains('faded') ?? null;");
+    // The pointer has not moved since the click: the ghost keeps to the first suggestion.
+    await waitFor('the suggestion shown by the ghost', async () => ((await faded()) === false ? true : null));
+
+    // Far from the free end and from where it was, the pointer aims again.
+    const away = { x: centre.x + 40, y: centre.y + 320 };
+    await pointer(session, [{ type: 'pointerMove', origin: 'viewport', x: away.x, y: away.y, duration: 0 }]);
+    await waitFor('the ghost back under the pointer', async () => ((await faded()) === true ? true : null));
+
+    // A suggestion key pins the ghost where the pointer is; a click there lays the suggestion at the
+    // free end, however far from it the pointer is.
+    const list = await offered(session);
+    await keys(session, [{ type: 'keyDown', value: ALT }, ...press(String(list.indexOf(straight.reference) + 1)), { type: 'keyUp', value: ALT }]);
+    await session.request('DELETE', '/actions');
+    await waitFor('the suggestion shown by the ghost again', async () => ((await faded()) === false ? true : null));
+    // Each action run starts the pointer afresh: it is put back where it rests before the click.
+    await pointer(session, [{ type: 'pointerMove', origin: 'viewport', x: away.x, y: away.y, duration: 0 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
+    const joined = await waitFor('the second straight laid at the free end', async () => {
+      const m = await mirror(session);
+      const ids = Object.keys(m.infra.tracks.entities).map(Number);
+      const joined = m.infra.connections.some(([a, b]) => a.track !== b.track && ids.includes(a.track) && ids.includes(b.track));
+      return ids.length === 2 && joined ? m.infra.connections : null;
+    }).catch(async (error) => {
+      const m = await mirror(session);
+      writeFileSync(join(SHOTS, 'suggestions-pinned-ghost-failed.png'), await session.screenshot());
+      throw new Error(`${error.message}: ${JSON.stringify(Object.values(m.infra.tracks.entities).map((t) => [t.id, t.position, t.rotation]))} ${JSON.stringify(m.infra.connections)} faded ${await faded()} at ${JSON.stringify(away)}`);
+    });
+    assert.ok(joined.length > 0);
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'suggestions-pinned-ghost.png'), await session.screenshot());
+  });
+  it('shows the bar and its radius field in both themes and both languages', async () => {
+    const { session } = app;
+    mkdirSync(SHOTS, { recursive: true });
+    const bendFromTheBar = async () => {
+      // The test before left an anchor on a track the new project no longer has: the library
+      // lists every maker's pieces again.
+      await freshPlan(session);
+      const { infra } = await mirror(session);
+      const piece = (reference) => Object.values(infra.definitions).find((d) => d.vendor === 'Fleischmann' && d.reference === reference);
+      const flex = piece('22200');
+      // By its reference, which reads the same in every language.
+      await layFirstFromLibrary(session, piece('22202'), { text: '22202' }).catch(async (error) => {
+        writeFileSync(join(SHOTS, 'suggestion-bar-failed.png'), await session.screenshot());
+        throw error;
+      });
+      await offered(session);
+      await keys(session, press(...flex.reference));
+      await session.request('DELETE', '/actions');
+      await layByNumber(session, flex.reference);
+      const input = '.track-suggestion-bar [data-flex-radius-input]';
+      await waitFor('the radius field', () => session.read('return !!document.querySelector(arguments[0]) || null;', [input]));
+      await session.request('POST', `/element/${await element(session, input)}/click`, {});
+      await keys(session, press('4', '5', '0'));
+      await session.request('DELETE', '/actions');
+      await waitFor('the label of the bent track', () =>
+        session.read('return /^R 450/.test(document.querySelector(\'[data-testid="flex-radius-label"]\')?.textContent ?? "") || null;'),
+      );
+    };
+    const shoot = async (name) => {
+      await waitFor('the bar', () => session.read("return document.querySelector('.track-suggestion-bar .track-suggestion') ? true : null;"));
+      await new Promise((resolve) => setTimeout(resolve, 400));
+      writeFileSync(join(SHOTS, `suggestion-bar-${name}.png`), await session.screenshot());
+    };
+    const themeButton = async (label) => {
+      const button = await element(session, `.header-icon-btn[aria-label="${label}"]`);
+      await session.request('POST', `/element/${button}/click`, {});
+    };
+    await bendFromTheBar();
+    await shoot('dark-en');
+    await themeButton('Light Mode');
+    await shoot('light-en');
+    await session.navigate('velmora://localhost/?lng=fr');
+    await waitFor('the page again', () => session.read("return document.documentElement.hasAttribute('data-velmora-ready') || null;"));
+    await waitFor('the catalogue', () => session.read('return window.__velmoraMirror().infra.definitions ? true : null;'), { timeoutMs: 60000 });
+    await bendFromTheBar();
+    await shoot('light-fr');
+    await themeButton('Mode Sombre');
+    await shoot('dark-fr');
+    await session.execute("localStorage.removeItem('i18nextLng');");
   });
 });

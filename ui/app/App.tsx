@@ -7,6 +7,7 @@ import { useBackendEvent } from '../state/events';
 import { useEditState, useEditStore, useLifecycle } from '../state/edit/EditProvider';
 import type { AppMode, ExecMode } from '../state/edit/editState';
 import { invoke } from '../state/bridge';
+import { useFlexShapeStore } from '../state/flexShape';
 import { createHistoryStepper } from '../state/history';
 import { applyUpdate, useMirror } from '../state/mirror';
 import { markPageReady } from '../state/pageReady';
@@ -79,7 +80,8 @@ export function App() {
       markPageReady();
     }
   }, [store, lifecycle, setRefetchError, refreshIdentity]);
-  const history = useMemo(() => createHistoryStepper(refetch), [refetch]);
+  // A step undone or redone drops the radius being typed: the shape it was for is gone.
+  const history = useMemo(() => createHistoryStepper(refetch, () => useFlexShapeStore.getState().forget()), [refetch]);
 
   const report = useRef(reportError);
   report.current = reportError;
@@ -188,7 +190,7 @@ export function App() {
       if (id === 'switches') return <TurnoutList infra={infra} switchToNextPath={actions.toggleTurnout} />;
       if (id === 'blocks') return <BlockList />;
       if (id === 'sensors') return <SensorList />;
-      if (id === 'library') return <TrackLibrary infra={infra} />;
+      if (id === 'library') return <TrackLibrary infra={infra} followsAnchor />;
       if (id === 'travelRequests') return <TravelsPanel />;
       if (id === 'baseboard')
         return (

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { I18nextProvider } from 'react-i18next';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { createI18n } from '../i18n';
 import { DialogProvider } from '../kit/DialogProvider';
@@ -9,6 +9,7 @@ import { createBridge, useBridge } from '../state/bridge';
 import { EditProvider, useEditStore } from '../state/edit/EditProvider';
 import type { EditStore } from '../state/edit/editStore';
 import { applyUpdates, resetMirror } from '../state/mirror';
+import { useFlexShapeStore } from '../state/flexShape';
 import { PropertiesPanel } from './PropertiesPanel';
 
 let edit: EditStore;
@@ -299,5 +300,87 @@ describe('testing a turnout motor before Validate', () => {
     fireEvent.change(screen.getByTestId('actuator-address'), { target: { value: '1500' } });
     expect((screen.getByTestId('actuator-test') as HTMLButtonElement).disabled).toBe(true);
     expect((screen.getByTestId('track-validate') as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
+describe('the shape of a flexible track', () => {
+  // A flexible piece of 600 mm laid with a gentle bend, and two curves of its maker and scale.
+  function flexibleLayout() {
+    const curve = (id: number, label: string, port: number) => ({ id, vendor: 'Peco', scale: 'HO', reference: `C${id}`, label, track_type: 'Fixed', ports: [port, port + 1], paths: [1] });
+    applyUpdates([
+      {
+        path: 'infra.definitions',
+        value: {
+          3: { id: 3, vendor: 'Peco', scale: 'HO', reference: 'SL-300', label: 'Flexible', track_type: 'Flexible', ports: [1, 2], paths: [1] },
+          4: curve(4, 'Curve R2 22.5°', 10),
+          5: curve(5, 'Curve 45°', 20),
+        },
+      },
+      {
+        path: 'infra.paths',
+        value: {
+          '3_1': { id: 1, from_port: 1, to_port: 2, length: 600 },
+          '4_1': { id: 1, from_port: 10, to_port: 11, length: 172 },
+          '5_1': { id: 1, from_port: 20, to_port: 21, length: 344 },
+        },
+      },
+      {
+        path: 'infra.ports',
+        value: {
+          1: { label: 'A', position: { x: 0, y: 0 }, rotation: 180 },
+          2: { label: 'B', position: { x: 600, y: 0 }, rotation: 0 },
+          10: { position: { x: 0, y: 0 }, rotation: 180 },
+          11: { position: { x: 168.4, y: 33.5 }, rotation: 22.5 },
+          20: { position: { x: 0, y: 0 }, rotation: 180 },
+          21: { position: { x: 353.55, y: 146.45 }, rotation: 45 },
+        },
+      },
+      {
+        path: 'infra.tracks.entities.8',
+        value: {
+          id: 8,
+          definition: 3,
+          position: { x: 0, y: 0 },
+          rotation: 0,
+          flexible_data: { length: 560, path: [{ position: { x: 0, y: 0 }, right_handle: { x: 200, y: 0 } }, { position: { x: 540, y: 120 }, left_handle: { x: 340, y: 120 } }] },
+        },
+      },
+    ]);
+  }
+
+  it('offers the radii of its family, and edits the path in the view from the button or the radius field', async () => {
+    flexibleLayout();
+    await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 8 })));
+    expect([...screen.getByTestId('flex-suggested-radii').querySelectorAll('button')].map((b) => b.textContent)).toEqual(['R2 · 440 mm', '500 mm']);
+    expect(screen.getByTestId('flex-measure').textContent).toMatch(/^Tightest radius \d+ mm · length \d+ mm of 600$/);
+
+    await act(async () => fireEvent.click(screen.getByTestId('flex-edit-path')));
+    expect(edit.getState().pathEditingTrackId).toBe(8);
+    expect(screen.getByTestId('flex-edit-path').textContent).toBe('Finish editing');
+    await act(async () => fireEvent.click(screen.getByTestId('flex-edit-path')));
+    expect(edit.getState().pathEditingTrackId).toBeNull();
+
+    await act(async () => fireEvent.focus(screen.getByLabelText('Radius')));
+    expect(edit.getState().pathEditingTrackId).toBe(8);
+  });
+
+  it('starts the editing from a suggested radius and applies it once the view serves the track', async () => {
+    flexibleLayout();
+    await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 8 })));
+    const chip = [...screen.getByTestId('flex-suggested-radii').querySelectorAll('button')][0] as HTMLButtonElement;
+    await act(async () => fireEvent.click(chip));
+    expect(edit.getState().pathEditingTrackId).toBe(8);
+    // The editor in the view comes a moment later, as the layout view mounts it.
+    const shape = vi.fn(() => true);
+    act(() => {
+      useFlexShapeStore.getState().reset(8);
+      useFlexShapeStore.getState().setEditor({ shape, path: () => [], restore: () => {} });
+    });
+    expect(shape).toHaveBeenCalledTimes(1);
+    expect(shape).toHaveBeenCalledWith(true);
+    expect(useFlexShapeStore.getState().radius).toBeCloseTo(440, 0);
+    act(() => useFlexShapeStore.getState().setEditor(null));
   });
 });

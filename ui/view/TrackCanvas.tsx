@@ -27,6 +27,7 @@ import { DEFAULT_LABEL_OPTIONS, type LabelOptions } from './labelOptions';
 
 export { DEFAULT_LABEL_OPTIONS, type LabelOptions };
 import { shadowSetup, trackBounds } from './shadowFrustum';
+import { FlexEditor } from './flex/FlexEditor';
 import { GroupMoveGizmo } from './placement/GroupMoveGizmo';
 import { ViewInteraction } from './selection/ViewInteraction';
 import { SuggestionController } from './suggestions/SuggestionController';
@@ -282,6 +283,7 @@ function Scene({
         <GroupMoveGizmo tracks={visibleTracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <ViewInteraction tracks={visibleTracks} infra={infra} visibleTrackIds={null} isLightMode={isLightMode} />
         <SuggestionController tracks={tracks} infra={infra} visibleTrackIds={visibleTrackIds} />
+        <FlexEditor tracks={tracks} infra={infra} visibleTrackIds={visibleTrackIds} />
         <SceneryTool />
         <SceneryMoveGizmo />
         <ScenePointEditor />

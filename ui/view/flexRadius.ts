@@ -3,7 +3,8 @@ import type { FlexNode, PlanPoint } from './geometry';
 
 const SAMPLES_PER_SEGMENT = 65;
 
-function bezier(p0: PlanPoint, p1: PlanPoint, p2: PlanPoint, p3: PlanPoint, t: number): PlanPoint {
+/** The point at parameter t of a cubic Bezier. */
+export function bezier(p0: PlanPoint, p1: PlanPoint, p2: PlanPoint, p3: PlanPoint, t: number): PlanPoint {
   const s = 1 - t;
   const a = s * s * s;
   const b = 3 * s * s * t;

@@ -440,7 +440,7 @@ export function TrackInspector({ id, onClose }: InspectorProps) {
         </Section>
       ) : null}
 
-      {piece.track_type === 'Flexible' ? <ShapeSection track={track} piece={piece} paths={paths} metadata={metadata} /> : null}
+      {piece.track_type === 'Flexible' ? <ShapeSection track={track} piece={piece} paths={paths} metadata={metadata} editable={editing} /> : null}
 
       {labelledPorts.length > 0 ? (
         <Section title={t('track.trimming')} storageKey="velmora-track-section-trimming" defaultOpen={false}>

@@ -1,12 +1,21 @@
 // The sections of the track inspector below its actuators and paths: the measure of a flexible
 // track, the real length, and the heights of its ends with the grades they make.
+import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { Field, InlineRow, Section, SelectFrame, Toggle } from '../../kit/inspector';
 import { NumberInput } from '../../kit/NumberInput';
+import { useEditState, useEditStore } from '../../state/edit/EditProvider';
+import { useFlexShapeStore } from '../../state/flexShape';
 import type { Level } from '../../state/levelHelpers';
+import { useMirror } from '../../state/mirror';
 import { useLengthFormat } from '../../state/useLengthFormat';
 import { flexMinRadius } from '../../view/flexRadius';
+import { FlexRadiusField } from '../../view/flex/FlexRadiusField';
+import { flexContext } from '../../view/flex/flexContext';
+import { bezierLength, turningSide } from '../../view/flex/flexPath';
+import type { FlexNode, PlacedTrack, ViewCatalogue } from '../../view/geometry';
+import type { Connection } from '../../view/placement/snapping';
 import { minFlexRadiusMm } from '../../view/scene';
 import { LengthInput, LevelOptions, levelOptionText } from './fields';
 import { levelOfHeights, type RequiringPath } from './trackRules';
@@ -186,23 +195,46 @@ export function HeightSection(props: HeightSectionProps) {
   );
 }
 
-/** The measure of a flexible track's shape, and a warning when it bends tighter than allowed. */
+/**
+ * The shape of a flexible track: its radius field (idle until its path is edited in the view), the
+ * suggested radii, the measure, a warning when it bends tighter than allowed, and the button that
+ * starts or finishes editing the path in the view.
+ */
 export function ShapeSection({
   track,
   piece,
   paths,
   metadata,
+  editable,
 }: {
   track: FullTrack;
   piece: { scale?: unknown };
   paths: RequiringPath[];
   metadata: TrackMetadata | null;
+  editable: boolean;
 }) {
   const { t } = useTranslation();
   const { unit, format } = useLengthFormat();
-  const nodes = (track.flexible_data?.path ?? []) as never[];
+  const editStore = useEditStore();
+  const shaping = useEditState((s) => s.pathEditingTrackId === track.id);
+  const definitions = useMirror((m) => m.infra.definitions);
+  const catalogPaths = useMirror((m) => m.infra.paths);
+  const ports = useMirror((m) => m.infra.ports);
+  const connections = useMirror((m) => m.infra.connections) as unknown as Connection[] | undefined;
+  const nodes = (track.flexible_data?.path ?? NO_NODES) as FlexNode[];
+  const context = useMemo(
+    () =>
+      flexContext(
+        track as unknown as PlacedTrack,
+        nodes,
+        { definitions, paths: catalogPaths, ports } as unknown as ViewCatalogue,
+        connections ?? [],
+        metadata,
+      ),
+    [track, nodes, definitions, catalogPaths, ports, connections, metadata],
+  );
   const max = paths[0]?.length ?? 0;
-  const length = track.flexible_data?.length ?? max;
+  const length = bezierLength(nodes);
   const tightest = flexMinRadius(nodes);
   const scale = piece.scale ?? metadata?.scale ?? 'HO';
   const required = minFlexRadiusMm(metadata?.min_flex_radius, scale);
@@ -211,10 +243,77 @@ export function ShapeSection({
       ? t('track.flex_measure_curved', { radius: format(tightest.radius), length: format(length), max: format(max), unit })
       : t('track.flex_measure_straight', { length: format(length), max: format(max), unit });
   const tooTight = tightest !== null && tightest.radius < required && !(track.real_length && track.real_length > 0);
+  const startEditing = () => {
+    if (editStore.getState().pathEditingTrackId !== track.id) editStore.getState().actions.startFlexPathEditing(track.id, nodes);
+  };
+  // A suggested radius also starts the editing: it is applied once the view's editor serves this track.
+  const applyPreset = (radius: number) => {
+    const apply = () => {
+      const s = useFlexShapeStore.getState();
+      s.request({ radius, extent: s.extent }, true);
+    };
+    const ready = (s: ReturnType<typeof useFlexShapeStore.getState>) => s.editor !== null && s.trackId === track.id;
+    if (ready(useFlexShapeStore.getState())) {
+      apply();
+      return;
+    }
+    startEditing();
+    const stop = () => {
+      waitEditor();
+      waitEnd();
+    };
+    const waitEditor = useFlexShapeStore.subscribe((s) => {
+      if (!ready(s)) return;
+      stop();
+      apply();
+    });
+    // Given up when the editing ends before the editor came.
+    const waitEnd = editStore.subscribe((s) => {
+      if (s.pathEditingTrackId !== track.id) stop();
+    });
+  };
+  const toggleEditing = () => {
+    if (shaping) editStore.getState().actions.finishFlexPathEditing();
+    else startEditing();
+  };
+  const meta = track.flexible_data?.length ?? max;
   return (
-    <Section title={t('track.dimensions')} meta={`${format(length)} ${unit}`} storageKey="velmora-track-section-shape">
-      <div className="vli-hint">{measure}</div>
+    <Section title={t('track.dimensions')} meta={`${format(meta)} ${unit}`} storageKey="velmora-track-section-shape">
+      {editable ? (
+        <FlexRadiusField
+          key={track.id}
+          variant="panel"
+          idle={shaping ? null : { context, side: turningSide(nodes) ?? 'left', onActivate: startEditing }}
+        />
+      ) : null}
+      {context.suggestions.length > 0 ? (
+        <div className="properties-flex-presets" data-testid="flex-suggested-radii">
+          <span className="vli-hint">{t('track.flex_radius.suggestions')}</span>
+          {context.suggestions.map((preset) => (
+            <button
+              key={preset.radius}
+              type="button"
+              className="vli-chip-button"
+              disabled={context.bothEndsFixed}
+              onClick={() => applyPreset(preset.radius)}
+            >
+              {preset.name ? `${preset.name} · ` : ''}
+              {format(preset.radius, unit === 'in' ? 1 : 0)} {unit}
+            </button>
+          ))}
+        </div>
+      ) : null}
+      <div className="vli-hint" data-testid="flex-measure">
+        {measure}
+      </div>
       {tooTight ? <div className="properties-grade is-steep">{t('track.radius_too_tight', { required: format(required), unit, scale: String(scale) })}</div> : null}
+      {editable ? (
+        <button type="button" className={`vli-btn${shaping ? ' vli-btn--primary' : ''}`} data-testid="flex-edit-path" onClick={toggleEditing}>
+          {shaping ? t('track.finish_editing') : t('track.edit_path')}
+        </button>
+      ) : null}
     </Section>
   );
 }
+
+const NO_NODES: FlexNode[] = [];

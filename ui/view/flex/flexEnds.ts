@@ -28,6 +28,25 @@ function innerHeading(node: FlexNode, handle: PlanPoint | null | undefined, neig
   return Math.atan2(towards.y - node.position.y, towards.x - node.position.x);
 }
 
+/** The mating port's way out, turned into this track's frame: the way the track leaves it. */
+function headingInto(track: PlacedTrack, mate: PortReference, tracks: readonly PlacedTrack[], catalogue: ViewCatalogue): number | null {
+  const mating = tracks.find((t) => t.id === mate.track);
+  const pose = mating ? portPose(mating, mate.port, catalogue) : null;
+  return mating && pose ? mating.rotation * DEG + pose.rotation - track.rotation * DEG : null;
+}
+
+/** The heading a joined end of the track is held to; none when the port is free. */
+export function matingHeading(
+  track: PlacedTrack,
+  port: number,
+  connections: readonly Connection[],
+  tracks: readonly PlacedTrack[],
+  catalogue: ViewCatalogue,
+): number | null {
+  const mate = mateOf(connections, { track: track.id, port });
+  return mate ? headingInto(track, mate, tracks, catalogue) : null;
+}
+
 export function fixedEnd(
   track: PlacedTrack,
   ports: readonly number[],
@@ -47,9 +66,8 @@ export function fixedEnd(
   const mate = reversed ? c1 : c0;
   const node = (reversed ? nodes[nodes.length - 1] : nodes[0]) as FlexNode;
   let heading: number;
-  const mating = mate ? tracks.find((t) => t.id === mate.track) : undefined;
-  const pose = mate && mating ? portPose(mating, mate.port, catalogue) : null;
-  if (mate && mating && pose) heading = mating.rotation * DEG + pose.rotation - track.rotation * DEG;
+  const mated = mate ? headingInto(track, mate, tracks, catalogue) : null;
+  if (mated !== null) heading = mated;
   else if (reversed) heading = innerHeading(node, node.left_handle, nodes[nodes.length - 2]);
   else heading = innerHeading(node, node.right_handle, nodes[1]);
   return { reversed, start: node.position, heading, bothEndsFixed: c0 !== null && c1 !== null && first !== second };

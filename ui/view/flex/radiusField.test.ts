@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { afterRequest, commitFlag, convertExtent, formatLength, parsePositive, restoredPath, steppedExtent, steppedRadius, toMm } from './radiusField';
+import { afterRequest, commitFlag, convertExtent, formatLength, nextPreset, parsePositive, presetPlacement, restoredPath, steppedExtent, steppedRadius, toMm } from './radiusField';
 
 describe('parsePositive', () => {
   it.each([
@@ -73,5 +73,26 @@ describe('one undo step per pending edit', () => {
     expect(commitFlag(pending)).toBe(false);
     expect(restoredPath(pending)).toEqual(['before']);
     expect(restoredPath(null)).toBeNull();
+  });
+});
+
+describe('the preset list', () => {
+  it.each([
+    [null, 1, 0],
+    [null, -1, 4],
+    [2, 1, 3],
+    [4, 1, 4],
+    [0, -1, 0],
+  ] as const)('from %s, a press %d goes to %d of five (no wrapping)', (from, direction, to) => {
+    expect(nextPreset(from, 5, direction)).toBe(to);
+  });
+
+  it.each([
+    { why: 'below, 4 px under the input', top: 100, height: 200, viewport: 800, at: 134 },
+    { why: 'above when it does not fit below and there is more room above', top: 600, height: 200, viewport: 800, at: 396 },
+    { why: 'below when it fits nowhere but there is more room below', top: 100, height: 900, viewport: 800, at: 134 },
+  ])('opens $why', ({ top, height, viewport, at }) => {
+    const place = presetPlacement({ top, bottom: top + 30, left: 40, width: 60 }, height, viewport);
+    expect(place).toEqual({ top: at, left: 40, minWidth: 60 });
   });
 });

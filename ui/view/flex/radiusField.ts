@@ -79,3 +79,43 @@ export function afterRequest<Path>(pending: PendingEdit<Path>, succeeded: boolea
 export function restoredPath<Path>(pending: PendingEdit<Path> | null): Path | null {
   return pending?.committed ? pending.path : null;
 }
+
+/** The text of an extent: degrees to 0.1, a length (mm) as the radius is shown. */
+export function formatExtent(extent: number, unit: ExtentUnit, display: DisplayUnit): string {
+  return unit === 'deg' ? String(Math.round(extent * 10) / 10) : formatLength(extent, display);
+}
+
+/** The extent typed, in the store's terms: degrees stay, a length goes to mm; none when not a number. */
+export function parseExtent(text: string, unit: ExtentUnit, display: DisplayUnit): number | null {
+  const value = parsePositive(text);
+  return value === null ? null : unit === 'deg' ? value : toMm(value, display);
+}
+
+/**
+ * The preset row after an arrow press in the open list: from none, Down goes to the first and Up
+ * to the last; the ends do not wrap.
+ */
+export function nextPreset(current: number | null, count: number, direction: 1 | -1): number | null {
+  if (count === 0) return null;
+  if (current === null) return direction === 1 ? 0 : count - 1;
+  return Math.min(count - 1, Math.max(0, current + direction));
+}
+
+export interface Box {
+  top: number;
+  bottom: number;
+  left: number;
+  width: number;
+}
+
+/**
+ * Where the preset list opens: 4 px under the input, or above it when it does not fit below
+ * (8 px margin) and there is more room above; at least as wide as the input.
+ */
+export function presetPlacement(input: Box, listHeight: number, viewportHeight: number): { top: number; left: number; minWidth: number } {
+  const below = input.bottom + 4;
+  const roomBelow = viewportHeight - 8 - below;
+  const roomAbove = input.top - 4 - 8;
+  const top = listHeight > roomBelow && roomAbove > roomBelow ? input.top - 4 - listHeight : below;
+  return { top, left: input.left, minWidth: input.width };
+}

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 
 import { flexMinRadius } from '../flexRadius';
-import { arcNodes, shapeToRadius } from './radiusShape';
+import { radiusArc, shapeFlexible, shapeToRadius } from './radiusShape';
 
-const lengthOf = (nodes: ReturnType<typeof arcNodes>) => {
+const lengthOf = (nodes: ReturnType<typeof radiusArc>) => {
   // Sampled finely: the Bezier arcs are within a hair of the circle.
   let total = 0;
   for (let i = 0; i + 1 < nodes.length; i += 1) {
@@ -36,8 +36,8 @@ describe('shapeToRadius', () => {
   });
 
   it('uses segments of at most 30°', () => {
-    expect(arcNodes({ x: 0, y: 0 }, 0, 100, Math.PI / 2)).toHaveLength(4);
-    expect(arcNodes({ x: 0, y: 0 }, 0, 100, Math.PI / 6)).toHaveLength(2);
+    expect(radiusArc({ x: 0, y: 0 }, 0, 100, 'left', Math.PI / 2, 0)).toHaveLength(4);
+    expect(radiusArc({ x: 0, y: 0 }, 0, 100, 'left', Math.PI / 6, 0)).toHaveLength(2);
   });
 
   it('turns right when asked, and goes on straight after an arc shorter than the track', () => {
@@ -53,5 +53,54 @@ describe('shapeToRadius', () => {
     { radius: 400, extent: Math.PI, problem: 'too_long', why: 'an arc longer than the track' },
   ])('refuses $why', ({ radius, extent, problem }) => {
     expect(shapeToRadius({ ...base, radius, extent })).toEqual({ problem });
+  });
+});
+
+describe('shapeFlexible', () => {
+  const straight = [
+    { position: { x: 0, y: 0 }, right_handle: { x: 100, y: 0 } },
+    { position: { x: 600, y: 0 }, left_handle: { x: 500, y: 0 } },
+  ];
+  const fromFirst = { reversed: false, start: { x: 0, y: 0 }, heading: 0, bothEndsFixed: false };
+  const values = { radius: 450, extent: null, extentUnit: 'deg' as const, side: 'left' as const };
+
+  it.each([
+    ['no radius', { ...values, radius: null }, fromFirst],
+    ['no fixed end', values, null],
+    ['both ends joined', values, { ...fromFirst, bothEndsFixed: true }],
+  ])('is refused with %s', (_why, v, fixed) => {
+    expect(shapeFlexible(straight, fixed, v, 914)).toBeNull();
+  });
+
+  it('bends the whole track to the radius and keeps its length', () => {
+    const shaped = shapeFlexible(straight, fromFirst, values, 914);
+    if (!shaped || !('nodes' in shaped)) throw new Error('refused');
+    expect(flexMinRadius(shaped.nodes)?.radius).toBeCloseTo(450, -1);
+    expect(lengthOf(shaped.nodes)).toBeCloseTo(600, 0);
+  });
+
+  it('builds from the last node when it is the fixed one, turning the asked way seen from the first', () => {
+    const shaped = shapeFlexible(straight, { reversed: true, start: { x: 600, y: 0 }, heading: Math.PI, bothEndsFixed: false }, values, 914);
+    if (!shaped || !('nodes' in shaped)) throw new Error('refused');
+    expect(shaped.nodes[shaped.nodes.length - 1]!.position).toEqual({ x: 600, y: 0 });
+    // Turning left on the way to the fixed last node (which it leaves heading +x): it comes from +y.
+    expect(shaped.nodes[0]!.position.y).toBeGreaterThan(0);
+  });
+
+  it.each([
+    [{ ...values, extent: 30 }, 450 * (Math.PI / 6)],
+    [{ ...values, extent: 200, extentUnit: 'length' as const }, 200],
+  ])('an extent %o gives an arc of %d mm, the rest straight on', (v, arc) => {
+    const shaped = shapeFlexible(straight, fromFirst, v, 914);
+    if (!shaped || !('nodes' in shaped)) throw new Error('refused');
+    expect(lengthOf(shaped.nodes)).toBeCloseTo(600, 0);
+    const last = shaped.nodes[shaped.nodes.length - 1]!;
+    const joint = shaped.nodes[shaped.nodes.length - 2]!;
+    expect(Math.hypot(last.position.x - joint.position.x, last.position.y - joint.position.y)).toBeCloseTo(600 - arc, 0);
+  });
+
+  it('an arc longer than the piece is "too_long"; one that winds more than twice is "too_small"', () => {
+    expect(shapeFlexible(straight, fromFirst, { ...values, extent: 180 }, 914)).toEqual({ problem: 'too_long' });
+    expect(shapeFlexible(straight, fromFirst, { ...values, radius: 40 }, 914)).toEqual({ problem: 'too_small' });
   });
 });

@@ -1,5 +1,6 @@
 // The chosen catalogue piece following the pointer on the working level, snapping one of its
-// ports onto a free port of the layout; a click (or Enter when snapped) lays it.
+// ports onto a free port of the layout; a click (or Enter when snapped) lays it. Near the free end
+// the suggestions continue, it shows the current suggestion instead, and a click lays that.
 import { useFrame, useThree } from '@react-three/fiber';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Group, MeshBasicMaterial, MeshStandardMaterial, Plane, Vector3, type InstancedMesh } from 'three';
@@ -9,10 +10,12 @@ import { useEditState } from '../../state/edit/EditProvider';
 import { workingLevel } from '../../state/edit/levelView';
 import type { LevelTable } from '../../state/levelHelpers';
 import { useMirror } from '../../state/mirror';
+import { useSuggestionStore } from '../../state/suggestions';
 import { drawnCurve, type PlacedTrack, type ViewCatalogue } from '../geometry';
 import { Colors, RailDims, SCENE_PER_MM, trackProfile } from '../scene';
 import { railGeometries, sleeperLayout } from '../tracks/trackGeometry';
 import { altHeld, trackAltKey } from './altKey';
+import { ghostPin, ghostPointer } from './ghostPin';
 import { placeTrack, type PlaceableDefinition } from './placeTrack';
 import { freePorts, snapToFreePort, turned, type Connection, type FreePort } from './snapping';
 
@@ -25,10 +28,18 @@ interface GhostProps {
 const CLICK_SLOP_PX = 5;
 const DEG = Math.PI / 180;
 
-/** Shown while a piece is chosen in edit mode. */
+/** Shown while a piece is chosen in edit mode, and no flexible track is being shaped before it. */
 export function TrackGhost(props: GhostProps) {
   const chosen = useEditState((s) => (s.appMode === 'Edit' ? s.selectedTrackDef : null)) as PlaceableDefinition | null;
-  if (!chosen || !props.infra.definitions?.[String(chosen.id)]) return null;
+  const shaping = useSuggestionStore((s) => s.shapingTrackId !== null);
+  const shown = chosen !== null && !shaping && props.infra.definitions?.[String(chosen.id)] !== undefined;
+  useEffect(() => {
+    if (shown) return undefined;
+    ghostPointer.snapped = false;
+    if (useSuggestionStore.getState().pinned) useSuggestionStore.getState().setPinned(false);
+    return undefined;
+  }, [shown]);
+  if (!shown || !chosen) return null;
   return <Ghost key={chosen.id} definition={chosen} {...props} />;
 }
 
@@ -44,7 +55,7 @@ function isTextField(element: Element | null): boolean {
 }
 
 function Ghost({ definition, tracks, infra, visibleTrackIds }: GhostProps & { definition: PlaceableDefinition }) {
-  const { gl, camera, raycaster, pointer, invalidate } = useThree();
+  const { gl, camera, raycaster, pointer, invalidate, size } = useThree();
   const group = useRef<Group>(null);
   const ports = useMemo(() => definition.ports ?? [], [definition]);
   const [activeIndex, setActiveIndex] = useState(0);
@@ -67,6 +78,14 @@ function Ghost({ definition, tracks, infra, visibleTrackIds }: GhostProps & { de
   useFrame(() => {
     const g = group.current;
     if (!g || activePort === undefined) return;
+    const pin = pinnedSuggestion();
+    if (pin) {
+      pose.current = pin;
+      ghostPointer.snapped = false;
+      g.position.copy(pin.position);
+      g.rotation.set(0, 0, pin.rotation);
+      return;
+    }
     raycaster.setFromCamera(pointer, camera);
     const hit = raycaster.ray.intersectPlane(plane, new Vector3());
     if (!hit) return;
@@ -85,9 +104,35 @@ function Ghost({ definition, tracks, infra, visibleTrackIds }: GhostProps & { de
         movingPort: null,
       };
     }
+    ghostPointer.snapped = pose.current.target !== null;
     g.position.copy(pose.current.position);
     g.rotation.set(0, 0, pose.current.rotation);
   });
+
+  /** The current suggestion's pose when it is for this piece and the pointer keeps the ghost to it. */
+  function pinnedSuggestion(): Pose | null {
+    const s = useSuggestionStore.getState();
+    const current = s.candidates[s.index];
+    const at = s.anchor;
+    const target = current?.defId === definition.id && at ? latest.current.free.find((f) => f.pr.track === at.track && f.pr.port === at.port) : undefined;
+    let pinned = false;
+    if (current && target) {
+      const projected = target.worldPos.clone().project(camera);
+      const inView = projected.z > -1 && projected.z < 1;
+      const anchor = inView ? { x: ((projected.x + 1) / 2) * size.width, y: ((1 - projected.y) / 2) * size.height } : null;
+      const result = ghostPin({ pointer: ghostPointer.pointer, anchor, remembered: ghostPointer.remembered });
+      ghostPointer.remembered = result.remembered;
+      pinned = result.pinned;
+    }
+    if (s.pinned !== pinned) s.setPinned(pinned);
+    if (!pinned || !current || !target) return null;
+    return {
+      position: current.pos.clone().setZ(current.altitude * SCENE_PER_MM),
+      rotation: current.rotation,
+      target,
+      movingPort: current.ghostPortId,
+    };
+  }
 
   // The newest values for the handlers below, which stay installed while the piece is chosen.
   const latest = useRef({ free, workingAltitude, activePort });
@@ -117,7 +162,9 @@ function Ghost({ definition, tracks, infra, visibleTrackIds }: GhostProps & { de
       pressed = null;
       if (!start || event.button !== 0) return;
       if (Math.hypot(event.clientX - start.x, event.clientY - start.y) > CLICK_SLOP_PX) return;
-      lay();
+      const suggestions = useSuggestionStore.getState();
+      if (suggestions.pinned) suggestions.place?.();
+      else lay();
     };
     const onKey = (event: KeyboardEvent) => {
       if (event.defaultPrevented) return;
@@ -131,7 +178,13 @@ function Ghost({ definition, tracks, infra, visibleTrackIds }: GhostProps & { de
       }
     };
     // The piece follows the pointer: each move asks for a frame.
-    const onMove = () => invalidate();
+    const onMove = (event: PointerEvent) => {
+      const rect = canvas.getBoundingClientRect();
+      ghostPointer.pointer = { x: event.clientX - rect.left, y: event.clientY - rect.top };
+      invalidate();
+    };
+    // A new suggestion or a key taken by the suggestions shows at once.
+    const unsubscribe = useSuggestionStore.subscribe(() => invalidate());
     canvas.addEventListener('pointermove', onMove);
     canvas.addEventListener('pointerdown', onDown);
     canvas.addEventListener('pointerup', onUp);
@@ -141,6 +194,7 @@ function Ghost({ definition, tracks, infra, visibleTrackIds }: GhostProps & { de
       canvas.removeEventListener('pointerdown', onDown);
       canvas.removeEventListener('pointerup', onUp);
       window.removeEventListener('keydown', onKey);
+      unsubscribe();
     };
   }, [gl, definition, infra, ports.length, invalidate]);
 

@@ -5,6 +5,7 @@ import { useShallow } from 'zustand/react/shallow';
 
 import { useEditState } from '../../state/edit/EditProvider';
 import { useMirror } from '../../state/mirror';
+import { useFlexShapeStore } from '../../state/flexShape';
 import { useSuggestionStore } from '../../state/suggestions';
 import { hintLines, keyNames } from './interactionHint';
 import './selection.css';
@@ -31,18 +32,18 @@ export function InteractionHint() {
   const suggestions = useSuggestionStore(
     useShallow((s) => ({
       shaping: s.shapingTrackId !== null,
-      typingRadius: false,
       candidates: s.candidates.length,
       query: s.query,
       pinned: s.pinned,
       hasAnchor: s.anchor !== null,
     })),
   );
+  const typingRadius = useFlexShapeStore((s) => s.typing);
   const hasTerrainOrScenery = useMirror((m) => {
     const scenery = m.scenery;
     return Boolean(scenery?.terrain) || Object.keys(scenery?.objects?.entities ?? {}).length > 0;
   });
-  const lines = hintLines({ ...edit, ...suggestions, hasTerrainOrScenery });
+  const lines = hintLines({ ...edit, ...suggestions, typingRadius, hasTerrainOrScenery });
   const badge = useRef<HTMLDivElement>(null);
 
   useLayoutEffect(() => {
@@ -58,13 +59,36 @@ export function InteractionHint() {
   });
 
   if (lines.length === 0) return null;
+  const text = (line: (typeof lines)[number]) => line.parts.map((part) => t(part.key, { ...KEYS, ...part.values })).join(' · ');
+  // The pair not shown lies under the one shown, so that the badge keeps its size as they swap.
+  const hidden = lines.filter((l) => l.hidden);
+  const head = hidden.length > 0 ? lines.slice(0, lines.length - 2 * hidden.length) : lines;
+  const alternative = hidden.length > 0 ? lines.slice(head.length, head.length + hidden.length) : [];
   return (
     <div ref={badge} className={`interaction-hint${lines.length > 1 ? ' several' : ''}`} data-testid="interaction-hint">
-      {lines.map((line, i) => (
-        <div key={i} className="interaction-hint__line" style={line.hidden ? { visibility: 'hidden' } : undefined}>
-          {line.parts.map((part) => t(part.key, { ...KEYS, ...part.values })).join(' · ')}
+      {head.map((line, i) => (
+        <div key={i} className="interaction-hint__line">
+          {text(line)}
         </div>
       ))}
+      {hidden.length > 0 ? (
+        <div className="interaction-hint__stack">
+          <div>
+            {alternative.map((line, i) => (
+              <div key={i} className="interaction-hint__line">
+                {text(line)}
+              </div>
+            ))}
+          </div>
+          <div style={{ visibility: 'hidden' }} aria-hidden="true">
+            {hidden.map((line, i) => (
+              <div key={i} className="interaction-hint__line">
+                {text(line)}
+              </div>
+            ))}
+          </div>
+        </div>
+      ) : null}
     </div>
   );
 }

@@ -12,10 +12,15 @@ import { invoke } from '../../state/bridge';
 import { useEditStore } from '../../state/edit/EditProvider';
 import type { EditStoreState } from '../../state/edit/editStore';
 import { trackPolylines, type PlacedTrack, type ViewCatalogue } from '../geometry';
+import { useMirror } from '../../state/mirror';
 import { useGroupDrag } from '../placement/groupDrag';
+import { useSceneryDrag } from '../scenery/SceneryMoveGizmo';
+import { worldFootprint } from '../scenery/sceneryMove';
+import { sceneryObjects } from '../scenery/sceneryTypes';
+import { SCENE_PER_MM } from '../scene';
 import { Colors } from '../scene';
-import { boxSelect, ndcRect, pickTrack, type ScreenPoint } from './picking';
-import { badgePosition, boxSelectionAllowed, clickOutcome, trackPickingAllowed, unionSelection, type PickState } from './selectionRules';
+import { boxSelect, ndcRect, pickOutline, pickTrack, type ScreenPoint, type WorldOutline } from './picking';
+import { badgePosition, boxResult, boxSelectionAllowed, clickOutcome, trackPickingAllowed, unionSelection, type BoxList, type PickState } from './selectionRules';
 import { viewKeyAction, type ViewKeyAction } from './viewKeys';
 import './selection.css';
 import { isTextField } from '../textField';
@@ -64,6 +69,14 @@ export function ViewInteraction({ tracks, infra, visibleTrackIds, isLightMode }:
         const rect = gl.domElement.getBoundingClientRect();
         const pointer = { x: event.clientX - rect.left, y: event.clientY - rect.top };
         const picked = trackPickingAllowed(pickState(s, dragging())) ? pickTrack(live.current.polylines(), cam, box, pointer) : null;
+        // Beside a rail first, then beside or inside a scenery object.
+        const object = picked === null && sceneryPickingAllowed(s) ? pickOutline(sceneryWorldOutlines(), cam, box, pointer) : null;
+        if (object !== null) {
+          const ids = s.selectedSceneryIds;
+          const next = !event.shiftKey ? [object] : ids.includes(object) ? ids.filter((id) => id !== object) : [...ids, object];
+          void s.actions.setScenerySelection(next);
+          return;
+        }
         const outcome = clickOutcome(picked, event.shiftKey, s.selectedTrackIds, {
           placing: s.selectedTrackDef !== null,
           flexEditing: s.pathEditingTrackId !== null,
@@ -76,6 +89,7 @@ export function ViewInteraction({ tracks, infra, visibleTrackIds, isLightMode }:
   }, [set, store, gl]);
 
   useBoxSelection(gl.domElement, store, live, invalidate);
+  useNearHover(gl.domElement, store, live);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -140,7 +154,13 @@ function runKeyAction(action: ViewKeyAction, s: EditStoreState, live: Live) {
       actions.setLocoPositioningForward(!s.locoPositioningForward);
       return;
     case 'select-all':
-      if (s.selectedSceneryIds.length > 0 || s.selectedStructures.length > 0) return;
+      if (s.selectedSceneryIds.length > 0 || s.selectedStructures.length > 0) {
+        // With scenery in hand, every object shown is what "all" means.
+        if (!s.isSceneryShown) return;
+        const ids = sceneryObjects(useMirror.getState().scenery.objects.entities).map((o) => o.id);
+        void actions.setScenerySelection(ids.sort((a, b) => a - b));
+        return;
+      }
       void actions.setTrackSelection([...live.polylines().keys()].sort((a, b) => a - b));
       return;
     case 'delete-tracks': {
@@ -219,7 +239,7 @@ function useBoxSelection(
     let start: ScreenPoint | null = null;
     let last: ScreenPoint | null = null;
     let frame = 0;
-    let found: number[] = [];
+    let found: BoxList = { kind: 'track', ids: [] };
     let box: HTMLDivElement | null = null;
     let badge: HTMLDivElement | null = null;
     const local = (event: PointerEvent) => {
@@ -231,8 +251,14 @@ function useBoxSelection(
       if (!start || !last) return;
       const { camera, size, t, isLightMode } = live.current;
       const s = store.getState();
-      found = boxSelect(live.current.polylines(), camera, ndcRect(start, last, size), s.selectedTrackIds);
-      s.actions.setBoxPreviewTrackIds(found);
+      const rect = ndcRect(start, last, size);
+      const sceneryToo = sceneryPickingAllowed(s);
+      const tracks: BoxList = { kind: 'track', ids: boxSelect(live.current.polylines(), camera, rect, s.selectedTrackIds) };
+      const scenery: BoxList | null = sceneryToo ? { kind: 'scenery', ids: boxSelect(sceneryOutlines(), camera, rect, s.selectedSceneryIds) } : null;
+      const sceneryFirst = scenery !== null && (s.selectedSceneryIds.length > 0 || s.selectedStructures.length > 0);
+      const { chosen, badge: said } = sceneryFirst ? boxResult(scenery, tracks) : boxResult(tracks, scenery);
+      found = chosen;
+      s.actions.setBoxPreviewTrackIds(sceneryFirst ? [] : tracks.ids);
       const colour = isLightMode ? Colors.TRACK_SELECTION_LIGHT : Colors.TRACK_SELECTION_DARK;
       box ??= overlay(container, 'selection-box');
       Object.assign(box.style, {
@@ -244,7 +270,7 @@ function useBoxSelection(
         background: `${colour}26`,
       });
       badge ??= overlay(container, 'selection-box-count');
-      badge.textContent = t('track.box_selection_count', { count: found.length });
+      badge.textContent = t(said.key, { count: said.count });
       const at = badgePosition(last, size, { width: badge.offsetWidth || 120, height: badge.offsetHeight || 24 });
       Object.assign(badge.style, { left: `${at.x}px`, top: `${at.y}px` });
       invalidate();
@@ -255,13 +281,16 @@ function useBoxSelection(
       frame = 0;
       if (last && commit) draw();
       const s = store.getState();
-      if (commit && found.length > 0) void s.actions.setTrackSelection(unionSelection(s.selectedTrackIds, found));
+      if (commit && found.ids.length > 0) {
+        if (found.kind === 'track') void s.actions.setTrackSelection(unionSelection(s.selectedTrackIds, found.ids));
+        else void s.actions.setScenerySelection(unionSelection(s.selectedSceneryIds, found.ids));
+      }
       s.actions.setBoxPreviewTrackIds([]);
       box?.remove();
       badge?.remove();
       box = badge = null;
       start = last = null;
-      found = [];
+      found = { kind: 'track', ids: [] };
       if (live.current.controls) live.current.controls.enabled = true;
       document.body.style.userSelect = '';
     };
@@ -292,6 +321,111 @@ function useBoxSelection(
       window.removeEventListener('pointercancel', onCancel);
     };
   }, [canvas, store, live, invalidate]);
+}
+
+/**
+ * A rail within reach of the pointer is hovered though the pointer is beside it: a rail is a
+ * pixel or two wide in a plan of the whole layout. Shift shows the box selection's cross.
+ */
+function useNearHover(
+  canvas: HTMLCanvasElement,
+  store: ReturnType<typeof useEditStore>,
+  live: React.MutableRefObject<Live>,
+) {
+  useEffect(() => {
+    const dragging = () => useGroupDrag.getState().poses.size > 0;
+    let frame = 0;
+    let at: ScreenPoint | null = null;
+    let shift = false;
+    /** The track or object this hover set, cleared by it alone. */
+    let ours: number | null = null;
+    let oursScenery: number | null = null;
+    const clearOurs = (s: EditStoreState) => {
+      const hovered = s.hoveredSelection;
+      if (ours !== null && hovered?.type === 'track' && hovered.id === ours) s.actions.setHoveredSelection(null);
+      if (oursScenery !== null && hovered?.type === 'scenery' && hovered.id === oursScenery) s.actions.setHoveredSelection(null);
+      ours = oursScenery = null;
+    };
+    const update = () => {
+      frame = 0;
+      const s = store.getState();
+      if (!at || !trackPickingAllowed(pickState(s, dragging()))) {
+        clearOurs(s);
+        return;
+      }
+      const { camera, size } = live.current;
+      const picked = pickTrack(live.current.polylines(), camera, size, at);
+      if (picked !== null) {
+        if (s.hoveredSelection?.type !== 'track' || s.hoveredSelection.id !== picked) s.actions.setHoveredSelection({ type: 'track', id: picked });
+        oursScenery = null;
+        ours = picked;
+        document.body.style.cursor = 'pointer';
+        return;
+      }
+      const object = sceneryPickingAllowed(s) ? pickOutline(sceneryWorldOutlines(), camera, size, at) : null;
+      if (object !== null) {
+        if (s.hoveredSelection?.type !== 'scenery' || s.hoveredSelection.id !== object) s.actions.setHoveredSelection({ type: 'scenery', id: object });
+        ours = null;
+        oursScenery = object;
+        document.body.style.cursor = 'pointer';
+        return;
+      }
+      clearOurs(s);
+      document.body.style.cursor = shift ? 'crosshair' : 'default';
+    };
+    const later = () => {
+      if (!frame) frame = requestAnimationFrame(update);
+    };
+    const onMove = (event: PointerEvent) => {
+      const rect = canvas.getBoundingClientRect();
+      at = { x: event.clientX - rect.left, y: event.clientY - rect.top };
+      shift = event.shiftKey;
+      later();
+    };
+    const onLeave = () => {
+      at = null;
+      later();
+    };
+    const onShift = (event: KeyboardEvent) => {
+      if (event.key !== 'Shift' || at === null) return;
+      shift = event.type === 'keydown';
+      const cursor = document.body.style.cursor;
+      if (!trackPickingAllowed(pickState(store.getState(), dragging()))) return;
+      if (shift && (cursor === '' || cursor === 'default')) document.body.style.cursor = 'crosshair';
+      else if (!shift && cursor === 'crosshair') document.body.style.cursor = 'default';
+    };
+    canvas.addEventListener('pointermove', onMove);
+    canvas.addEventListener('pointerleave', onLeave);
+    window.addEventListener('keydown', onShift);
+    window.addEventListener('keyup', onShift);
+    return () => {
+      if (frame) cancelAnimationFrame(frame);
+      canvas.removeEventListener('pointermove', onMove);
+      canvas.removeEventListener('pointerleave', onLeave);
+      window.removeEventListener('keydown', onShift);
+      window.removeEventListener('keyup', onShift);
+    };
+  }, [canvas, store, live]);
+}
+
+/** Scenery is picked where tracks are, while it is shown and no scenery is being dragged. */
+function sceneryPickingAllowed(s: EditStoreState): boolean {
+  return trackPickingAllowed(pickState(s, useGroupDrag.getState().poses.size > 0)) && s.isSceneryShown && useSceneryDrag.getState().transform === null;
+}
+
+const AREA_KINDS = new Set(['House', 'Tree', 'Forest', 'Lake']);
+
+/** Each scenery object's outline in the scene, closed when it encloses an area. */
+function sceneryWorldOutlines(): WorldOutline[] {
+  return sceneryObjects(useMirror.getState().scenery.objects.entities).flatMap((object) => {
+    const z = (object.altitude ?? 0) * SCENE_PER_MM;
+    const points = worldFootprint(object).map((p) => new Vector3(p.x * SCENE_PER_MM, p.y * SCENE_PER_MM, z));
+    return points.length > 0 ? [{ id: object.id, points, closed: AREA_KINDS.has(object.kind.type) }] : [];
+  });
+}
+
+function sceneryOutlines(): Map<number, Vector3[][]> {
+  return new Map(sceneryWorldOutlines().map((o) => [o.id, [o.points]]));
 }
 
 function overlay(container: HTMLElement, testId: string): HTMLDivElement {

@@ -1,7 +1,7 @@
 import { OrthographicCamera, PerspectiveCamera, Vector3 } from 'three';
 import { describe, expect, it } from 'vitest';
 
-import { boxSelect, ndcRect, pickTrack } from './picking';
+import { boxSelect, ndcRect, pickOutline, pickTrack, toScreen, type WorldOutline } from './picking';
 
 const size = { width: 800, height: 600 };
 
@@ -56,6 +56,29 @@ describe('pickTrack', () => {
   });
 });
 
+describe('pickTrack seen in perspective', () => {
+  // Looking down at a ramp: a track's box is skipped only when even its corners on the screen are
+  // out of reach, so a rail seen at a slant is still found near any of its points.
+  const camera = new PerspectiveCamera(50, 4 / 3, 0.1, 100);
+  camera.position.set(0, -6, 4);
+  camera.up.set(0, 0, 1);
+  camera.lookAt(0, 0, 0);
+  camera.updateMatrixWorld();
+  const ramp = Array.from({ length: 41 }, (_, i) => new Vector3(-2 + i * 0.1, 2 - i * 0.05, i * 0.02));
+  const far = new Map([
+    [4, [ramp]],
+    [5, [line([-3, -2], [-2.5, -2])]],
+  ]);
+  it.each([
+    { along: 5, dy: 0, picked: 4 },
+    { along: 35, dy: 8, picked: 4 },
+    { along: 35, dy: 14, picked: null },
+  ])('$dy px from the point $along of the ramp: $picked', ({ along, dy, picked }) => {
+    const on = toScreen(ramp[along] as Vector3, camera, size) as { x: number; y: number };
+    expect(pickTrack(far, camera, size, { x: on.x, y: on.y - dy })).toBe(picked);
+  });
+});
+
 describe('boxSelect', () => {
   const cases = [
     { from: { x: 250, y: 50 }, to: { x: 550, y: 350 }, selected: [], ids: [1, 2], why: 'both rails wholly inside' },
@@ -67,5 +90,25 @@ describe('boxSelect', () => {
   ];
   it.each(cases)('$why', ({ from, to, selected, ids }) => {
     expect(boxSelect(tracks, planCamera(), ndcRect(from, to, size), selected)).toEqual(ids);
+  });
+});
+
+describe('pickOutline', () => {
+  // A field (x 0..2, y 0..1), a house inside it (x 0.5..1, y 0.25..0.75), and a fence along y = -1.
+  const area = (id: number, x0: number, y0: number, x1: number, y1: number): WorldOutline => ({
+    id,
+    points: line([x0, y0], [x1, y0], [x1, y1], [x0, y1]),
+    closed: true,
+  });
+  const outlines = [area(1, 0, 0, 2, 1), area(2, 0.5, 0.25, 1, 0.75), { id: 3, points: line([0, -1], [2, -1]), closed: false }];
+  it.each([
+    { at: { x: 475, y: 250 }, picked: 2, why: 'inside the house and the field: the smaller' },
+    { at: { x: 550, y: 250 }, picked: 1, why: 'inside the field alone' },
+    { at: { x: 395, y: 250 }, picked: 1, why: '5 px outside the field' },
+    { at: { x: 385, y: 250 }, picked: null, why: '15 px outside the field' },
+    { at: { x: 500, y: 408 }, picked: 3, why: '8 px from the fence' },
+    { at: { x: 500, y: 415 }, picked: null, why: '15 px from the fence' },
+  ])('$why', ({ at, picked }) => {
+    expect(pickOutline(outlines, planCamera(), size, at)).toBe(picked);
   });
 });

@@ -72,16 +72,86 @@ export function distanceToSegment(p: ScreenPoint, a: ScreenPoint, b: ScreenPoint
 /** The smallest screen distance from the pointer to a polyline; a point behind the camera breaks the line. */
 function screenDistance(lines: readonly Vector3[][], e: Projection, size: ScreenSize, pointer: ScreenPoint): number {
   let best = Infinity;
+  const a: ScreenPoint = { x: 0, y: 0 };
+  const b: ScreenPoint = { x: 0, y: 0 };
   for (const line of lines) {
-    let previous: ScreenPoint | null = null;
+    let previous = false;
     for (const point of line) {
-      const screen = screenOf(point, e, size);
-      if (screen && previous) best = Math.min(best, distanceToSegment(pointer, previous, screen));
-      else if (screen && line.length === 1) best = Math.min(best, Math.hypot(pointer.x - screen.x, pointer.y - screen.y));
-      previous = screen;
+      const ndc = toNdc(point, e);
+      if (!ndc) {
+        previous = false;
+        continue;
+      }
+      b.x = ((ndc.x + 1) / 2) * size.width;
+      b.y = ((1 - ndc.y) / 2) * size.height;
+      if (previous) best = Math.min(best, distanceToSegment(pointer, a, b));
+      else if (line.length === 1) best = Math.min(best, Math.hypot(pointer.x - b.x, pointer.y - b.y));
+      a.x = b.x;
+      a.y = b.y;
+      previous = true;
     }
   }
   return best;
+}
+
+interface Bounds {
+  min: [number, number, number];
+  max: [number, number, number];
+}
+
+// The polylines of a track are rebuilt, not changed, when the track changes: their bounds hold.
+const boundsOf = new WeakMap<readonly Vector3[][], Bounds>();
+
+function worldBounds(lines: readonly Vector3[][]): Bounds {
+  const known = boundsOf.get(lines);
+  if (known) return known;
+  const bounds: Bounds = { min: [Infinity, Infinity, Infinity], max: [-Infinity, -Infinity, -Infinity] };
+  for (const line of lines) {
+    for (const p of line) {
+      bounds.min = [Math.min(bounds.min[0], p.x), Math.min(bounds.min[1], p.y), Math.min(bounds.min[2], p.z)];
+      bounds.max = [Math.max(bounds.max[0], p.x), Math.max(bounds.max[1], p.y), Math.max(bounds.max[2], p.z)];
+    }
+  }
+  boundsOf.set(lines, bounds);
+  return bounds;
+}
+
+const corner = { x: 0, y: 0, z: 0 } as Vector3;
+const boxOut: NdcRect = { x0: 0, y0: 0, x1: 0, y1: 0 };
+
+/**
+ * A track's box in normalised device coordinates (shared object): every point of the track lies
+ * within it. None when a corner lies outside the clip depth, as it cannot be placed then.
+ */
+function ndcBox(lines: readonly Vector3[][], e: Projection): NdcRect | null {
+  const { min, max } = worldBounds(lines);
+  if (!Number.isFinite(min[0])) return null;
+  boxOut.x0 = boxOut.y0 = Infinity;
+  boxOut.x1 = boxOut.y1 = -Infinity;
+  for (let i = 0; i < 8; i += 1) {
+    corner.x = i & 1 ? max[0] : min[0];
+    corner.y = i & 2 ? max[1] : min[1];
+    corner.z = i & 4 ? max[2] : min[2];
+    const ndc = toNdc(corner, e);
+    if (!ndc) return null;
+    boxOut.x0 = Math.min(boxOut.x0, ndc.x);
+    boxOut.y0 = Math.min(boxOut.y0, ndc.y);
+    boxOut.x1 = Math.max(boxOut.x1, ndc.x);
+    boxOut.y1 = Math.max(boxOut.y1, ndc.y);
+  }
+  return boxOut;
+}
+
+/** Whether a track's box, on the screen, is farther than `reach` from the pointer: then none of its points can be nearer. */
+function beyondReach(lines: readonly Vector3[][], e: Projection, size: ScreenSize, pointer: ScreenPoint, reach: number): boolean {
+  const box = ndcBox(lines, e);
+  if (!box) return false;
+  // NDC y grows upwards, screen y downwards.
+  const x0 = ((box.x0 + 1) / 2) * size.width;
+  const x1 = ((box.x1 + 1) / 2) * size.width;
+  const y0 = ((1 - box.y1) / 2) * size.height;
+  const y1 = ((1 - box.y0) / 2) * size.height;
+  return pointer.x < x0 - reach || pointer.x > x1 + reach || pointer.y < y0 - reach || pointer.y > y1 + reach;
 }
 
 /** The track nearest the pointer within the pick distance (a later equal distance wins), else null. */
@@ -96,6 +166,7 @@ export function pickTrack(
   let bestDistance = Infinity;
   const e = projection(camera);
   for (const [id, lines] of polylines) {
+    if (beyondReach(lines, e, size, pointer, maxPixels)) continue;
     const distance = screenDistance(lines, e, size, pointer);
     if (distance <= maxPixels && distance <= bestDistance) {
       bestId = id;
@@ -134,6 +205,13 @@ export function boxSelect(
   const e = projection(camera);
   for (const [id, lines] of polylines) {
     if (skip.has(id)) continue;
+    // The track's box settles most tracks without a look at each point.
+    const box = ndcBox(lines, e);
+    if (box && (box.x1 < rect.x0 || box.x0 > rect.x1 || box.y1 < rect.y0 || box.y0 > rect.y1)) continue;
+    if (box && box.x0 >= rect.x0 && box.x1 <= rect.x1 && box.y0 >= rect.y0 && box.y1 <= rect.y1) {
+      inside.push(id);
+      continue;
+    }
     if (lines.every((line) => line.every((point) => enclosed(point, e, rect)))) inside.push(id);
   }
   return inside.sort((a, b) => a - b);
@@ -142,4 +220,68 @@ export function boxSelect(
 function enclosed(point: Vector3, e: Projection, rect: NdcRect): boolean {
   const ndc = toNdc(point, e);
   return ndc !== null && ndc.x >= rect.x0 && ndc.x <= rect.x1 && ndc.y >= rect.y0 && ndc.y <= rect.y1;
+}
+
+/** A scenery object's outline in the world: closed when it bounds an area. */
+export interface WorldOutline {
+  id: number;
+  points: Vector3[];
+  closed: boolean;
+}
+
+function insidePolygon(p: ScreenPoint, polygon: readonly ScreenPoint[]): boolean {
+  let inside = false;
+  for (let i = 0, j = polygon.length - 1; i < polygon.length; j = i, i += 1) {
+    const a = polygon[i] as ScreenPoint;
+    const b = polygon[j] as ScreenPoint;
+    if (a.y > p.y !== b.y > p.y && p.x < ((b.x - a.x) * (p.y - a.y)) / (b.y - a.y) + a.x) inside = !inside;
+  }
+  return inside;
+}
+
+function screenArea(polygon: readonly ScreenPoint[]): number {
+  let twice = 0;
+  for (let i = 0, j = polygon.length - 1; i < polygon.length; j = i, i += 1) {
+    const a = polygon[i] as ScreenPoint;
+    const b = polygon[j] as ScreenPoint;
+    twice += (b.x + a.x) * (b.y - a.y);
+  }
+  return Math.abs(twice) / 2;
+}
+
+/**
+ * The object under the pointer: inside a closed outline counts as on it, else its edges (or its
+ * point) must be within reach. The smallest area wins, then the nearest; an outline with a point
+ * outside the clip depth is left out.
+ */
+export function pickOutline(
+  outlines: Iterable<WorldOutline>,
+  camera: Camera,
+  size: ScreenSize,
+  pointer: ScreenPoint,
+  maxPixels = PICK_DISTANCE_PX,
+): number | null {
+  const e = projection(camera);
+  let best: { id: number; area: number; distance: number } | null = null;
+  for (const outline of outlines) {
+    const points: ScreenPoint[] = [];
+    for (const p of outline.points) {
+      const s = screenOf(p, e, size);
+      if (!s) break;
+      points.push(s);
+    }
+    if (points.length === 0 || points.length < outline.points.length) continue;
+    const closed = outline.closed && points.length >= 3;
+    let distance = Infinity;
+    if (closed && insidePolygon(pointer, points)) distance = 0;
+    else if (points.length === 1) distance = Math.hypot(pointer.x - (points[0] as ScreenPoint).x, pointer.y - (points[0] as ScreenPoint).y);
+    else {
+      const edges = closed ? points.length : points.length - 1;
+      for (let i = 0; i < edges; i += 1) distance = Math.min(distance, distanceToSegment(pointer, points[i] as ScreenPoint, points[(i + 1) % points.length] as ScreenPoint));
+    }
+    if (distance > maxPixels) continue;
+    const area = closed ? screenArea(points) : 0;
+    if (!best || area < best.area || (area === best.area && distance < best.distance)) best = { id: outline.id, area, distance };
+  }
+  return best?.id ?? null;
 }

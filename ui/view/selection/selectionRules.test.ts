@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { badgePosition, boxSelectionAllowed, clickOutcome, trackPickingAllowed, unionSelection } from './selectionRules';
+import { badgePosition, boxResult, boxSelectionAllowed, clickOutcome, trackPickingAllowed, unionSelection, type BoxList } from './selectionRules';
 
 const idle = { appMode: 'Edit', sceneryTool: null, creationMode: null, selectedTrackDef: null, pathEditingTrackId: null, dragging: false };
 
@@ -46,5 +46,21 @@ describe('the count badge stays inside the canvas', () => {
     { pointer: { x: 100, y: 580 }, at: { x: 114, y: 530 } },
   ])('$pointer', ({ pointer, at }) => {
     expect(badgePosition(pointer, canvas)).toEqual(at);
+  });
+});
+
+describe('boxResult', () => {
+  const tracks = (...ids: number[]): BoxList => ({ kind: 'track', ids });
+  const scenery = (...ids: number[]): BoxList => ({ kind: 'scenery', ids });
+  it.each([
+    { why: 'tracks boxed, no scenery to fall back on', main: tracks(1, 2), fallback: null, chosen: tracks(1, 2), key: 'track.box_selection_count', count: 2 },
+    { why: 'nothing boxed, no scenery', main: tracks(), fallback: null, chosen: tracks(), key: 'track.box_selection_count', count: 0 },
+    { why: 'tracks boxed over scenery: the tracks only', main: tracks(3), fallback: scenery(7), chosen: tracks(3), key: 'track.box_selection_count', count: 1 },
+    { why: 'no track boxed: the objects', main: tracks(), fallback: scenery(7, 8), chosen: scenery(7, 8), key: 'scenery.box_selection_count', count: 2 },
+    { why: 'scenery in hand: the objects first', main: scenery(7), fallback: tracks(3), chosen: scenery(7), key: 'scenery.box_selection_count', count: 1 },
+    { why: 'scenery in hand, only tracks boxed', main: scenery(), fallback: tracks(3), chosen: tracks(3), key: 'track.box_selection_count', count: 1 },
+    { why: 'neither boxed', main: tracks(), fallback: scenery(), chosen: tracks(), key: 'scenery.box_selection_empty', count: 0 },
+  ])('$why', ({ main, fallback, chosen, key, count }) => {
+    expect(boxResult(main, fallback)).toEqual({ chosen, badge: { key, count } });
   });
 });

@@ -61,3 +61,24 @@ export function badgePosition(
   const y = pointer.y + 14 + badge.height > canvas.height ? pointer.y - 14 - badge.height : pointer.y + 14;
   return { x: Math.max(0, x), y: Math.max(0, y) };
 }
+
+export type BoxKind = 'track' | 'scenery';
+
+export interface BoxList {
+  kind: BoxKind;
+  ids: number[];
+}
+
+/**
+ * Which of the box's two lists it selects, and what its badge says: the main list (scenery when
+ * scenery is in hand, else tracks) unless it is empty and the other one, when there is one, has
+ * some.
+ */
+export function boxResult(main: BoxList, fallback: BoxList | null): { chosen: BoxList; badge: { key: string; count: number } } {
+  const countKey = (kind: BoxKind) => (kind === 'track' ? 'track.box_selection_count' : 'scenery.box_selection_count');
+  if (main.ids.length === 0 && fallback) {
+    if (fallback.ids.length > 0) return { chosen: fallback, badge: { key: countKey(fallback.kind), count: fallback.ids.length } };
+    return { chosen: main, badge: { key: 'scenery.box_selection_empty', count: 0 } };
+  }
+  return { chosen: main, badge: { key: countKey(main.kind), count: main.ids.length } };
+}

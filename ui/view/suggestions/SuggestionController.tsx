@@ -12,6 +12,9 @@ import { placeTrack, type PlaceableDefinition } from '../placement/placeTrack';
 import { freePorts, type Connection, type FreePort } from '../placement/snapping';
 import { SCENE_PER_MM, trackProfile } from '../scene';
 import { sameNodes } from '../flex/flexEnds';
+import { ghostPointer, rememberPointer } from '../placement/ghostPin';
+import type { Baseboard } from '../baseboard/baseboardGeometry';
+import { edgeCheck } from './edgeWarning';
 import { overlapCheck } from './overlap';
 import { placementSignature, suggestContinuations, type SuggestionPiece } from './suggestContinuations';
 import { nextPlacement } from './tabPlacement';
@@ -30,6 +33,8 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
   const store = useEditStore();
   const laying = useEditState((s) => s.appMode === 'Edit' && s.selectedTrackDef !== null);
   const connections = useMirror((m) => m.infra.connections) as unknown as Connection[] | undefined;
+  const baseboard = useMirror((m) => m.baseboard) as unknown as Baseboard | null | undefined;
+  const projectScale = useEditState((s) => (s.projectMetadata as { scale?: unknown } | null)?.scale ?? null);
   const { anchor, lastDefId, query, preferredDefId, preferredPortId } = useSuggestionStore(
     useShallow((s) => ({ anchor: s.anchor, lastDefId: s.lastDefId, query: s.query, preferredDefId: s.preferredDefId, preferredPortId: s.preferredPortId })),
   );
@@ -41,6 +46,22 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
     if (!laying && s.anchor !== null) s.clear();
   }, [laying]);
 
+  // An anchor whose track went away (deleted, undone, another project) leaves nothing to continue:
+  // kept, it would still narrow the library to the pieces of a layout no longer there. A track
+  // just laid is the anchor before the mirror shows it, so only a track seen and then gone counts.
+  const seenAnchorTrack = useRef<number | null>(null);
+  useEffect(() => {
+    if (!anchor) {
+      seenAnchorTrack.current = null;
+      return;
+    }
+    if (tracks.some((t) => t.id === anchor.track)) seenAnchorTrack.current = anchor.track;
+    else if (seenAnchorTrack.current === anchor.track) {
+      seenAnchorTrack.current = null;
+      useSuggestionStore.getState().clear();
+    }
+  }, [anchor, tracks]);
+
   useEffect(() => {
     const s = useSuggestionStore.getState();
     if (!laying || !anchor || !free.some((f) => isAnchor(f, anchor))) {
@@ -49,12 +70,13 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
     }
     const definitions = infra.definitions as Record<string, SuggestionPiece> | undefined;
     const anchorTrack = tracks.find((t) => t.id === anchor.track);
-    const scale = anchorTrack ? definitions?.[String(anchorTrack.definition)]?.scale : undefined;
+    const scale = (anchorTrack ? definitions?.[String(anchorTrack.definition)]?.scale : undefined) ?? projectScale;
     const overlaps = overlapCheck(tracks, infra, trackProfile(scale).gauge / SCENE_PER_MM);
+    const edge = edgeCheck(baseboard, infra, projectScale);
     s.setCandidates(
-      suggestContinuations({ anchor, tracks, catalogue: infra as never, free, lastDefId, query, preferredDefId, preferredPortId, overlaps }),
+      suggestContinuations({ anchor, tracks, catalogue: infra as never, free, lastDefId, query, preferredDefId, preferredPortId, overlaps, edge }),
     );
-  }, [laying, anchor, free, tracks, infra, lastDefId, query, preferredDefId, preferredPortId]);
+  }, [laying, anchor, free, tracks, infra, lastDefId, query, preferredDefId, preferredPortId, baseboard, projectScale]);
 
   // A flexible track at the anchor is shaped before the next piece is laid at its end.
   useEffect(() => {
@@ -76,8 +98,12 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
     else if (s.query === '') s.clear();
   }, [layWhenShaped, tracks]);
 
-  // The current suggestion is the piece in hand.
+  // The current suggestion is the piece in hand; the ghost keeps to it while the pointer stays put.
   const current = useSuggestionStore((s) => s.candidates[s.index] ?? null);
+  const currentKey = current && anchor ? `${anchor.track}:${anchor.port}:${current.defId}:${current.ghostPortId}` : null;
+  useEffect(() => {
+    if (currentKey !== null) rememberPointer();
+  }, [currentKey]);
   useEffect(() => {
     if (!current) return;
     const chosen = store.getState().selectedTrackDef as { id?: number } | null;
@@ -119,13 +145,22 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
           metaKey: event.metaKey,
           shiftKey: event.shiftKey,
           inTextField: isTextField(document.activeElement),
+          inRadiusBar: document.activeElement?.closest('[data-flex-radius-bar]') != null,
         },
         { hasAnchor: s.anchor !== null, candidates: s.candidates.length, query: s.query, shaping: s.shapingTrackId !== null },
       );
       if (!action) return;
+      // Aimed by the pointer at a port, the ghost keeps its own arrows, Enter and Tab.
+      const aimed = ghostPointer.snapped && !s.pinned;
+      if (aimed && (action.kind === 'step' || action.kind === 'lay' || action.kind === 'tab')) return;
       event.preventDefault();
       event.stopImmediatePropagation();
+      if (action.kind === 'focus-radius') {
+        focusRadiusField();
+        return;
+      }
       // A suggestion taken by key is the one the ghost shows from now on.
+      rememberPointer();
       if (action.kind !== 'clear') s.setPinned(true);
       if (action.kind === 'select') s.select(action.index);
       else if (action.kind === 'step') s.step(action.delta);
@@ -139,6 +174,14 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
   }, [laying]);
 
   return null;
+}
+
+/** Alt+R: the radius field of the bar, its text selected for typing over. */
+function focusRadiusField() {
+  const input = document.querySelector<HTMLInputElement>('[data-flex-radius-bar] [data-flex-radius-input]');
+  if (!input || input.disabled) return;
+  input.focus();
+  input.select();
 }
 
 /**

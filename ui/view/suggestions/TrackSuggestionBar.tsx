@@ -46,8 +46,7 @@ export function TrackSuggestionBar() {
       {shapingTrackId !== null ? (
         <FlexRadiusField
           key={shapingTrackId}
-          trackId={shapingTrackId}
-          anchorPort={anchor.track === shapingTrackId ? anchor.port : null}
+          variant="bar"
           onFinish={() => store().clear()}
           onLayNext={(track, path) => store().setLayWhenShaped({ track, path })}
         />

@@ -2,6 +2,7 @@ import { bench, describe } from 'vitest';
 
 import type { PlacedTrack } from '../geometry';
 import { freePorts } from '../placement/snapping';
+import { edgeCheck } from './edgeWarning';
 import { overlapCheck } from './overlap';
 import { suggestContinuations } from './suggestContinuations';
 
@@ -71,9 +72,16 @@ const input = {
   overlaps,
 };
 
+// A baseboard round the rows, with its margins.
+const board = { outline: [{ x: -300, y: -300 }, { x: 8300, y: -300 }, { x: 8300, y: 3300 }, { x: -300, y: 3300 }], margin: 50 };
+const edge = edgeCheck(board, catalogue, 'HO');
+
 describe('next-rail suggestions over a catalogue of 325 pieces', () => {
   bench('rank the continuations of a free port', () => {
     suggestContinuations(input);
+  });
+  bench('rank them with the baseboard edge check too', () => {
+    suggestContinuations({ ...input, edge });
   });
   bench('rank them without the overlap check', () => {
     suggestContinuations({ ...input, overlaps: null });

@@ -2,6 +2,8 @@ import { describe, expect, it } from 'vitest';
 
 import type { PlacedTrack } from '../geometry';
 import { freePorts, type Connection } from '../placement/snapping';
+import { edgeCheck } from './edgeWarning';
+import { overlapCheck } from './overlap';
 import { suggestContinuations, type SuggestionInput } from './suggestContinuations';
 
 // A small N-scale series: a 100 mm straight, a 30° curve of radius 360 mm, and a turnout whose
@@ -125,6 +127,33 @@ describe('suggestContinuations', () => {
       ['SL-E391F', null],
       ['SL-E100', 'overlaps'],
     ]);
+  });
+
+  // The anchor straight from x = 0 to 100; the next straight would end at x = 200, the curve at
+  // x = 280, y = 48 (both 7.5 mm wide each side in N).
+  it.each([
+    { name: 'a board the curve runs off', right: 250, top: 1000, margin: 10, straight: null, curve: 'off_baseboard' },
+    { name: 'a board whose margin the straight enters', right: 250, top: 1000, margin: 60, straight: 'edge_margin', curve: 'off_baseboard' },
+    { name: 'a board the curve leaves sideways', right: 1000, top: 30, margin: 0, straight: null, curve: 'off_baseboard' },
+    { name: 'a roomy board', right: 1000, top: 1000, margin: 50, straight: null, curve: null },
+  ])('on $name, the baseboard edge check warns of it and lists it after the clean ones', ({ right, top, margin, straight, curve }) => {
+    const board = { outline: [{ x: -100, y: -200 }, { x: right, y: -200 }, { x: right, y: top }, { x: -100, y: top }], margin };
+    const list = suggestContinuations(
+      input([track(1, 1, 0, 0)], { track: 1, port: 12 }, { edge: edgeCheck(board, catalogue as never, 'N') }),
+    );
+    const warning = (reference: string) => list.find((s) => s.reference === reference)?.warning ?? null;
+    expect([warning('SL-E100'), warning('SL-E360')]).toEqual([straight, curve]);
+    const clean = list.filter((s) => s.warning === null).length;
+    expect(list.slice(clean).every((s) => s.warning !== null)).toBe(true);
+  });
+
+  it('tests the overlap at the height of the anchor, up a ramp too', () => {
+    // Both tracks 100 mm up, a straight waiting 50 mm ahead of the anchor.
+    const up = (t: PlacedTrack): PlacedTrack => ({ ...t, port_altitudes: { '11': 100, '12': 100 } });
+    const tracks = [up(track(1, 1, 0, 0)), up(track(2, 1, 150, 0))];
+    const overlaps = overlapCheck(tracks, catalogue as never, 9);
+    const list = suggestContinuations(input(tracks, { track: 1, port: 12 }, { overlaps }));
+    expect(list.find((s) => s.reference === 'SL-E100')).toMatchObject({ warning: 'overlaps', altitude: 100 });
   });
 
   it('offers nothing for an anchor that is no longer a free port', () => {

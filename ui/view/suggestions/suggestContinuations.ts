@@ -49,6 +49,8 @@ export interface SuggestionInput {
   preferredPortId: number | null;
   /** The overlap check: whether the piece's rails would lie on another track. */
   overlaps?: ((piece: PlacedTrack, ignore: ReadonlySet<number>, near: Vector3[]) => boolean) | null;
+  /** The baseboard edge check: none without a baseboard. */
+  edge?: ((piece: PlacedTrack) => 'off_baseboard' | 'edge_margin' | null) | null;
 }
 
 const DEG = Math.PI / 180;
@@ -85,6 +87,79 @@ function pathThrough(
   return through[0] ?? null;
 }
 
+/** What a piece is, whatever the layout: worked out once per catalogue, as it is asked for. */
+interface PieceFacts {
+  branch: boolean;
+  diverging: number[];
+  /** The reference in the search's terms. */
+  searchReference: string;
+  /** The piece's place in the reference order: equal for references that compare equal. */
+  referenceRank: number;
+  ports: { id: number; local: Vector3; rotation: number }[];
+  /** By ghost port: the path through it and the way it turns. */
+  through: Map<number, { path: PathLike | null; turn: Turn; radius: number | null }>;
+}
+
+interface CatalogueFacts {
+  paths: ViewCatalogue['paths'];
+  ports: ViewCatalogue['ports'];
+  pieces: Map<number, PieceFacts>;
+  ranks: Map<string, number> | null;
+}
+
+const factsByCatalogue = new WeakMap<object, CatalogueFacts>();
+
+// The mirror replaces its tables rather than changing them, so a table seen before holds the same pieces.
+function catalogueFacts(catalogue: ViewCatalogue): CatalogueFacts {
+  const key = catalogue.definitions ?? EMPTY_TABLE;
+  const known = factsByCatalogue.get(key);
+  if (known && known.paths === catalogue.paths && known.ports === catalogue.ports) return known;
+  const facts: CatalogueFacts = { paths: catalogue.paths, ports: catalogue.ports, pieces: new Map(), ranks: null };
+  factsByCatalogue.set(key, facts);
+  return facts;
+}
+
+const EMPTY_TABLE = {};
+
+function referenceRanks(definitions: Record<string, SuggestionPiece>): Map<string, number> {
+  const references = [...new Set(Object.values(definitions).map((d) => d.reference))].sort(compareText);
+  const ranks = new Map<string, number>();
+  let rank = 0;
+  references.forEach((reference, i) => {
+    if (i > 0 && compareText(references[i - 1] as string, reference) !== 0) rank += 1;
+    ranks.set(reference, rank);
+  });
+  return ranks;
+}
+
+function pieceFacts(definition: SuggestionPiece, catalogue: ViewCatalogue, facts: CatalogueFacts): PieceFacts {
+  const known = facts.pieces.get(definition.id);
+  if (known) return known;
+  facts.ranks ??= referenceRanks((catalogue.definitions ?? {}) as Record<string, SuggestionPiece>);
+  const branch = isBranch(definition);
+  const diverging = divergingPaths(definition, catalogue);
+  const ports = (definition.ports ?? []).flatMap((id) => {
+    const p = catalogue.ports?.[String(id)];
+    return p ? [{ id, local: new Vector3(p.position.x * SCENE_PER_MM, p.position.y * SCENE_PER_MM, 0), rotation: p.rotation * DEG }] : [];
+  });
+  const through = new Map<number, { path: PathLike | null; turn: Turn; radius: number | null }>();
+  for (const ghostPort of definition.ports ?? []) {
+    const path = pathThrough(definition, ghostPort, catalogue, diverging);
+    const turn: Turn = branch ? 'branch' : path ? turnOf(headingChange(ghostPort, otherEnd(path, ghostPort), catalogue)) : 'straight';
+    through.set(ghostPort, { path, turn, radius: path ? turnoutPathRadius(definition, path.id, catalogue) : null });
+  }
+  const made: PieceFacts = {
+    branch,
+    diverging,
+    searchReference: normaliseSearchText(definition.reference),
+    referenceRank: facts.ranks.get(definition.reference) ?? 0,
+    ports,
+    through,
+  };
+  facts.pieces.set(definition.id, made);
+  return made;
+}
+
 function turnOf(angle: number): Turn {
   if (Math.abs(angle) < STRAIGHT_TOLERANCE) return 'straight';
   return angle > 0 ? 'left' : 'right';
@@ -103,6 +178,7 @@ const portKey = (p: PortReference) => `${p.track}:${p.port}`;
 const isBranch = (d: SuggestionPiece) => d.track_type === 'Turnout' || (d.ports?.length ?? 0) > 2;
 
 interface Ranked extends Suggestion {
+  referenceRank: number;
   laid: number;
   lengthGap: number;
   /** Worked out only for the candidates walked when keeping the best. */
@@ -117,7 +193,7 @@ function compareRanked(a: Ranked, b: Ranked): number {
     Math.round(b.score) - Math.round(a.score) ||
     b.laid - a.laid ||
     a.lengthGap - b.lengthGap ||
-    compareText(a.reference, b.reference) ||
+    a.referenceRank - b.referenceRank ||
     b.score - a.score ||
     a.ghostPortId - b.ghostPortId
   );
@@ -148,44 +224,45 @@ export function suggestContinuations(input: SuggestionInput): Suggestion[] {
 
   const considered = consideredDefinitions(Object.values(definitions), anchorDef, input);
   const others = portGrid(free.filter((f) => portKey(f.pr) !== portKey(anchor)));
+  const facts = catalogueFacts(catalogue);
+  const asking = query.trim() !== '';
   const ranked: Ranked[] = [];
   for (const definition of considered) {
-    const branch = isBranch(definition);
-    const diverging = divergingPaths(definition, catalogue);
+    const piece = pieceFacts(definition, catalogue, facts);
+    const { branch } = piece;
+    const searched = normalisedQuery !== '' && piece.searchReference.startsWith(normalisedQuery);
+    const laid = laidCount.get(definition.id) ?? 0;
     for (const ghostPort of definition.ports ?? []) {
-      const local = catalogue.ports?.[String(ghostPort)];
-      if (!local) continue;
-      const mated = mateToPort(new Vector3(local.position.x * SCENE_PER_MM, local.position.y * SCENE_PER_MM, 0), local.rotation * DEG, anchorFree);
+      const ghost = piece.ports.find((p) => p.id === ghostPort);
+      if (!ghost) continue;
+      const mated = mateToPort(ghost.local, ghost.rotation, anchorFree);
       const pos = mated.pos.setZ(0);
-      const worldPorts = (definition.ports ?? []).flatMap((id) => {
-        const p = catalogue.ports?.[String(id)];
-        if (!p) return [];
-        const position = turned(new Vector3(p.position.x * SCENE_PER_MM, p.position.y * SCENE_PER_MM, 0), mated.rotation).add(pos);
+      const worldPorts = piece.ports.map(({ id, local, rotation }) => {
+        const position = turned(local, mated.rotation).add(pos);
         position.z = altitude * SCENE_PER_MM;
-        return [{ id, position, rotation: mated.rotation + p.rotation * DEG }];
+        return { id, position, rotation: mated.rotation + rotation };
       });
       let score = 0;
       let reason: Reason | null = null;
       const closes: PortReference[] = [];
       for (const port of worldPorts) {
         if (port.id === ghostPort) continue;
-        const meeting = others
-          .near(port.position)
-          .find((f) => f.worldPos.distanceTo(port.position) <= CLOSE_MM * SCENE_PER_MM && facing(port.rotation, f.worldRot, CLOSE_ANGLE));
+        const meeting = others.find(
+          port.position,
+          (f) => f.worldPos.distanceTo(port.position) <= CLOSE_MM * SCENE_PER_MM && facing(port.rotation, f.worldRot, CLOSE_ANGLE),
+        );
         if (!meeting) continue;
         closes.push(meeting.pr);
         score += 100;
         reason = 'closes';
       }
-      const path = pathThrough(definition, ghostPort, catalogue, diverging);
-      const turn: Turn = branch ? 'branch' : path ? turnOf(headingChange(ghostPort, otherEnd(path, ghostPort), catalogue)) : 'straight';
+      const { path, turn, radius } = piece.through.get(ghostPort) ?? { path: null, turn: branch ? 'branch' : 'straight', radius: null };
       if (definition.id === anchorDef.id && !branch) {
         if (turn === anchorTurn) {
           score += 30;
           reason ??= 'continues';
         } else score += 4;
       } else if (!branch && anchorRadius !== null && Number.isFinite(anchorRadius) && turn === anchorTurn) {
-        const radius = path ? turnoutPathRadius(definition, path.id, catalogue) : null;
         if (radius !== null && Math.abs(radius - anchorRadius) <= 0.5) score += 8;
       } else if (!branch && turn === 'straight' && anchorTurn === 'straight') {
         score += 6;
@@ -195,7 +272,7 @@ export function suggestContinuations(input: SuggestionInput): Suggestion[] {
         reason ??= 'same';
       }
       if (branch) score -= definition.track_type === 'Turnout' ? 12 : 15;
-      if (normalisedQuery && normaliseSearchText(definition.reference).startsWith(normalisedQuery)) score += 20;
+      if (searched) score += 20;
       const preferred = definition.id === input.preferredDefId;
       if (preferred) score += ghostPort === input.preferredPortId ? 2000 : 1000;
       if (goal && path) {
@@ -206,6 +283,7 @@ export function suggestContinuations(input: SuggestionInput): Suggestion[] {
         defId: definition.id,
         label: definition.label,
         reference: definition.reference,
+        referenceRank: piece.referenceRank,
         ghostPortId: ghostPort,
         pos,
         rotation: mated.rotation,
@@ -216,11 +294,11 @@ export function suggestContinuations(input: SuggestionInput): Suggestion[] {
         warning: null,
         flexible: definition.track_type === 'Flexible',
         score,
-        laid: laidCount.get(definition.id) ?? 0,
+        laid,
         lengthGap: Math.abs((path?.length ?? 0) - anchorLength),
         signature: '',
         worldPorts: worldPorts.map((p) => p.position),
-        asked: query.trim() !== '' || preferred,
+        asked: asking || preferred,
       });
     }
   }
@@ -229,7 +307,7 @@ export function suggestContinuations(input: SuggestionInput): Suggestion[] {
 }
 
 /** Free ports by cells of the closing distance, so that a piece's port looks only at its neighbours. */
-function portGrid(ports: readonly FreePort[]): { near(p: Vector3): FreePort[] } {
+function portGrid(ports: readonly FreePort[]): { find(p: Vector3, test: (f: FreePort) => boolean): FreePort | undefined } {
   const cell = CLOSE_MM * SCENE_PER_MM;
   const cells = new Map<number, FreePort[]>();
   // Cells are a few millimetres: a layout spans far fewer than a million of them each way.
@@ -241,12 +319,17 @@ function portGrid(ports: readonly FreePort[]): { near(p: Vector3): FreePort[] } 
     else cells.set(k, [f]);
   }
   return {
-    near(p) {
+    /** The first port of the nine cells round p (row by row) that passes the test. */
+    find(p, test) {
       const cx = Math.floor(p.x / cell);
       const cy = Math.floor(p.y / cell);
-      const found: FreePort[] = [];
-      for (let dx = -1; dx <= 1; dx += 1) for (let dy = -1; dy <= 1; dy += 1) found.push(...(cells.get(key(cx + dx, cy + dy)) ?? []));
-      return found;
+      for (let dx = -1; dx <= 1; dx += 1) {
+        for (let dy = -1; dy <= 1; dy += 1) {
+          const found = cells.get(key(cx + dx, cy + dy))?.find(test);
+          if (found) return found;
+        }
+      }
+      return undefined;
     },
   };
 }
@@ -321,16 +404,19 @@ function signatureOf(points: readonly Vector3[]): string {
 }
 
 function warningOf(candidate: Ranked, input: SuggestionInput, anchorTrack: PlacedTrack, anchorFree: FreePort): Warning | null {
+  const ports = input.catalogue.definitions?.[String(candidate.defId)]?.ports ?? [];
+  // At the anchor's height: a piece drawn on the floor would miss a track it lies on up a ramp.
   const piece: PlacedTrack = {
     id: -1,
     definition: candidate.defId,
     position: { x: candidate.pos.x / SCENE_PER_MM, y: candidate.pos.y / SCENE_PER_MM },
     rotation: candidate.rotation / DEG,
+    port_altitudes: Object.fromEntries(ports.map((id) => [String(id), candidate.altitude])),
   };
   const ignore = new Set([anchorTrack.id, ...candidate.closes.map((c) => c.track)]);
   const closing = input.free.filter((f) => candidate.closes.some((c) => portKey(c) === portKey(f.pr)));
   if (input.overlaps?.(piece, ignore, [anchorFree.worldPos, ...closing.map((f) => f.worldPos)])) return 'overlaps';
-  return null;
+  return input.edge?.(piece) ?? null;
 }
 
 function strip(r: Ranked): Suggestion {

@@ -24,9 +24,19 @@ const cases: { press: SuggestionKeyPress; context: SuggestionKeyContext; action:
   { press: { key: 'é', code: 'Digit2' }, context: searching, action: { kind: 'query', text: 'slé' } },
   { press: { key: 'z', code: 'KeyZ', ctrlKey: true }, context: offered, action: null },
   { press: { key: 'a', code: 'KeyA', inTextField: true }, context: offered, action: null },
+  { press: { key: '2', code: 'Digit2', altKey: true, inTextField: true }, context: offered, action: null },
+  { press: { key: '2', code: 'Digit2', altKey: true, inTextField: true, inRadiusBar: true }, context: { ...offered, shaping: true }, action: { kind: 'select', index: 1 } },
+  { press: { key: '4', code: 'Digit4', altKey: true, inTextField: true, inRadiusBar: true }, context: { ...offered, shaping: true }, action: null },
+  { press: { key: '2', code: 'Digit2', inTextField: true, inRadiusBar: true }, context: { ...offered, shaping: true }, action: null },
   { press: { key: 'Shift', code: 'ShiftLeft', shiftKey: true }, context: offered, action: null },
   { press: { key: 'Enter', code: 'Enter' }, context: { hasAnchor: true, candidates: 0, query: '', shaping: true }, action: { kind: 'clear' } },
   { press: { key: 'Enter', code: 'Enter' }, context: { hasAnchor: true, candidates: 0, query: '', shaping: false }, action: null },
+  // Alt+R reaches the radius field while shaping, from the view or from the bar's own field.
+  { press: { key: '®', code: 'KeyR', altKey: true }, context: { ...offered, shaping: true }, action: { kind: 'focus-radius' } },
+  { press: { key: 'r', code: 'KeyR', altKey: true, inTextField: true, inRadiusBar: true }, context: { ...offered, shaping: true }, action: { kind: 'focus-radius' } },
+  { press: { key: 'r', code: 'KeyR', altKey: true, inTextField: true }, context: { ...offered, shaping: true }, action: null },
+  { press: { key: 'r', code: 'KeyR', altKey: true, ctrlKey: true }, context: { ...offered, shaping: true }, action: null },
+  { press: { key: 'r', code: 'KeyR', altKey: true }, context: offered, action: null },
 ];
 
 describe('suggestionKeyAction', () => {

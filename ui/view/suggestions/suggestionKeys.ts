@@ -10,6 +10,8 @@ export interface SuggestionKeyPress {
   metaKey?: boolean;
   shiftKey?: boolean;
   inTextField?: boolean;
+  /** The focus is in the radius field of the suggestion bar. */
+  inRadiusBar?: boolean;
 }
 
 export interface SuggestionKeyContext {
@@ -25,7 +27,8 @@ export type SuggestionKeyAction =
   | { kind: 'lay' }
   | { kind: 'tab'; delta: 1 | -1 }
   | { kind: 'query'; text: string }
-  | { kind: 'clear' };
+  | { kind: 'clear' }
+  | { kind: 'focus-radius' };
 
 const STEPS: Record<string, 1 | -1> = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
 
@@ -33,12 +36,15 @@ export function suggestionKeyAction(press: SuggestionKeyPress, context: Suggesti
   const mod = Boolean(press.ctrlKey || press.metaKey);
   const plain = !mod && !press.altKey && !press.shiftKey;
   const nothingOffered = context.candidates === 0 && context.query === '';
+  if (context.shaping && press.altKey && !mod && press.code === 'KeyR' && (!press.inTextField || press.inRadiusBar)) return { kind: 'focus-radius' };
   if (context.shaping && nothingOffered && plain && !press.inTextField && (press.key === 'Enter' || press.key === 'Escape')) {
     return { kind: 'clear' };
   }
   if (!context.hasAnchor || nothingOffered) return null;
-  if (mod || press.inTextField) return null;
   const digit = /^Digit([1-9])$/.exec(press.code);
+  // The radius field is a text field, yet Alt and a number still picks the piece laid after the bend.
+  const pickFromBar = press.inRadiusBar && press.altKey && digit;
+  if (mod || (press.inTextField && !pickFromBar)) return null;
   if (press.altKey) {
     if (!digit) return null;
     const index = Number(digit[1]) - 1;

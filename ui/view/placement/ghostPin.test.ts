@@ -1,0 +1,20 @@
+import { describe, expect, it } from 'vitest';
+
+import { ghostPin, type PinInput } from './ghostPin';
+
+const at = (x: number, y: number) => ({ x, y });
+
+describe('ghostPin', () => {
+  it.each<{ name: string; input: PinInput; pinned: boolean; remembered: unknown }>([
+    { name: 'within 80 px of the anchor', input: { pointer: at(79, 0), anchor: at(0, 0), remembered: null }, pinned: true, remembered: null },
+    { name: 'beyond 80 px of the anchor', input: { pointer: at(81, 0), anchor: at(0, 0), remembered: null }, pinned: false, remembered: null },
+    { name: 'far from the anchor, within 30 px of the remembered place', input: { pointer: at(529, 500), anchor: at(0, 0), remembered: at(500, 500) }, pinned: true, remembered: at(500, 500) },
+    { name: 'out of the remembered circle: the place is dropped', input: { pointer: at(531, 500), anchor: at(0, 0), remembered: at(500, 500) }, pinned: false, remembered: null },
+    { name: 'the pointer unknown at the key press: its next place is remembered', input: { pointer: at(300, 300), anchor: null, remembered: 'next' }, pinned: true, remembered: at(300, 300) },
+    { name: 'the pointer never over the canvas, a key pressed', input: { pointer: null, anchor: at(0, 0), remembered: 'next' }, pinned: true, remembered: 'next' },
+    { name: 'the pointer never over the canvas, no key', input: { pointer: null, anchor: at(0, 0), remembered: null }, pinned: false, remembered: null },
+    { name: 'the anchor behind the camera', input: { pointer: at(10, 10), anchor: null, remembered: null }, pinned: false, remembered: null },
+  ])('$name', ({ input, pinned, remembered }) => {
+    expect(ghostPin(input)).toEqual({ pinned, remembered });
+  });
+});

@@ -1,0 +1,46 @@
+// When the placement ghost shows the current next-rail suggestion instead of following the
+// pointer: while the pointer stays near the anchor on the screen, or near where it was when the
+// suggestion last changed or a suggestion key was pressed. Moving away lets the pointer aim again.
+
+export interface ScreenPoint {
+  x: number;
+  y: number;
+}
+
+/** Pixels round the anchor port within which the ghost keeps to the suggestion. */
+export const ANCHOR_REACH_PX = 80;
+/** Pixels round the remembered place. */
+export const REMEMBERED_REACH_PX = 30;
+
+/** The remembered place: a point, or "at the next pointer position" when the pointer was not known yet. */
+export type Remembered = ScreenPoint | 'next' | null;
+
+export interface PinInput {
+  pointer: ScreenPoint | null;
+  anchor: ScreenPoint | null;
+  remembered: Remembered;
+}
+
+/** Whether the ghost is pinned, and the remembered place after this pointer position. */
+export function ghostPin({ pointer, anchor, remembered }: PinInput): { pinned: boolean; remembered: Remembered } {
+  if (!pointer) return { pinned: remembered !== null, remembered };
+  const place = remembered === 'next' ? pointer : remembered;
+  const nearPlace = place !== null && Math.hypot(pointer.x - place.x, pointer.y - place.y) <= REMEMBERED_REACH_PX;
+  const nearAnchor = anchor !== null && Math.hypot(pointer.x - anchor.x, pointer.y - anchor.y) <= ANCHOR_REACH_PX;
+  return { pinned: nearPlace || nearAnchor, remembered: nearPlace ? place : null };
+}
+
+/**
+ * What the ghost and the suggestion keys share: the pointer over the canvas, the remembered place,
+ * and whether the ghost is snapped by the pointer (then the arrows, Enter and Tab are its own).
+ */
+export const ghostPointer: { pointer: ScreenPoint | null; remembered: Remembered; snapped: boolean } = {
+  pointer: null,
+  remembered: null,
+  snapped: false,
+};
+
+/** The pointer's place now is where the ghost keeps to the suggestion. */
+export function rememberPointer() {
+  ghostPointer.remembered = ghostPointer.pointer ?? 'next';
+}
