@@ -7,7 +7,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { click, clickAfterHover, keys, press, typeInto } from './input.mjs';
+import { click, clickAfterHover, keys, pointer, press, typeInto } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -88,6 +88,16 @@ async function steadyCanvas(session) {
     return same ? now : null;
   });
   return rect;
+}
+
+/** Where the 3D camera shows a point of the model (mm) on the page. */
+function onScreen(session, p) {
+  return session.execute(
+    `const { camera } = window.__velmoraView(); const r = document.querySelector('[data-testid="track-canvas"] canvas').getBoundingClientRect();
+     const v = camera.position.clone().set(arguments[0] * 0.01, arguments[1] * 0.01, arguments[2] * 0.01).project(camera);
+     return { x: Math.round(r.left + ((v.x + 1) / 2) * r.width), y: Math.round(r.top + ((1 - v.y) / 2) * r.height) };`,
+    [p.x, p.y, p.z ?? 0],
+  );
 }
 
 async function choosePreset(session, id) {
@@ -247,6 +257,38 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
     await shoot('dark-fr');
     await session.execute("localStorage.removeItem('i18nextLng');");
   });
+
+  it('outlines a selected house at its eaves, a forest over its trees and a fence along its top in 3D', async () => {
+    await answer(session, 'set_camera_state', { cameraState: { is_3d: true, position: [5, -9, 7], target: [-2, 0, 0], zoom: 30 } });
+    await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+    await waitFor('the 3D camera', () => session.read("return window.__velmoraCamera?.().name === 'camera-3d' || null;"));
+    const [house] = await ofType(session, 'House');
+    const [fence] = await ofType(session, 'Fence');
+    const [forest] = await ofType(session, 'Forest');
+    const wall = house.kind.floors * house.kind.floor_height;
+    const corners = forest.kind.outline.map((p) => ({ x: forest.position.x + p.x, y: forest.position.y + p.y }));
+    const targets = [
+      { x: house.position.x, y: house.position.y, z: wall / 2 },
+      { x: fence.position.x + fence.kind.points[1].x / 2, y: fence.position.y + fence.kind.points[1].y / 2, z: 0 },
+      { x: corners.reduce((a, p) => a + p.x, 0) / 3, y: corners.reduce((a, p) => a + p.y, 0) / 3, z: 0 },
+    ];
+    await steadyCanvas(session);
+    const outlines = () => session.read("return window.__velmoraScene?.().filter((n) => n === 'scenery-outline').length ?? 0;");
+    for (const [i, target] of targets.entries()) {
+      const at = await onScreen(session, target);
+      if (i > 0) await keys(session, [{ type: 'keyDown', value: '\uE008' }]);
+      await clickAfterHover(session, at, { hoverMs: 200, settleMs: 600 });
+      if (i > 0) await keys(session, [{ type: 'keyUp', value: '\uE008' }]);
+      await waitFor(`${i + 1} objects outlined`, async () => ((await outlines()) >= i + 1 || null));
+    }
+    mkdirSync(SHOTS, { recursive: true });
+    await steadyCanvas(session);
+    writeFileSync(join(SHOTS, 'scenery-outlines-dark.png'), await session.screenshot());
+    await click(session, '.header-icon-btn[aria-label="Mode Clair"]');
+    await waitFor('the light theme', () => session.execute('return document.querySelector(\'.header-icon-btn[aria-label="Mode Sombre"]\') ? true : null;'));
+    await steadyCanvas(session);
+    writeFileSync(join(SHOTS, 'scenery-outlines-light.png'), await session.screenshot());
+  });
 });
 
 /** Clicks an element found by XPath (a section's head, an option of a list). */
@@ -337,5 +379,33 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
     await waitFor('the light theme', () => session.execute('return !!document.querySelector(\'.header-icon-btn[aria-label="Dark Mode"]\') || null;'));
     await steadyCanvas(session);
     writeFileSync(join(SHOTS, 'structure-piers-light-en.png'), await session.screenshot());
+  });
+
+  it('lays the line being drawn over a hill on the relief', async () => {
+    // A hill 60 mm high across the line, cells 80 to 100 by rows 5 to 35 (x 200 to 400 mm, y -350 to -50).
+    const cols = 21;
+    const rows = 31;
+    const hill = Buffer.alloc(2 * cols * rows);
+    for (let r = 0; r < rows; r += 1) for (let c = 0; c < cols; c += 1) hill.writeInt16LE(Math.round(600 * Math.sin((Math.PI * c) / (cols - 1)) * Math.sin((Math.PI * r) / (rows - 1))), 2 * (r * cols + c));
+    await answer(session, 'apply_terrain_patch', { col: 80, row: 5, cols, rows, heights: hill.toString('base64'), free: Buffer.alloc(cols * rows).toString('base64') });
+    await answer(session, 'set_camera_state', { cameraState: { is_3d: true, position: [3, -12, 6], target: [3, -2, 0], zoom: 30 } });
+    await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+    await waitFor('the 3D camera', () => session.read("return window.__velmoraCamera?.().name === 'camera-3d' || null;"));
+    const title = '.sidebar-section__header[data-category="scenery"] .sidebar-section__title';
+    const expanded = await waitFor('the scenery section', () => session.execute('return document.querySelector(arguments[0])?.getAttribute("aria-expanded") ?? null;', [title]));
+    if (expanded !== 'true') await click(session, title);
+    await choosePreset(session, 'road_asphalt');
+    await steadyCanvas(session);
+    await clickAfterHover(session, await onScreen(session, { x: 150, y: -200 }), { hoverMs: 200, settleMs: 600 });
+    const end = await onScreen(session, { x: 450, y: -200 });
+    await pointer(session, [{ type: 'pointerMove', origin: 'viewport', x: end.x - 3, y: end.y, duration: 0 }, { type: 'pause', duration: 200 }, { type: 'pointerMove', origin: 'viewport', x: end.x, y: end.y, duration: 100 }]);
+    // The line runs 300 mm along the plan whatever the ground does under it.
+    await waitFor('the line to the pointer', () => session.execute('const t = document.querySelector("[data-testid=scenery-draw-length]")?.textContent ?? ""; return /\\b(29[5-9]|30[0-5])\\b/.test(t) || null;'));
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'scenery-draw-hill-light.png'), await session.screenshot());
+    await click(session, '.header-icon-btn[aria-label="Dark Mode"]');
+    await waitFor('the dark theme', () => session.execute('return !!document.querySelector(\'.header-icon-btn[aria-label="Light Mode"]\') || null;'));
+    await pointer(session, [{ type: 'pointerMove', origin: 'viewport', x: end.x, y: end.y, duration: 0 }]);
+    writeFileSync(join(SHOTS, 'scenery-draw-hill-dark.png'), await session.screenshot());
   });
 });

@@ -2,7 +2,7 @@
 // group per object, every tree (single or in a forest) in one instanced batch.
 import { Line } from '@react-three/drei';
 import { useFrame, type ThreeEvent } from '@react-three/fiber';
-import { useLayoutEffect, useMemo, useRef } from 'react';
+import { useContext, useLayoutEffect, useMemo, useRef } from 'react';
 import {
   BufferGeometry,
   ConeGeometry,
@@ -19,12 +19,14 @@ import {
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { sortedLevels, type LevelTable } from '../../state/levelHelpers';
 import { useMirror } from '../../state/mirror';
-import { Colors, SCENE_PER_MM } from '../scene';
+import { SCENE_PER_MM } from '../scene';
+import { ViewOptionsContext } from '../tracks/ViewOptions';
 import { openingCentres, openingsPerFloor } from './house';
 import { movedPose, localFootprint } from './sceneryMove';
 import { useDraped } from '../relief/useDraped';
 import { useSceneryDrag } from './SceneryMoveGizmo';
 import { areaGeometry, fenceSegments, gableGeometry, ribbonGeometry, roadMarkings, roadSkirt, roofGeometry } from './sceneryMeshes';
+import { hasPointHeights, objectOutlines, outlineStyle } from './outlines';
 import { shownLine } from './shapes';
 import { kindPoints, sceneryObjects, type SceneryKind, type SceneryObject, type TreeVariant } from './sceneryTypes';
 import { treeInstances, type TreeInstance } from './trees';
@@ -33,6 +35,8 @@ import { WATER_DRIFT, WATER_TILE, waterNormalMap } from './waterNormals';
 
 const S = SCENE_PER_MM;
 const DEG = Math.PI / 180;
+/** Scene units the selection's lines float over the object's own surfaces. */
+const OUTLINE_LIFT = 0.003;
 
 const WATER_NORMAL_SCALE = new Vector2(0.35, 0.35);
 
@@ -126,7 +130,7 @@ interface ItemProps {
 export function SceneryItem(props: ItemProps) {
   if (props.pickable && !props.handlers) return <PickedItem object={props.object} outline={props.outline ?? null} />;
   const { object, opacity = 1, outline = null, handlers } = props;
-  const base = object.on_terrain || hasPointHeights(object.kind) ? 0 : (object.altitude ?? 0);
+  const base = object.on_terrain || hasPointHeights(object) ? 0 : (object.altitude ?? 0);
   return (
     <group
       name={`scenery-${object.id}`}
@@ -152,31 +156,37 @@ function PickArea({ object }: { object: SceneryObject }) {
   );
 }
 
+/** The object's outlines, each its own line, drawn over everything just above their heights. */
 function Outline({ object, state }: { object: SceneryObject; state: 'selected' | 'hovered' }) {
-  const points = useMemo(() => {
-    const footprint = localFootprint(object);
-    const closed = object.kind.type !== 'Fence';
-    const line = footprint.map((p) => new Vector3(p.x * S, p.y * S, ((p as { z?: number }).z ?? 0) * S + 0.003));
-    if (closed && line.length > 2) line.push(line[0]!.clone());
-    return line;
-  }, [object]);
-  if (points.length < 2) return null;
-  return (
-    <Line
-      points={points}
-      color={Colors.SELECTION}
-      lineWidth={state === 'selected' ? 2.5 : 1.5}
-      transparent={state === 'hovered'}
-      opacity={state === 'hovered' ? 0.6 : 1}
-      depthTest={false}
-      renderOrder={10}
-      raycast={() => null}
-    />
+  const loops = useMemo(
+    () =>
+      objectOutlines(object).map((loop) => {
+        const line = loop.points.map((p) => new Vector3(p.x * S, p.y * S, p.z * S + OUTLINE_LIFT));
+        if (loop.closed && line.length > 2) line.push(line[0]!.clone());
+        return line;
+      }),
+    [object],
   );
-}
-
-function hasPointHeights(kind: SceneryKind): boolean {
-  return kind.type !== 'House' && kind.type !== 'Tree' && kind.type !== 'Lake';
+  const style = outlineStyle(state, useContext(ViewOptionsContext)?.isLightMode ?? true);
+  return (
+    <group name="scenery-outline">
+      {loops.map((points, i) =>
+        points.length < 2 ? null : (
+          <Line
+            key={i}
+            points={points}
+            color={style.color}
+            lineWidth={style.width}
+            transparent={style.opacity < 1}
+            opacity={style.opacity}
+            depthTest={false}
+            renderOrder={10}
+            raycast={() => null}
+          />
+        ),
+      )}
+    </group>
+  );
 }
 
 function KindMesh({ kind, opacity }: { kind: SceneryKind; opacity: number }) {

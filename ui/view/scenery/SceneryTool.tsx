@@ -15,17 +15,21 @@ import { useMirror } from '../../state/mirror';
 import { scaleFactor } from '../../state/units';
 import { SCENE_PER_MM } from '../scene';
 import { useRelief } from '../relief/ReliefProvider';
-import { rayHit } from '../terrain/terrainGrid';
+import { drapedObject } from '../relief/onRelief';
+import { cachedTerrain, rayHit } from '../terrain/terrainGrid';
+import { useMirroredTerrain } from '../terrain/workingTerrain';
 import { useViewOptions } from '../tracks/ViewOptions';
-import { createArgs, drawnKind, turnedBy, withPoint } from './drawRules';
+import { createArgs, drawingLine, drawnKind, toolGround, turnedBy, withPoint } from './drawRules';
 import { findPreset, newSeed, type SceneryPreset } from './presets';
 import { SceneryItem } from './SceneryLayer';
 import { canFinish, lineLength } from './shapes';
-import type { SceneryPoint } from './sceneryTypes';
+import type { SceneryObject, SceneryPoint } from './sceneryTypes';
 
 const CLICK_SLOP_PX = 5;
 const DRAW_COLOR = '#22d3ee';
 const S = SCENE_PER_MM;
+/** Scene units the drawing floats over the ground it lies on. */
+const LIFT = 0.003;
 
 export function SceneryTool() {
   const tool = useEditState((s) => (s.appMode === 'Edit' ? s.sceneryTool : null));
@@ -50,8 +54,13 @@ function ToolFor({ preset }: { preset: SceneryPreset }) {
   const plane = useMemo(() => new Plane(new Vector3(0, 0, 1), -altitude * S), [altitude]);
 
   const relief = useRelief()?.model ?? null;
-  const reliefRef = useRef(relief);
-  reliefRef.current = relief;
+  const shown = useEditState((s) => s.isSceneryShown);
+  const { terrain, baseboard } = useMirroredTerrain();
+  const working = useMemo(() => (!relief && terrain ? cachedTerrain(terrain, baseboard) : null), [relief, terrain, baseboard]);
+  // Off the ground level, or with the terrain hidden, the tools work on a flat plane.
+  const ground = useMemo(() => (onTerrain ? toolGround(relief, working, shown) : null), [onTerrain, relief, working, shown]);
+  const groundRef = useRef(ground);
+  groundRef.current = ground;
   const [seed, setSeed] = useState(() => newSeed());
   const [rotation, setRotation] = useState(0);
   const [points, setPoints] = useState<SceneryPoint[]>([]);
@@ -68,11 +77,11 @@ function ToolFor({ preset }: { preset: SceneryPreset }) {
       const ndc = new Vector2(((event.clientX - rect.left) / rect.width) * 2 - 1, -((event.clientY - rect.top) / rect.height) * 2 + 1);
       raycaster.setFromCamera(ndc, camera);
       // On the ground level the pointer meets the shown relief, else the level's plane.
-      const model = onTerrain ? reliefRef.current : null;
-      if (model) {
+      const shownGround = groundRef.current;
+      if (shownGround) {
         const { origin: o, direction: d } = raycaster.ray;
-        const ground = rayHit(model.effective, { origin: { x: o.x / S, y: o.y / S, z: o.z / S }, direction: { x: d.x, y: d.y, z: d.z } });
-        if (ground) return { x: ground.x, y: ground.y };
+        const hit = rayHit(shownGround.grid, { origin: { x: o.x / S, y: o.y / S, z: o.z / S }, direction: { x: d.x, y: d.y, z: d.z } });
+        if (hit) return { x: hit.x, y: hit.y };
       }
       const hit = raycaster.ray.intersectPlane(plane, new Vector3());
       return hit ? { x: hit.x / S, y: hit.y / S } : null;
@@ -137,29 +146,30 @@ function ToolFor({ preset }: { preset: SceneryPreset }) {
     };
   }, [gl, camera, raycaster, plane, preset, altitude, onTerrain, t]);
 
+  const drape = (object: SceneryObject) => (ground ? drapedObject(object, ground.height, ground.dry) : object);
   if (preset.tool === 'place') {
     if (!hover) return null;
-    return <SceneryItem object={{ id: -1, position: hover, rotation, altitude, on_terrain: onTerrain, kind }} opacity={0.55} />;
+    return <SceneryItem object={drape({ id: -1, position: hover, rotation, altitude, on_terrain: onTerrain, kind })} opacity={0.55} />;
   }
   const drawn = hover ? [...points, hover] : points;
   const closed = preset.tool === 'outline' && drawn.length >= 3;
-  const z = altitude * S + 0.003;
-  const line = drawn.map((p) => new Vector3(p.x * S, p.y * S, z));
-  if (closed) line.push(line[0]!.clone());
+  const flat = altitude * S + LIFT;
+  const height = (p: { x: number; y: number }) => (ground ? ground.height(p.x, p.y) * S + LIFT : flat);
+  const line = drawingLine(drawn, closed, ground?.height ?? null, altitude).map((p) => new Vector3(p.x * S, p.y * S, p.z * S + LIFT));
   const ghost = canFinish(kind.type, drawn) ? drawnKind(kind, drawn, onTerrain ? 0 : altitude) : null;
   const last = drawn[drawn.length - 1];
   return (
     <group name="scenery-draw">
       {line.length >= 2 ? <Line points={line} color={DRAW_COLOR} lineWidth={2} depthTest={false} renderOrder={10} /> : null}
       {points.map((p, i) => (
-        <mesh key={i} position={[p.x * S, p.y * S, z]} renderOrder={10}>
+        <mesh key={i} position={[p.x * S, p.y * S, height(p)]} renderOrder={10}>
           <circleGeometry args={[0.03, 16]} />
           <meshBasicMaterial color={DRAW_COLOR} depthTest={false} />
         </mesh>
       ))}
-      {ghost && drawn[0] ? <SceneryItem object={{ id: -1, position: drawn[0], rotation: 0, on_terrain: onTerrain, kind: ghost }} opacity={0.5} /> : null}
+      {ghost && drawn[0] ? <SceneryItem object={drape({ id: -1, position: drawn[0], rotation: 0, on_terrain: onTerrain, kind: ghost })} opacity={0.5} /> : null}
       {last ? (
-        <Html position={[last.x * S, last.y * S, z]} zIndexRange={[10, 0]} style={{ pointerEvents: 'none' }}>
+        <Html position={[last.x * S, last.y * S, height(last)]} zIndexRange={[10, 0]} style={{ pointerEvents: 'none' }}>
           <div className={error ? 'scenery-draw-label scenery-draw-label--error' : 'scenery-draw-label'} data-testid="scenery-draw-length">
             {error ?? t('scenery.draw.length', { length: Math.round(lineLength(drawn)) })}
           </div>

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
-import { createArgs, drawnKind, turnedBy, withPoint } from './drawRules';
+import type { TerrainGrid } from '../terrain/terrainGrid';
+import { createArgs, drawingLine, drawnKind, toolGround, turnedBy, withPoint } from './drawRules';
 import { findPreset } from './presets';
 
 describe('the place tool', () => {
@@ -38,5 +39,44 @@ describe('the line and outline tools', () => {
     expect(road).toMatchObject({ type: 'Road', points: [{ x: 0, y: 0, z: 0 }, { x: 100, y: 0, z: 0 }] });
     const lake = drawnKind(findPreset('lake')!.make(87, 1), [{ x: 1, y: 1 }, { x: 5, y: 1 }, { x: 5, y: 5 }], 12);
     expect(lake).toMatchObject({ type: 'Lake', outline: [{ x: 0, y: 0, z: 12 }, { x: 4, y: 0, z: 12 }, { x: 4, y: 4, z: 12 }] });
+  });
+});
+
+describe('the drawing line', () => {
+  const hill = (x: number, y: number) => x / 2 + y;
+  const square = [{ x: 0, y: 0 }, { x: 25, y: 0 }, { x: 25, y: 10 }];
+
+  it('lies on the ground every 10 mm at most, through every point', () => {
+    const line = drawingLine(square.slice(0, 2), false, hill, 0);
+    expect(line.map((p) => [p.x, p.z])).toEqual([[0, 0], [25 / 3, 25 / 6], [50 / 3, 25 / 3], [25, 12.5]]);
+  });
+
+  it('closes an outline back to its first point, draped on the way back too', () => {
+    const line = drawingLine(square, true, hill, 0);
+    expect(line[line.length - 1]).toEqual({ x: 0, y: 0, z: 0 });
+    expect(line.every((p) => p.z === hill(p.x, p.y))).toBe(true);
+    // 25 mm in three steps, 10 mm in one, the 26.9 mm way back in three.
+    expect(line).toHaveLength(1 + 3 + 1 + 3);
+  });
+
+  it('stays flat at the level without a ground, open below three points', () => {
+    expect(drawingLine(square, true, null, 40)).toEqual([...square, square[0]!].map((p) => ({ ...p, z: 40 })));
+    expect(drawingLine(square.slice(0, 2), true, null, 0)).toHaveLength(2);
+    expect(drawingLine([], false, hill, 0)).toEqual([]);
+  });
+});
+
+describe('the ground the tools work on', () => {
+  const grid = { x0: 0, y0: 0, cell: 10, cols: 2, rows: 2, heights: new Float32Array([5, 5, 5, 5]) } as unknown as TerrainGrid;
+  const relief = { effective: grid, sample: () => 7, sampleDry: () => 3 };
+
+  it.each([
+    ['the shown relief', relief, grid, true, 7, 3],
+    ['the working terrain without a relief', null, grid, true, 5, 5],
+    ['no ground while the terrain is hidden', relief, grid, false, null, null],
+    ['no ground without a terrain', null, null, true, null, null],
+  ] as const)('%s', (_name, model, working, shown, height, dry) => {
+    const ground = toolGround(model, working, shown);
+    expect(ground ? [ground.height(5, 5), ground.dry(5, 5)] : [null, null]).toEqual([height, dry]);
   });
 });

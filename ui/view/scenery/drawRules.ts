@@ -1,4 +1,5 @@
 // The rules of the scenery creation tools, kept apart from the pointer handling.
+import { heightAt, type TerrainGrid } from '../terrain/terrainGrid';
 import type { SceneryKind, SceneryPoint } from './sceneryTypes';
 
 export const tenth = (v: number) => Math.round(v * 10) / 10;
@@ -36,4 +37,40 @@ export function drawnKind(template: SceneryKind, points: SceneryPoint[], z: numb
 /** Arguments of `create_scenery_object` for an object made by a tool. */
 export function createArgs(kind: SceneryKind, position: { x: number; y: number }, rotation: number, altitude: number, onTerrain: boolean) {
   return { kind, position: { x: tenth(position.x), y: tenth(position.y) }, rotation, altitude: onTerrain ? 0 : altitude, onTerrain };
+}
+
+export type GroundAt = (x: number, y: number) => number;
+
+/** The ground the tools work on: the shown relief, else the working terrain; none while the terrain is hidden. */
+export function toolGround(
+  relief: { effective: TerrainGrid; sample: GroundAt; sampleDry: GroundAt } | null,
+  working: TerrainGrid | null,
+  shown: boolean,
+): { grid: TerrainGrid; height: GroundAt; dry: GroundAt } | null {
+  if (!shown) return null;
+  if (relief) return { grid: relief.effective, height: (x, y) => relief.sample(x, y), dry: (x, y) => relief.sampleDry(x, y) };
+  if (!working) return null;
+  const height: GroundAt = (x, y) => heightAt(working, x, y) ?? 0;
+  return { grid: working, height, dry: height };
+}
+
+/** A draped line's points lie this far apart at most, so that it follows the ground between the clicks. */
+export const DRAPE_STEP_MM = 10;
+
+/**
+ * The line the drawing tools show through the points (closed back to the first for an outline):
+ * on the ground every 10 mm when there is one, else flat at `z`.
+ */
+export function drawingLine(points: readonly { x: number; y: number }[], closed: boolean, ground: GroundAt | null, z: number): { x: number; y: number; z: number }[] {
+  const ring = closed && points.length >= 3 ? [...points, points[0]!] : points;
+  if (!ground) return ring.map((p) => ({ x: p.x, y: p.y, z }));
+  const on = (x: number, y: number) => ({ x, y, z: ground(x, y) });
+  const out = ring.length > 0 ? [on(ring[0]!.x, ring[0]!.y)] : [];
+  for (let i = 1; i < ring.length; i++) {
+    const a = ring[i - 1]!;
+    const b = ring[i]!;
+    const n = Math.max(1, Math.ceil(Math.hypot(b.x - a.x, b.y - a.y) / DRAPE_STEP_MM));
+    for (let k = 1; k <= n; k++) out.push(on(a.x + ((b.x - a.x) * k) / n, a.y + ((b.y - a.y) * k) / n));
+  }
+  return out;
 }
