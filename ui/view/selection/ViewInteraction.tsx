@@ -463,11 +463,20 @@ function sceneryWorldOutlines(): WorldOutline[] {
 
 const shownItems = () => useShownStructures.getState().shown.map((s) => s.item);
 
+// The structures are published anew when they change: their scene outlines hold till then.
+const sceneOutlines = new WeakMap<object, WorldOutline[]>();
+
 /** Each shown structure's outlines in the scene under its negative pick id; they enclose its deck or portals. */
 function structureWorldOutlines(): WorldOutline[] {
-  return useShownStructures.getState().shown.flatMap((s, i) =>
-    s.outlines.map((points) => ({ id: structurePickId(i), points: points.map(([x, y, z]) => new Vector3(x * SCENE_PER_MM, y * SCENE_PER_MM, z * SCENE_PER_MM)), closed: true })),
-  );
+  const { shown } = useShownStructures.getState();
+  let outlines = sceneOutlines.get(shown);
+  if (!outlines) {
+    outlines = shown.flatMap((s, i) =>
+      s.outlines.map((points) => ({ id: structurePickId(i), points: points.map(([x, y, z]) => new Vector3(x * SCENE_PER_MM, y * SCENE_PER_MM, z * SCENE_PER_MM)), closed: true })),
+    );
+    sceneOutlines.set(shown, outlines);
+  }
+  return outlines;
 }
 
 /** What the scenery pick chooses among: the objects and the structures. */
