@@ -15,6 +15,7 @@ const ZOOM = 100;
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
 const CONTROL = '\uE009';
 const ENTER = '\uE007';
+const SHIFT = '\uE008';
 
 const mirror = (session) => session.read('return window.__velmoraMirror();');
 const objects = async (session) => Object.values((await mirror(session)).scenery.objects.entities);
@@ -379,6 +380,66 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
     await waitFor('the light theme', () => session.execute('return !!document.querySelector(\'.header-icon-btn[aria-label="Dark Mode"]\') || null;'));
     await steadyCanvas(session);
     writeFileSync(join(SHOTS, 'structure-piers-light-en.png'), await session.screenshot());
+  });
+
+  it('hovers, clicks, Shift-clicks and box-selects the bridge by its outline, built or not', async () => {
+    const scene = (name) => session.read(`return window.__velmoraScene?.().includes('${name}') || null;`);
+    const inspector = () => session.execute('return !!document.querySelector("[data-testid=structure-inspector]") || null;');
+    const edge = { x: MIDDLE.x, y: 18.5 };
+    // Nothing built: only the dashed outline stands for the bridge, and it still takes the pointer.
+    await clickXPath(session, "//select[@data-testid='structure-choice-bridge']/option[normalize-space(.)='None']");
+    await waitFor('nothing built', async () => ((await structures())?.[0]?.choices?.[0] === 'None' ? true : null));
+    await clickAt(session, await steadyCanvas(session), { x: 450, y: -300 });
+    await waitFor('the selection cleared', async () => ((await inspector()) ? null : true));
+    await waitFor('the dashed outline of the bridge not built', () => scene('structure-outline-unbuilt'));
+    let view = await steadyCanvas(session);
+    const at = screenAt(view, edge);
+    const move = (p) => ({ type: 'pointerMove', origin: 'viewport', x: p.x, y: p.y, duration: 0 });
+    await pointer(session, [move({ x: at.x - 3, y: at.y }), move(at)]);
+    await waitFor('the bridge hovered', () => scene('structure-outline-hovered'));
+    await clickAt(session, view, edge);
+    await waitFor('the bridge selected by its outline', inspector);
+    await waitFor('its outline drawn selected', () => scene('structure-outline-selected'));
+    mkdirSync(SHOTS, { recursive: true });
+    writeFileSync(join(SHOTS, 'structure-outline-selected-light-en.png'), await session.screenshot());
+    view = await steadyCanvas(session);
+    await keys(session, [{ type: 'keyDown', value: SHIFT }]);
+    await clickAt(session, view, edge);
+    await keys(session, [{ type: 'keyUp', value: SHIFT }]);
+    await session.request('DELETE', '/actions');
+    await waitFor('Shift took the bridge out of the selection', async () => ((await inspector()) ? null : true));
+
+    // A house in hand: a box over the bridge and its track selects the bridge, not the track.
+    const house = { type: 'House', width: 60, depth: 40, floors: 1, floor_height: 30, roof: 'Gable', roof_pitch: 35, wall_color: '#d8c8a8', roof_color: '#8b3a2b' };
+    const id = await answer(session, 'create_scenery_object', { kind: house, position: [250, 150], rotation: 0, altitude: 0 });
+    await waitFor('the house drawn', () => scene(`scenery-${id}`));
+    await clickAt(session, await steadyCanvas(session), { x: 250, y: 150 });
+    const hint = () => session.read('return document.querySelector(\'[data-testid="interaction-hint"]\')?.textContent ?? "";');
+    await waitFor('the house selected', async () => (/^1 object selected/.test(await hint()) ? true : null));
+    view = await steadyCanvas(session);
+    const from = screenAt(view, { x: -140, y: 70 });
+    const to = screenAt(view, { x: 40, y: -70 });
+    const pause = { type: 'pause', duration: 0 };
+    await session.request('POST', '/actions', {
+      actions: [
+        { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: SHIFT }, pause, pause, pause, pause, pause] },
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: [pause, move(from), { type: 'pointerDown', button: 0 }, move({ x: (from.x + to.x) >> 1, y: (from.y + to.y) >> 1 }), move(to), { type: 'pause', duration: 400 }],
+        },
+      ],
+    });
+    await waitFor('the box counting the bridge', async () => {
+      const text = await session.read('return document.querySelector(\'[data-testid="selection-box-count"]\')?.textContent || null;');
+      return text && /^1 object/.test(text) ? text : null;
+    });
+    await pointer(session, [{ type: 'pointerUp', button: 0 }]);
+    await keys(session, [{ type: 'keyUp', value: SHIFT }]);
+    await session.request('DELETE', '/actions');
+    await waitFor('the bridge selected by the box', inspector);
+    await waitFor('its outline drawn selected', () => scene('structure-outline-selected'));
   });
 
   it('lays the line being drawn over a hill on the relief', async () => {

@@ -22,6 +22,8 @@ export interface EditState {
   projectMetadata: Record<string, unknown> | null;
   selection: Entity | null;
   hoveredSelection: Entity | null;
+  /** The automatic structure under the pointer, by its key: it draws its outline. */
+  hoveredStructureKey: string | null;
   creationMode: string | null;
   selectedTrackDef: unknown;
   selectedTrackIds: number[];
@@ -74,6 +76,7 @@ export function clearedEdits(defaultSensorAddress: unknown) {
   return {
     selection: null,
     hoveredSelection: null,
+    hoveredStructureKey: null,
     creationMode: null,
     selectedTrackDef: null,
     selectedTrackIds: [],

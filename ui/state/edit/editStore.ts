@@ -55,6 +55,7 @@ export interface FloatingLocomotive {
 // The fields no reset rule covers; each has a plain setter named after it.
 const PLAIN_FIELDS = [
   'hoveredSelection',
+  'hoveredStructureKey',
   'boxPreviewTrackIds',
   'pathEditingTrackId',
   'blockCreationState',

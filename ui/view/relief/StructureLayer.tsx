@@ -1,19 +1,19 @@
 // Bridges and tunnel portals where the tracks leave the ground: found again when the relief's
-// statuses or mouths move, drawn per segment by its choice, and selected by a click on them.
+// statuses or mouths move, drawn per segment by its choice. The view's pointer picks them by the
+// outlines published here, built or not, as it picks scenery objects.
 import { Line } from '@react-three/drei';
-import type { ThreeEvent } from '@react-three/fiber';
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 import { DoubleSide, type InstancedMesh } from 'three';
 
-import { useEditState, useEditStore } from '../../state/edit/EditProvider';
+import { useEditState } from '../../state/edit/EditProvider';
 import { Colors, SCENE_PER_MM } from '../scene';
 import { useRelief, type ReliefState } from './ReliefProvider';
 import type { StructureSizes } from './reliefOptions';
-import { groupBuilt, groupPortals } from './structurePlan';
+import { useShownStructures } from './shownStructures';
+import { groupBuilt, groupOutlines, groupPortals, structureItem } from './structurePlan';
 import {
   archGeometry,
   archShape,
-  deckOutline,
   frameAt,
   frames,
   lineLength,
@@ -27,7 +27,6 @@ import {
   type PortalPlace,
 } from './structureMeshes';
 import { segmentChoice, structureGroups, type GroundProbe, type StructureGroup, type StructureSegment } from './structures';
-import { sceneryPickable } from '../scenery/visibility';
 
 const S = SCENE_PER_MM;
 const PIERS = '#a7a59f';
@@ -57,6 +56,13 @@ export function structureSummary(group: StructureGroup, stored: Readonly<Record<
   };
 }
 
+interface GroupPlan {
+  group: StructureGroup;
+  built: boolean;
+  portals: PortalPlace[];
+  outlines: [number, number, number][][];
+}
+
 export function StructureLayer() {
   const relief = useRelief();
   const shown = useEditState((s) => s.isSceneryShown);
@@ -66,71 +72,63 @@ export function StructureLayer() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [relief?.model, relief?.lines, relief?.sizes, relief?.version, shown],
   );
+  const mouths = relief?.model?.corridor.mouths;
+  const stored = relief?.choices ?? null;
+  const sizes = relief?.sizes;
+  const plans = useMemo(
+    (): GroupPlan[] =>
+      sizes
+        ? groups.map((group) => {
+            const portals = group.kind === 'tunnel' ? groupPortals(group, mouths ?? [], stored, sizes) : [];
+            return { group, built: groupBuilt(group, stored), portals, outlines: groupOutlines(group, portals, sizes) };
+          })
+        : [],
+    [groups, mouths, stored, sizes],
+  );
+  useEffect(() => {
+    useShownStructures.getState().publish(plans.map((p) => ({ item: structureItem(p.group), outlines: p.outlines })));
+  }, [plans]);
+  useEffect(() => () => useShownStructures.getState().publish([]), []);
   useEffect(() => {
     const automation = globalThis as { __velmoraStructures?: () => unknown };
     automation.__velmoraStructures = () => groups.map((g) => structureSummary(g, relief?.choices ?? null));
   }, [groups, relief?.choices]);
-  if (!relief || groups.length === 0) return null;
+  if (!relief || plans.length === 0) return null;
   return (
     <group name="structures">
-      {groups.map((g) => (
-        <StructureItem key={g.key} group={g} relief={relief} />
+      {plans.map((p) => (
+        <StructureItem key={p.group.key} plan={p} relief={relief} />
       ))}
     </group>
   );
 }
 
-function useStructurePicking(group: StructureGroup, setHovered: (on: boolean) => void) {
-  const store = useEditStore();
-  const pickable = () => sceneryPickable(store.getState());
-  return {
-    onClick: (event: ThreeEvent<MouseEvent>) => {
-      if (!pickable() || event.nativeEvent.button !== 0) return;
-      event.stopPropagation();
-      const item = { key: group.key, kind: group.kind, tracks: group.tracks, auto: group.auto };
-      const { actions } = store.getState();
-      void (event.nativeEvent.shiftKey ? actions.toggleStructureSelection(item) : actions.setStructureSelection([item]));
-    },
-    onPointerOver: (event: ThreeEvent<PointerEvent>) => {
-      if (!pickable()) return;
-      event.stopPropagation();
-      setHovered(true);
-    },
-    onPointerOut: () => setHovered(false),
-  };
-}
-
-function StructureItem({ group, relief }: { group: StructureGroup; relief: ReliefState }) {
-  const [hovered, setHovered] = useState(false);
+function StructureItem({ plan, relief }: { plan: GroupPlan; relief: ReliefState }) {
+  const { group, built, portals, outlines } = plan;
   const selected = useEditState((s) => s.selectedStructures.some((x) => x.key === group.key));
+  const hovered = useEditState((s) => s.hoveredStructureKey === group.key);
   const editing = useEditState((s) => s.appMode === 'Edit');
-  const handlers = useStructurePicking(group, setHovered);
   const stored = relief.choices;
-  const built = groupBuilt(group, stored);
-  const portals = useMemo(
-    () => (group.kind === 'tunnel' ? groupPortals(group, relief.model?.corridor.mouths ?? [], stored, relief.sizes) : []),
-    [group, relief.model, stored, relief.sizes],
-  );
-  const outlines = useMemo(() => {
-    if (group.kind === 'tunnel' && portals.length > 0) return portals.map((p) => portalQuad(p, relief.sizes.portalFrame));
-    return group.segments.map((s) => deckOutline(frames(s.samples), relief.sizes.deckWidth));
-  }, [group, portals, relief.sizes]);
-  const outline = selected ? { color: Colors.SELECTION, width: 2.5, opacity: 1 } : hovered ? { color: Colors.SELECTION, width: 1.5, opacity: 1 } : editing && !built ? { color: UNBUILT, width: 1.5, opacity: 0.7 } : null;
+  const outline = selected
+    ? { state: 'selected', color: Colors.SELECTION, width: 2.5, opacity: 1 }
+    : hovered
+      ? { state: 'hovered', color: Colors.SELECTION, width: 1.5, opacity: 1 }
+      : editing && !built
+        ? { state: 'unbuilt', color: UNBUILT, width: 1.5, opacity: 0.7 }
+        : null;
   return (
     <group name={`structure-${group.key}`} userData={{ built }}>
-      {group.segments.map((s, i) => (
-        <SegmentPick key={`pick-${i}`} segment={s} sizes={relief.sizes} handlers={handlers} />
-      ))}
       {group.kind === 'bridge'
         ? group.segments.map((s, i) => {
             const choice = segmentChoice(group, s, stored);
             return choice === 'Piers' || choice === 'Viaduct' ? <Bridge key={i} segment={s} viaduct={choice === 'Viaduct'} sizes={relief.sizes} /> : null;
           })
-        : portals.map((p, i) => <Portal key={i} place={p} sizes={relief.sizes} handlers={handlers} />)}
+        : portals.map((p, i) => <Portal key={i} place={p} sizes={relief.sizes} />)}
       {outline
         ? outlines.map((points, i) => (
             <Line
               key={`outline-${i}`}
+              name={`structure-outline-${outline.state}`}
               points={points.map(([x, y, z]) => [x * S, y * S, z * S + 0.003] as [number, number, number])}
               color={outline.color}
               lineWidth={outline.width}
@@ -141,23 +139,11 @@ function StructureItem({ group, relief }: { group: StructureGroup; relief: Relie
               gapSize={0.04}
               depthTest={false}
               renderOrder={30}
+              raycast={() => null}
             />
           ))
         : null}
     </group>
-  );
-}
-
-type Handlers = ReturnType<typeof useStructurePicking>;
-
-/** An unseen strip over the deck's place that takes the pointer, built or not. */
-function SegmentPick({ segment, sizes, handlers }: { segment: StructureSegment; sizes: StructureSizes; handlers: Handlers }) {
-  const geometry = useMemo(() => stripGeometry(frames(segment.samples), 0, sizes.deckWidth, -sizes.deckThickness, sizes.parapetHeight, '#ffffff'), [segment, sizes]);
-  useEffect(() => () => geometry.dispose(), [geometry]);
-  return (
-    <mesh geometry={geometry} {...handlers}>
-      <meshBasicMaterial transparent opacity={0} depthWrite={false} />
-    </mesh>
   );
 }
 
@@ -231,7 +217,7 @@ function Supports({ matrices, colour }: { matrices: ReturnType<typeof supportMat
   );
 }
 
-function Portal({ place, sizes, handlers }: { place: PortalPlace; sizes: StructureSizes; handlers: Handlers }) {
+function Portal({ place, sizes }: { place: PortalPlace; sizes: StructureSizes }) {
   const geometry = useMemo(() => portalGeometry(place, sizes.portalFrame, sizes.portalHeight, sizes.portalDepth), [place, sizes]);
   const back = useMemo(() => {
     const quad = portalQuad(place, sizes.portalFrame);
@@ -243,7 +229,7 @@ function Portal({ place, sizes, handlers }: { place: PortalPlace; sizes: Structu
   const [a, b, c, d] = back;
   return (
     <group>
-      <mesh geometry={geometry} castShadow receiveShadow {...handlers}>
+      <mesh geometry={geometry} castShadow receiveShadow raycast={() => null}>
         <meshStandardMaterial color={MASONRY} vertexColors roughness={0.9} side={DoubleSide} />
       </mesh>
       {a && b && c && d ? (

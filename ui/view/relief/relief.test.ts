@@ -6,6 +6,7 @@ import { corridor, effectiveHeight, LEFT_ABOVE, LEFT_UNDER, HANDLED, ramp, sampl
 import { ReliefModel } from './reliefModel';
 import { choiceFor, reliefOptions, structureSizes } from './reliefOptions';
 import { builds, segmentChoice, structureGroups, type GroundProbe } from './structures';
+import { groupOutlines, groupPortals } from './structurePlan';
 import { riverBed } from './water';
 
 // HO: 1:87, sleepers 27.5 mm; a real metre is 11.49 mm.
@@ -84,6 +85,23 @@ describe('the relief shaped around a track on flat ground', () => {
     const group = groups[0]!;
     const choice = segmentChoice(group, group.segments[0]!, { 1: 'None' });
     expect([choice, builds(group.kind, choice)]).toEqual(['None', false]);
+  });
+
+  it('picks a tunnel by its portals, and one built with none by its dashed deck outline', () => {
+    const outlinesOf = (choice?: string) => {
+      const { model, groups } = build(flat(), [line((x) => (x >= 1000 && x <= 2000 ? -8 * M : 0), choice)]);
+      const group = groups[0]!;
+      const stored = choice ? { 1: choice } : null;
+      return groupOutlines(group, groupPortals(group, model.corridor.mouths, stored, sizes), sizes);
+    };
+    const portals = outlinesOf();
+    expect(portals.map((quad) => quad.length)).toEqual([5, 5]);
+    const [deck] = outlinesOf('None');
+    expect(deck!.length).toBeGreaterThan(4);
+    expect(deck![0]).toEqual(deck![deck!.length - 1]);
+    // Across the track the outline spans one deck width.
+    const ys = deck!.map(([, y]) => y);
+    expect(Math.max(...ys) - Math.min(...ys)).toBeCloseTo(sizes.deckWidth, 3);
   });
 
   it('keeps cells painted free beside a track unless its choice forces an embankment', () => {

@@ -3,7 +3,7 @@
 import type { Mouth } from './corridor';
 import type { StructureSizes } from './reliefOptions';
 import { builds, segmentChoice, type StructureGroup, type StructureSegment } from './structures';
-import { portalAtMouth, type PortalPlace } from './structureMeshes';
+import { deckOutline, frames, portalAtMouth, portalQuad, type PortalPlace } from './structureMeshes';
 
 const JOIN_MM = 1.5;
 
@@ -54,4 +54,18 @@ export function groupPortals(group: StructureGroup, mouths: readonly Mouth[], st
 /** Whether anything is built for the group (a deck or a portal). */
 export function groupBuilt(group: StructureGroup, stored: Readonly<Record<string, unknown>> | null): boolean {
   return group.segments.some((s) => builds(group.kind, segmentChoice(group, s, stored)));
+}
+
+/** A group as a selection holds it. */
+export function structureItem(group: StructureGroup) {
+  return { key: group.key, kind: group.kind, tracks: group.tracks, auto: group.auto };
+}
+
+/**
+ * The outlines a group is drawn, picked and box-selected by (mm): its portal quads when it is a
+ * tunnel with portals, else the deck outline of every segment, built or not.
+ */
+export function groupOutlines(group: StructureGroup, portals: readonly PortalPlace[], sizes: StructureSizes): [number, number, number][][] {
+  if (group.kind === 'tunnel' && portals.length > 0) return portals.map((p) => portalQuad(p, sizes.portalFrame));
+  return group.segments.map((s) => deckOutline(frames(s.samples), sizes.deckWidth));
 }

@@ -20,7 +20,23 @@ import { sceneryObjects } from '../scenery/sceneryTypes';
 import { SCENE_PER_MM } from '../scene';
 import { Colors } from '../scene';
 import { boxSelect, ndcRect, pickOutline, pickTrack, type ScreenPoint, type WorldOutline } from './picking';
-import { badgePosition, boxResult, boxSelectionAllowed, clickOutcome, trackPickingAllowed, unionSelection, type BoxList, type PickState } from './selectionRules';
+import { useShownStructures } from '../relief/shownStructures';
+import {
+  badgePosition,
+  boxResult,
+  boxSelectionAllowed,
+  groundClick,
+  isStructurePick,
+  oneSceneryKind,
+  pickedStructure,
+  structurePickId,
+  structurePickIds,
+  trackPickingAllowed,
+  unionSelection,
+  unionStructures,
+  type BoxList,
+  type PickState,
+} from './selectionRules';
 import { viewKeyAction, type ViewKeyAction } from './viewKeys';
 import './selection.css';
 import { isTextField } from '../textField';
@@ -58,7 +74,8 @@ export function ViewInteraction({ tracks, infra, visibleTrackIds, isLightMode }:
   const live = useRef<Live>({ camera, size, controls, polylines, t, isLightMode });
   live.current = { camera, size, controls, polylines, t, isLightMode };
 
-  // A click that hit nothing drawn picks the nearest rail within reach on the screen, else clears.
+  // A click that hit nothing drawn picks the nearest rail within reach on the screen, then a
+  // structure or object by its outline, else clears.
   useEffect(() => {
     set({
       onPointerMissed: (event: MouseEvent) => {
@@ -68,20 +85,18 @@ export function ViewInteraction({ tracks, infra, visibleTrackIds, isLightMode }:
         const { camera: cam, size: box } = live.current;
         const rect = gl.domElement.getBoundingClientRect();
         const pointer = { x: event.clientX - rect.left, y: event.clientY - rect.top };
-        const picked = trackPickingAllowed(pickState(s, dragging())) ? pickTrack(live.current.polylines(), cam, box, pointer) : null;
-        // Beside a rail first, then beside or inside a scenery object.
-        const object = picked === null && sceneryPickingAllowed(s) ? pickOutline(sceneryWorldOutlines(), cam, box, pointer) : null;
-        if (object !== null) {
-          const ids = s.selectedSceneryIds;
-          const next = !event.shiftKey ? [object] : ids.includes(object) ? ids.filter((id) => id !== object) : [...ids, object];
-          void s.actions.setScenerySelection(next);
-          return;
-        }
-        const outcome = clickOutcome(picked, event.shiftKey, s.selectedTrackIds, {
-          placing: s.selectedTrackDef !== null,
-          flexEditing: s.pathEditingTrackId !== null,
-        });
-        if (outcome.kind === 'select') void s.actions.setTrackSelection(outcome.ids);
+        const track = trackPickingAllowed(pickState(s, dragging())) ? pickTrack(live.current.polylines(), cam, box, pointer) : null;
+        const scenery = track === null && sceneryPickingAllowed(s) ? pickOutline(pickableOutlines(), cam, box, pointer) : null;
+        const outcome = groundClick(
+          { track, scenery },
+          event.shiftKey,
+          { tracks: s.selectedTrackIds, objects: s.selectedSceneryIds },
+          shownItems(),
+          { placing: s.selectedTrackDef !== null, flexEditing: s.pathEditingTrackId !== null },
+        );
+        if (outcome.kind === 'tracks') void s.actions.setTrackSelection(outcome.ids);
+        else if (outcome.kind === 'structure') void (outcome.toggle ? s.actions.toggleStructureSelection(outcome.item) : s.actions.setStructureSelection([outcome.item]));
+        else if (outcome.kind === 'objects') void s.actions.setScenerySelection(outcome.ids);
         else if (outcome.kind === 'clear') void s.actions.clearSelection();
       },
     });
@@ -254,7 +269,15 @@ function useBoxSelection(
       const rect = ndcRect(start, last, size);
       const sceneryToo = sceneryPickingAllowed(s);
       const tracks: BoxList = { kind: 'track', ids: boxSelect(live.current.polylines(), camera, rect, s.selectedTrackIds) };
-      const scenery: BoxList | null = sceneryToo ? { kind: 'scenery', ids: boxSelect(sceneryOutlines(), camera, rect, s.selectedSceneryIds) } : null;
+      const scenery: BoxList | null = sceneryToo
+        ? {
+            kind: 'scenery',
+            ids: oneSceneryKind(
+              boxSelect(sceneryOutlines(), camera, rect, [...s.selectedSceneryIds, ...structurePickIds(s.selectedStructures, shownItems())]),
+              s.selectedStructures.length > 0,
+            ),
+          }
+        : null;
       const sceneryFirst = scenery !== null && (s.selectedSceneryIds.length > 0 || s.selectedStructures.length > 0);
       const { chosen, badge: said } = sceneryFirst ? boxResult(scenery, tracks) : boxResult(tracks, scenery);
       found = chosen;
@@ -283,6 +306,7 @@ function useBoxSelection(
       const s = store.getState();
       if (commit && found.ids.length > 0) {
         if (found.kind === 'track') void s.actions.setTrackSelection(unionSelection(s.selectedTrackIds, found.ids));
+        else if (found.ids.some(isStructurePick)) void s.actions.setStructureSelection(unionStructures(s.selectedStructures, found.ids, shownItems()));
         else void s.actions.setScenerySelection(unionSelection(s.selectedSceneryIds, found.ids));
       }
       s.actions.setBoxPreviewTrackIds([]);
@@ -346,11 +370,15 @@ function useNearHover(
       if (oursScenery !== null && hovered?.type === 'scenery' && hovered.id === oursScenery) s.actions.setHoveredSelection(null);
       ours = oursScenery = null;
     };
+    const hoverStructure = (s: EditStoreState, key: string | null) => {
+      if (s.hoveredStructureKey !== key) s.actions.setHoveredStructureKey(key);
+    };
     const update = () => {
       frame = 0;
       const s = store.getState();
       if (!at || !trackPickingAllowed(pickState(s, dragging()))) {
         clearOurs(s);
+        hoverStructure(s, null);
         return;
       }
       const { camera, size } = live.current;
@@ -359,10 +387,19 @@ function useNearHover(
         if (s.hoveredSelection?.type !== 'track' || s.hoveredSelection.id !== picked) s.actions.setHoveredSelection({ type: 'track', id: picked });
         oursScenery = null;
         ours = picked;
+        hoverStructure(s, null);
         document.body.style.cursor = 'pointer';
         return;
       }
-      const object = sceneryPickingAllowed(s) ? pickOutline(sceneryWorldOutlines(), camera, size, at) : null;
+      const scenery = sceneryPickingAllowed(s) ? pickOutline(pickableOutlines(), camera, size, at) : null;
+      const structure = scenery === null ? undefined : pickedStructure(scenery, shownItems());
+      hoverStructure(s, structure?.key ?? null);
+      if (structure) {
+        clearOurs(s);
+        document.body.style.cursor = 'pointer';
+        return;
+      }
+      const object = scenery !== null && !isStructurePick(scenery) ? scenery : null;
       if (object !== null) {
         if (s.hoveredSelection?.type !== 'scenery' || s.hoveredSelection.id !== object) s.actions.setHoveredSelection({ type: 'scenery', id: object });
         ours = null;
@@ -424,8 +461,32 @@ function sceneryWorldOutlines(): WorldOutline[] {
   });
 }
 
+const shownItems = () => useShownStructures.getState().shown.map((s) => s.item);
+
+// The structures are published anew when they change: their scene outlines hold till then.
+const sceneOutlines = new WeakMap<object, WorldOutline[]>();
+
+/** Each shown structure's outlines in the scene under its negative pick id; they enclose its deck or portals. */
+function structureWorldOutlines(): WorldOutline[] {
+  const { shown } = useShownStructures.getState();
+  let outlines = sceneOutlines.get(shown);
+  if (!outlines) {
+    outlines = shown.flatMap((s, i) =>
+      s.outlines.map((points) => ({ id: structurePickId(i), points: points.map(([x, y, z]) => new Vector3(x * SCENE_PER_MM, y * SCENE_PER_MM, z * SCENE_PER_MM)), closed: true })),
+    );
+    sceneOutlines.set(shown, outlines);
+  }
+  return outlines;
+}
+
+/** What the scenery pick chooses among: the objects and the structures. */
+const pickableOutlines = () => [...sceneryWorldOutlines(), ...structureWorldOutlines()];
+
+/** The polylines a box encloses scenery by: every outline of an object or a structure. */
 function sceneryOutlines(): Map<number, Vector3[][]> {
-  return new Map(sceneryWorldOutlines().map((o) => [o.id, [o.points]]));
+  const out = new Map<number, Vector3[][]>();
+  for (const o of pickableOutlines()) out.set(o.id, [...(out.get(o.id) ?? []), o.points]);
+  return out;
 }
 
 function overlay(container: HTMLElement, testId: string): HTMLDivElement {

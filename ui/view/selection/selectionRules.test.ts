@@ -1,6 +1,18 @@
 import { describe, expect, it } from 'vitest';
 
-import { badgePosition, boxResult, boxSelectionAllowed, clickOutcome, trackPickingAllowed, unionSelection, type BoxList } from './selectionRules';
+import {
+  badgePosition,
+  boxResult,
+  boxSelectionAllowed,
+  clickOutcome,
+  groundClick,
+  oneSceneryKind,
+  structurePickIds,
+  trackPickingAllowed,
+  unionSelection,
+  unionStructures,
+  type BoxList,
+} from './selectionRules';
 
 const idle = { appMode: 'Edit', sceneryTool: null, creationMode: null, selectedTrackDef: null, pathEditingTrackId: null, dragging: false };
 
@@ -63,4 +75,44 @@ describe('boxResult', () => {
   ])('$why', ({ main, fallback, chosen, key, count }) => {
     expect(boxResult(main, fallback)).toEqual({ chosen, badge: { key, count } });
   });
+});
+
+// Two structures shown: pick ids -1 and -2.
+const bridge = { key: 'bridge:4' };
+const tunnel = { key: 'tunnel:7' };
+const shown = [bridge, tunnel];
+
+describe('groundClick: a track, then a structure, then an object', () => {
+  const free = { placing: false, flexEditing: false };
+  const selected = { tracks: [1], objects: [30, 31] };
+  it.each([
+    { why: 'a track wins over the structure under it', track: 5, scenery: -1, shift: false, outcome: { kind: 'tracks', ids: [5] } },
+    { why: 'a structure alone', track: null, scenery: -2, shift: false, outcome: { kind: 'structure', item: tunnel, toggle: false } },
+    { why: 'Shift toggles a structure', track: null, scenery: -1, shift: true, outcome: { kind: 'structure', item: bridge, toggle: true } },
+    { why: 'an object alone', track: null, scenery: 32, shift: false, outcome: { kind: 'objects', ids: [32] } },
+    { why: 'Shift adds an object', track: null, scenery: 32, shift: true, outcome: { kind: 'objects', ids: [30, 31, 32] } },
+    { why: 'Shift removes an object', track: null, scenery: 30, shift: true, outcome: { kind: 'objects', ids: [31] } },
+    { why: 'a structure no longer shown: as on nothing', track: null, scenery: -3, shift: false, outcome: { kind: 'clear' } },
+    { why: 'nothing', track: null, scenery: null, shift: false, outcome: { kind: 'clear' } },
+    { why: 'nothing with Shift', track: null, scenery: null, shift: true, outcome: { kind: 'none' } },
+  ])('$why', ({ track, scenery, shift, outcome }) => {
+    expect(groundClick({ track, scenery }, shift, selected, shown, free)).toEqual(outcome);
+  });
+});
+
+describe('a box over scenery selects objects or structures, not both', () => {
+  it.each([
+    { why: 'objects only', ids: [3, 5], inHand: false, chosen: [3, 5] },
+    { why: 'structures only', ids: [-2, -1], inHand: false, chosen: [-2, -1] },
+    { why: 'both, objects in hand or nothing: the objects', ids: [-1, 3], inHand: false, chosen: [3] },
+    { why: 'both, structures in hand: the structures', ids: [-1, 3], inHand: true, chosen: [-1] },
+    { why: 'none', ids: [], inHand: true, chosen: [] },
+  ])('$why', ({ ids, inHand, chosen }) => {
+    expect(oneSceneryKind(ids, inHand)).toEqual(chosen);
+  });
+});
+
+it('a box adds structures by key to those selected, and skips the selected ones by their pick ids', () => {
+  expect(structurePickIds([tunnel, { key: 'bridge:gone' }], shown)).toEqual([-2]);
+  expect(unionStructures([tunnel], [-2, -1, -9], shown)).toEqual([tunnel, bridge]);
 });

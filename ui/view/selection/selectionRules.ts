@@ -82,3 +82,78 @@ export function boxResult(main: BoxList, fallback: BoxList | null): { chosen: Bo
   }
   return { chosen: main, badge: { key: countKey(main.kind), count: main.ids.length } };
 }
+
+// Structures share the scenery pick under negative ids, −1, −2, ... in the order they are shown,
+// so that one smallest-area rule settles between an object and a bridge over it.
+export const structurePickId = (index: number) => -(index + 1);
+export const isStructurePick = (id: number) => id < 0;
+
+/** The shown structure a scenery pick names, if it is one. */
+export function pickedStructure<T>(id: number, shown: readonly T[]): T | undefined {
+  return isStructurePick(id) ? shown[-id - 1] : undefined;
+}
+
+/** The pick ids of the selected structures still shown. */
+export function structurePickIds(selected: readonly { key: string }[], shown: readonly { key: string }[]): number[] {
+  const keys = new Set(selected.map((s) => s.key));
+  return shown.flatMap((s, i) => (keys.has(s.key) ? [structurePickId(i)] : []));
+}
+
+export interface GroundPicks {
+  track: number | null;
+  /** An object's id, or a structure's negative id. */
+  scenery: number | null;
+}
+
+export type GroundClick<T> =
+  | { kind: 'tracks'; ids: number[] }
+  | { kind: 'structure'; item: T; toggle: boolean }
+  | { kind: 'objects'; ids: number[] }
+  | { kind: 'clear' }
+  | { kind: 'none' };
+
+/**
+ * A click on the ground: a picked track first, then a picked structure, then a picked object,
+ * each toggled with Shift; the objects' list is worked out here, a structure is toggled by the
+ * store by its key.
+ */
+export function groundClick<T>(
+  picks: GroundPicks,
+  shift: boolean,
+  selected: { tracks: readonly number[]; objects: readonly number[] },
+  shown: readonly T[],
+  flags: { placing: boolean; flexEditing: boolean },
+): GroundClick<T> {
+  if (picks.track === null && picks.scenery !== null) {
+    const id = picks.scenery;
+    const structure = pickedStructure(id, shown);
+    if (structure !== undefined) return { kind: 'structure', item: structure, toggle: shift };
+    if (!isStructurePick(id)) {
+      const ids = !shift ? [id] : selected.objects.includes(id) ? selected.objects.filter((x) => x !== id) : [...selected.objects, id];
+      return { kind: 'objects', ids };
+    }
+  }
+  const outcome = clickOutcome(picks.track, shift, selected.tracks, flags);
+  return outcome.kind === 'select' ? { kind: 'tracks', ids: outcome.ids } : outcome;
+}
+
+/**
+ * What a box over scenery selects: the selection holds objects or structures, never both, so
+ * the structures it encloses when structures are in hand or it encloses no object, else its
+ * objects.
+ */
+export function oneSceneryKind(ids: readonly number[], structuresInHand: boolean): number[] {
+  const objects = ids.filter((id) => !isStructurePick(id));
+  const structures = ids.filter(isStructurePick);
+  return structures.length > 0 && (structuresInHand || objects.length === 0) ? structures : objects;
+}
+
+/** The structure selection after a box: the boxed ones added to those selected, once each by key. */
+export function unionStructures<T extends { key: string }>(selected: readonly T[], boxed: readonly number[], shown: readonly T[]): T[] {
+  const out = [...selected];
+  for (const id of boxed) {
+    const item = pickedStructure(id, shown);
+    if (item && !out.some((x) => x.key === item.key)) out.push(item);
+  }
+  return out;
+}
