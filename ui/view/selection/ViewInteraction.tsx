@@ -15,11 +15,13 @@ import { trackPolylines, type PlacedTrack, type ViewCatalogue } from '../geometr
 import { useMirror } from '../../state/mirror';
 import { useGroupDrag } from '../placement/groupDrag';
 import { useSceneryDrag } from '../scenery/SceneryMoveGizmo';
-import { worldFootprint } from '../scenery/sceneryMove';
-import { sceneryObjects } from '../scenery/sceneryTypes';
+import { worldOutlines } from '../scenery/outlines';
+import { sceneryObjects, type SceneryObject } from '../scenery/sceneryTypes';
 import { SCENE_PER_MM } from '../scene';
 import { Colors } from '../scene';
 import { boxSelect, ndcRect, pickOutline, pickTrack, type ScreenPoint, type WorldOutline } from './picking';
+import { drapedObject } from '../relief/onRelief';
+import { useRelief } from '../relief/ReliefProvider';
 import { useShownStructures } from '../relief/shownStructures';
 import {
   badgePosition,
@@ -71,8 +73,9 @@ export function ViewInteraction({ tracks, infra, visibleTrackIds, isLightMode }:
   }, [tracks, infra, visibleTrackIds, lines]);
   const polylines = () => (lines.cached ??= trackPolylines(tracks, infra, visibleTrackIds));
   const dragging = () => useGroupDrag.getState().poses.size > 0;
-  const live = useRef<Live>({ camera, size, controls, polylines, t, isLightMode });
-  live.current = { camera, size, controls, polylines, t, isLightMode };
+  const drape = useDrape();
+  const live = useRef<Live>({ camera, size, controls, polylines, t, isLightMode, drape });
+  live.current = { camera, size, controls, polylines, t, isLightMode, drape };
 
   // A click that hit nothing drawn picks the nearest rail within reach on the screen, then a
   // structure or object by its outline, else clears.
@@ -86,7 +89,7 @@ export function ViewInteraction({ tracks, infra, visibleTrackIds, isLightMode }:
         const rect = gl.domElement.getBoundingClientRect();
         const pointer = { x: event.clientX - rect.left, y: event.clientY - rect.top };
         const track = trackPickingAllowed(pickState(s, dragging())) ? pickTrack(live.current.polylines(), cam, box, pointer) : null;
-        const scenery = track === null && sceneryPickingAllowed(s) ? pickOutline(pickableOutlines(), cam, box, pointer) : null;
+        const scenery = track === null && sceneryPickingAllowed(s) ? pickOutline(pickableOutlines(live.current.drape), cam, box, pointer) : null;
         const outcome = groundClick(
           { track, scenery },
           event.shiftKey,
@@ -156,6 +159,8 @@ interface Live {
   polylines: () => Map<number, Vector3[][]>;
   t: TFunction;
   isLightMode: boolean;
+  /** An object as the view draws it: on the shown relief when it is set on the ground. */
+  drape: (object: SceneryObject) => SceneryObject;
 }
 
 
@@ -273,7 +278,7 @@ function useBoxSelection(
         ? {
             kind: 'scenery',
             ids: oneSceneryKind(
-              boxSelect(sceneryOutlines(), camera, rect, [...s.selectedSceneryIds, ...structurePickIds(s.selectedStructures, shownItems())]),
+              boxSelect(sceneryOutlines(live.current.drape), camera, rect, [...s.selectedSceneryIds, ...structurePickIds(s.selectedStructures, shownItems())]),
               s.selectedStructures.length > 0,
             ),
           }
@@ -391,7 +396,7 @@ function useNearHover(
         document.body.style.cursor = 'pointer';
         return;
       }
-      const scenery = sceneryPickingAllowed(s) ? pickOutline(pickableOutlines(), camera, size, at) : null;
+      const scenery = sceneryPickingAllowed(s) ? pickOutline(pickableOutlines(live.current.drape), camera, size, at) : null;
       const structure = scenery === null ? undefined : pickedStructure(scenery, shownItems());
       hoverStructure(s, structure?.key ?? null);
       if (structure) {
@@ -450,15 +455,28 @@ function sceneryPickingAllowed(s: EditStoreState): boolean {
   return trackPickingAllowed(pickState(s, useGroupDrag.getState().poses.size > 0)) && s.isSceneryShown && useSceneryDrag.getState().transform === null;
 }
 
-const AREA_KINDS = new Set(['House', 'Tree', 'Forest', 'Lake']);
+// Worked out again only when the objects or the ground under them change, not on every move.
+let lastOutlines: { entities: unknown; drape: unknown; outlines: WorldOutline[] } | null = null;
 
-/** Each scenery object's outline in the scene, closed when it encloses an area. */
-function sceneryWorldOutlines(): WorldOutline[] {
-  return sceneryObjects(useMirror.getState().scenery.objects.entities).flatMap((object) => {
-    const z = (object.altitude ?? 0) * SCENE_PER_MM;
-    const points = worldFootprint(object).map((p) => new Vector3(p.x * SCENE_PER_MM, p.y * SCENE_PER_MM, z));
-    return points.length > 0 ? [{ id: object.id, points, closed: AREA_KINDS.has(object.kind.type) }] : [];
-  });
+/** Each scenery object's outlines in the scene as it is drawn: those the view rings it with. */
+function sceneryWorldOutlines(drape: Live['drape']): WorldOutline[] {
+  const entities = useMirror.getState().scenery.objects.entities;
+  if (lastOutlines?.entities !== entities || lastOutlines.drape !== drape) {
+    const outlines = sceneryObjects(entities).flatMap((object) => worldOutlines(drape(object)).filter((o) => o.points.length > 0));
+    lastOutlines = { entities, drape, outlines };
+  }
+  return lastOutlines.outlines;
+}
+
+/** The relief model's drape of an object, or the object as stored without a shown relief. */
+function useDrape(): Live['drape'] {
+  const model = useRelief()?.model ?? null;
+  return useMemo(() => {
+    if (!model) return (object: SceneryObject) => object;
+    const ground = (x: number, y: number) => model.sample(x, y);
+    const dry = (x: number, y: number) => model.sampleDry(x, y);
+    return (object: SceneryObject) => drapedObject(object, ground, dry);
+  }, [model]);
 }
 
 const shownItems = () => useShownStructures.getState().shown.map((s) => s.item);
@@ -480,12 +498,12 @@ function structureWorldOutlines(): WorldOutline[] {
 }
 
 /** What the scenery pick chooses among: the objects and the structures. */
-const pickableOutlines = () => [...sceneryWorldOutlines(), ...structureWorldOutlines()];
+const pickableOutlines = (drape: Live['drape']) => [...sceneryWorldOutlines(drape), ...structureWorldOutlines()];
 
 /** The polylines a box encloses scenery by: every outline of an object or a structure. */
-function sceneryOutlines(): Map<number, Vector3[][]> {
+function sceneryOutlines(drape: Live['drape']): Map<number, Vector3[][]> {
   const out = new Map<number, Vector3[][]>();
-  for (const o of pickableOutlines()) out.set(o.id, [...(out.get(o.id) ?? []), o.points]);
+  for (const o of pickableOutlines(drape)) out.set(o.id, [...(out.get(o.id) ?? []), o.points]);
   return out;
 }
 
