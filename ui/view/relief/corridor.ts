@@ -48,6 +48,9 @@ export interface Corridor {
   rounding: number;
   /** Per line, per sample: handled, left above the ground or left under it. */
   leftOut: Uint8Array[];
+  /** Per row, the first and last column whose bounds may be set (none when first > last). */
+  firstCol: Int32Array;
+  lastCol: Int32Array;
 }
 
 export interface SampleFlags {
@@ -199,13 +202,20 @@ function runCuts(lines: readonly TrackLine[], ends: EndIndex, all: LineFlags[], 
   });
 }
 
-const beyond = (cuts: readonly Cut[], x: number, y: number) => cuts.some((c) => (x - c.px) * c.nx + (y - c.py) * c.ny > 0);
+function beyond(cuts: readonly Cut[], x: number, y: number): boolean {
+  for (let k = 0; k < cuts.length; k += 1) {
+    const c = cuts[k] as Cut;
+    if ((x - c.px) * c.nx + (y - c.py) * c.ny > 0) return true;
+  }
+  return false;
+}
 
 function bankRadius(p: Vec3, f: SampleFlags, ranges: RangeTable, o: ReliefOptions): number {
   let r = o.halfWidth + o.maxDifference * o.bankRun;
   for (let i = 0; i < 8; i += 1) {
-    const high = f.cutting ? ranges.highestIn(p.x - r, p.y - r, p.x + r, p.y + r) - p.z : 0;
-    const low = f.embankment ? p.z - ranges.lowestIn(p.x - r, p.y - r, p.x + r, p.y + r) : 0;
+    ranges.extremesIn(p.x - r, p.y - r, p.x + r, p.y + r);
+    const high = f.cutting ? ranges.highest - p.z : 0;
+    const low = f.embankment ? p.z - ranges.lowest : 0;
     const next = o.halfWidth + Math.max(high, low, 0) * o.bankRun;
     const grows = next > r;
     r = next;
@@ -214,11 +224,37 @@ function bankRadius(p: Vec3, f: SampleFlags, ranges: RangeTable, o: ReliefOption
   return r + o.rounding;
 }
 
+/**
+ * The cuts that some point within `radius` of (x, y) may lie beyond; the others, whose line
+ * passes farther away on the near side, cannot cut anything there.
+ */
+function reaching(cuts: readonly Cut[], x: number, y: number, radius: number): readonly Cut[] {
+  let out: Cut[] | null = null;
+  for (let k = 0; k < cuts.length; k += 1) {
+    const c = cuts[k] as Cut;
+    const far = (x - c.px) * c.nx + (y - c.py) * c.ny + radius * Math.hypot(c.nx, c.ny) < 0;
+    if (far && !out) out = cuts.slice(0, k);
+    else if (!far && out) out.push(c);
+  }
+  return out ?? cuts;
+}
+
 interface Bounds {
   low: Float32Array;
   high: Float32Array;
   lowSlack: Float32Array;
   highSlack: Float32Array;
+  firstCol: Int32Array;
+  lastCol: Int32Array;
+}
+
+/** Widens the rows' reached columns over a rectangle of cells. */
+function reach(b: Bounds, c0: number, c1: number, r0: number, r1: number) {
+  if (c0 > c1) return;
+  for (let r = r0; r <= r1; r += 1) {
+    if (c0 < (b.firstCol[r] as number)) b.firstCol[r] = c0;
+    if (c1 > (b.lastCol[r] as number)) b.lastCol[r] = c1;
+  }
 }
 
 /** Visits the cells within `radius` of a plan point: (index, cell x, cell y, distance). */
@@ -240,49 +276,100 @@ function eachCellNear(grid: TerrainGrid, x: number, y: number, radius: number, v
 function lineBounds(grid: TerrainGrid, blocked: Uint8Array | null, line: TrackLine, flags: LineFlags, ranges: RangeTable, o: ReliefOptions, b: Bounds) {
   const forcedE = line.choice === 'Embankment';
   const forcedC = line.choice === 'Cutting';
-  const { low, high, lowSlack, highSlack } = b;
-  const { cols, cell, x0, y0, inside, free } = grid;
-  const half = o.rounding / 2;
-  // The hottest loop of the view's relief: written out by hand, without closures.
-  line.points.forEach((p, k) => {
+  const { low, high, lowSlack, highSlack, firstCol, lastCol } = b;
+  const { cols, rows, cell, x0, y0, inside, free } = grid;
+  const { halfWidth, rounding, bankRun } = o;
+  const half = rounding / 2;
+  const masked = blocked !== null || inside !== null;
+  const points = line.points;
+  // The hottest loop of the view's relief: written out by hand, without closures, each row
+  // walked only over the columns its disc can reach.
+  for (let k = 0; k < points.length; k += 1) {
     const f = flags.flags[k] as SampleFlags;
-    if (!f.embankment && !f.cutting) return;
+    if (!f.embankment && !f.cutting) continue;
+    const p = points[k] as Vec3;
+    const px = p.x;
+    const py = p.y;
+    const pz = p.z;
     const cuts = flags.cuts[k] as LineFlags['cuts'][number];
     const radius = bankRadius(p, f, ranges, o);
-    const c0 = Math.max(0, Math.ceil((p.x - radius - x0) / cell));
-    const c1 = Math.min(cols - 1, Math.floor((p.x + radius - x0) / cell));
-    const r0 = Math.max(0, Math.ceil((p.y - radius - y0) / cell));
-    const r1 = Math.min(grid.rows - 1, Math.floor((p.y + radius - y0) / cell));
+    const c0 = Math.max(0, Math.ceil((px - radius - x0) / cell));
+    const c1 = Math.min(cols - 1, Math.floor((px + radius - x0) / cell));
+    const r0 = Math.max(0, Math.ceil((py - radius - y0) / cell));
+    const r1 = Math.min(rows - 1, Math.floor((py + radius - y0) / cell));
     const r2 = radius * radius;
-    const cutE = cuts.embankment.length > 0;
-    const cutC = cuts.cutting.length > 0;
+    const cutsE = reaching(cuts.embankment, px, py, radius + cell);
+    const cutsC = reaching(cuts.cutting, px, py, radius + cell);
+    // Most samples lie far from the ends of their runs: no cut to test per cell.
+    const plain = cutsE.length === 0 && cutsC.length === 0;
+    const embankment = f.embankment;
+    const cutting = f.cutting;
     for (let r = r0; r <= r1; r += 1) {
       const cy = y0 + r * cell;
-      const dy = cy - p.y;
-      for (let c = c0; c <= c1; c += 1) {
+      const dy = cy - py;
+      const rest = r2 - dy * dy;
+      if (rest < 0) continue;
+      // One cell of margin either side: the disc test below stays the one that decides.
+      const w = Math.sqrt(rest);
+      const ca = Math.max(c0, Math.ceil((px - w - x0) / cell) - 1);
+      const cb = Math.min(c1, Math.floor((px + w - x0) / cell) + 1);
+      if (ca > cb) continue;
+      if (ca < (firstCol[r] as number)) firstCol[r] = ca;
+      if (cb > (lastCol[r] as number)) lastCol[r] = cb;
+      const rowStart = r * cols;
+      if (plain) {
+        // No run's end within reach: the common case, kept lean.
+        for (let c = ca; c <= cb; c += 1) {
+          const dx = x0 + c * cell - px;
+          const d2 = dx * dx + dy * dy;
+          if (d2 > r2) continue;
+          const i = rowStart + c;
+          if (masked && ((blocked !== null && blocked[i]) || (inside !== null && !inside[i]))) continue;
+          let e = embankment;
+          let ct = cutting;
+          if (free[i] === 1) {
+            e = forcedE;
+            ct = forcedC;
+            if (!e && !ct) continue;
+          }
+          const x = Math.sqrt(d2) - halfWidth;
+          // (x + half) squared by hand: the power operator is a call here, and the same number.
+          const bank = (x >= half ? x : x <= -half ? 0 : ((x + half) * (x + half)) / (2 * rounding)) / bankRun;
+          if (e && pz - bank > (low[i] as number)) {
+            low[i] = pz - bank;
+            lowSlack[i] = bank;
+          }
+          if (ct && pz + bank < (high[i] as number)) {
+            high[i] = pz + bank;
+            highSlack[i] = bank;
+          }
+        }
+        continue;
+      }
+      for (let c = ca; c <= cb; c += 1) {
         const cx = x0 + c * cell;
-        const dx = cx - p.x;
+        const dx = cx - px;
         const d2 = dx * dx + dy * dy;
         if (d2 > r2) continue;
-        const i = r * cols + c;
-        if ((blocked && blocked[i]) || (inside && !inside[i])) continue;
+        const i = rowStart + c;
+        if ((blocked !== null && blocked[i]) || (inside !== null && !inside[i])) continue;
         const isFree = free[i] === 1;
-        const e = (isFree ? forcedE : f.embankment) && !(cutE && beyond(cuts.embankment, cx, cy));
-        const ct = (isFree ? forcedC : f.cutting) && !(cutC && beyond(cuts.cutting, cx, cy));
+        const e = (isFree ? forcedE : embankment) && !(cutsE.length > 0 && beyond(cutsE, cx, cy));
+        const ct = (isFree ? forcedC : cutting) && !(cutsC.length > 0 && beyond(cutsC, cx, cy));
         if (!e && !ct) continue;
-        const x = Math.sqrt(d2) - o.halfWidth;
-        const bank = (x >= half ? x : x <= -half ? 0 : (x + half) ** 2 / (2 * o.rounding)) / o.bankRun;
-        if (e && p.z - bank > (low[i] as number)) {
-          low[i] = p.z - bank;
+        const x = Math.sqrt(d2) - halfWidth;
+        const bank = (x >= half ? x : x <= -half ? 0 : ((x + half) * (x + half)) / (2 * rounding)) / bankRun;
+        if (e && pz - bank > (low[i] as number)) {
+          low[i] = pz - bank;
           lowSlack[i] = bank;
         }
-        if (ct && p.z + bank < (high[i] as number)) {
-          high[i] = p.z + bank;
+        if (ct && pz + bank < (high[i] as number)) {
+          high[i] = pz + bank;
           highSlack[i] = bank;
         }
       }
     }
-  });
+  }
 }
 
 /** Portal candidates of a line: where it goes under the ground and comes out again. */
@@ -379,8 +466,15 @@ function carveMouth(grid: TerrainGrid, blocked: Uint8Array | null, m: Mouth, o: 
   const outer = m.halfOpening + o.mouth.frame;
   const dx = Math.cos(m.angle);
   const dy = Math.sin(m.angle);
-  const reach = Math.hypot(outer, depth) + m.top * o.bankRun + o.cell;
-  eachCellNear(grid, m.x, m.y, reach, (i, cx, cy) => {
+  const radius = Math.hypot(outer, depth) + m.top * o.bankRun + o.cell;
+  reach(
+    b,
+    Math.max(0, Math.ceil((m.x - radius - grid.x0) / grid.cell)),
+    Math.min(grid.cols - 1, Math.floor((m.x + radius - grid.x0) / grid.cell)),
+    Math.max(0, Math.ceil((m.y - radius - grid.y0) / grid.cell)),
+    Math.min(grid.rows - 1, Math.floor((m.y + radius - grid.y0) / grid.cell)),
+  );
+  eachCellNear(grid, m.x, m.y, radius, (i, cx, cy) => {
     if ((blocked && blocked[i]) || (grid.inside && !grid.inside[i])) return;
     const u = (cx - m.x) * dx + (cy - m.y) * dy;
     const v = -(cx - m.x) * dy + (cy - m.y) * dx;
@@ -405,18 +499,43 @@ function carveMouth(grid: TerrainGrid, blocked: Uint8Array | null, m: Mouth, o: 
   });
 }
 
+/** Bounds with nothing set: those of `reuse` (a corridor no longer used) cleared where it reached, else new ones. */
+function clearBounds(grid: TerrainGrid, reuse: Corridor | null): Bounds {
+  const count = grid.cols * grid.rows;
+  if (!reuse || reuse.low.length !== count || reuse.firstCol.length !== grid.rows) {
+    return {
+      low: new Float32Array(count).fill(-Infinity),
+      high: new Float32Array(count).fill(Infinity),
+      lowSlack: new Float32Array(count),
+      highSlack: new Float32Array(count),
+      firstCol: new Int32Array(grid.rows).fill(grid.cols),
+      lastCol: new Int32Array(grid.rows).fill(-1),
+    };
+  }
+  const { low, high, lowSlack, highSlack, firstCol, lastCol } = reuse;
+  for (let r = 0; r < grid.rows; r += 1) {
+    const first = firstCol[r] as number;
+    const last = lastCol[r] as number;
+    if (first > last) continue;
+    const from = r * grid.cols + first;
+    const to = r * grid.cols + last + 1;
+    low.fill(-Infinity, from, to);
+    high.fill(Infinity, from, to);
+    lowSlack.fill(0, from, to);
+    highSlack.fill(0, from, to);
+    firstCol[r] = grid.cols;
+    lastCol[r] = -1;
+  }
+  return { low, high, lowSlack, highSlack, firstCol, lastCol };
+}
+
 /**
  * The corridor of a relief (its heights as the ground to shape) for the track lines; cells
  * marked in `blocked` are under water: the tracks there have no ground and the cells keep theirs.
+ * `reuse`, a corridor of the same relief that is no longer read, lends its arrays.
  */
-export function corridor(grid: TerrainGrid, lines: readonly TrackLine[], o: ReliefOptions, blocked: Uint8Array | null = null): Corridor {
-  const count = grid.cols * grid.rows;
-  const b: Bounds = {
-    low: new Float32Array(count).fill(-Infinity),
-    high: new Float32Array(count).fill(Infinity),
-    lowSlack: new Float32Array(count),
-    highSlack: new Float32Array(count),
-  };
+export function corridor(grid: TerrainGrid, lines: readonly TrackLine[], o: ReliefOptions, blocked: Uint8Array | null = null, reuse: Corridor | null = null): Corridor {
+  const b = clearBounds(grid, reuse);
   const all: LineFlags[] = lines.map((line) => {
     const flags = line.points.map((p) => {
       const g = groundUnder(grid, blocked, p.x, p.y);
@@ -430,8 +549,10 @@ export function corridor(grid: TerrainGrid, lines: readonly TrackLine[], o: Reli
   runCuts(lines, ends, all, 'cutting');
   const ranges = rangeTable(grid);
   lines.forEach((line, l) => lineBounds(grid, blocked, line, all[l] as LineFlags, ranges, o, b));
-  for (let i = 0; i < count; i += 1) {
-    if ((b.low[i] as number) - (b.high[i] as number) > o.forcedDifference && b.lowSlack[i] === b.highSlack[i]) b.low[i] = b.high[i] as number;
+  for (let r = 0; r < grid.rows; r += 1) {
+    for (let i = r * grid.cols + (b.firstCol[r] as number), end = r * grid.cols + (b.lastCol[r] as number); i <= end; i += 1) {
+      if ((b.low[i] as number) - (b.high[i] as number) > o.forcedDifference && b.lowSlack[i] === b.highSlack[i]) b.low[i] = b.high[i] as number;
+    }
   }
   const leftOut = all.map((line) => Uint8Array.from(line.flags, (f) => f.status));
   const candidates = lines.flatMap((_, l) => lineMouths(grid, blocked, lines, ends, l, leftOut, o));

@@ -12,23 +12,33 @@ const CHANGE_MM = 1e-4;
 const MOUTH_MM = 0.5;
 
 function writeEffective(target: Float32Array, working: TerrainGrid, c: Corridor, capped: WaterModel | null, rect: CellRect | null): CellRect | null {
+  const cols = working.cols;
   const c0 = rect ? Math.max(0, rect.col) : 0;
   const r0 = rect ? Math.max(0, rect.row) : 0;
-  const c1 = rect ? Math.min(working.cols - 1, rect.col + rect.cols - 1) : working.cols - 1;
+  const c1 = rect ? Math.min(cols - 1, rect.col + rect.cols - 1) : cols - 1;
   const r1 = rect ? Math.min(working.rows - 1, rect.row + rect.rows - 1) : working.rows - 1;
   let minC = Infinity;
   let minR = Infinity;
   let maxC = -1;
   let maxR = -1;
-  const inside = working.inside;
+  const { inside, heights } = working;
+  const { low, high, lowSlack, highSlack, rounding, firstCol, lastCol } = c;
+  const cap = capped ? capped.high : null;
   for (let r = r0; r <= r1; r += 1) {
+    // Only the columns the corridor reached have bounds to read; elsewhere the ground is the working one.
+    const shapedFrom = Math.max(c0, firstCol[r] as number);
+    const shapedTo = Math.min(c1, lastCol[r] as number);
+    const rowStart = r * cols;
     for (let col = c0; col <= c1; col += 1) {
-      const i = r * working.cols + col;
-      const h = working.heights[i] as number;
-      const lo = c.low[i] as number;
-      const hi = c.high[i] as number;
-      let e = (inside && !inside[i]) || (lo === -Infinity && hi === Infinity) ? h : effectiveHeight(h, lo, hi, c.lowSlack[i] as number, c.highSlack[i] as number, c.rounding);
-      if (capped && (capped.high[i] as number) < e) e = capped.high[i] as number;
+      const i = rowStart + col;
+      const h = heights[i] as number;
+      let e = h;
+      if (col >= shapedFrom && col <= shapedTo && (inside === null || inside[i])) {
+        const lo = low[i] as number;
+        const hi = high[i] as number;
+        if (!(lo === -Infinity && hi === Infinity)) e = effectiveHeight(h, lo, hi, lowSlack[i] as number, highSlack[i] as number, rounding);
+      }
+      if (cap !== null && (cap[i] as number) < e) e = cap[i] as number;
       if (!(Math.abs(e - (target[i] as number)) <= CHANGE_MM)) {
         target[i] = e;
         if (col < minC) minC = col;
@@ -78,7 +88,11 @@ export class ReliefModel {
 
   /** Recomputes the corridors from the working heights; returns the rectangle that changed. */
   private compute(): CellRect | null {
-    this.dryCorridor = corridor(this.working, this.lines, this.options);
+    // The corridors of the last compute lend their arrays: a large relief's four bounds are
+    // cleared where the tracks reached instead of allocated and filled whole each time.
+    const lastDry = this.dryCorridor ?? null;
+    const lastWet = this.corridor && this.corridor !== this.dryCorridor ? this.corridor : null;
+    this.dryCorridor = corridor(this.working, this.lines, this.options, null, lastDry);
     const wetObjects = this.objects.filter((o) => o.kind.type === 'River' || o.kind.type === 'Lake');
     if (wetObjects.length === 0) {
       // Without water the dry ground is the shown one: one pass.
@@ -91,7 +105,7 @@ export class ReliefModel {
     writeEffective(this.dry.heights, this.working, this.dryCorridor, null, null);
     const ground = (x: number, y: number) => heightAt(this.dry, x, y) ?? 0;
     this.water = waterModel(this.working, waterBodies(wetObjects, ground), this.options);
-    this.corridor = this.water ? corridor(this.working, this.lines, this.options, this.water.under) : this.dryCorridor;
+    this.corridor = this.water ? corridor(this.working, this.lines, this.options, this.water.under, lastWet) : this.dryCorridor;
     return writeEffective(this.effective.heights, this.working, this.corridor, this.water, null);
   }
 

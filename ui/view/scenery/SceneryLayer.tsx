@@ -5,10 +5,7 @@ import { useFrame, type ThreeEvent } from '@react-three/fiber';
 import { useContext, useLayoutEffect, useMemo, useRef } from 'react';
 import {
   BufferGeometry,
-  ConeGeometry,
-  CylinderGeometry,
   DoubleSide,
-  IcosahedronGeometry,
   Matrix4,
   Quaternion,
   Vector2,
@@ -28,8 +25,9 @@ import { useSceneryDrag } from './SceneryMoveGizmo';
 import { areaGeometry, fenceSegments, gableGeometry, ribbonGeometry, roadMarkings, roadSkirt, roofGeometry } from './sceneryMeshes';
 import { hasPointHeights, objectOutlines, outlineStyle } from './outlines';
 import { shownLine } from './shapes';
-import { kindPoints, sceneryObjects, type SceneryKind, type SceneryObject, type TreeVariant } from './sceneryTypes';
+import { kindPoints, sceneryObjects, type SceneryKind, type SceneryObject } from './sceneryTypes';
 import { treeInstances, type TreeInstance } from './trees';
+import { crownParts, shadowCulled, type CrownPart } from './treeShapes';
 import { sceneryPickable, sceneryVisible } from './visibility';
 import { WATER_DRIFT, WATER_TILE, waterNormalMap } from './waterNormals';
 
@@ -400,28 +398,6 @@ function postPositions(points: { x: number; y: number; z?: number }[], spacing: 
   return out;
 }
 
-interface CrownPart {
-  geometry: BufferGeometry;
-  variants: TreeVariant[];
-  color: 'crown' | 'trunk';
-}
-
-/** Shapes of unit height; each tree scales them by its height. Only the broad-leaved crown is subdivided. */
-function crownParts(): CrownPart[] {
-  const cone = (radius: number, height: number, centre: number) => new ConeGeometry(radius, height, 8).rotateX(Math.PI / 2).translate(0, 0, centre);
-  const ico = (radius: number, detail: number, sx: number, sy: number, sz: number, centre: number) =>
-    new IcosahedronGeometry(radius, detail).scale(sx, sy, sz).translate(0, 0, centre);
-  return [
-    { geometry: cone(0.26, 0.55, 0.425), variants: ['Conifer'], color: 'crown' },
-    { geometry: cone(0.18, 0.5, 0.75), variants: ['Conifer'], color: 'crown' },
-    { geometry: ico(0.32, 1, 1, 1, 1.05, 0.64), variants: ['Deciduous'], color: 'crown' },
-    { geometry: ico(1, 0, 0.15, 0.15, 0.42, 0.57), variants: ['Poplar'], color: 'crown' },
-    { geometry: ico(0.55, 0, 1, 1, 0.8, 0.42), variants: ['Bush'], color: 'crown' },
-    // The trunk's ends lie in the ground and in the crown: an open tube.
-    { geometry: new CylinderGeometry(0.03, 0.045, 0.4, 6, 1, true).rotateX(Math.PI / 2).translate(0, 0, 0.2), variants: ['Conifer', 'Deciduous', 'Poplar'], color: 'trunk' },
-  ];
-}
-
 export function TreeBatch({ trees, opacity = 1 }: { trees: TreeInstance[]; opacity?: number }) {
   const parts = useMemo(crownParts, []);
   return (
@@ -454,6 +430,7 @@ function TreePart({ part, trees, opacity }: { part: CrownPart; trees: TreeInstan
     mesh.instanceMatrix.needsUpdate = true;
     if (mesh.instanceColor) mesh.instanceColor.needsUpdate = true;
     mesh.computeBoundingSphere();
+    shadowCulled(mesh);
   }, [trees, part]);
   if (trees.length === 0) return null;
   return (
