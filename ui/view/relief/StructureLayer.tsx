@@ -2,11 +2,13 @@
 // statuses or mouths move, drawn per segment by its choice. The view's pointer picks them by the
 // outlines published here, built or not, as it picks scenery objects.
 import { Line } from '@react-three/drei';
-import { useEffect, useLayoutEffect, useMemo, useRef } from 'react';
+import { useContext, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
 import { DoubleSide, type InstancedMesh } from 'three';
 
 import { useEditState } from '../../state/edit/EditProvider';
-import { Colors, SCENE_PER_MM } from '../scene';
+import { SCENE_PER_MM } from '../scene';
+import { outlineStyle } from '../scenery/outlines';
+import { ViewOptionsContext } from '../tracks/ViewOptions';
 import { useRelief, type ReliefState } from './ReliefProvider';
 import type { StructureSizes } from './reliefOptions';
 import { useShownStructures } from './shownStructures';
@@ -109,10 +111,12 @@ function StructureItem({ plan, relief }: { plan: GroupPlan; relief: ReliefState 
   const hovered = useEditState((s) => s.hoveredStructureKey === group.key);
   const editing = useEditState((s) => s.appMode === 'Edit');
   const stored = relief.choices;
+  // The theme's selection colour, as the scenery objects' outlines have it.
+  const chosen = outlineStyle('selected', useContext(ViewOptionsContext)?.isLightMode ?? true).color;
   const outline = selected
-    ? { state: 'selected', color: Colors.SELECTION, width: 2.5, opacity: 1 }
+    ? { state: 'selected', color: chosen, width: 2.5, opacity: 1 }
     : hovered
-      ? { state: 'hovered', color: Colors.SELECTION, width: 1.5, opacity: 1 }
+      ? { state: 'hovered', color: chosen, width: 1.5, opacity: 1 }
       : editing && !built
         ? { state: 'unbuilt', color: UNBUILT, width: 1.5, opacity: 0.7 }
         : null;
