@@ -23,7 +23,9 @@ export function overlayGeometry(model: ReliefModel, ratio: number): BufferGeomet
   const wet = new Uint8Array(g.cols * g.rows);
   for (let r = 0, i = 0; r < g.rows; r += 1) {
     for (let c = 0; c < g.cols; c += 1, i += 1) {
-      positions.set([(g.x0 + c * g.cell) * S, (g.y0 + r * g.cell) * S, (g.heights[i] as number) * S], 3 * i);
+      positions[3 * i] = (g.x0 + c * g.cell) * S;
+      positions[3 * i + 1] = (g.y0 + r * g.cell) * S;
+      positions[3 * i + 2] = (g.heights[i] as number) * S;
       wet[i] = model.wet(i) ? 1 : 0;
     }
   }
