@@ -34,6 +34,11 @@ function offered(session) {
 
 const chosenTurn = (session) => session.read("return document.querySelector('.track-suggestion.chosen .track-suggestion-turn')?.textContent ?? null;");
 
+/** The chosen suggestion's turn and ghost port: what a Tab changes. */
+const chosenPlacement = (session) =>
+  session.read(`const chip = document.querySelector('.track-suggestion.chosen');
+                return chip ? [chip.querySelector('.track-suggestion-turn')?.textContent ?? '', chip.dataset.ghostPort ?? ''].join('|') : null;`);
+
 /**
  * Alt and the chip's number, then Enter, as the user picks and lays a suggestion; with `turn`,
  * Tab first until the chosen piece turns that way.
@@ -50,9 +55,15 @@ async function layByNumber(session, reference, { turn = null } = {}) {
   );
   for (let tabs = 0; turn && (await chosenTurn(session)) !== turn; tabs += 1) {
     assert.ok(tabs < 3, `${reference} turning ${turn} after Tab`);
+    // Each Tab is waited for before the next: a second one pressed while the bar is still
+    // catching up would walk on to another free end of the layout.
+    const before = await chosenPlacement(session);
     await keys(session, press(TAB));
     await session.request('DELETE', '/actions');
-    await waitFor('the other end of the piece', async () => ((await chosenTurn(session)) === turn ? true : null), { timeoutMs: 3000 }).catch(() => null);
+    await waitFor('the next placement of the piece', async () => {
+      const now = await chosenPlacement(session);
+      return now !== null && now !== before ? true : null;
+    });
   }
   await keys(session, press(ENTER));
   await session.request('DELETE', '/actions');
