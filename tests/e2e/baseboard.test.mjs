@@ -8,7 +8,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { click, keys } from './input.mjs';
+import { click, keys, steadyCanvas } from './input.mjs';
 import { eventsOf, listenInPage, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -266,8 +266,13 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     await waitFor('the raise tool chosen', () => session.read('return document.querySelector(\'[data-testid="terrain-tool-terrain_raise"]\')?.getAttribute("aria-pressed") === "true" || null;'));
 
     await listenInPage(session, 'project-update');
-    const canvas = await canvasBox(session);
     for (const [from, to] of [[{ x: 50, y: 100 }, { x: 250, y: 100 }], [{ x: 50, y: 230 }, { x: 250, y: 230 }]]) {
+      // Measured at rest for each stroke, and pressed only once the brush is under the pointer:
+      // a stroke begun while the view still moved, or before the brush listened, went astray.
+      const canvas = await steadyCanvas(session);
+      const start = screenOf(canvas, from);
+      await pointer(session, [moveTo({ x: start.x - 2, y: start.y }), pause(100), moveTo(start)]);
+      await waitFor('the brush under the pointer', () => session.read("return window.__velmoraScene?.().includes('terrain-brush-cursor') || null;"));
       await dragBetween(session, canvas, from, to);
     }
     const patches = await waitFor('two relief updates', async () => {

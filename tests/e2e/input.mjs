@@ -74,3 +74,16 @@ export async function typeInto(session, selector, text) {
   await keys(session, [{ type: 'keyDown', value: CONTROL }, ...press('a'), { type: 'keyUp', value: CONTROL }, ...press(KEY.backspace), ...typing(text)]);
   await session.request('DELETE', '/actions');
 }
+
+/** The view's canvas on the page once it has stopped moving: a panel slides in as it opens. */
+export async function steadyCanvas(session) {
+  let last = null;
+  return waitFor('the view at rest', async () => {
+    const now = await session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
+                                       if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`);
+    const same = now !== null && last !== null && JSON.stringify(now) === JSON.stringify(last);
+    last = now;
+    if (!same) await new Promise((done) => setTimeout(done, 250));
+    return same ? now : null;
+  });
+}

@@ -7,7 +7,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { click, clickAfterHover, keys, pointer, press, typeInto } from './input.mjs';
+import { click, clickAfterHover, keys, pointer, press, typeInto, steadyCanvas } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -76,19 +76,6 @@ function canvasRect(session) {
     session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
                      if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
   );
-}
-
-/** The canvas once it has stopped moving: the properties panel slides in as it opens. */
-async function steadyCanvas(session) {
-  let last = null;
-  const rect = await waitFor('the view at rest', async () => {
-    const now = await canvasRect(session);
-    const same = last !== null && JSON.stringify(now) === JSON.stringify(last);
-    last = now;
-    if (!same) await new Promise((done) => setTimeout(done, 250));
-    return same ? now : null;
-  });
-  return rect;
 }
 
 /** Where the 3D camera shows a point of the model (mm) on the page. */
