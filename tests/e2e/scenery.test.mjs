@@ -107,7 +107,6 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
   let own;
   let driver;
   let session;
-  let canvas;
 
   before(async () => {
     ({ own, driver, session } = await startApp());
@@ -122,7 +121,6 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
     const expanded = await waitFor('the scenery section', () => session.execute('return document.querySelector(arguments[0])?.getAttribute("aria-expanded") ?? null;', [title]));
     if (expanded !== 'true') await click(session, title);
     await waitFor('the scenery palette', () => session.execute('return !!document.querySelector("[data-testid=scenery-palette]") || null;'));
-    canvas = await canvasRect(session);
   });
 
   after(async () => {
@@ -131,7 +129,7 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
 
   it('places a house with a click on the ground', async () => {
     await choosePreset(session, 'house_small');
-    await clickAt(session, canvas, { x: 0, y: 0 });
+    await clickAt(session, await steadyCanvas(session), { x: 0, y: 0 });
     const [house] = await waitFor('the house', async () => ((await ofType(session, 'House')).length === 1 ? ofType(session, 'House') : null));
     assert.ok(Math.hypot(house.position.x, house.position.y) < 3, `placed at ${JSON.stringify(house.position)}`);
     assert.equal(house.on_terrain, true, 'on the ground level it stands on the relief');
@@ -140,7 +138,7 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
 
   it('outlines a forest point by point and finishes it with Enter', async () => {
     await choosePreset(session, 'forest');
-    for (const point of [{ x: -500, y: 100 }, { x: -250, y: 100 }, { x: -250, y: 300 }]) await clickAt(session, canvas, point);
+    for (const point of [{ x: -500, y: 100 }, { x: -250, y: 100 }, { x: -250, y: 300 }]) await clickAt(session, await steadyCanvas(session), point);
     await keys(session, press(ENTER));
     const [forest] = await waitFor('the forest', async () => ((await ofType(session, 'Forest')).length === 1 ? ofType(session, 'Forest') : null));
     assert.equal(forest.kind.outline.length, 3);
@@ -149,8 +147,8 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
 
   it('draws a road with the line tool and finishes it with a double click', async () => {
     await choosePreset(session, 'road_asphalt');
-    await clickAt(session, canvas, { x: 100, y: -250 });
-    await clickAt(session, canvas, { x: 400, y: -250 }, { double: true });
+    await clickAt(session, await steadyCanvas(session), { x: 100, y: -250 });
+    await clickAt(session, await steadyCanvas(session), { x: 400, y: -250 }, { double: true });
     const [road] = await waitFor('the road', async () => ((await ofType(session, 'Road')).length === 1 ? ofType(session, 'Road') : null));
     assert.equal(road.kind.points.length, 2, 'the double click adds no third point');
     assert.ok(Math.abs(road.kind.points[1].x - 300) < 3, `points ${JSON.stringify(road.kind.points)}`);
@@ -159,7 +157,7 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
   });
 
   it('moves the house with the gizmo and puts it back with Undo', async () => {
-    await clickAt(session, canvas, { x: 0, y: 0 });
+    await clickAt(session, await steadyCanvas(session), { x: 0, y: 0 });
     await waitFor('the gizmo', () => session.read("return window.__velmoraScene?.().includes('scenery-gizmo') || null;"));
     await waitFor('the house in its inspector', () => session.execute('return !!document.querySelector("[data-testid=scenery-inspector]") || null;'));
     // Wait for the narrower view to settle before measuring it again.
