@@ -5,12 +5,18 @@ import type { SceneryObject } from '../scenery/sceneryTypes';
 import { drapedObject } from './onRelief';
 import { useRelief } from './ReliefProvider';
 
-export function useDraped(objects: SceneryObject[]): SceneryObject[] {
+/** How an object is drawn: on the shown relief when it is set on the ground, else as stored. */
+export function useDrape(): (object: SceneryObject) => SceneryObject {
   const model = useRelief()?.model ?? null;
   return useMemo(() => {
-    if (!model) return objects;
+    if (!model) return (object: SceneryObject) => object;
     const ground = (x: number, y: number) => model.sample(x, y);
     const dry = (x: number, y: number) => model.sampleDry(x, y);
-    return objects.map((o) => drapedObject(o, ground, dry));
-  }, [objects, model]);
+    return (object: SceneryObject) => drapedObject(object, ground, dry);
+  }, [model]);
+}
+
+export function useDraped(objects: SceneryObject[]): SceneryObject[] {
+  const drape = useDrape();
+  return useMemo(() => objects.map(drape), [objects, drape]);
 }

@@ -20,8 +20,7 @@ import { sceneryObjects, type SceneryObject } from '../scenery/sceneryTypes';
 import { SCENE_PER_MM } from '../scene';
 import { Colors } from '../scene';
 import { boxSelect, ndcRect, pickOutline, pickTrack, type ScreenPoint, type WorldOutline } from './picking';
-import { drapedObject } from '../relief/onRelief';
-import { useRelief } from '../relief/ReliefProvider';
+import { useDrape } from '../relief/useDraped';
 import { useShownStructures } from '../relief/shownStructures';
 import {
   badgePosition,
@@ -466,17 +465,6 @@ function sceneryWorldOutlines(drape: Live['drape']): WorldOutline[] {
     lastOutlines = { entities, drape, outlines };
   }
   return lastOutlines.outlines;
-}
-
-/** The relief model's drape of an object, or the object as stored without a shown relief. */
-function useDrape(): Live['drape'] {
-  const model = useRelief()?.model ?? null;
-  return useMemo(() => {
-    if (!model) return (object: SceneryObject) => object;
-    const ground = (x: number, y: number) => model.sample(x, y);
-    const dry = (x: number, y: number) => model.sampleDry(x, y);
-    return (object: SceneryObject) => drapedObject(object, ground, dry);
-  }, [model]);
 }
 
 const shownItems = () => useShownStructures.getState().shown.map((s) => s.item);
