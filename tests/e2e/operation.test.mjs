@@ -62,10 +62,16 @@ describe('automatic operation from the page', { timeout: 180000 }, () => {
     assert.equal(await value('set_interaction_mode', { mode: 'Auto' }), null);
     assert.equal(await value('get_interaction_mode'), 'Auto');
     assert.equal(await value('goto', { id: request }), null);
-    // Queued, or already started by the supervisor's queue processing.
-    const queued = await value('get_queued_travels');
-    const active = await value('get_active_travels');
-    assert.ok(queued.some((r) => r.id === request) || String(train.id) in active, JSON.stringify({ queued, active }));
+    // Queued, or already started by the supervisor's queue processing: read until it shows in
+    // one of the two, as on a loaded machine a read can fall while the supervisor takes it over.
+    let seen = null;
+    await waitFor('the travel queued or started', async () => {
+      const queued = await value('get_queued_travels');
+      const active = await value('get_active_travels');
+      seen = { queued, active };
+      return queued.some((r) => r.id === request) || String(train.id) in active ? true : null;
+    }).catch(() => null);
+    assert.ok(seen.queued.some((r) => r.id === request) || String(train.id) in seen.active, JSON.stringify(seen));
   });
 
   it('sees the travel finish in the target block', async () => {
