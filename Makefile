@@ -21,7 +21,8 @@ test: deps
 
 # One virtual display for the driver and every application it starts, with data and cache
 # directories of the run's own; the WIO server, the default station and the web site (which the
-# page's update check asks) stay on loopback.
+# page's update check asks) stay on loopback. E2E_TESTS picks suites (make e2e E2E_TESTS=tests/e2e/keys.test.mjs).
+E2E_TESTS ?= tests/e2e/*.test.mjs
 e2e: app
 	cmake --build --preset release -j $(JOBS) --target velmora_x11_window velmora_voice_fixture
 	tmp=$$(mktemp -d) && mkdir -p "$$tmp/data" "$$tmp/cache" "$$tmp/tmp" && \
@@ -30,7 +31,7 @@ e2e: app
 	VELMORA_BINARY="$(CURDIR)/build/release/velmora" \
 	VELMORA_X11_WINDOW="$(CURDIR)/build/release/velmora_x11_window" \
 	VELMORA_VOICE_FIXTURE="$(CURDIR)/build/release/velmora_voice_fixture" \
-	xvfb-run -a -s "$(E2E_SCREEN)" sh -c 'node --test --test-reporter=spec tests/e2e/*.test.mjs'; \
+	xvfb-run -a -s "$(E2E_SCREEN)" sh -c 'node --test --test-reporter=spec $(E2E_TESTS)'; \
 	rc=$$?; rm -rf "$$tmp"; exit $$rc
 
 # Everything in the release build; `app` and `bench` build only the program they run.
