@@ -14,7 +14,7 @@
 
 #include "project/document/scenery_writer.hpp"
 #include "generated_layouts.hpp"
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 namespace velmora {
 namespace {

@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "generated_layouts.hpp"
+#include "model/pending_orders.hpp"
 #include "network/connectivity.hpp"
 #include "platform/decimal_text.hpp"
 #include "trains/execution_manager.hpp"
-#include "trains/pending_orders.hpp"
 #include "trains/train_extent.hpp"
 
 namespace velmora {

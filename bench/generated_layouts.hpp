@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "project/infrastructure.hpp"
-#include "project/project.hpp"
+#include "model/infrastructure.hpp"
+#include "model/project.hpp"
 
 // Catalogue and building blocks of the layouts the network benchmarks generate: a straight, a
 // curve and a turnout with one motor, and the calls that place and join them.

@@ -9,9 +9,9 @@
 
 #include "events/event_listener.hpp"
 #include "generated_layouts.hpp"
+#include "model/project.hpp"
 #include "network/connectivity.hpp"
-#include "project/project.hpp"
-#include "stations/hardware_event_thread.hpp"
+#include "trains/hardware_event_thread.hpp"
 
 namespace velmora {
 namespace {

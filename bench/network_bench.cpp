@@ -4,7 +4,7 @@
 
 #include "network/connectivity.hpp"
 #include "network/tracks.hpp"
-#include "project/infrastructure.hpp"
+#include "model/infrastructure.hpp"
 #include "generated_layouts.hpp"
 
 namespace velmora {

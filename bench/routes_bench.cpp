@@ -9,7 +9,7 @@
 #include "network/connectivity.hpp"
 #include "network/routes.hpp"
 #include "network/travel_route.hpp"
-#include "project/infrastructure.hpp"
+#include "model/infrastructure.hpp"
 #include "generated_layouts.hpp"
 
 namespace velmora {

@@ -7,7 +7,7 @@
 #include "network/connectivity.hpp"
 #include "network/geometry_queries.hpp"
 #include "network/sensors.hpp"
-#include "project/infrastructure.hpp"
+#include "model/infrastructure.hpp"
 #include "generated_layouts.hpp"
 
 namespace velmora {

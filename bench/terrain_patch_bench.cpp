@@ -13,9 +13,9 @@
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
 #include "design/terrain.hpp"
+#include "model/project.hpp"
 #include "platform/base64.hpp"
 #include "platform/json_reader.hpp"
-#include "project/project.hpp"
 #include "shell_fake/recording_shell.hpp"
 
 namespace velmora {

@@ -6,13 +6,13 @@
 #include <utility>
 
 #include "base/logger.hpp"
+#include "model/project.hpp"
 #include "platform/embedded_files.hpp"
 #include "platform/shell.hpp"
-#include "project/project.hpp"
 #include "project/project_catalogue.hpp"
-#include "stations/hardware_event_thread.hpp"
 #include "stations/hardware_events.hpp"
 #include "trains/execution_thread.hpp"
+#include "trains/hardware_event_thread.hpp"
 
 namespace velmora {
 

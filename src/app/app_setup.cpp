@@ -4,8 +4,8 @@
 #include <mutex>
 #include <utility>
 
-#include "app/app_settings.hpp"
-#include "app/auto_reopen_error.hpp"
+#include "services/app_settings.hpp"
+#include "services/auto_reopen_error.hpp"
 #include "base/logger.hpp"
 #include "app/menu.hpp"
 #include "app/run.hpp"
@@ -13,14 +13,14 @@
 #include "app/window_geometry.hpp"
 #include "commands/command_frame.hpp"
 #include "commands/project_commands.hpp"
-#include "console/app_console_bridge.hpp"
+#include "app/app_console_bridge.hpp"
 #include "events/event_listener.hpp"
 #include "feedback/feedback_outbox.hpp"
 #include "network/connectivity.hpp"
 #include "platform/data_directories.hpp"
 #include "project/autosave.hpp"
 #include "project/loading.hpp"
-#include "project/project.hpp"
+#include "model/project.hpp"
 #include "project/recent_projects.hpp"
 #include "voice/voice_state.hpp"
 

@@ -8,13 +8,11 @@
 
 #include "app/command_line_args.hpp"
 #include "platform/shell.hpp"
+#include "services/app_services.hpp"
 
 namespace velmora {
 
 class ProjectListener;
-
-// The listener that turns model changes into "project-update" events to the application's views.
-std::shared_ptr<ProjectListener> make_ui_project_listener(const AppHandle& app);
 
 // Gives the open project the user-interface listener, under the project lock.
 void install_ui_listener(const AppHandle& app);

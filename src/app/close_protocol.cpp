@@ -7,11 +7,11 @@
 #include <mutex>
 
 #include "base/threads.hpp"
-#include "app/close_request.hpp"
+#include "services/close_request.hpp"
 #include "base/translations.hpp"
 #include "app/window_geometry.hpp"
 #include "project/autosave.hpp"
-#include "project/project.hpp"
+#include "model/project.hpp"
 #include "stations/station_factory.hpp"
 
 namespace velmora {
@@ -81,12 +81,6 @@ void close_watch(const AppHandle& app, std::uint64_t id, const CloseSeams& seams
     if (!project_dirty(app)) return exit_after_cleanup(app);
     if (!app.shell().window_metrics()) return exit_after_cleanup(app);
     if (ask_unsaved_changes(app, locale)) exit_after_cleanup(app);
-}
-
-void acknowledge_close(CloseRequests& requests, std::uint64_t id) {
-    std::uint64_t current = requests.acknowledged.load();
-    while (id > current && !requests.acknowledged.compare_exchange_weak(current, id)) {
-    }
 }
 
 void exit_after_cleanup(const AppHandle& app) {

@@ -10,10 +10,10 @@
 #include <functional>
 
 #include "platform/shell.hpp"
+#include "services/app_services.hpp"
+#include "services/close_request.hpp"
 
 namespace velmora {
-
-struct CloseRequests;
 
 inline constexpr std::chrono::seconds close_watch_delay{2};
 
@@ -30,11 +30,5 @@ bool handle_close_requested(const AppHandle& app, const CloseSeams& seams);
 
 // The watch of request `id`, on its own thread.
 void close_watch(const AppHandle& app, std::uint64_t id, const CloseSeams& seams);
-
-// Raises the acknowledged number to `id` when it is larger; a concurrent raise is never lost.
-void acknowledge_close(CloseRequests& requests, std::uint64_t id);
-
-// Deletes this run's autosave copy, saves the window state and asks the shell to exit with 0.
-void exit_after_cleanup(const AppHandle& app);
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/decimal_float.hpp"
 #include "platform/utf8.hpp"
 
 #include <optional>
@@ -21,11 +22,6 @@ struct WindowSizeOptions {
 // leaves the option as it was, every other argument is skipped, and so is an argument that is
 // not valid UTF-8. Values are not range-checked here.
 WindowSizeOptions parse_window_size_args(std::span<const std::string> args);
-
-// A decimal floating-point number: optional sign, digits with an optional point and an
-// optional exponent, or inf, infinity or nan in any case; nothing else, no spaces.
-std::optional<double> parse_decimal_float(std::string_view text);
-
 
 // The harness asks for WebKit automation with "--automation" or VELMORA_AUTOMATION=1.
 bool automation_requested(std::span<const std::string> args, const char* env_value);

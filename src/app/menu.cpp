@@ -8,7 +8,7 @@
 #include "commands/command_frame.hpp"
 #include "platform/json_writer.hpp"
 #include "project/history.hpp"
-#include "project/project.hpp"
+#include "model/project.hpp"
 #include "project/recent_projects.hpp"
 
 namespace velmora {

@@ -10,10 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_settings.hpp"
 #include "base/translations.hpp"
 #include "platform/shell.hpp"
 #include "project/example_projects.hpp"
+#include "services/app_services.hpp"
+#include "services/app_settings.hpp"
 
 namespace velmora {
 
@@ -33,15 +34,6 @@ struct MenuInputs {
 
 // The menu bar as the shell builds it: File, Edit, View and Help.
 std::vector<MenuEntry> app_menu_model(const MenuInputs& inputs);
-
-// Builds the whole menu in the current language and installs it. The caller (all but the
-// set-up hook) holds the project and the recent list, so that what the menu shows belongs
-// together.
-void build_app_menu(const AppHandle& app, const std::vector<std::string>& recent_paths,
-                    std::optional<std::string> undo_label, std::optional<std::string> redo_label);
-
-// Takes the project and then the recent list, and builds the menu from them.
-void rebuild_menu(const AppHandle& app);
 
 // An event with a null payload, or with a text, to every view.
 std::expected<void, std::string> emit_menu_event(const AppHandle& app, std::string_view event);

@@ -9,7 +9,7 @@
 #include "app/app_config.hpp"
 #include "app/app_setup.hpp"
 #include "app/close_protocol.hpp"
-#include "app/close_request.hpp"
+#include "services/close_request.hpp"
 #include "app/window_geometry.hpp"
 #include "app/shell_services.hpp"
 #include "commands/dispatcher.hpp"

@@ -10,7 +10,7 @@
 #include "stations/hardware_events.hpp"
 #include "platform/embedded_files.hpp"
 #include "platform/shell.hpp"
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 namespace velmora {
 

@@ -22,19 +22,6 @@
 
 namespace velmora {
 
-std::string unknown_command_error(std::string_view command) {
-    return "Command " + std::string(command) + " not found";
-}
-
-std::string command_not_allowed_error(std::string_view command) {
-    return "Command " + std::string(command) + " not allowed";
-}
-
-std::string invalid_args_error(std::string_view command, std::string_view key, std::string_view reason) {
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
-           std::string(reason);
-}
-
 std::expected<nlohmann::json, std::string> parse_bridge_payload(std::string_view command, std::string_view json_text) {
     // The text is what the page's own JSON.stringify made of the arguments; it is read like
     // any other outside text, with our own reader.

@@ -8,13 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/shell.hpp"
+#include "services/shell_errors.hpp"
 
 namespace velmora {
-
-// The shell's own error texts.
-std::string unknown_command_error(std::string_view command);
-std::string command_not_allowed_error(std::string_view command);
-std::string invalid_args_error(std::string_view command, std::string_view key, std::string_view reason);
 
 // The page's arguments text of one call as a JSON value. Text that our reader refuses (nested
 // too deep, a lone surrogate) fails the call with the "invalid args" text under the key "args",

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/project.hpp"
 #include "platform/json_writer.hpp"
-#include "project/project.hpp"
 
 namespace velmora {
 

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "catalogue/track_definition.hpp"
+#include "model/track_definition.hpp"
 
 namespace velmora {
 

@@ -7,11 +7,11 @@
 #include "commands/dispatcher.hpp"
 #include "design/baseboard.hpp"
 #include "design/terrain.hpp"
-#include "events/baseboard_values.hpp"
-#include "events/terrain_values.hpp"
 #include "platform/base64.hpp"
 #include "project/document/baseboard_reader.hpp"
+#include "project/document/baseboard_values.hpp"
 #include "project/document/scenery_writer.hpp"
+#include "project/document/terrain_values.hpp"
 #include "project/history.hpp"
 
 namespace velmora {

@@ -13,6 +13,7 @@
 #include "design/block_boundaries.hpp"
 #include "events/event_values.hpp"
 #include "events/speed_limit_values.hpp"
+#include "model/project.hpp"
 #include "network/blocks.hpp"
 #include "network/routes.hpp"
 #include "network/sensors.hpp"
@@ -21,7 +22,6 @@
 #include "project/document/track_reader.hpp"
 #include "project/document/travel_writer.hpp"
 #include "project/history.hpp"
-#include "project/project.hpp"
 #include "supervisor/supervisor_state.hpp"
 #include "supervisor/travel_operations.hpp"
 

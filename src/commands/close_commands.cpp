@@ -1,11 +1,11 @@
 // The page's side of closing safely: it takes each close request by its number before it asks
 // the user, so that the program does not ask a second time.
 
-#include "app/close_protocol.hpp"
-#include "app/close_request.hpp"
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
 #include "project/document/read_rules.hpp"
+#include "services/app_services.hpp"
+#include "services/close_request.hpp"
 
 namespace velmora {
 

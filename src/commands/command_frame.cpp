@@ -2,27 +2,13 @@
 
 #include <filesystem>
 
-#include "app/shell_services.hpp"
-#include "project/document/metadata_reader.hpp"
-#include "project/project.hpp"
+#include "model/project.hpp"
 #include "platform/json_writer.hpp"
 #include "platform/utf8.hpp"
+#include "project/document/metadata_reader.hpp"
+#include "services/shell_errors.hpp"
 
 namespace velmora {
-
-CommandValue CommandValue::from_text(std::string json_text) {
-    CommandValue value;
-    value.text_ = std::move(json_text);
-    return value;
-}
-
-std::string CommandValue::to_text() const {
-    if (text_) return *text_;
-    std::string out;
-    JsonWriter writer(out);
-    writer.value(value_);
-    return out;
-}
 
 nlohmann::json i18n_message_to_invoke_error(I18nMessage message) {
     return I18nMessage::to_json(std::move(message));

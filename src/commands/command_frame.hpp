@@ -17,42 +17,15 @@
 
 #include "base/i18n_message.hpp"
 #include "base/translations.hpp"
-#include "project/document/read_rules.hpp"
-#include "project/metadata.hpp"
-#include "project/scale.hpp"
+#include "model/metadata.hpp"
+#include "model/scale.hpp"
 #include "platform/shell.hpp"
+#include "project/document/read_rules.hpp"
+#include "services/command_result.hpp"
 
 namespace velmora {
 
 struct Project;
-
-// A command's refusal: a plain text (an English message or a translation key) or a message
-// that the interface translates with its parameters.
-using CommandError = std::variant<std::string, I18nMessage>;
-
-// A command's success value: a value tree, or JSON text that one of the writers produced
-// already (large replies skip the tree).
-class CommandValue {
-public:
-    CommandValue() = default;
-    template <class T>
-        requires(!std::same_as<std::remove_cvref_t<T>, CommandValue> && std::constructible_from<nlohmann::json, T &&>)
-    CommandValue(T&& value) : value_(std::forward<T>(value)) {}
-
-    static CommandValue from_text(std::string json_text);
-
-    // The reply text: the tree written with the program's JSON writer, or the text as given.
-    std::string to_text() const;
-
-    // The tree; null for a value given as text.
-    const nlohmann::json& tree() const { return value_; }
-
-private:
-    nlohmann::json value_;
-    std::optional<std::string> text_;
-};
-
-using CommandResult = std::expected<CommandValue, CommandError>;
 
 // The error reply of a localisable message: its {key, params} object.
 nlohmann::json i18n_message_to_invoke_error(I18nMessage message);

@@ -1,6 +1,6 @@
 #include "commands/editing_args.hpp"
 
-#include "events/baseboard_values.hpp"
+#include "project/document/baseboard_values.hpp"
 #include "project/document/track_reader.hpp"
 
 namespace velmora {

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/infrastructure_types.hpp"
 #include "project/document/read_rules.hpp"
-#include "project/infrastructure_types.hpp"
 
 namespace velmora {
 

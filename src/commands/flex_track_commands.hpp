@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "model/project.hpp"
 #include "platform/shell.hpp"
-#include "project/project.hpp"
 
 namespace velmora {
 

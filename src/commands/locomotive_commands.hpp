@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "commands/command_frame.hpp"
+#include "model/project.hpp"
 #include "platform/shell.hpp"
-#include "project/project.hpp"
+#include "services/console_operations.hpp"
 
 namespace velmora {
 
-CommandResult set_locomotive_speed(SharedProject& shared, LocomotiveID id, double speed);
 CommandResult set_locomotive_function(const AppHandle& app, SharedProject& shared, LocomotiveID id, std::uint8_t index,
                                       bool active);
 

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "model/metadata.hpp"
+#include "model/project.hpp"
 #include "platform/shell.hpp"
-#include "project/metadata.hpp"
-#include "project/project.hpp"
 
 namespace velmora {
 

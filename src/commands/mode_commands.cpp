@@ -7,11 +7,11 @@
 #include "base/logger.hpp"
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
+#include "model/pending_orders.hpp"
 #include "platform/decimal_text.hpp"
 #include "project/document/infrastructure_reader.hpp"
 #include "stations/station_factory.hpp"
 #include "supervisor/travel_operations.hpp"
-#include "trains/pending_orders.hpp"
 #include "trains/simulated_detection.hpp"
 
 namespace velmora {

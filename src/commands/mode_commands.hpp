@@ -4,8 +4,8 @@
 // interaction modes (edit, drive by hand, automatic travels). The console switches through the
 // same operations.
 
+#include "model/project.hpp"
 #include "platform/shell.hpp"
-#include "project/project.hpp"
 
 namespace velmora {
 

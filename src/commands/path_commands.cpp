@@ -9,7 +9,7 @@
 #include "commands/dispatcher.hpp"
 #include "network/blocks.hpp"
 #include "network/spans_between.hpp"
-#include "project/project.hpp"
+#include "model/project.hpp"
 #include "project/document/rolling_stock_reader.hpp"
 #include "project/document/track_reader.hpp"
 

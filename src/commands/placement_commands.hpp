@@ -7,10 +7,11 @@
 #include <optional>
 
 #include "base/i18n_message.hpp"
-#include "project/entity_manager.hpp"
-#include "project/infrastructure.hpp"
-#include "project/project.hpp"
-#include "project/rolling_stock.hpp"
+#include "model/entity_manager.hpp"
+#include "model/infrastructure.hpp"
+#include "model/project.hpp"
+#include "model/rolling_stock.hpp"
+#include "services/console_operations.hpp"
 
 namespace velmora {
 
@@ -21,12 +22,5 @@ namespace velmora {
 std::expected<void, I18nMessage> validate_locomotive_placement(TrainID train, const NetworkPosition& front,
                                                                bool forward_direction, const Infrastructure& infra,
                                                                const EntityManager<Train>& trains, bool check);
-
-// Places the train that holds the locomotive so that the locomotive's middle stands at
-// `position` facing `forward`: the train is stopped, trusted, reserves every block under it and
-// occupies the block under its front, which is the result (a copy; none outside every block).
-// It takes the project lock itself; callers must not hold it.
-std::expected<std::optional<Block>, I18nMessage> assign_locomotive_at(SharedProject& shared, LocomotiveID locomotive,
-                                                                      const NetworkPosition& position, bool forward);
 
 }  // namespace velmora

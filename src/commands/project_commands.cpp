@@ -5,14 +5,12 @@
 #include <mutex>
 #include <system_error>
 
-#include "app/app_setup.hpp"
-#include "app/menu.hpp"
 #include "base/logger.hpp"
 #include "base/translations.hpp"
-#include "catalogue/track_definition.hpp"
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/metadata_commands.hpp"
+#include "model/track_definition.hpp"
 #include "network/connectivity.hpp"
 #include "platform/atomic_file.hpp"
 #include "project/autosave.hpp"
@@ -21,6 +19,7 @@
 #include "project/history.hpp"
 #include "project/loading.hpp"
 #include "project/project_catalogue.hpp"
+#include "services/app_services.hpp"
 
 namespace velmora {
 

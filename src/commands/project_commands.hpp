@@ -11,9 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/command_frame.hpp"
-#include "network/network_types.hpp"
+#include "model/network_types.hpp"
+#include "model/project.hpp"
 #include "platform/shell.hpp"
-#include "project/project.hpp"
 #include "project/recent_projects.hpp"
 
 namespace velmora {

@@ -3,11 +3,11 @@
 
 #include <mutex>
 
-#include "app/auto_reopen_error.hpp"
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/project_commands.hpp"
 #include "project/autosave.hpp"
+#include "services/auto_reopen_error.hpp"
 
 namespace velmora {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "commands/command_frame.hpp"
+#include "model/entity_manager.hpp"
 #include "platform/json_writer.hpp"
-#include "project/entity_manager.hpp"
 
 namespace velmora {
 

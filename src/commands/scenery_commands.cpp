@@ -7,11 +7,11 @@
 #include "commands/dispatcher.hpp"
 #include "design/rounding.hpp"
 #include "design/scenery.hpp"
-#include "events/baseboard_values.hpp"
-#include "events/scenery_values.hpp"
 #include "platform/decimal_text.hpp"
+#include "project/document/baseboard_values.hpp"
 #include "project/document/entity_table_writer.hpp"
 #include "project/document/scenery_reader.hpp"
+#include "project/document/scenery_values.hpp"
 #include "project/document/scenery_writer.hpp"
 #include "project/history.hpp"
 

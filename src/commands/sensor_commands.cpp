@@ -11,13 +11,13 @@
 #include "commands/dispatcher.hpp"
 #include "commands/reply_text.hpp"
 #include "events/event_values.hpp"
+#include "model/project.hpp"
 #include "network/sensors.hpp"
 #include "platform/decimal_text.hpp"
 #include "project/document/infrastructure_writer.hpp"
 #include "project/document/rolling_stock_reader.hpp"
 #include "project/document/track_reader.hpp"
 #include "project/history.hpp"
-#include "project/project.hpp"
 #include "stations/hardware_events.hpp"
 
 namespace velmora {

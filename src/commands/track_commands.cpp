@@ -12,12 +12,12 @@
 #include "commands/dispatcher.hpp"
 #include "commands/reply_text.hpp"
 #include "events/event_values.hpp"
+#include "model/project.hpp"
 #include "network/connectivity.hpp"
 #include "network/port_repair.hpp"
 #include "platform/decimal_text.hpp"
 #include "project/document/infrastructure_writer.hpp"
 #include "project/document/read_rules.hpp"
-#include "project/project.hpp"
 
 namespace velmora {
 namespace {

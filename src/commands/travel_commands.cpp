@@ -11,11 +11,11 @@
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/reply_text.hpp"
+#include "model/pending_orders.hpp"
 #include "platform/decimal_text.hpp"
 #include "project/document/travel_writer.hpp"
 #include "supervisor/supervisor_state.hpp"
 #include "supervisor/travel_operations.hpp"
-#include "trains/pending_orders.hpp"
 #include "trains/train_views.hpp"
 
 namespace velmora {

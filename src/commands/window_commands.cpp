@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "app/app_settings.hpp"
-#include "app/close_protocol.hpp"
-#include "app/menu.hpp"
 #include "base/translations.hpp"
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/reply_text.hpp"
+#include "model/project.hpp"
 #include "project/document/read_rules.hpp"
 #include "project/document/view_reader.hpp"
 #include "project/document/view_writer.hpp"
 #include "project/history.hpp"
-#include "project/project.hpp"
 #include "project/recent_projects.hpp"
+#include "services/app_services.hpp"
+#include "services/app_settings.hpp"
+#include "services/close_request.hpp"
 
 namespace velmora {
 namespace {

@@ -9,9 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "commands/locomotive_commands.hpp"
-#include "commands/placement_commands.hpp"
-#include "commands/travel_commands.hpp"
 #include "console/command_outcome.hpp"
 #include "console/console_bridge.hpp"
 #include "console/console_listings.hpp"
@@ -19,6 +16,7 @@
 #include "console/console_queries.hpp"
 #include "console/console_words.hpp"
 #include "platform/utf8.hpp"
+#include "services/console_operations.hpp"
 #include "supervisor/travel_operations.hpp"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include <expected>
 #include <string>
 
-#include "commands/command_frame.hpp"
+#include "services/command_result.hpp"
 
 namespace velmora {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "console/console_context.hpp"
+#include "model/infrastructure_types.hpp"
+#include "model/rolling_stock.hpp"
 #include "platform/set_once.hpp"
-#include "project/infrastructure_types.hpp"
-#include "project/rolling_stock.hpp"
 
 namespace velmora {
 

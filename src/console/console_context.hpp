@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 namespace velmora {
 

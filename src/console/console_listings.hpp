@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 namespace velmora {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/console_context.hpp"
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 namespace velmora {
 

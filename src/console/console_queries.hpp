@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/console_context.hpp"
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 namespace velmora {
 

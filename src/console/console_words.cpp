@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "app/command_line_args.hpp"
+#include "platform/decimal_float.hpp"
 
 namespace velmora {
 

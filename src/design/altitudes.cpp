@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "design/rounding.hpp"
+#include "model/network_types.hpp"
 #include "network/geometry_queries.hpp"
-#include "network/network_types.hpp"
 #include "network/tracks.hpp"
 #include "platform/decimal_text.hpp"
 #include "project/document/track_values.hpp"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "project/infrastructure.hpp"
+#include "model/infrastructure.hpp"
 
 namespace velmora {
 

@@ -7,7 +7,7 @@
 
 #include "design/rounding.hpp"
 #include "design/terrain.hpp"
-#include "events/baseboard_values.hpp"
+#include "project/document/baseboard_values.hpp"
 #include "project/document/terrain_reader.hpp"
 
 namespace velmora {

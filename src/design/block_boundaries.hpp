@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "network/network_types.hpp"
-#include "project/infrastructure.hpp"
+#include "model/infrastructure.hpp"
+#include "model/network_types.hpp"
 
 namespace velmora {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "catalogue/track_definition.hpp"
-#include "project/infrastructure_types.hpp"
+#include "model/infrastructure_types.hpp"
+#include "model/track_definition.hpp"
 
 namespace velmora {
 

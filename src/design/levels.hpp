@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "design/ramps.hpp"
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 namespace velmora {
 

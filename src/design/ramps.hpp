@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "project/infrastructure.hpp"
+#include "model/infrastructure.hpp"
 
 namespace velmora {
 

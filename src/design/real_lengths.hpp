@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "project/infrastructure.hpp"
+#include "model/infrastructure.hpp"
 
 namespace velmora {
 

@@ -4,9 +4,9 @@
 #include <variant>
 
 #include "design/rounding.hpp"
-#include "events/scenery_values.hpp"
 #include "platform/decimal_text.hpp"
 #include "platform/unicode_space.hpp"
+#include "project/document/scenery_values.hpp"
 
 namespace velmora {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 namespace velmora {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "design/rounding.hpp"
-#include "events/baseboard_values.hpp"
 #include "events/event_values.hpp"
+#include "project/document/baseboard_values.hpp"
 #include "project/document/scenery_writer.hpp"
 #include "project/document/terrain_reader.hpp"
 

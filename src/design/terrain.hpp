@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 namespace velmora {
 

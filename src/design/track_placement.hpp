@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "network/network_types.hpp"
-#include "project/infrastructure.hpp"
+#include "model/infrastructure.hpp"
+#include "model/network_types.hpp"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "project/project_listener.hpp"
+#include "model/project_listener.hpp"
 
 namespace velmora {
 

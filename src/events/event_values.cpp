@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "model/time_format.hpp"
 #include "network/connectivity.hpp"
 #include "platform/decimal_text.hpp"
-#include "project/document/time_format.hpp"
 
 namespace velmora {
 

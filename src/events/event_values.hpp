@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "network/network_types.hpp"
-#include "project/infrastructure_types.hpp"
-#include "project/rolling_stock.hpp"
-#include "supervisor/travel_records.hpp"
+#include "model/infrastructure_types.hpp"
+#include "model/network_types.hpp"
+#include "model/rolling_stock.hpp"
+#include "model/travel_records.hpp"
 
 namespace velmora {
 

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "stations/command_station.hpp"
-#include "stations/hardware_config.hpp"
+#include "model/command_station.hpp"
+#include "model/hardware_config.hpp"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "project/infrastructure.hpp"
+#include "model/infrastructure.hpp"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "stations/command_station.hpp"
+#include "model/command_station.hpp"
 
 namespace velmora {
 

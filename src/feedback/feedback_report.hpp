@@ -18,8 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/logger.hpp"
+#include "model/project.hpp"
 #include "project/document/read_rules.hpp"
-#include "project/project.hpp"
 
 namespace velmora {
 

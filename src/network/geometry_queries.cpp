@@ -10,6 +10,9 @@
 namespace velmora {
 namespace {
 
+constexpr double min_grade_factor = 0.3;
+constexpr double max_grade_factor = 1.5;
+
 // Below this turn a path counts as straight or as a reverse curve.
 constexpr double straight_turn_degrees = 0.5;
 // Below this lateral shift a path counts as straight.
@@ -191,6 +194,10 @@ std::expected<void, std::string> set_active_path_index(Infrastructure& infra, Tr
     track->active_path_id = selected;
     infra.notify().tracks_changed({*track}, {});
     return {};
+}
+
+double grade_factor_for(double sensitivity, double grade) {
+    return std::min(max_grade_factor, std::max(min_grade_factor, 1.0 - (sensitivity / 100.0) * (grade * 100.0)));
 }
 
 }  // namespace velmora

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "network/network_types.hpp"
-#include "project/infrastructure.hpp"
+#include "model/infrastructure.hpp"
+#include "model/network_types.hpp"
 
 namespace velmora {
 
@@ -59,6 +59,9 @@ double port_altitude(const Infrastructure& infra, TrackID track, PortID port);
 // Rise per real length from the path's from port to its to port on a placed track; 0 for an
 // unknown path or one without a usable length.
 double path_grade(const Infrastructure& infra, TrackID track, PathID path);
+
+// The factor by which a grade slows (climbing) or speeds (descending) the train.
+double grade_factor_for(double sensitivity, double grade);
 
 // Makes the path at `index` of the piece's path list the track's active path and publishes the
 // track when that changed it.

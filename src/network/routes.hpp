@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "model/infrastructure.hpp"
+#include "model/network_types.hpp"
 #include "network/blocks.hpp"
-#include "network/network_types.hpp"
-#include "project/infrastructure.hpp"
 
 namespace velmora {
 

@@ -9,6 +9,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <nlohmann/json.hpp>
 
+#include "model/project.hpp"
 #include "network/blocks.hpp"
 #include "platform/decimal_text.hpp"
 #include "network/network_log.hpp"
@@ -340,6 +341,19 @@ void update_train_block_occupancy(Infrastructure& infra, const std::unordered_se
     }
     std::sort(stayed.begin(), stayed.end());
     for (BlockID block : stayed) set_block_occupied(infra, block, true);
+}
+
+std::optional<double> travel_direction_hint(const Project& project, SensorID sensor_id) {
+    const Sensor* sensor = project.infra.sensors.find(sensor_id);
+    if (sensor == nullptr || !sensor->block_id) return std::nullopt;
+    const Block* block = project.infra.blocks.find(*sensor->block_id);
+    if (block == nullptr || !block->reserved_by) return std::nullopt;
+    const Train* train = project.trains.find(*block->reserved_by);
+    if (train == nullptr || train->target_speed == 0.0) return std::nullopt;
+    const auto along = direction_in_block(project.infra, block->id, train->position.track_id, train->position.path_id);
+    if (!along) return std::nullopt;
+    const double hint = train->target_speed > 0.0 ? 1.0 : -1.0;
+    return (*along <= 0.0) != train->forward_direction ? hint : -hint;
 }
 
 }  // namespace velmora

@@ -6,13 +6,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/entity_manager.hpp"
+#include "model/infrastructure.hpp"
+#include "model/network_types.hpp"
+#include "model/rolling_stock.hpp"
 #include "network/blocks.hpp"
-#include "network/network_types.hpp"
-#include "project/entity_manager.hpp"
-#include "project/infrastructure.hpp"
-#include "project/rolling_stock.hpp"
 
 namespace velmora {
+
+struct Project;
 
 // Rebuilds the sensor address index and each sensor's track segments, and warns about track
 // paths that more than one sensor segment covers.
@@ -39,6 +41,11 @@ std::optional<BlockPointSensors> insert_block_point_sensors(NetworkTables& table
 
 // The sensor's stretches with the real-length factor of each; empty without segments.
 std::vector<TrackSpan> sensor_spans(const Infrastructure& infra, SensorID sensor);
+
+// The way the train that reserved the sensor's block is heading through that block: +1 from the
+// block's start end towards its end end, -1 the other way; nothing when the sensor has no block,
+// the block no reserving train, the train no target speed, or its path is not in the block.
+std::optional<double> travel_direction_hint(const Project& project, SensorID sensor);
 
 // Stores a sensor's reported state (inverted for an inverted sensor), logs a change, publishes
 // the sensor on every report and re-derives the occupancy of the blocks it belongs to. Only the

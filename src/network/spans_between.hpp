@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "network/network_types.hpp"
-#include "project/infrastructure.hpp"
+#include "model/infrastructure.hpp"
+#include "model/network_types.hpp"
 
 namespace velmora {
 

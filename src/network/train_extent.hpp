@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "network/network_types.hpp"
-#include "project/rolling_stock.hpp"
+#include "model/network_types.hpp"
+#include "model/rolling_stock.hpp"
 
 namespace velmora {
 
@@ -13,5 +13,8 @@ namespace velmora {
 // Until train operation traces and caches extents itself, the cache is whatever was stored on the
 // train, so a train that has not been traced is seen only at its front position.
 std::vector<TrackSpan> extent_or_position(const Train& train);
+
+// Sum over the spans of |to - from| x factor.
+double covered_length(const std::vector<TrackSpan>& spans);
 
 }  // namespace velmora

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/project.hpp"
 #include "platform/json_writer.hpp"
-#include "project/project.hpp"
 
 namespace velmora {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/project.hpp"
 #include "platform/shell.hpp"
-#include "project/project.hpp"
 
 namespace velmora {
 

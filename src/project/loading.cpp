@@ -28,6 +28,7 @@
 #include "project/document/project_text_reader.hpp"
 #include "project/document/rolling_stock_reader.hpp"
 #include "project/project_catalogue.hpp"
+#include "stations/station_factory.hpp"
 
 namespace velmora {
 

@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/project.hpp"
 #include "platform/page_text.hpp"
-#include "project/project.hpp"
 
 namespace velmora {
 

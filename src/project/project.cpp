@@ -1,6 +1,8 @@
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 #include <utility>
+
+#include "stations/station_factory.hpp"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/catalogue.hpp"
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 namespace velmora {
 

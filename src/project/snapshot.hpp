@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 namespace velmora {
 

@@ -2,11 +2,15 @@
 
 #include <cstdint>
 #include <mutex>
+#include <utility>
+#include <vector>
 
+#include "model/infrastructure_types.hpp"
 #include "platform/channel.hpp"
-#include "project/infrastructure_types.hpp"
 
 namespace velmora {
+
+struct Project;
 
 enum class EventOrigin : std::uint8_t { Hardware, Simulated };
 
@@ -32,5 +36,10 @@ bool init_hardware_event_sender(HardwareEventSender sender);
 
 // The slot's sender, or null before start-up filled it. Station drivers take copies.
 const HardwareEventSender* hardware_event_sender();
+
+// Sets the sensors of reports that arrived while the project was not listening (before it was
+// opened, or in Simulation) to the reported states, with their blocks' occupancy. States, not
+// passages: no train is moved for them. Nothing happens in Simulation.
+void apply_reported_states(Project& project, const std::vector<std::pair<SensorAddress, bool>>& states);
 
 }  // namespace velmora

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/i18n_message.hpp"
-#include "stations/hardware_config.hpp"
+#include "model/hardware_config.hpp"
 
 namespace velmora {
 

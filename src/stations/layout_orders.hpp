@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "stations/command_station.hpp"
+#include "model/command_station.hpp"
 
 namespace velmora {
 

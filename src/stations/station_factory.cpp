@@ -4,8 +4,8 @@
 #include <mutex>
 #include <utility>
 
-#include "project/project.hpp"
-#include "stations/hardware_event_thread.hpp"
+#include "model/project.hpp"
+#include "stations/hardware_events.hpp"
 #include "stations/wio/wio_server.hpp"
 
 namespace velmora {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "stations/command_station.hpp"
-#include "stations/hardware_config.hpp"
+#include "model/command_station.hpp"
+#include "model/hardware_config.hpp"
 #include "stations/hardware_events.hpp"
 
 namespace velmora {

@@ -4,8 +4,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "project/infrastructure.hpp"
-#include "supervisor/supervisor.hpp"
+#include "model/infrastructure.hpp"
+#include "model/supervisor.hpp"
 
 namespace velmora {
 

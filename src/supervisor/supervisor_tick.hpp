@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "project/entity_manager.hpp"
-#include "project/infrastructure.hpp"
-#include "project/pending_order.hpp"
-#include "project/rolling_stock.hpp"
-#include "supervisor/supervisor.hpp"
+#include "model/entity_manager.hpp"
+#include "model/infrastructure.hpp"
+#include "model/pending_order.hpp"
+#include "model/rolling_stock.hpp"
+#include "model/supervisor.hpp"
 
 namespace velmora {
 

@@ -5,13 +5,13 @@
 #include <set>
 #include <utility>
 
-#include "catalogue/track_definition.hpp"
+#include "model/pending_orders.hpp"
+#include "model/project.hpp"
+#include "model/track_definition.hpp"
+#include "network/geometry_queries.hpp"
 #include "network/train_extent.hpp"
-#include "project/project.hpp"
 #include "supervisor/supervisor_state.hpp"
 #include "supervisor/utc_clock.hpp"
-#include "trains/pending_orders.hpp"
-#include "trains/train_motion.hpp"
 
 namespace velmora {
 namespace {

@@ -5,13 +5,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/entity_manager.hpp"
+#include "model/infrastructure.hpp"
+#include "model/pending_order.hpp"
+#include "model/project_listener.hpp"
+#include "model/rolling_stock.hpp"
+#include "model/supervisor.hpp"
 #include "network/geometry_queries.hpp"
-#include "project/entity_manager.hpp"
-#include "project/infrastructure.hpp"
-#include "project/pending_order.hpp"
-#include "project/project_listener.hpp"
-#include "project/rolling_stock.hpp"
-#include "supervisor/supervisor.hpp"
 
 namespace velmora {
 

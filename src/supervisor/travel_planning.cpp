@@ -6,10 +6,9 @@
 
 #include "network/blocks.hpp"
 #include "network/geometry_queries.hpp"
+#include "network/train_extent.hpp"
 #include "network/travel_route.hpp"
 #include "platform/decimal_text.hpp"
-#include "trains/train_extent.hpp"
-#include "trains/train_motion.hpp"
 
 namespace velmora {
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/i18n_message.hpp"
-#include "network/network_types.hpp"
-#include "project/entity_manager.hpp"
-#include "project/infrastructure.hpp"
-#include "project/rolling_stock.hpp"
-#include "supervisor/travel_records.hpp"
+#include "model/entity_manager.hpp"
+#include "model/infrastructure.hpp"
+#include "model/network_types.hpp"
+#include "model/rolling_stock.hpp"
+#include "model/travel_records.hpp"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "supervisor/travel_records.hpp"
+#include "model/travel_records.hpp"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "project/project.hpp"
+#include "model/project.hpp"
 #include "trains/train_extent.hpp"
 
 namespace velmora {

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/rolling_stock.hpp"
+#include "model/travel_records.hpp"
 #include "platform/json_writer.hpp"
-#include "project/rolling_stock.hpp"
-#include "supervisor/travel_records.hpp"
 
 namespace velmora {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "model/project.hpp"
 #include "platform/decimal_text.hpp"
-#include "project/project.hpp"
 #include "supervisor/supervisor_state.hpp"
 #include "trains/train_extent.hpp"
 #include "trains/train_publication.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/i18n_message.hpp"
-#include "project/rolling_stock.hpp"
+#include "model/rolling_stock.hpp"
 
 namespace velmora {
 

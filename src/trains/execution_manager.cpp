@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "events/station_values.hpp"
+#include "model/pending_orders.hpp"
+#include "model/project.hpp"
 #include "network/blocks.hpp"
 #include "network/sensors.hpp"
-#include "project/project.hpp"
 #include "stations/station_factory.hpp"
 #include "supervisor/supervisor_tick.hpp"
-#include "trains/pending_orders.hpp"
 #include "trains/train_detection.hpp"
 #include "trains/train_publication.hpp"
 

@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "project/pending_order.hpp"
-#include "project/rolling_stock.hpp"
-#include "project/view_state.hpp"
-#include "stations/command_station.hpp"
+#include "model/command_station.hpp"
+#include "model/pending_order.hpp"
+#include "model/rolling_stock.hpp"
+#include "model/view_state.hpp"
 #include "trains/auto_speeds.hpp"
 #include "trains/hardware_action.hpp"
 #include "trains/train_motion.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 namespace velmora {
 

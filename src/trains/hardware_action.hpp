@@ -4,8 +4,8 @@
 #include <string>
 #include <variant>
 
-#include "project/infrastructure_types.hpp"
-#include "stations/command_station.hpp"
+#include "model/command_station.hpp"
+#include "model/infrastructure_types.hpp"
 #include "trains/train_motion.hpp"
 
 namespace velmora {

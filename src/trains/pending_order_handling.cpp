@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/logger.hpp"
+#include "model/project.hpp"
 #include "network/tracks.hpp"
 #include "platform/decimal_text.hpp"
-#include "project/project.hpp"
 #include "trains/execution_manager.hpp"
 #include "trains/speed_steps.hpp"
 #include "trains/train_extent.hpp"

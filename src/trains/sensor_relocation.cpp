@@ -5,10 +5,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/project.hpp"
 #include "network/blocks.hpp"
 #include "network/geometry_queries.hpp"
 #include "network/sensors.hpp"
-#include "project/project.hpp"
 #include "trains/train_extent.hpp"
 #include "trains/train_publication.hpp"
 
@@ -175,18 +175,6 @@ std::vector<BlockID> candidate_blocks(const Infrastructure& infra, const Sensor&
 
 }  // namespace
 
-std::optional<double> travel_direction_hint(const Project& project, SensorID sensor_id) {
-    const Sensor* sensor = project.infra.sensors.find(sensor_id);
-    if (sensor == nullptr || !sensor->block_id) return std::nullopt;
-    const Block* block = project.infra.blocks.find(*sensor->block_id);
-    if (block == nullptr || !block->reserved_by) return std::nullopt;
-    const Train* train = project.trains.find(*block->reserved_by);
-    if (train == nullptr || train->target_speed == 0.0) return std::nullopt;
-    const auto along = direction_in_block(project.infra, block->id, train->position.track_id, train->position.path_id);
-    if (!along) return std::nullopt;
-    const double hint = train->target_speed > 0.0 ? 1.0 : -1.0;
-    return (*along <= 0.0) != train->forward_direction ? hint : -hint;
-}
 
 void relocate_detected_trains(Project& project, SensorID sensor_id) {
     const Sensor* found = project.infra.sensors.find(sensor_id);

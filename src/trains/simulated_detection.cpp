@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "model/project.hpp"
 #include "network/sensors.hpp"
 #include "project/loading.hpp"
-#include "project/project.hpp"
 #include "trains/train_detection.hpp"
 #include "trains/train_extent.hpp"
 #include "trains/train_motion.hpp"

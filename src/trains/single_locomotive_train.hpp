@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "project/rolling_stock.hpp"
-#include "project/scale.hpp"
+#include "model/rolling_stock.hpp"
+#include "model/scale.hpp"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "project/rolling_stock.hpp"
+#include "model/rolling_stock.hpp"
 
 namespace velmora {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "network/network_types.hpp"
-#include "project/infrastructure.hpp"
+#include "model/infrastructure.hpp"
+#include "model/network_types.hpp"
 #include "trains/train_motion.hpp"
 
 namespace velmora {

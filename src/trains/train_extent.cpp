@@ -79,11 +79,6 @@ double total_length(const std::vector<VehicleLength>& lengths) {
     return sum;
 }
 
-double covered_length(const std::vector<TrackSpan>& spans) {
-    double sum = 0.0;
-    for (const TrackSpan& span : spans) sum += std::abs(span.to - span.from) * span.length_factor;
-    return sum;
-}
 
 std::vector<TrackSpan> trace_train_extent(const Infrastructure& infra, const NetworkPosition& front,
                                           bool forward_direction, double length) {

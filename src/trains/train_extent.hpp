@@ -3,11 +3,11 @@
 #include <optional>
 #include <vector>
 
-#include "network/network_types.hpp"
+#include "model/entity_manager.hpp"
+#include "model/infrastructure.hpp"
+#include "model/network_types.hpp"
+#include "model/rolling_stock.hpp"
 #include "network/train_extent.hpp"
-#include "project/entity_manager.hpp"
-#include "project/infrastructure.hpp"
-#include "project/rolling_stock.hpp"
 
 namespace velmora {
 
@@ -27,9 +27,6 @@ struct VehicleLength {
 std::vector<VehicleLength> train_vehicle_lengths(const std::vector<Vehicle>& composition,
                                                  const EntityManager<Locomotive>& locomotives);
 double total_length(const std::vector<VehicleLength>& lengths);
-
-// Sum over the spans of |to - from| x factor.
-double covered_length(const std::vector<TrackSpan>& spans);
 
 // The spans behind a front (against `forward_direction`) over `length`, oriented the train's way:
 // `to` is the end nearer the front. Turnouts are crossed on their active path. With nothing to

@@ -14,8 +14,6 @@
 namespace velmora {
 namespace {
 
-constexpr double min_grade_factor = 0.3;
-constexpr double max_grade_factor = 1.5;
 // A train pulled back onto its path after a derailment keeps this far from either end.
 constexpr double rerail_margin_mm = 20.0;
 
@@ -97,9 +95,6 @@ double train_grade_sensitivity(const Train& train, const EntityManager<Locomotiv
     return count == 0 ? 0.0 : sum / count;
 }
 
-double grade_factor_for(double sensitivity, double grade) {
-    return std::min(max_grade_factor, std::max(min_grade_factor, 1.0 - (sensitivity / 100.0) * (grade * 100.0)));
-}
 
 double train_grade(const Train& train, const Infrastructure& infra) {
     if (train.extent.empty()) return 0.0;

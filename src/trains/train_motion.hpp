@@ -4,11 +4,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "network/network_types.hpp"
-#include "project/entity_manager.hpp"
-#include "project/infrastructure.hpp"
-#include "project/rolling_stock.hpp"
-#include "project/view_state.hpp"
+#include "model/entity_manager.hpp"
+#include "model/infrastructure.hpp"
+#include "model/network_types.hpp"
+#include "model/rolling_stock.hpp"
+#include "model/view_state.hpp"
+#include "network/geometry_queries.hpp"
 
 namespace velmora {
 
@@ -56,8 +57,6 @@ void train_set_status(Train& train, const Infrastructure& infra, TrainStatus sta
 // The grade under the train, weighted by real length and taken the way the train runs.
 double train_grade(const Train& train, const Infrastructure& infra);
 
-// The factor by which a grade slows (climbing) or speeds (descending) the train.
-double grade_factor_for(double sensitivity, double grade);
 
 // The mean grade sensitivity of the train's locomotives (a locomotive listed twice counts twice);
 // 0 without any.

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "model/project.hpp"
 #include "platform/decimal_text.hpp"
-#include "project/project.hpp"
 #include "trains/train_views.hpp"
 
 namespace velmora {

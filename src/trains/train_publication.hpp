@@ -1,8 +1,8 @@
 #pragma once
 
-#include "project/entity_manager.hpp"
-#include "project/infrastructure.hpp"
-#include "project/rolling_stock.hpp"
+#include "model/entity_manager.hpp"
+#include "model/infrastructure.hpp"
+#include "model/rolling_stock.hpp"
 
 namespace velmora {
 

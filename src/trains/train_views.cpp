@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "events/event_values.hpp"
+#include "model/project.hpp"
 #include "network/blocks.hpp"
 #include "project/document/infrastructure_writer.hpp"
 #include "project/document/rolling_stock_writer.hpp"
-#include "project/project.hpp"
 
 namespace velmora {
 

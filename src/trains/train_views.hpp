@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/entity_manager.hpp"
+#include "model/infrastructure.hpp"
+#include "model/rolling_stock.hpp"
 #include "platform/json_writer.hpp"
-#include "project/entity_manager.hpp"
-#include "project/infrastructure.hpp"
-#include "project/rolling_stock.hpp"
 #include "trains/train_extent.hpp"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "catalogue/track_definition.hpp"
+#include "model/track_definition.hpp"
 #include "network/blocks.hpp"
 #include "network/geometry_queries.hpp"
 #include "network/sensors.hpp"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "network/network_types.hpp"
-#include "project/infrastructure.hpp"
-#include "project/rolling_stock.hpp"
+#include "model/infrastructure.hpp"
+#include "model/network_types.hpp"
+#include "model/rolling_stock.hpp"
 #include "trains/train_extent.hpp"
 
 namespace velmora {

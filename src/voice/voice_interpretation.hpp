@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "project/project.hpp"
+#include "model/project.hpp"
 #include "voice/voice_model_files.hpp"
 #include "voice/voice_state.hpp"
 

@@ -7,11 +7,11 @@
 #include "app/app_config.hpp"
 #include "app/app_main.hpp"
 #include "app/app_setup.hpp"
-#include "app/close_request.hpp"
 #include "app/run.hpp"
 #include "feedback/feedback_outbox.hpp"
 #include "fixtures/temp_dir.hpp"
 #include "platform/data_directories.hpp"
+#include "services/close_request.hpp"
 #include "shell_fake/recording_shell.hpp"
 #include "voice/voice_state.hpp"
 

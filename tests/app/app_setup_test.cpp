@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_settings.hpp"
-#include "app/auto_reopen_error.hpp"
 #include "base/logger.hpp"
 #include "base/translations.hpp"
 #include "feedback/feedback_outbox.hpp"
@@ -18,6 +16,8 @@
 #include "platform/data_directories.hpp"
 #include "project/autosave.hpp"
 #include "project/recent_projects.hpp"
+#include "services/app_settings.hpp"
+#include "services/auto_reopen_error.hpp"
 #include "shell_fake/recording_shell.hpp"
 
 using namespace velmora;

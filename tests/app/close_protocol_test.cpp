@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/close_request.hpp"
 #include "base/translations.hpp"
 #include "fixtures/command_harness.hpp"
+#include "model/command_station.hpp"
 #include "project/autosave.hpp"
-#include "stations/command_station.hpp"
+#include "services/close_request.hpp"
 
 using namespace velmora;
 namespace fs = std::filesystem;

@@ -8,9 +8,9 @@
 
 #include "commands/command_frame.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "model/project.hpp"
 #include "platform/data_directories.hpp"
 #include "project/history.hpp"
-#include "project/project.hpp"
 #include "project/recent_projects.hpp"
 #include "shell_fake/recording_shell.hpp"
 

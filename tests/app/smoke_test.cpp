@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "project/scale.hpp"
+#include "model/scale.hpp"
 
 TEST(Scale, RatiosOfTheThreeScales) {
     EXPECT_EQ(velmora::scale_ratio(velmora::Scale::HO), 87.0);

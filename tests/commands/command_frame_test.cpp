@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "project/project.hpp"
+#include "model/project.hpp"
 #include "shell_fake/recording_shell.hpp"
 
 using namespace velmora;

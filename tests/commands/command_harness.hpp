@@ -12,8 +12,8 @@
 
 #include "commands/dispatcher.hpp"
 #include "fixtures/network_fixtures.hpp"
+#include "model/project.hpp"
 #include "network/connectivity.hpp"
-#include "project/project.hpp"
 #include "shell_fake/recording_shell.hpp"
 
 namespace velmora::fixture {

@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "project/project.hpp"
+#include "model/project.hpp"
 #include "shell_fake/recording_shell.hpp"
 
 using namespace velmora;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/command_harness.hpp"
-#include "project/pending_order.hpp"
+#include "model/pending_order.hpp"
 #include "trains/train_views.hpp"
 
 namespace velmora {

@@ -16,10 +16,10 @@
 
 #include "commands/command_harness.hpp"
 #include "fixtures/network_fixtures.hpp"
+#include "model/command_station.hpp"
+#include "model/project.hpp"
 #include "network/connectivity.hpp"
 #include "network/tracks.hpp"
-#include "project/project.hpp"
-#include "stations/command_station.hpp"
 #include "supervisor/travel_operations.hpp"
 
 namespace velmora::fixture {

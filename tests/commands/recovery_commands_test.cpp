@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/auto_reopen_error.hpp"
 #include "fixtures/command_harness.hpp"
 #include "project/history.hpp"
+#include "services/auto_reopen_error.hpp"
 
 using namespace velmora;
 using nlohmann::json;

@@ -2,8 +2,8 @@
 
 #include "commands/dispatcher.hpp"
 #include "fixtures/voice_fixtures.hpp"
+#include "model/project.hpp"
 #include "platform/data_directories.hpp"
-#include "project/project.hpp"
 #include "shell_fake/recording_shell.hpp"
 #include "voice/voice_prompt.hpp"
 #include "voice/voice_state.hpp"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/app_settings.hpp"
 #include "base/translations.hpp"
 #include "commands/command_frame.hpp"
 #include "fixtures/command_harness.hpp"
 #include "project/history.hpp"
+#include "services/app_settings.hpp"
 
 using namespace velmora;
 using nlohmann::json;

@@ -10,7 +10,7 @@
 
 #include "console/console_bridge.hpp"
 #include "console/console_context.hpp"
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 namespace velmora::console_fixture {
 

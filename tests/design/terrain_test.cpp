@@ -5,9 +5,9 @@
 #include <random>
 
 #include "design/terrain.hpp"
-#include "events/terrain_values.hpp"
 #include "fixtures/network_fixtures.hpp"
 #include "platform/base64.hpp"
+#include "project/document/terrain_values.hpp"
 
 namespace velmora {
 namespace {

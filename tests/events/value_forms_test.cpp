@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "events/baseboard_values.hpp"
+#include "project/document/baseboard_values.hpp"
 #include "fixtures/network_fixtures.hpp"
 #include "platform/json_writer.hpp"
 #include "events/speed_limit_values.hpp"

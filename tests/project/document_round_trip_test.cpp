@@ -17,6 +17,7 @@
 #include "fixtures/project_fixtures.hpp"
 #include "project/document/project_text_reader.hpp"
 #include "project/loading.hpp"
+#include "stations/station_factory.hpp"
 
 namespace velmora {
 namespace {

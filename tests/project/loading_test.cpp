@@ -17,6 +17,7 @@
 #include "project/project_catalogue.hpp"
 #include "fixtures/project_fixtures.hpp"
 #include "fixtures/temp_dir.hpp"
+#include "stations/station_factory.hpp"
 
 namespace velmora {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "project/project.hpp"
+#include "model/project.hpp"
 
 namespace velmora {
 namespace {

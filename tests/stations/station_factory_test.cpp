@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/project.hpp"
 #include "platform/channel.hpp"
-#include "project/project.hpp"
 #include "stations/station_factory.hpp"
 
 namespace velmora {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "fixtures/network_fixtures.hpp"
+#include "model/project.hpp"
 #include "network/connectivity.hpp"
 #include "network/sensors.hpp"
 #include "network/tracks.hpp"
-#include "project/project.hpp"
 #include "supervisor/supervisor_state.hpp"
 #include "supervisor/supervisor_tick.hpp"
 #include "supervisor/travel_operations.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fixtures/network_fixtures.hpp"
-#include "project/project.hpp"
+#include "model/project.hpp"
 #include "trains/composition_rules.hpp"
 
 namespace velmora {

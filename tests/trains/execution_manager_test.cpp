@@ -11,10 +11,10 @@
 
 #include "fixtures/log_mark.hpp"
 #include "fixtures/network_fixtures.hpp"
+#include "model/pending_orders.hpp"
+#include "model/project.hpp"
 #include "network/connectivity.hpp"
-#include "project/project.hpp"
 #include "trains/execution_manager.hpp"
-#include "trains/pending_orders.hpp"
 #include "trains/train_extent.hpp"
 
 namespace velmora {

@@ -9,7 +9,7 @@
 #include "project/loading.hpp"
 #include "network/connectivity.hpp"
 #include "network/sensors.hpp"
-#include "project/project.hpp"
+#include "model/project.hpp"
 #include "trains/simulated_detection.hpp"
 #include "trains/train_detection.hpp"
 

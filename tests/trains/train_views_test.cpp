@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fixtures/network_fixtures.hpp"
+#include "model/project.hpp"
 #include "network/connectivity.hpp"
-#include "project/project.hpp"
 #include "trains/train_publication.hpp"
 #include "trains/train_views.hpp"
 

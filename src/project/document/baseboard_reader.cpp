@@ -1,6 +1,6 @@
 #include "project/document/baseboard_reader.hpp"
 
-#include "events/baseboard_values.hpp"
+#include "project/document/baseboard_values.hpp"
 #include "project/document/record_fields.hpp"
 
 namespace velmora {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "model/entity_manager.hpp"
 #include "platform/json_writer.hpp"
-#include "project/entity_manager.hpp"
 
 namespace velmora {
 

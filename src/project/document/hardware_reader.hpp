@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/hardware_config.hpp"
 #include "project/document/read_rules.hpp"
-#include "stations/hardware_config.hpp"
 
 namespace velmora {
 

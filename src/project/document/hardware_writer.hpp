@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "model/hardware_config.hpp"
 #include "platform/json_writer.hpp"
-#include "stations/hardware_config.hpp"
 
 namespace velmora {
 

@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/infrastructure.hpp"
+#include "model/view_state.hpp"
 #include "project/document/read_rules.hpp"
-#include "project/infrastructure.hpp"
-#include "project/view_state.hpp"
 
 namespace velmora {
 

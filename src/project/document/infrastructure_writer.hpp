@@ -5,12 +5,12 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "catalogue/track_definition.hpp"
-#include "project/geometry_types.hpp"
+#include "model/track_definition.hpp"
+#include "model/geometry_types.hpp"
 #include "platform/json_writer.hpp"
-#include "project/entity_manager.hpp"
-#include "project/infrastructure.hpp"
-#include "project/infrastructure_types.hpp"
+#include "model/entity_manager.hpp"
+#include "model/infrastructure.hpp"
+#include "model/infrastructure_types.hpp"
 
 namespace velmora {
 

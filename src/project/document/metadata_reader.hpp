@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/metadata.hpp"
 #include "project/document/read_rules.hpp"
-#include "project/metadata.hpp"
 
 namespace velmora {
 

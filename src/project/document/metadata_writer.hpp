@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/metadata.hpp"
+#include "model/scale.hpp"
 #include "platform/json_writer.hpp"
-#include "project/metadata.hpp"
-#include "project/scale.hpp"
 
 namespace velmora {
 

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/project.hpp"
 #include "project/document/read_rules.hpp"
-#include "project/project.hpp"
 
 namespace velmora {
 

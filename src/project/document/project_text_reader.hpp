@@ -15,9 +15,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/project.hpp"
 #include "platform/json_reader.hpp"
 #include "project/document/read_rules.hpp"
-#include "project/project.hpp"
 
 namespace velmora {
 

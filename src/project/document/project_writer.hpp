@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/project.hpp"
 #include "platform/json_writer.hpp"
-#include "project/project.hpp"
 
 namespace velmora {
 

@@ -42,8 +42,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/entity_manager.hpp"
 #include "platform/json_reader.hpp"
-#include "project/entity_manager.hpp"
 
 namespace velmora {
 

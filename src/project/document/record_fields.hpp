@@ -7,10 +7,8 @@
 
 #include <tuple>
 
-#include "events/baseboard_values.hpp"
-#include "events/scenery_values.hpp"
-#include "events/terrain_values.hpp"
 #include "project/document/baseboard_reader.hpp"
+#include "project/document/baseboard_values.hpp"
 #include "project/document/hardware_reader.hpp"
 #include "project/document/infrastructure_reader.hpp"
 #include "project/document/metadata_reader.hpp"
@@ -19,7 +17,9 @@
 #include "project/document/read_rules.hpp"
 #include "project/document/rolling_stock_reader.hpp"
 #include "project/document/scenery_reader.hpp"
+#include "project/document/scenery_values.hpp"
 #include "project/document/terrain_reader.hpp"
+#include "project/document/terrain_values.hpp"
 #include "project/document/track_reader.hpp"
 #include "project/document/view_reader.hpp"
 

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/rolling_stock.hpp"
 #include "project/document/read_rules.hpp"
-#include "project/rolling_stock.hpp"
 
 namespace velmora {
 

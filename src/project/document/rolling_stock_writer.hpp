@@ -4,8 +4,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/rolling_stock.hpp"
 #include "platform/json_writer.hpp"
-#include "project/rolling_stock.hpp"
 
 namespace velmora {
 

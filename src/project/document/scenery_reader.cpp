@@ -1,8 +1,8 @@
 #include "project/document/scenery_reader.hpp"
 
-#include "events/baseboard_values.hpp"
+#include "project/document/baseboard_values.hpp"
 #include "project/document/terrain_reader.hpp"
-#include "events/scenery_values.hpp"
+#include "project/document/scenery_values.hpp"
 #include "project/document/record_fields.hpp"
 
 namespace velmora {

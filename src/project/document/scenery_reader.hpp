@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/scenery_types.hpp"
 #include "project/document/read_rules.hpp"
-#include "project/scenery_types.hpp"
 
 namespace velmora {
 

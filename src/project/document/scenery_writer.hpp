@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/scenery_types.hpp"
 #include "platform/json_writer.hpp"
-#include "project/scenery_types.hpp"
 
 namespace velmora {
 

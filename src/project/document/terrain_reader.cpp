@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "events/baseboard_values.hpp"
-#include "events/terrain_values.hpp"
+#include "project/document/baseboard_values.hpp"
 #include "project/document/record_fields.hpp"
+#include "project/document/terrain_values.hpp"
 
 namespace velmora {
 

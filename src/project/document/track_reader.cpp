@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "events/baseboard_values.hpp"
+#include "project/document/baseboard_values.hpp"
 #include "project/document/record_fields.hpp"
 #include "project/document/rolling_stock_reader.hpp"
 

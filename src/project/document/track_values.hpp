@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "catalogue/track_definition.hpp"
+#include "model/track_definition.hpp"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "project/document/time_format.hpp"
+#include "model/time_format.hpp"
 
 namespace velmora {
 

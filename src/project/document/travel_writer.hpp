@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "base/i18n_message.hpp"
+#include "model/travel_records.hpp"
 #include "platform/json_writer.hpp"
-#include "supervisor/travel_records.hpp"
 
 namespace velmora {
 

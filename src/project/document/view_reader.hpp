@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/view_state.hpp"
 #include "project/document/read_rules.hpp"
-#include "project/view_state.hpp"
 
 namespace velmora {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "model/view_state.hpp"
 #include "platform/json_writer.hpp"
-#include "project/view_state.hpp"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "stations/command_station.hpp"
+#include "model/command_station.hpp"
 #include "stations/ecos/stream_transport.hpp"
 #include "stations/station_factory.hpp"
 #include "stations/station_log.hpp"

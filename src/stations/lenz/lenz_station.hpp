@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "stations/command_station.hpp"
+#include "model/command_station.hpp"
 #include "stations/lenz/lenz_port.hpp"
 #include "stations/station_factory.hpp"
 #include "stations/station_log.hpp"

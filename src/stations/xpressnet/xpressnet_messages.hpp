@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "stations/command_station.hpp"
+#include "model/command_station.hpp"
 
 namespace velmora {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "stations/command_station.hpp"
+#include "model/command_station.hpp"
 #include "stations/driver_support.hpp"
 #include "stations/xpressnet/xpressnet_messages.hpp"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "stations/command_station.hpp"
+#include "model/command_station.hpp"
 #include "stations/station_factory.hpp"
 #include "stations/station_log.hpp"
 #include "stations/z21/datagram_transport.hpp"

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "events/baseboard_values.hpp"
 #include "project/document/baseboard_reader.hpp"
+#include "project/document/baseboard_values.hpp"
 
 namespace velmora {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fixtures/project_fixtures.hpp"
+#include "model/project.hpp"
 #include "project/document/writer_test_support.hpp"
-#include "project/project.hpp"
 
 namespace velmora {
 namespace {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "project/document/scenery_reader.hpp"
-#include "events/scenery_values.hpp"
+#include "project/document/scenery_values.hpp"
 
 namespace velmora {
 namespace {

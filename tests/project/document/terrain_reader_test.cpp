@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "project/document/terrain_reader.hpp"
-#include "events/terrain_values.hpp"
+#include "project/document/terrain_values.hpp"
 
 namespace velmora {
 namespace {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "project/document/time_format.hpp"
+#include "model/time_format.hpp"
 #include "project/document/travel_writer.hpp"
 #include "project/document/writer_test_support.hpp"
 
