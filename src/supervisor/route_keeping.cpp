@@ -28,13 +28,20 @@ bool on_a_route(const Infrastructure& infra, const Travel& travel, TrackID track
     return false;
 }
 
+bool single_path_piece(const Infrastructure& infra, TrackID track) {
+    const TrackInstance* placed = infra.tracks.find(track);
+    const TrackDefinition* piece = placed != nullptr ? find_definition(infra.catalogue, placed->definition) : nullptr;
+    return piece != nullptr && piece->paths.size() == 1;
+}
+
 // A block runs through the track path when its way from boundary to boundary does. The block the
-// track is mapped to is asked first: a train is in one of its travel's blocks most of the time.
+// track is mapped to is asked first, without a walk for a piece of one path: a train is in one of
+// its travel's blocks most of the time, and this runs for every travelling train every tick.
 bool in_a_block(const Infrastructure& infra, const Travel& travel, TrackID track, PathID path) {
     const auto blocks = travel_block_ids(travel, infra);
     const auto mapped = mapped_block_of_track(infra, track);
     if (mapped && std::ranges::find(blocks, *mapped) != blocks.end() &&
-        direction_in_block(infra, *mapped, track, path)) {
+        (single_path_piece(infra, track) || direction_in_block(infra, *mapped, track, path))) {
         return true;
     }
     return std::ranges::any_of(blocks, [&](BlockID block) {
