@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "network/blocks.hpp"
+#include "network/settable_paths.hpp"
 #include "network/tracks.hpp"
 
 namespace velmora {
@@ -73,6 +74,7 @@ std::string join(std::vector<std::string> texts) {
 class TravelSearch {
 public:
     TravelSearch(const Infrastructure& infra, const TravelRouteRequest& request) : infra_(infra), request_(request) {
+        if (!request.over_unsettable_turnouts) settable_.emplace(infra);
         for (const Route& route : request.routes) {
             routes_from_[end_key(route.from.block_id, route.from.side)].push_back(&route);
         }
@@ -170,7 +172,7 @@ private:
             auto pinned = request_.pinned_paths.find(step.track_id);
             if (pinned != request_.pinned_paths.end() && pinned->second != step.path_id) return false;
         }
-        return true;
+        return !settable_ || !settable_->first_unsettable(route);
     }
 
     double route_length(const Route& route) const {
@@ -290,6 +292,7 @@ private:
 
     const Infrastructure& infra_;
     const TravelRouteRequest& request_;
+    std::optional<SettablePaths> settable_;
     std::unordered_map<std::uint64_t, std::vector<const Route*>> routes_from_;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open_;
     std::vector<std::pair<State, double>> pushed_;

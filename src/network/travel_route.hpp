@@ -26,11 +26,15 @@ struct TravelRouteRequest {
     std::unordered_set<TrackID> avoided_tracks;            // routes over these are not used
     std::unordered_map<TrackID, PathID> pinned_paths;      // routes over these on another path are not used
     bool check_occupancy = false;  // refuse routes into blocks held by another train
+    // Also routes over a turnout that stands the wrong way and cannot be set (to tell why a
+    // travel cannot go); never for a travel that is to run.
+    bool over_unsettable_turnouts = false;
     std::span<const Route> routes;  // the route table, ascending by route id
     const EntityManager<Train>* trains = nullptr;  // only used to name the train holding the target
 };
 
-// The cheapest chain of routes from the start block to the target block. On success the travel
+// The cheapest chain of routes from the start block to the target block; unless the request
+// allows them, routes over a turnout that cannot be set to the path they need are not used. On success the travel
 // holds the route ids in travel order, `from` (start block, the side left by) and `to` (target
 // block, the side entered by), and nothing else. On failure, a message with one of the keys
 // "travel.error.target_occupied", "travel.error.target_reserved", "travel.error.wrong_side",

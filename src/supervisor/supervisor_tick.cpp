@@ -7,8 +7,8 @@
 #include "network/blocks.hpp"
 #include "network/tracks.hpp"
 #include "network/train_extent.hpp"
+#include "supervisor/route_keeping.hpp"
 #include "supervisor/supervisor_state.hpp"
-#include "supervisor/utc_clock.hpp"
 #include "supervisor/travel_operations.hpp"
 #include "supervisor/travel_queue.hpp"
 
@@ -22,28 +22,6 @@ constexpr double speed_tolerance = 0.01;
 
 bool stands_still(const Train& train) { return train.speed == 0.0 && train.target_speed == 0.0; }
 
-bool runs_backwards(const Train& train) {
-    return train.target_speed < 0.0 || (train.target_speed == 0.0 && train.speed < 0.0);
-}
-
-// The end of the train that leads the way it runs: its rear span when it backs, else its front.
-NetworkPosition leading_end(const Train& train) {
-    if (runs_backwards(train) && !train.extent.empty() && train.extent.back().to != train.extent.back().from) {
-        const TrackSpan& rear = train.extent.back();
-        return NetworkPosition{rear.track_id, rear.path_id, rear.from};
-    }
-    return train.position;
-}
-
-std::vector<BlockID> blocks_under(const Infrastructure& infra, const Train& train) {
-    std::vector<BlockID> blocks;
-    for (const TrackSpan& span : extent_or_position(train)) {
-        const auto block = mapped_block_of_track(infra, span.track_id);
-        if (block && std::find(blocks.begin(), blocks.end(), *block) == blocks.end()) blocks.push_back(*block);
-    }
-    return blocks;
-}
-
 bool is_reserved_occupied(const Block& block, TrainID train) { return block.reserved_by == train && block.occupied; }
 
 // The block a train is in this step, from its position when positions are followed, else from
@@ -52,7 +30,7 @@ std::optional<BlockID> current_block(const Supervisor& supervisor, const Infrast
                                      std::optional<BlockID> previous) {
     if (supervisor.follow_positions) {
         if (stands_still(train) && previous) {
-            const auto under = blocks_under(infra, train);
+            const auto under = blocks_under_train(infra, train);
             if (std::find(under.begin(), under.end(), *previous) != under.end()) return previous;
         }
         return mapped_block_of_track(infra, leading_end(train).track_id);
@@ -171,23 +149,6 @@ void regulate_speeds(Supervisor& supervisor, const Infrastructure& infra, const 
     supervisor.speed_limits = std::move(limits);
 }
 
-void finish_travel(Supervisor& supervisor, Infrastructure& infra, const EntityManager<Train>& trains, TrainID id) {
-    supervisor.arrived.erase(id);
-    supervisor.stopping.erase(id);
-    supervisor.paused_speeds.erase(id);
-    supervisor.turning.erase(id);
-    auto travel = supervisor_remove_active_travel(supervisor, id);
-    if (!travel) return;
-    std::vector<BlockID> keep;
-    if (const Train* train = trains.find(id)) keep = blocks_under(infra, *train);
-    supervisor_release_travel_blocks(*travel, id, infra, keep);
-    travel->paused = false;
-    travel->end_time = travel_utc_now();
-    supervisor_record_finished(supervisor, std::move(*travel));
-    infra.notify().active_travel_removed(id);
-    infra.notify().finished_travels_changed(supervisor_finished_travels(supervisor));
-}
-
 // A train turns back in two steps: at its stop point it is stopped; standing, it gets the next
 // route's turnouts and leaves the other way. Setting the turnouts while it still ran over them
 // would be refused, and it would back out along the branch it came by.
@@ -226,7 +187,7 @@ void stop_turn_and_end(Supervisor& supervisor, Infrastructure& infra, const Enti
         if (train == nullptr) continue;
         const Travel& travel = supervisor.active.at(id);
         if (supervisor.stopping.contains(id)) {
-            if (stands_still(*train)) finish_travel(supervisor, infra, trains, id);
+            if (stands_still(*train)) supervisor_end_travel(supervisor, infra, trains, id);
             continue;
         }
         if (travel.paused || supervisor.paused_speeds.contains(id)) continue;
@@ -296,9 +257,10 @@ bool stop_point_due(const Supervisor& supervisor, const Train& train, const Infr
 }
 
 std::expected<std::vector<PendingOrder>, std::string> supervisor_tick(Supervisor& supervisor, Infrastructure& infra,
-                                                                      const EntityManager<Train>& trains,
-                                                                      bool auto_mode) {
+                                                                      EntityManager<Train>& trains, bool auto_mode) {
+    // A train off its route is stopped before anything else drives it on.
     std::vector<PendingOrder> orders;
+    if (auto_mode) orders = stop_trains_off_route(supervisor, infra, trains);
     follow_trains(supervisor, infra, trains, auto_mode, orders);
     if (!auto_mode) {
         supervisor.speed_limits.clear();

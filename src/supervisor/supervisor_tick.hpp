@@ -13,12 +13,11 @@
 namespace velmora {
 
 // One supervisor step of the execution tick: follows every train from block to block; in the
-// Auto interaction mode also moves travels on from route to route, keeps travelling trains within
+// Auto interaction mode also stops and ends the travel of a train found off its route, moves travels on from route to route, keeps travelling trains within
 // their limits, turns them back, stops them at their target and ends their travels, and every
 // tenth step starts queued travels. The hardware orders it wants are returned, never sent.
 std::expected<std::vector<PendingOrder>, std::string> supervisor_tick(Supervisor& supervisor, Infrastructure& infra,
-                                                                      const EntityManager<Train>& trains,
-                                                                      bool auto_mode);
+                                                                      EntityManager<Train>& trains, bool auto_mode);
 
 // Whether a train entering `block` by its `side` end has come close enough to the far end that
 // it must brake now to stop short of it.

@@ -8,6 +8,7 @@
 #include "model/pending_orders.hpp"
 #include "model/project.hpp"
 #include "model/track_definition.hpp"
+#include "network/blocks.hpp"
 #include "network/geometry_queries.hpp"
 #include "network/train_extent.hpp"
 #include "supervisor/supervisor_state.hpp"
@@ -86,6 +87,37 @@ void supervisor_record_finished(Supervisor& supervisor, Travel travel) {
     while (supervisor.finished.size() > finished_travel_capacity) supervisor.finished.pop_back();
 }
 
+std::vector<BlockID> blocks_under_train(const Infrastructure& infra, const Train& train) {
+    std::vector<BlockID> blocks;
+    for (const TrackSpan& span : extent_or_position(train)) {
+        const auto block = mapped_block_of_track(infra, span.track_id);
+        if (block && std::find(blocks.begin(), blocks.end(), *block) == blocks.end()) blocks.push_back(*block);
+    }
+    return blocks;
+}
+
+void supervisor_end_travel(Supervisor& supervisor, Infrastructure& infra, const EntityManager<Train>& trains,
+                           TrainID id, std::optional<I18nMessage> outcome) {
+    supervisor.arrived.erase(id);
+    supervisor.stopping.erase(id);
+    supervisor.paused_speeds.erase(id);
+    supervisor.turning.erase(id);
+    auto travel = supervisor_remove_active_travel(supervisor, id);
+    if (!travel) return;
+    std::vector<BlockID> keep;
+    if (const Train* train = trains.find(id)) keep = blocks_under_train(infra, *train);
+    supervisor_release_travel_blocks(*travel, id, infra, keep);
+    if (outcome) {
+        if (!travel->original_request) travel->original_request = TravelRequest{};
+        travel->original_request->status = std::move(*outcome);
+    }
+    travel->paused = false;
+    travel->end_time = travel_utc_now();
+    supervisor_record_finished(supervisor, std::move(*travel));
+    infra.notify().active_travel_removed(id);
+    infra.notify().finished_travels_changed(supervisor_finished_travels(supervisor));
+}
+
 std::vector<TrainID> collect_train_ids(const EntityManager<Train>& trains) { return trains.sorted_ids(); }
 
 std::vector<TrainID> collect_travelling_train_ids(const Supervisor& supervisor) {
@@ -155,6 +187,12 @@ PreferredPaths travel_remaining_paths(const Travel& travel, const Infrastructure
     }
     return paths;
 }
+
+bool runs_backwards(const Train& train) {
+    return train.target_speed < 0.0 || (train.target_speed == 0.0 && train.speed < 0.0);
+}
+
+NetworkPosition leading_end(const Train& train) { return leading_walk_start(train, runs_backwards(train)).position; }
 
 WalkStart leading_walk_start(const Train& train, bool reverse) {
     if (reverse && !train.extent.empty() && train.extent.back().to != train.extent.back().from) {

@@ -35,6 +35,15 @@ std::vector<Travel> supervisor_finished_travels(const Supervisor& supervisor);
 // Puts a finished travel at the front of the history, dropping the oldest beyond its capacity.
 void supervisor_record_finished(Supervisor& supervisor, Travel travel);
 
+// Each block the train covers, once, in the order of its extent.
+std::vector<BlockID> blocks_under_train(const Infrastructure& infra, const Train& train);
+
+// Ends the train's travel into the history (newest first): the train keeps reserved the blocks it
+// stands on, the travel's other blocks are given up. A travel ended by a fault has `outcome` as
+// its request's status.
+void supervisor_end_travel(Supervisor& supervisor, Infrastructure& infra, const EntityManager<Train>& trains,
+                           TrainID id, std::optional<I18nMessage> outcome = std::nullopt);
+
 // Ascending ids of every train, and of the trains that have a travel.
 std::vector<TrainID> collect_train_ids(const EntityManager<Train>& trains);
 std::vector<TrainID> collect_travelling_train_ids(const Supervisor& supervisor);
@@ -72,6 +81,12 @@ struct WalkStart {
     bool forward = true;  // along the path's abscissa
 };
 WalkStart leading_walk_start(const Train& train, bool reverse);
+
+// Whether the train runs against its forward direction: by its target speed, or by its speed
+// while it brakes to a stop.
+bool runs_backwards(const Train& train);
+// The end of the train that leads the way it runs: its rear when it backs, else its front.
+NetworkPosition leading_end(const Train& train);
 
 // How far ahead braking from `speed` may reach, on the steepest descent, with the reaction tick
 // and the margin.

@@ -6,6 +6,7 @@
 
 #include "network/blocks.hpp"
 #include "network/geometry_queries.hpp"
+#include "network/settable_paths.hpp"
 #include "network/train_extent.hpp"
 #include "network/travel_route.hpp"
 #include "platform/decimal_text.hpp"
@@ -59,6 +60,17 @@ std::string blocking_details(const Infrastructure& infra, const Travel& travel, 
     return joined;
 }
 
+// The turnout a travel found over turnouts that cannot be set would need thrown.
+std::optional<I18nMessage> unsettable_turnout_of(const Infrastructure& infra, const Travel& travel) {
+    const SettablePaths settable(infra);
+    for (std::uint32_t route_id : travel.routes) {
+        auto route = infra.network.routes.find(route_id);
+        if (route == infra.network.routes.end()) continue;
+        if (auto found = settable.first_unsettable(route->second)) return turnout_cannot_be_set_error(*found);
+    }
+    return std::nullopt;
+}
+
 double occupied_length(const Train& train) {
     const double covered = covered_length(train.extent);
     return std::isnan(covered) ? 0.0 : covered;
@@ -80,7 +92,7 @@ std::expected<Travel, I18nMessage> supervisor_plan_travel(const Infrastructure& 
     std::vector<Route> candidates = all_routes(infra.network.routes);
     std::sort(candidates.begin(), candidates.end(), [](const Route& a, const Route& b) { return a.id < b.id; });
 
-    auto search = [&](bool strict, bool with_locks) {
+    auto search = [&](bool strict, bool with_locks, bool over_unsettable = false) {
         TravelRouteRequest request;
         request.start_block = from_block;
         request.start_side = exit_side;
@@ -91,24 +103,38 @@ std::expected<Travel, I18nMessage> supervisor_plan_travel(const Infrastructure& 
         if (with_locks) request.avoided_tracks = constraints.locked_tracks;
         request.pinned_paths = constraints.train_track_paths;
         request.check_occupancy = strict;
+        request.over_unsettable_turnouts = over_unsettable;
         request.routes = candidates;
         request.trains = &trains;
         return find_travel_route(infra, request);
     };
 
-    if (!constraints.strict) return search(false, true);
+    // A way that only a turnout which cannot be set closes is refused naming that turnout.
+    auto turnout_in_the_way = [&](bool strict, bool with_locks) -> std::optional<I18nMessage> {
+        auto over = search(strict, with_locks, true);
+        return over ? unsettable_turnout_of(infra, *over) : std::nullopt;
+    };
+
+    if (!constraints.strict) {
+        auto found = search(false, true);
+        if (found) return found;
+        if (auto turnout = turnout_in_the_way(false, true)) return std::unexpected(std::move(*turnout));
+        return found;
+    }
 
     auto strict = search(true, true);
     if (strict) return strict;
     if (strict.error().key == "travel.error.target_occupied" || strict.error().key == "travel.error.target_reserved") {
         return strict;
     }
+    if (auto turnout = turnout_in_the_way(true, true)) return std::unexpected(std::move(*turnout));
     auto relaxed = search(false, true);
     if (relaxed) {
         return std::unexpected(
             message("travel.error.path_blocked", {{"blocking_details", blocking_details(infra, *relaxed, constraints.train)}}));
     }
     if (search(false, false)) return std::unexpected(message("travel.error.track_locked"));
+    if (auto turnout = turnout_in_the_way(false, false)) return std::unexpected(std::move(*turnout));
     const std::string& key = relaxed.error().key;
     if (key == "travel.error.wrong_side" || key == "travel.error.no_reachable_blocks") return relaxed;
     return std::unexpected(message("travel.error.no_physical_path", {{"from_block", name_or_unknown(infra, from_block)},
@@ -211,5 +237,15 @@ void dedup_labels(std::vector<std::string>& labels) {
 }
 
 I18nMessage internal_travel_error() { return message("travel.error.internal"); }
+
+std::string track_label(TrackID track) {
+    std::string label = "T:";
+    label += decimal_text(track);
+    return label;
+}
+
+I18nMessage turnout_cannot_be_set_error(const UnsettablePath& path) {
+    return message("travel.error.turnout_cannot_be_set", {{"turnout", track_label(path.track_id)}, {"role", path.role}});
+}
 
 }  // namespace velmora

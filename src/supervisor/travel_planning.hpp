@@ -56,6 +56,8 @@ std::string block_label(const Infrastructure& infra, BlockID block);
 // "#" and the block's id.
 std::string block_id_label(BlockID block);
 std::string unknown_block_label();
+// A track as the window names it: "T:" and its id.
+std::string track_label(TrackID track);
 
 // Byte order, a shorter text first on a common prefix; equal texts keep their order.
 void sort_labels(std::vector<std::string>& labels);
@@ -63,5 +65,10 @@ void sort_labels(std::vector<std::string>& labels);
 void dedup_labels(std::vector<std::string>& labels);
 
 I18nMessage internal_travel_error();
+
+struct UnsettablePath;
+// The refusal of a travel over a turnout that stands the wrong way and cannot be set: the
+// turnout's track label and the role no actuator plays.
+I18nMessage turnout_cannot_be_set_error(const UnsettablePath& path);
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <expected>
 
 #include "network/blocks.hpp"
+#include "network/settable_paths.hpp"
 #include "network/train_extent.hpp"
 #include "supervisor/supervisor_state.hpp"
 #include "supervisor/utc_clock.hpp"
@@ -123,9 +124,15 @@ std::expected<std::vector<PendingOrder>, I18nMessage> start_travel(Supervisor& s
         if (found->reserved_by && *found->reserved_by != train_id) return std::unexpected(internal_travel_error());
     }
     const auto locked = collect_locked_tracks(supervisor, infra, trains, train_id);
+    const SettablePaths settable(infra);
     for (std::uint32_t route_id : travel.routes) {
-        for (const RouteStep& step : infra.network.routes.at(route_id).path) {
+        const Route& route = infra.network.routes.at(route_id);
+        for (const RouteStep& step : route.path) {
             if (locked.contains(step.track_id)) return std::unexpected(message("travel.error.track_locked"));
+        }
+        // Nothing is reserved for a way that a turnout which cannot be set closes.
+        if (auto unsettable = settable.first_unsettable(route)) {
+            return std::unexpected(turnout_cannot_be_set_error(*unsettable));
         }
     }
     std::vector<BlockID> reserved_now;
@@ -197,6 +204,13 @@ std::vector<PendingOrder> supervisor_process_queue(Supervisor& supervisor, Infra
         // reserve blocks for a train that is not in them and never arrive.
         if (train->status.kind == TrainStatus::Kind::OffNetwork) {
             set_status(i, message("travel.error.train_off_network"));
+            ++i;
+            continue;
+        }
+        // A train still rolling (braking after a cancel, say) would run on past the block its
+        // travel is planned from, maybe the other way: the travel starts once it stands.
+        if (train->speed != 0.0) {
+            set_status(i, message("travel.error.train_moving"));
             ++i;
             continue;
         }

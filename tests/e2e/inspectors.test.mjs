@@ -1,10 +1,14 @@
 // End-to-end tests of the properties panel in the real engine, by pointer and keyboard: a track
 // clicked in the plan shows its inspector and takes a speed limit; a block is made by picking its
 // two ends in the view, with its sensors; a turnout motor is tested against a Z21 on loopback in
-// the real-layout mode; three tracks are laid on a ramp. The layouts themselves are set up with
+// the real-layout mode; a turnout without a motor says why its other path is not activated; three
+// tracks are laid on a ramp. The layouts themselves are set up with
 // commands; everything the tests are about is done on the page's own elements.
 import assert from 'node:assert/strict';
 import { createSocket } from 'node:dgram';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
 import { appForSuite, valueOf } from './page.mjs';
@@ -280,6 +284,42 @@ describe('the properties panel by pointer', { timeout: 300000 }, () => {
     } finally {
       await valueOf(session, 'set_execution_mode', { mode: 'Simulation' }).catch(() => {});
       await station.close();
+    }
+  });
+
+  it('says why the other path of a turnout without a motor is not activated', async () => {
+    const { session } = app;
+    await fresh();
+    const points = await piece(session, '020');
+    const turnout = await valueOf(session, 'add_track_instance', { vendor: 'Generic', reference: '020', position: [-60, 0], rotation: 0 });
+    // A layout saved before its turnout got a motor: opened again, the turnout has none.
+    const dir = mkdtempSync(join(tmpdir(), 'velmora-e2e-'));
+    try {
+      const file = join(dir, 'motorless.vlm');
+      await valueOf(session, 'save_project', { path: file });
+      const document = JSON.parse(readFileSync(file, 'utf8'));
+      document.infra.actuators = { next_id: 0, entities: {} };
+      writeFileSync(file, JSON.stringify(document));
+      await valueOf(session, 'load_project', { path: file });
+      await waitFor('the turnout without its motor', async () => {
+        const { infra } = await mirror(session);
+        return infra.tracks?.entities?.[turnout] && Object.keys(infra.actuators?.entities ?? {}).length === 0 ? true : null;
+      });
+      await planOverOrigin(session);
+
+      const { infra } = await mirror(session);
+      const [a, b] = points.ports.slice(0, 2).map((p) => infra.ports[p].position);
+      await clickAt(session, { x: -60 + (a.x + b.x) / 2, y: (a.y + b.y) / 2 });
+      await waitFor('the turnout inspector', async () => ((await text(session, '[data-testid="properties-title"]'))?.startsWith(`Turnout T:${turnout}`) ? true : null));
+      const other = points.paths.find((path) => path !== infra.tracks.entities[turnout].active_path_id);
+      await press(session, `[data-testid="path-row-${other}"] button`);
+      const said = await waitFor('the reason', () => text(session, '[data-testid="dialog"]'));
+      assert.match(said, new RegExp(`Could not switch the turnout: No actuator found for role '\\w+' on track ${turnout}`));
+      await click(session, '[data-testid="dialog-confirm"]');
+      await waitFor('the dialog closed', async () => ((await text(session, '[data-testid="dialog"]')) === null ? true : null));
+      assert.notEqual((await mirror(session)).infra.tracks.entities[turnout].active_path_id, other, 'nothing happened');
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
     }
   });
 

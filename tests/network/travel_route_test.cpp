@@ -325,6 +325,35 @@ TEST(FindTravelRoute, AReachedBlockWithAnEmptyNameIsNoPlaceholder) {
     run_cases(l, s, t, {{"reached but nameless", nullptr, message("travel.error.no_path", "S", "None", "", "", "", "")}});
 }
 
+// The short way runs over a turnout's diverging road; what the turnout can do decides.
+TEST(FindTravelRoute, ARouteOverATurnoutThatCannotBeSetIsNotUsed) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> actuator_role;
+        PathID standing_on;
+        bool over_unsettable;
+        bool short_way;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"no motor, standing straight", std::nullopt, turnout_straight_path, false, false},
+             {"no motor, already standing right", std::nullopt, turnout_diverging_path, false, true},
+             {"a motor", "Motor", turnout_straight_path, false, true},
+             {"an actuator of another role only", "Signal", turnout_straight_path, false, false},
+             {"asked to tell why", std::nullopt, turnout_straight_path, true, true},
+         }) {
+        SCOPED_TRACE(row.name);
+        Layout l;
+        const BlockID s = l.block("S", 100), t = l.block("T", 100);
+        const TrackID turnout = l.net.place(turnout_def, row.standing_on);
+        if (row.actuator_role) l.net.actuator(turnout, *row.actuator_role, "Straight");
+        l.routes.push_back(Route{0, {s, End}, {t, Start}, {RouteStep{turnout, turnout_diverging_path}}});
+        const auto long_way = l.route({s, End}, {t, End}, 500);
+        run_cases(l, s, t,
+                  {{"", [&](auto& r) { r.over_unsettable_turnouts = row.over_unsettable; },
+                    row.short_way ? Chain{{0}, {s, End}, {t, Start}} : Chain{{long_way}, {s, End}, {t, End}}}});
+    }
+}
+
 TEST(FindTrain, ByIdOrNothing) {
     EntityManager<Train> trains;
     Train train;

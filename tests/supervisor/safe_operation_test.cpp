@@ -12,10 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/command_harness.hpp"
+#include "fixtures/log_mark.hpp"
 #include "network/connectivity.hpp"
 #include "network/geometry_queries.hpp"
 #include "network/tracks.hpp"
 #include "network/train_extent.hpp"
+#include "project/loading.hpp"
 #include "trains/execution_manager.hpp"
 
 namespace velmora {
@@ -32,7 +34,14 @@ struct Operation {
     ExecutionManager manager{MonotonicTime{}};
     MonotonicTime now{};
 
-    explicit Operation(Infrastructure infra) : h(std::move(infra)) {
+    explicit Operation(Infrastructure infra) : h(std::move(infra)) { start(); }
+    // A whole project, such as an example as it opens.
+    explicit Operation(Project opened) {
+        project() = std::move(opened);
+        h.listener = record(project().infra);
+        start();
+    }
+    void start() {
         project().last_tick = now;
         EXPECT_TRUE(h.call("set_execution_mode", {{"mode", "Simulation"}}).ok);
         mode("Auto");
@@ -66,9 +75,11 @@ struct Operation {
                                             {"pos", {{"track_id", track}, {"path_id", straight_path}, {"abscissa", abscissa}}},
                                             {"forward", forward}});
     }
-    void go(TrainID id, BlockID target, std::optional<const char*> exit = std::nullopt) {
+    void go(TrainID id, BlockID target, std::optional<const char*> exit = std::nullopt,
+            std::optional<const char*> arrival = std::nullopt) {
         json args{{"trainId", id}, {"targetBlockId", target}};
         if (exit) args["exitSide"] = *exit;
+        if (arrival) args["targetSide"] = *arrival;
         const auto created = h.call("create_travel_request", args);
         ASSERT_TRUE(created.ok) << created.value.dump();
         ASSERT_TRUE(h.call("goto", {{"id", created.value}}).ok);
@@ -111,11 +122,39 @@ struct Operation {
         }
         return false;
     }
-    std::string status_key_of_queued(TrainID id) {
+    std::string status_key_of_queued(TrainID id) { return status_of_queued(id).key; }
+    I18nMessage status_of_queued(TrainID id) {
         for (const TravelRequest& request : project().supervisor.queue) {
-            if (request.locomotive_id == id && request.status) return request.status->key;
+            if (request.locomotive_id == id && request.status) return *request.status;
         }
-        return "";
+        return {};
+    }
+    TrainID train_named(const std::string& name) {
+        for (const auto& [id, train] : project().trains.entities) {
+            if (train.name == name) return id;
+        }
+        ADD_FAILURE() << "no train " << name;
+        return 0;
+    }
+    BlockID block_named(const std::string& name) {
+        for (const auto& [id, block] : project().infra.blocks.entities) {
+            if (block.name == name) return id;
+        }
+        ADD_FAILURE() << "no block " << name;
+        return 0;
+    }
+    // Sends the train to the block and runs until its travel has ended; whether it ended there
+    // without an error.
+    bool travel_to(TrainID id, BlockID target) {
+        const std::size_t before = project().supervisor.finished.size();
+        go(id, target);
+        if (!tick_until([&] { return project().supervisor.finished.size() > before; }, 6000)) {
+            ADD_FAILURE() << "never ended; queued with " << status_key_of_queued(id);
+            return false;
+        }
+        const Travel& ended = project().supervisor.finished.front();
+        const bool faulty = ended.original_request->status->key == "travel.error.train_off_route";
+        return !faulty && ended.to.block_id == target && block_of(train(id).position.track_id) == target;
     }
 };
 
@@ -150,6 +189,163 @@ Infrastructure ring(std::vector<TrackID>& s, std::vector<BlockID>& blocks) {
     rebuild_infrastructure(net.infra);
     sync_all_active_paths(net.infra);
     return std::move(net.infra);
+}
+
+// A, a passing loop between the turnouts W and E (P on their straight roads, five straights; Q on
+// their diverging roads, two straights: the shorter way), then B; dead ends beyond A and B. E has
+// a motor; W has one only when asked, and stands as asked.
+struct PassingLoop {
+    std::vector<TrackID> a, p, q, b;
+    TrackID west = 0, east = 0;
+    std::optional<ActuatorID> west_motor;
+    BlockID block_a = 0, block_p = 0, block_q = 0, block_b = 0;
+    Infrastructure infra;
+
+    PassingLoop(bool motor_on_west, PathID west_stands_on) {
+        NetworkBuilder net;
+        a = net.chain(3);
+        p = net.chain(5);
+        q = net.chain(2);
+        b = net.chain(3);
+        west = net.place(turnout_def, west_stands_on);
+        east = net.turnout();
+        if (motor_on_west) {
+            west_motor = net.actuator(west, "Motor", west_stands_on == turnout_straight_path ? "Straight" : "Thrown");
+        }
+        net.actuator(east, "Motor", "Straight");
+        net.connect(at(a.back(), straight_b), at(west, turnout_common));
+        net.connect(at(west, turnout_straight), at(p.front(), straight_a));
+        net.connect(at(west, turnout_diverging), at(q.front(), straight_a));
+        net.connect(at(p.back(), straight_b), at(east, turnout_straight));
+        net.connect(at(q.back(), straight_b), at(east, turnout_diverging));
+        net.connect(at(east, turnout_common), at(b.front(), straight_a));
+        const auto block = [&](std::string name, const std::vector<TrackID>& chain) {
+            return net.block(std::move(name), at(chain.front(), straight_a), at(chain.back(), straight_b));
+        };
+        block_a = block("A", a);
+        block_p = block("P", p);
+        block_q = block("Q", q);
+        block_b = block("B", b);
+        rebuild_infrastructure(net.infra);
+        sync_all_active_paths(net.infra);
+        infra = std::move(net.infra);
+    }
+};
+
+std::string window_track_label(TrackID track) { return "T:" + std::to_string(track); }
+
+TEST(SafeOperation, ATravelIsNeverGivenAWayThroughATurnoutThatCannotBeSet) {
+    PassingLoop loop(false, turnout_straight_path);
+    Operation op(std::move(loop.infra));
+    const TrainID id = op.add_train();
+    ASSERT_TRUE(op.place(id, loop.a[1], 50.0, true).ok);
+
+    // Q's west end lies only behind W's diverging road: the travel waits, naming the turnout.
+    op.go(id, loop.block_q, std::nullopt, "Start");
+    for (int i = 0; i < 30; ++i) op.tick();
+    EXPECT_FALSE(op.travelling(id));
+    EXPECT_EQ(op.status_of_queued(id),
+              (I18nMessage{"travel.error.turnout_cannot_be_set", {{"turnout", window_track_label(loop.west)}, {"role", "Motor"}}}));
+    EXPECT_TRUE(op.stands(id));
+    for (BlockID held : {loop.block_p, loop.block_q, loop.block_b}) EXPECT_FALSE(op.block(held).reserved_by) << held;
+
+    // B is reached the long way, through P, over W standing straight.
+    ASSERT_TRUE(op.h.call("cancel_all_travels").ok);
+    op.go(id, loop.block_b);
+    ASSERT_TRUE(op.tick_until([&] { return op.travelling(id); }));
+    bool entered_q = false;
+    ASSERT_TRUE(op.tick_until([&] {
+        entered_q = entered_q || op.covers(id, loop.block_q);
+        return !op.travelling(id);
+    }));
+    EXPECT_FALSE(entered_q);
+    EXPECT_EQ(op.block_of(op.train(id).position.track_id), loop.block_b);
+    EXPECT_EQ(op.project().supervisor.finished.front().original_request->status->key, "travel.status.queued");
+}
+
+TEST(SafeOperation, ATurnoutWithoutAMotorThatStandsRightMayBeUsed) {
+    PassingLoop loop(false, turnout_diverging_path);
+    Operation op(std::move(loop.infra));
+    const TrainID id = op.add_train();
+    ASSERT_TRUE(op.place(id, loop.a[1], 50.0, true).ok);
+    op.go(id, loop.block_q);
+    ASSERT_TRUE(op.tick_until([&] { return op.travelling(id); })) << op.status_key_of_queued(id);
+    ASSERT_TRUE(op.tick_until([&] { return !op.travelling(id); }));
+    EXPECT_EQ(op.block_of(op.train(id).position.track_id), loop.block_q);
+}
+
+// The net under every other fault: W is thrown back straight under the travel's feet (by hand on
+// the layout, or an order that never reached it) while the train runs towards it for Q.
+TEST(SafeOperation, ATrainFoundOffItsRouteIsStoppedAtOnceAndItsTravelEndsNamingWhereItIs) {
+    PassingLoop loop(true, turnout_straight_path);
+    Operation op(std::move(loop.infra));
+    const TrainID id = op.add_train();
+    op.train(id).name = "Rapide";
+    ASSERT_TRUE(op.place(id, loop.a[1], 50.0, true).ok);
+    op.go(id, loop.block_b);
+    ASSERT_TRUE(op.tick_until([&] { return op.train(id).speed > 50.0; }));
+    ASSERT_EQ(op.project().infra.tracks.find(loop.west)->active_path_id, turnout_diverging_path) << "set for Q";
+    set_actuator_state(op.project().infra, *loop.west_motor, "Straight");
+
+    const fixtures::SourceLogMark log("Supervisor");
+    ASSERT_TRUE(op.tick_until([&] { return !op.travelling(id); }));
+    EXPECT_TRUE(op.stands(id)) << "stopped at once, not braking";
+    EXPECT_EQ(op.train(id).position.track_id, loop.west);
+    EXPECT_EQ(op.train(id).position.path_id, turnout_straight_path);
+    EXPECT_LT(op.train(id).position.abscissa, 10.0) << "just onto the wrong road";
+    const I18nMessage error{"travel.error.train_off_route",
+                            {{"train", "Rapide"}, {"track", window_track_label(loop.west)}, {"block", "$t(travel.error.outside_blocks)"}}};
+    ASSERT_EQ(op.project().supervisor.finished.size(), 1u);
+    EXPECT_EQ(op.project().supervisor.finished.front().original_request->status, error);
+    EXPECT_TRUE(op.project().supervisor.finished.front().end_time);
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{"Error log.supervisor.train_off_route block=$t(travel.error.outside_blocks) "
+                                                       "track=" + window_track_label(loop.west) + " train=Rapide"}));
+    for (BlockID freed : {loop.block_q, loop.block_b}) EXPECT_FALSE(op.block(freed).reserved_by) << freed;
+    EXPECT_EQ(op.block(loop.block_a).reserved_by, id) << "it still stands in A";
+    for (int i = 0; i < 40; ++i) op.tick();
+    EXPECT_TRUE(op.stands(id));
+    EXPECT_FALSE(op.covers(id, loop.block_p));
+}
+
+// The small station shipped as an example, as it was before its turnouts had motors: the train in
+// North sent to Platform 2, behind the east turnout's diverging road.
+TEST(SafeOperation, TheStationExampleWithoutMotorsKeepsATravelToPlatform2Queued) {
+    auto opened = project_from_json(std::string(VELMORA_EXAMPLES_DIR) + "/en/2-station/N-fleischmann.vlm");
+    ASSERT_TRUE(opened) << opened.error();
+    std::string east;
+    for (const auto& [_, actuator] : opened->infra.actuators.entities) {
+        if (actuator.label == "East turnout") east = window_track_label(actuator.track_id);
+    }
+    ASSERT_NE(east, "");
+    opened->infra.actuators = {};
+    Operation op(std::move(*opened));
+    const TrainID north = op.train_named("V 100"), platform = op.train_named("BR 50");
+    op.go(north, op.block_named("Platform 2"));
+    for (int i = 0; i < 200; ++i) {
+        op.tick();
+        ASSERT_FALSE(op.overlap(north, platform)) << "tick " << i;
+    }
+    EXPECT_FALSE(op.travelling(north));
+    EXPECT_EQ(op.status_of_queued(north),
+              (I18nMessage{"travel.error.turnout_cannot_be_set", {{"turnout", east}, {"role", "Motor"}}}));
+    EXPECT_TRUE(op.stands(north));
+    EXPECT_EQ(op.block_of(op.train(north).position.track_id), op.block_named("North"));
+}
+
+// With their motors, the station examples take a newcomer's trains to either platform.
+TEST(SafeOperation, EveryPlatformOfTheStationExamplesIsReached) {
+    for (const char* file : {"en/2-station/HO-maerklin-c.vlm", "en/2-station/N-fleischmann.vlm", "en/2-station/Z-maerklin.vlm",
+                             "fr/2-station/HO-maerklin-c.vlm", "fr/2-station/N-fleischmann.vlm", "fr/2-station/Z-maerklin.vlm"}) {
+        SCOPED_TRACE(file);
+        auto opened = project_from_json(std::string(VELMORA_EXAMPLES_DIR) + "/" + file);
+        ASSERT_TRUE(opened) << opened.error();
+        const bool french = std::string(file).starts_with("fr");
+        Operation op(std::move(*opened));
+        const TrainID north = op.train_named("V 100"), platform = op.train_named("BR 50");
+        EXPECT_TRUE(op.travel_to(north, op.block_named(french ? "Voie 2" : "Platform 2")));
+        EXPECT_TRUE(op.travel_to(platform, op.block_named(french ? "Sud" : "South")));
+        EXPECT_TRUE(op.travel_to(north, op.block_named(french ? "Voie 1" : "Platform 1")));
+    }
 }
 
 TEST(SafeOperation, ATrainCancelledWithItsRearInTheNextBlockIsFollowedFromWhereItsTravelStarts) {

@@ -292,6 +292,18 @@ describe('testing a turnout motor before Validate', () => {
     expect(sent('configure_actuator').at(-1)).toEqual({ id: 7, label: 'Motor', address: 0, kind: 'Binary', isInverted: false, mapping: {}, commit: false });
   });
 
+  it('says why a path of a turnout without a motor is not activated, in the words of the sidebar toast', async () => {
+    turnoutLayout();
+    applyUpdates([{ path: 'infra.actuators.entities.7', value: null }]);
+    answers.activate_track_path = () => ({ ok: false, error: "No actuator found for role 'M1' on track 5" });
+    await mount();
+    await act(async () => void (await edit.getState().actions.setSelection({ type: 'track', id: 5 })));
+    await act(async () => fireEvent.click(screen.getByTestId('path-row-12').querySelector('button')!));
+
+    expect(sent('activate_track_path')).toEqual([{ id: 5, pathIndex: 1 }]);
+    expect(screen.getByTestId('dialog').textContent).toContain("Could not switch the turnout: No actuator found for role 'M1' on track 5");
+  });
+
   it('refuses an address above the Lenz range', async () => {
     turnoutLayout();
     applyUpdates([{ path: 'hardware', value: { command_stations: [{ id: 'lenz', kind: 'Lenz' }] } }]);

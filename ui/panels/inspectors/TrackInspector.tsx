@@ -212,7 +212,9 @@ export function TrackInspector({ id, onClose }: InspectorProps) {
       }
       await invoke('activate_track_path', { id, pathIndex: index });
     } catch (failure) {
-      console.error('Failed to activate path:', failure);
+      // A turnout without a motor cannot be thrown: say why, in the sidebar toast's words.
+      const message = t('errors.turnout_toggle', { message: errorText(failure, t as unknown as Translate) });
+      await dialog.alert({ title: t('track.activate_path'), message, tone: 'warning' });
     }
   };
 

@@ -11,7 +11,7 @@ import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import type { Translate } from '../../state/errors';
 import { useMirror } from '../../state/mirror';
 import { readBool, writeBool } from '../../state/storage';
-import { blockName, cardActions, formatTime, queuedNotice, routeLines, sideText, trainName, type BlockInfo, type Named, type Travel, type TravelRequest } from './travels';
+import { blockName, cardActions, finishedNotice, formatTime, queuedNotice, routeLines, sideText, trainName, type BlockInfo, type Named, type Travel, type TravelRequest } from './travels';
 import './travels.css';
 
 const EMPTY = {};
@@ -251,6 +251,7 @@ function FinishedCard({ travel, index, autoMode }: { travel: Travel; index: numb
   const request = travel.original_request;
   const train = request ? names.train(request.locomotive_id) : t('locomotive.unknown');
   const can = cardActions('finished', false, autoMode);
+  const notice = finishedNotice(travel, names.tr);
   const remove = async () => {
     const ok = await dialog.confirm({ title: t('travel.remove_finished.title'), message: t('dialog.cannot_undo'), confirmLabel: t('travel.remove_finished.confirm'), tone: 'danger' });
     if (ok) invoke('remove_finished_travel', { id: travel.id }).catch(() => undefined);
@@ -281,6 +282,7 @@ function FinishedCard({ travel, index, autoMode }: { travel: Travel; index: numb
         {t('travel.to')}: {names.end(travel.to)}
       </div>
       <Times items={[['travel.submitted_at', request?.submitted_at], ['travel.started_at', travel.start_time], ['travel.ended_at', travel.end_time]]} />
+      {notice ? <div className="travels-notice travels-notice--danger">{notice}</div> : null}
     </Card>
   );
 }

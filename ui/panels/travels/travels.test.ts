@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 
 import type { Translate } from '../../state/errors';
 import { initialChoice } from './travelForm';
-import { blockName, cardActions, formatTime, queuedNotice, routeLines, trainName, type Travel, type TravelRequest } from './travels';
+import { blockName, cardActions, finishedNotice, formatTime, queuedNotice, routeLines, trainName, type Travel, type TravelRequest } from './travels';
 
 const t: Translate = (key, options) => (Object.keys(options).length ? `${key} ${JSON.stringify(options)}` : key);
 const travel = (more: Partial<Travel> = {}): Travel => ({ id: 1, from: { block_id: 1 }, to: { block_id: 2 }, ...more });
@@ -17,6 +17,19 @@ describe('a queued request', () => {
     ['cannot start, with its reason', request('travel.error.no_path'), {}, blocks, 'travel.error.no_path'],
   ])('%s', (_name, req, active, table, notice) => {
     expect(queuedNotice(req, active, table, t)).toBe(notice);
+  });
+});
+
+describe('a finished travel', () => {
+  const ended = (status: TravelRequest['status']) => travel({ original_request: { ...request(null), status } });
+  it.each([
+    ['ended at its target', ended({ key: 'travel.status.queued' }), ''],
+    ['started after waiting for a reason', ended({ key: 'travel.error.no_path' }), ''],
+    ['without its request', travel(), ''],
+    ['stopped off its route', ended({ key: 'travel.error.train_off_route', params: { train: 'V 100', track: 'T:5', block: 'South' } }),
+      'travel.error.train_off_route {"train":"V 100","track":"T:5","block":"South"}'],
+  ])('%s', (_name, finished, notice) => {
+    expect(finishedNotice(finished, t)).toBe(notice);
   });
 });
 

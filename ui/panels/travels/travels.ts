@@ -1,5 +1,5 @@
-// The travels panel's rules: names of trains and blocks, the notice of a queued request, the
-// route steps of an active travel, the actions each card offers, and the times shown.
+// The travels panel's rules: names of trains and blocks, the notice of a queued request and of
+// a travel ended on a fault, the route steps of an active travel, the actions each card offers, and the times shown.
 import type { Translate } from '../../state/errors';
 import { resolveMessageParams } from '../../state/errors';
 
@@ -64,6 +64,13 @@ export function queuedNotice(
   if (!Object.values(blocks).some((b) => b.reserved_by === request.locomotive_id)) return t('travel.error.loco_not_in_block', {});
   if (!request.status) return '';
   return t(request.status.key, resolveMessageParams(request.status.params, t) ?? {});
+}
+
+/** What a finished card says of a travel that ended on a fault (its train left its route); else nothing. */
+export function finishedNotice(travel: Travel, t: Translate): string {
+  const status = travel.original_request?.status;
+  if (status?.key !== 'travel.error.train_off_route') return '';
+  return t(status.key, resolveMessageParams(status.params, t) ?? {});
 }
 
 /** The steps of an active travel that the route table knows, each with its place in the travel. */
