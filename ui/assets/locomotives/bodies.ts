@@ -80,9 +80,9 @@ function buffers(end: number, reach: number, y: number, beamCell: Cell): BufferG
   return parts;
 }
 
-/** A row of windows on both sides of a body `width` across. */
+/** A row of windows on both sides, standing out of a body 0.04 narrower than `width`. */
 function sideWindows(xs: number[], size: number, y0: number, y1: number, width: number): BufferGeometry[] {
-  return xs.flatMap((x) => [-1, 1].map((side) => box(x - size / 2, x + size / 2, y0, y1, 0.04, 'glass', (side * width) / 2)));
+  return xs.flatMap((x) => [-1, 1].map((side) => box(x - size / 2, x + size / 2, y0, y1, 0.04, 'glass', side * (width / 2 - 0.02))));
 }
 
 /** A diesel locomotive with a centre cab between two hoods on two bogies: 17.09 × 4.14 × 2.94. */
@@ -97,7 +97,7 @@ function centreCabDiesel(): BufferGeometry[] {
     box(1.6, frameEnd - 0.1, 1.4, 3.25, 2.5, 'body'),
     box(-frameEnd + 0.1, -1.6, 3.25, 3.4, 2.2, 'roof'),
     box(1.6, frameEnd - 0.1, 3.25, 3.4, 2.2, 'roof'),
-    box(-1.6, 1.6, 1.4, 3.95, 2.94, 'body'),
+    box(-1.6, 1.6, 1.4, 3.95, 2.9, 'body'),
     box(-1.7, 1.7, 3.95, 4.14, 2.7, 'roof'),
     ...[-1, 1].map((side) => box(side * 1.6 - 0.02, side * 1.6 + 0.02, 2.9, 3.7, 2.4, 'glass')),
     ...sideWindows([-0.8, 0.8], 1.0, 2.9, 3.6, 2.94),
@@ -116,7 +116,7 @@ function railcar(): BufferGeometry[] {
     ...bogie(7.2, 3.2, 2.4, 0.45, 0.95),
     box(-end, end, 0.95, 1.25, 2.7, 'dark'),
     box(-end, end, 1.25, 2.3, 2.85, 'body'),
-    box(-end, end, 2.3, 3.2, 2.85, 'band'),
+    box(-end, end, 2.3, 3.2, 2.81, 'band'),
     box(-end + 0.3, end - 0.3, 3.2, 3.45, 2.6, 'roof'),
     box(-3.5, 3.5, 3.45, 3.74, 1.6, 'roof'),
     ...sideWindows(windows, 1.1, 2.45, 3.05, 2.85),
@@ -146,7 +146,7 @@ function steamWithTender(): BufferGeometry[] {
     stack(-5.4, 3.3, 3.8, 0.35, 'metal', 0.3),
     box(-3.4, -0.2, 1.6, 3.9, 3.0, 'body'),
     box(-3.6, 0.0, 3.9, 4.1, 3.1, 'roof'),
-    ...sideWindows([-2.4, -1.2], 0.8, 2.8, 3.5, 3.0),
+    ...sideWindows([-2.4, -1.2], 0.8, 2.8, 3.5, 3.04),
     ...[-1, 1].map((side) => box(-10.6, -9.6, 1.2, 1.9, 0.6, 'black', side * 1.1)),
     box(front + 0.05, front + 0.15, 3.3, 3.6, 0.35, 'lamp'),
     // The tender.

@@ -3,7 +3,7 @@
 // (glTF's green and blue channels), and the ambient occlusion (red), each a JPEG.
 import jpeg from 'jpeg-js';
 
-import { CELLS, GRID, type Cell } from './bodies';
+import { CELLS, GRID, type Cell } from './bodies.ts';
 
 export const TEXTURE_SIZE = 512;
 

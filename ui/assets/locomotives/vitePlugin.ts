@@ -2,7 +2,7 @@
 // page is built (and served from memory by the development server), never kept in the tree.
 import type { Plugin } from 'vite';
 
-import { writeModels, type ModelFile } from './writeModels';
+import { writeModels, type ModelFile } from './writeModels.ts';
 
 export function locomotiveModels(): Plugin {
   let files: Promise<ModelFile[]> | null = null;

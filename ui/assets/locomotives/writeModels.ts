@@ -3,9 +3,9 @@
 import { Document, NodeIO } from '@gltf-transform/core';
 import type { BufferGeometry } from 'three';
 
-import { MODEL_FILES } from '../../view/vehicles/modelFiles';
-import { modelBodies } from './bodies';
-import { paintTextures, PALETTES } from './paint';
+import { MODEL_FILES } from '../../view/vehicles/modelFiles.ts';
+import { modelBodies } from './bodies.ts';
+import { paintTextures, PALETTES } from './paint.ts';
 
 export interface ModelFile {
   /** Its path under the page's root, without the leading slash. */
