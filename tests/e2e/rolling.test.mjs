@@ -388,6 +388,31 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await click(app.session, 'button[aria-label="Mode Sombre"]');
     await waitFor('the dark theme', async () => (await app.session.execute(`return document.documentElement.getAttribute('data-theme');`)) === null || null);
     await shot('vehicles-3d-dark-fr');
+
+    // Each model from its file, in 3D and in the plan, in both themes.
+    const camera = (name) => waitFor(`the ${name}`, () => app.session.execute(`return window.__velmoraCamera?.().name === arguments[0] || null;`, [name]));
+    const inBothViews = async (name) => {
+      await shot(`model-${name}-3d`);
+      await click(app.session, '[data-testid="toggle-2d"]');
+      await camera('camera-plan');
+      await shot(`model-${name}-plan`);
+      await click(app.session, '[data-testid="toggle-3d"]');
+      await camera('camera-3d');
+    };
+    await inBothViews('141-R-dark-fr');
+    for (const [model, theme] of [['BB67000', 'Mode Clair'], ['EAD-X', 'Mode Sombre']]) {
+      await choose('[data-testid="loco-model"]', model);
+      await click(app.session, '[data-testid="loco-save"]');
+      await waitFor(`Vesta as the ${model}`, async () => (await locoNamed('Vesta')).representation?.model === model || null);
+      await waitFor(`the ${model} in the view`, async () => {
+        const names = await sceneNames();
+        return (names.includes(`model-${model}`) && !names.includes('model-141-R')) || null;
+      });
+      await inBothViews(`${model}-${theme === 'Mode Clair' ? 'dark' : 'light'}-fr`);
+      await click(app.session, `button[aria-label="${theme}"]`);
+      await waitFor('the theme changed', async () => (await app.session.execute(`return document.documentElement.getAttribute('data-theme');`)) === (theme === 'Mode Clair' ? 'light' : null) || null);
+      await inBothViews(`${model}-${theme === 'Mode Clair' ? 'light' : 'dark'}-fr`);
+    }
     await app.session.execute(`localStorage.removeItem('i18nextLng');`);
   });
 });
