@@ -120,8 +120,10 @@ export class VehicleBatch {
     }
   }
 
-  /** A shape the parts can name; a file model's arrives once its file is loaded. */
+  /** A shape the parts can name; a file model's arrives once its file is loaded. The set owns its material. */
   setShape(key: ShapeKey, shape: Shape): void {
+    const before = this.shapes.get(key);
+    if (before && before.material !== shape.material) before.material.dispose();
     this.shapes.set(key, shape);
     this.disposeMeshes(key);
     this.layoutKey = null;
@@ -132,7 +134,7 @@ export class VehicleBatch {
     return this.shapes.has(key);
   }
 
-  /** The vehicles to draw now; true when anything changed that needs a frame. */
+  /** The vehicles to draw now, in place of those drawn before. */
   draw(vehicles: DrawnVehicle[]): void {
     this.vehicles = vehicles;
     const key = vehicles.map((v) => `${v.name}#${v.partsKey}#${v.pickable ? 1 : 0}`).join('|');
@@ -162,7 +164,12 @@ export class VehicleBatch {
   dispose(): void {
     for (const key of [...this.meshes.keys()]) this.disposeMeshes(key);
     for (const material of this.clearMaterials.values()) material.dispose();
+    // The geometries are shared by every set; the materials are this set's own.
+    for (const shape of this.shapes.values()) shape.material.dispose();
     this.depth.dispose();
+    // A set drawn again after this (a remount of the same component) lays out anew.
+    this.layoutKey = null;
+    this.slots = [];
   }
 
   private entry(vehicle: DrawnVehicle): { parts: VehiclePart[]; box: Box3 } {
@@ -187,6 +194,9 @@ export class VehicleBatch {
   private layOut(): void {
     const wanted = new Map<ShapeKey, { solid: number; clear: number }>();
     const entries = this.vehicles.map((v) => this.entry(v));
+    // Only the parts of the vehicles drawn now are kept.
+    const used = new Set(this.vehicles.map((v) => v.partsKey));
+    for (const key of [...this.partsCache.keys()]) if (!used.has(key)) this.partsCache.delete(key);
     for (const { parts } of entries) {
       for (const part of parts) {
         const count = wanted.get(part.shape) ?? { solid: 0, clear: 0 };
@@ -204,14 +214,14 @@ export class VehicleBatch {
       if (this.meshes.has(key)) continue;
       this.meshes.set(key, { solid: this.fit(key, null, count.solid, false), clear: this.fit(key, null, count.clear, true) });
     }
-    const used = new Map<InstancedMesh, number>();
+    const filled = new Map<InstancedMesh, number>();
     this.slots = [];
     entries.forEach(({ parts }, vehicle) => {
       for (const part of parts) {
         const meshes = this.meshes.get(part.shape) as Meshes;
         const mesh = (part.look.opacity < 1 ? meshes.clear : meshes.solid) as InstancedMesh;
-        const index = used.get(mesh) ?? 0;
-        used.set(mesh, index + 1);
+        const index = filled.get(mesh) ?? 0;
+        filled.set(mesh, index + 1);
         this.slots.push({ vehicle, part, mesh, index });
         this.writeLook(mesh, index, part);
       }
@@ -219,7 +229,7 @@ export class VehicleBatch {
     for (const meshes of this.meshes.values()) {
       for (const mesh of [meshes.solid, meshes.clear]) {
         if (!mesh) continue;
-        mesh.count = used.get(mesh) ?? 0;
+        mesh.count = filled.get(mesh) ?? 0;
         mesh.visible = mesh.count > 0;
         for (const name of ['lookColor', 'lookEmissive', 'lookOpacity', 'stretch']) mesh.geometry.getAttribute(name).needsUpdate = true;
       }
