@@ -388,6 +388,41 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await click(app.session, 'button[aria-label="Mode Sombre"]');
     await waitFor('the dark theme', async () => (await app.session.execute(`return document.documentElement.getAttribute('data-theme');`)) === null || null);
     await shot('vehicles-3d-dark-fr');
+
+    // Each model from its file, in 3D and in the plan, in both themes.
+    const camera = (name) => waitFor(`the ${name}`, () => app.session.execute(`return window.__velmoraCamera?.().name === arguments[0] || null;`, [name]));
+    const seen = async (is3d, model) => {
+      const pose = is3d ? { is_3d: true, position: [11, -14, 9], target: [11, 0, 0], zoom: 1 } : { is_3d: false, position: [11, 0, 20], target: [11, 0, 0], zoom: 160 };
+      await value('set_camera_state', { cameraState: pose });
+      await value('plugin:event|emit', { event: 'project-loaded', payload: null });
+      await camera(is3d ? 'camera-3d' : 'camera-plan');
+      await waitFor(`the ${model} drawn again`, async () => (await sceneNames()).includes(`model-${model}`) || null, { timeoutMs: 30000 });
+    };
+    const inBothViews = async (name) => {
+      const model = name.split('-').slice(0, -2).join('-');
+      await seen(true, model);
+      await shot(`model-${name}-3d`);
+      await seen(false, model);
+      await shot(`model-${name}-plan`);
+    };
+    await inBothViews('141-R-dark-fr');
+    for (const [model, theme] of [['BB67000', 'Mode Clair'], ['EAD-X', 'Mode Sombre']]) {
+      if (!(await rect('[data-testid="loco-model"]'))) {
+        await click(app.session, `[data-testid="loco-card-${vesta.id}"] .loco-card__name`);
+        await waitFor('the model list', () => rect('[data-testid="loco-model"]'));
+      }
+      await choose('[data-testid="loco-model"]', model);
+      await click(app.session, '[data-testid="loco-save"]');
+      await waitFor(`Vesta as the ${model}`, async () => (await locoNamed('Vesta')).representation?.model === model || null);
+      await waitFor(`the ${model} in the view`, async () => {
+        const names = await sceneNames();
+        return (names.includes(`model-${model}`) && !names.includes('model-141-R')) || null;
+      });
+      await inBothViews(`${model}-${theme === 'Mode Clair' ? 'dark' : 'light'}-fr`);
+      await click(app.session, `button[aria-label="${theme}"]`);
+      await waitFor('the theme changed', async () => (await app.session.execute(`return document.documentElement.getAttribute('data-theme');`)) === (theme === 'Mode Clair' ? 'light' : null) || null);
+      await inBothViews(`${model}-${theme === 'Mode Clair' ? 'light' : 'dark'}-fr`);
+    }
     await app.session.execute(`localStorage.removeItem('i18nextLng');`);
   });
 });

@@ -21,7 +21,8 @@ import { Colors, trackProfile, ZLayers } from '../scene';
 import { stripBetween } from '../tracks/trackGeometry';
 import { assignmentTarget, assignOnClick, blockIdOfTrack, type AssignmentTarget, type BlockEnds } from './assignment';
 import { nearestHit, travelHighlight, travelTargetAt, type Hit, type TravelTarget } from './pickPosition';
-import { Vehicle } from './Vehicle';
+import { drawnVehicle } from './drawnVehicles';
+import { VehicleSet } from './VehicleSet';
 import { GHOST_LOOK, PICKING_COLOUR, representationOf } from './vehicleLook';
 import { poseAt, type MirroredLocomotive, type VehiclePose } from './vehiclePoses';
 
@@ -168,6 +169,13 @@ function ghostPose(position: NetworkPosition, forward: boolean, table: Record<st
   return poseAt(position, forward ? 0 : 1, table, infra);
 }
 
+/** A locomotive where a click would put it: a ghost in the picking colour, lamps lit. */
+function GhostVehicle({ pose }: { pose: VehiclePose }) {
+  const vehicles = useMemo(() => [drawnVehicle(pose, { ...GHOST_LOOK, ghostColour: PICKING_COLOUR })], [pose]);
+  const poses = useMemo(() => [pose], [pose]);
+  return <VehicleSet name="vehicles-ghost" vehicles={vehicles} poses={poses} />;
+}
+
 /** The locomotive being edited, where a click would put it and facing the way it would go. */
 function PositioningGhost({ hovered, table, infra }: { hovered: NetworkPosition | null; table: Record<string, PlacedTrack>; infra: ViewCatalogue }) {
   const look = useEditState(
@@ -192,7 +200,7 @@ function PositioningGhost({ hovered, table, infra }: { hovered: NetworkPosition 
     representation: representationOf(look.representation),
     faded: false,
   };
-  return <Vehicle pose={ghost} name={null} speed={0} look={{ ...GHOST_LOOK, ghostColour: PICKING_COLOUR }} />;
+  return <GhostVehicle pose={ghost} />;
 }
 
 /** While a locomotive is being assigned: the hovered block's tracks, and the locomotive on it. */
@@ -209,7 +217,7 @@ function AssignmentPreview({ locoId, table, infra }: { locoId: number; table: Re
         {blockTracks.map((id) => (table[String(id)] ? <HighlightStrip key={id} track={table[String(id)] as PlacedTrack} infra={infra} /> : null))}
       </group>
       {pose && loco ? (
-        <Vehicle
+        <GhostVehicle
           pose={{
             key: `assigning-${locoId}`,
             kind: 'locomotive',
@@ -222,9 +230,6 @@ function AssignmentPreview({ locoId, table, infra }: { locoId: number; table: Re
             representation: representationOf(loco.representation),
             faded: false,
           }}
-          name={null}
-          speed={0}
-          look={{ ...GHOST_LOOK, ghostColour: PICKING_COLOUR }}
         />
       ) : null}
     </>
