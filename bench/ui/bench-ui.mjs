@@ -1,6 +1,7 @@
 // The window at the size of real layouts: opens generated layouts of 100, 1,000 and 5,000 tracks
 // in the real program under Xvfb and prints, as ratios, the draws per frame, the frame time while
-// orbiting (against the page's empty scene and a plain three.js page of as many tracks), the time
+// orbiting (against the page's empty scene and a plain three.js page of the same scene: as many
+// tracks, and the layout's houses and vehicles as simple instanced boxes), the time
 // from open to drawn (against the back end's own load of the file), an undo as the user does it
 // (against the bare command), and the web process's memory (against the plain page) with its
 // growth over 10 refetches. Run by `make bench-ui`; a benchmark, not a test: nothing fails on a
@@ -20,6 +21,8 @@ const SIZES = (process.env.BENCH_UI_TRACKS ?? '100,1000,5000').split(',').map(Nu
 const MINIBROWSER = process.env.VELMORA_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const LAYOUTS = process.env.VELMORA_BENCH_LAYOUTS ?? join(ROOT, 'build/release/velmora_bench_layouts');
 const LONG = { timeoutMs: 600000, intervalMs: 200 };
+const GOAL_CALLS = 200;
+const GOAL_FRAME_RATIO = 1.5;
 
 // ---- the processes -------------------------------------------------------------------------
 
@@ -50,9 +53,10 @@ function webProcessPss(pid) {
 // ---- in the page ---------------------------------------------------------------------------
 
 // The camera goes round the layout's middle; each frame is drawn and waited for (a pixel read),
-// so the time is the renderer's, the same code in the program and in the plain page.
+// so the time is the renderer's, the same code in the program and in the plain page. The frames
+// are drawn a few at a time, so that a slow frame never holds one request past the driver's limit.
 const ORBIT = `
-  const [frames, pose] = arguments;
+  const [from, frames, pose, budgetMs] = arguments;
   const { gl, scene, camera } = window.__velmoraView();
   const context = gl.getContext();
   const pixel = new Uint8Array(4);
@@ -62,23 +66,39 @@ const ORBIT = `
     camera.up.set(0, 0, 1);
     camera.lookAt(pose.x, pose.y, 0);
     camera.updateMatrixWorld();
+    const start = performance.now();
     gl.render(scene, camera);
     context.readPixels(0, 0, 1, 1, context.RGBA, context.UNSIGNED_BYTE, pixel);
+    return performance.now() - start;
   };
-  for (let i = 0; i < 3; i += 1) draw(i);
-  const start = performance.now();
-  for (let i = 0; i < frames; i += 1) draw(i);
-  const ms = (performance.now() - start) / frames;
-  draw(0);
+  const times = [];
+  const until = performance.now() + budgetMs;
+  for (let i = from; i < frames && (times.length === 0 || performance.now() < until); i += 1) times.push(draw(i));
   const calls = gl.info.render.calls;
   if (window.__velmoraRedraw) window.__velmoraRedraw();
-  return { ms, calls };`;
+  return { times, calls };`;
+
+const CHUNK_MS = 5000;
+
+/** One turn of `frames` frames after three to warm up: the mean frame and the draws of the last. */
+async function turn(session, pose, frames) {
+  for (let from = 0; from < 3; ) from += (await session.execute(ORBIT, [from, 3, pose, CHUNK_MS])).times.length;
+  let total = 0;
+  let calls = 0;
+  for (let from = 0; from < frames; ) {
+    const { times, calls: last } = await session.execute(ORBIT, [from, frames, pose, CHUNK_MS]);
+    total += times.reduce((a, b) => a + b, 0);
+    from += times.length;
+    calls = last;
+  }
+  return { ms: total / frames, calls };
+}
 
 // The best of three runs: the machine is shared, and a run slowed by others says nothing of the view.
 async function orbit(session, pose, frames) {
   let best = null;
   for (let run = 0; run < 3; run += 1) {
-    const measured = await session.execute(ORBIT, [frames, pose]);
+    const measured = await turn(session, pose, frames);
     if (!best || measured.ms < best.ms) best = measured;
   }
   return best;
@@ -302,11 +322,17 @@ try {
       return { tracks: Number(tracks), path, loadMs: Number(loadMs) };
     });
   for (const file of files) {
-    const program = await measureProgram(file.tracks, file);
-    const plain = await measurePlain(server, file.tracks, program.size);
-    const row = { tracks: file.tracks, loadMs: file.loadMs, ...program, plain };
-    rows.push(row);
-    console.log(JSON.stringify(row));
+    // A size the window cannot show within the limits is reported as such; the others still run.
+    try {
+      const program = await measureProgram(file.tracks, file);
+      const plain = await measurePlain(server, file.tracks, program.size);
+      const row = { tracks: file.tracks, loadMs: file.loadMs, ...program, plain };
+      rows.push(row);
+      console.log(JSON.stringify(row));
+    } catch (error) {
+      rows.push({ tracks: file.tracks, failed: String(error?.message ?? error).split('\n')[0] });
+      console.log(`${file.tracks} tracks: not measured: ${rows[rows.length - 1].failed}`);
+    }
   }
 } finally {
   server.close();
@@ -316,13 +342,18 @@ try {
 const mb = (bytes) => (bytes / 1048576).toFixed(0);
 const x = (a, b) => (a / b).toFixed(2);
 console.log('');
-console.log('tracks | draws/frame (plain) | frame ms: view / empty / plain -> x empty, x plain | open ms / load ms -> x | undo ms: user / bare -> x | PSS MB: opened, after the undos / plain -> x | after 10 more refetches MB -> growth | open progress');
+console.log(`goals: draws per frame at most ${GOAL_CALLS}; frame while orbiting at most ${GOAL_FRAME_RATIO} x the plain page's (x goal: 1 or less meets it)`);
+console.log('tracks | draws/frame (plain) -> x goal | frame ms: view / empty / plain -> x empty, x plain -> x goal | open ms / load ms -> x | undo ms: user / bare -> x | PSS MB: opened, after the undos / plain -> x | after 10 more refetches MB -> growth | open progress');
 for (const r of rows) {
+  if (r.failed) {
+    console.log(`${r.tracks} | not measured within the limits: ${r.failed}`);
+    continue;
+  }
   console.log(
     [
       r.tracks,
-      `${r.calls} (${r.plain.calls})`,
-      `${r.frameMs.toFixed(1)} / ${r.emptyMs.toFixed(1)} / ${r.plain.frameMs.toFixed(1)} -> ${x(r.frameMs, r.emptyMs)}, ${x(r.frameMs, r.plain.frameMs)}`,
+      `${r.calls} (${r.plain.calls}) -> ${x(r.calls, GOAL_CALLS)}`,
+      `${r.frameMs.toFixed(1)} / ${r.emptyMs.toFixed(1)} / ${r.plain.frameMs.toFixed(1)} -> ${x(r.frameMs, r.emptyMs)}, ${x(r.frameMs, r.plain.frameMs)} -> ${x(r.frameMs, GOAL_FRAME_RATIO * r.plain.frameMs)}`,
       `${r.openMs.toFixed(0)} / ${r.loadMs.toFixed(1)} -> ${x(r.openMs, r.loadMs)}`,
       `${r.userUndoMs.toFixed(0)} / ${r.bareUndoMs.toFixed(1)} -> ${x(r.userUndoMs, r.bareUndoMs)}`,
       `${mb(r.memoryOpened)}, ${mb(r.memory)} / ${mb(r.plain.memory)} -> ${x(r.memoryOpened, r.plain.memory)}, ${x(r.memory, r.plain.memory)}`,
@@ -331,6 +362,7 @@ for (const r of rows) {
     ].join(' | '),
   );
 }
-const first = rows[0];
-const last = rows[rows.length - 1];
-if (rows.length > 1) console.log(`draws per frame at ${last.tracks} over ${first.tracks} tracks: ${x(last.calls, first.calls)}`);
+const measured = rows.filter((r) => !r.failed);
+const first = measured[0];
+const last = measured[measured.length - 1];
+if (measured.length > 1) console.log(`draws per frame at ${last.tracks} over ${first.tracks} tracks: ${x(last.calls, first.calls)}`);
