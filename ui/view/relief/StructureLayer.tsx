@@ -121,6 +121,7 @@ export function StructureLayer() {
       {plans.map((p) => (
         <StructureItem key={p.group.key} plan={p} />
       ))}
+      <StructureOutlines plans={plans} />
     </group>
   );
 }
@@ -143,43 +144,67 @@ function mergedStructures(plans: readonly GroupPlan[], choices: ReliefState['cho
   return [mergePieces(pieces.solid), mergePieces(pieces.masonry), mergePieces(pieces.dark)];
 }
 
-/** A structure's named group (for the page's automation) and its outline when it has one. */
+/** A structure's group, named for the page's automation: its outline is drawn with the others'. */
 function StructureItem({ plan }: { plan: GroupPlan }) {
-  const { group, built, outlines } = plan;
-  const selected = useEditState((s) => s.selectedStructures.some((x) => x.key === group.key));
-  const hovered = useEditState((s) => s.hoveredStructureKey === group.key);
+  return <group name={`structure-${plan.group.key}`} userData={{ built: plan.built }} />;
+}
+
+type OutlineState = 'selected' | 'hovered' | 'unbuilt';
+
+const OUTLINE_STYLE: Record<OutlineState, { width: number; opacity: number }> = {
+  selected: { width: 2.5, opacity: 1 },
+  hovered: { width: 1.5, opacity: 1 },
+  unbuilt: { width: 1.5, opacity: 0.7 },
+};
+
+/** The outlines by how they are drawn: their state, and dashed for a structure not built. */
+function outlineLines(plans: readonly GroupPlan[], selected: ReadonlySet<string>, hovered: string | null, editing: boolean) {
+  const lines = new Map<string, { state: OutlineState; dashed: boolean; points: [number, number, number][] }>();
+  for (const { group, built, outlines } of plans) {
+    const state: OutlineState | null = selected.has(group.key) ? 'selected' : hovered === group.key ? 'hovered' : editing && !built ? 'unbuilt' : null;
+    if (!state) continue;
+    const key = `${state}-${built}`;
+    const line = lines.get(key) ?? { state, dashed: !built, points: [] };
+    for (const outline of outlines) {
+      const points = outline.map(([x, y, z]) => [x * S, y * S, z * S + 0.003] as [number, number, number]);
+      for (let i = 1; i < points.length; i += 1) line.points.push(points[i - 1]!, points[i]!);
+    }
+    lines.set(key, line);
+  }
+  return [...lines.entries()];
+}
+
+/** Every structure's outline in one line per state: selected, hovered, or not built (in Edit mode). */
+function StructureOutlines({ plans }: { plans: readonly GroupPlan[] }) {
+  const selectedList = useEditState((s) => s.selectedStructures);
+  const hovered = useEditState((s) => s.hoveredStructureKey);
   const editing = useEditState((s) => s.appMode === 'Edit');
   // The theme's selection colour, as the scenery objects' outlines have it.
   const chosen = outlineStyle('selected', useContext(ViewOptionsContext)?.isLightMode ?? true).color;
-  const outline = selected
-    ? { state: 'selected', color: chosen, width: 2.5, opacity: 1 }
-    : hovered
-      ? { state: 'hovered', color: chosen, width: 1.5, opacity: 1 }
-      : editing && !built
-        ? { state: 'unbuilt', color: UNBUILT, width: 1.5, opacity: 0.7 }
-        : null;
+  const lines = useMemo(() => outlineLines(plans, new Set(selectedList.map((x) => x.key)), hovered, editing), [plans, selectedList, hovered, editing]);
   return (
-    <group name={`structure-${group.key}`} userData={{ built }}>
-      {outline
-        ? outlines.map((points, i) => (
-            <Line
-              key={`outline-${i}`}
-              name={`structure-outline-${outline.state}`}
-              points={points.map(([x, y, z]) => [x * S, y * S, z * S + 0.003] as [number, number, number])}
-              color={outline.color}
-              lineWidth={outline.width}
-              transparent
-              opacity={outline.opacity}
-              dashed={!built}
-              dashSize={0.05}
-              gapSize={0.04}
-              depthTest={false}
-              renderOrder={30}
-              raycast={() => null}
-            />
-          ))
-        : null}
-    </group>
+    <>
+      {lines.map(([key, line]) =>
+        line.points.length < 2 ? null : (
+          <Line
+            key={key}
+            name={`structure-outline-${line.state}`}
+            segments
+            points={line.points}
+            color={line.state === 'unbuilt' ? UNBUILT : chosen}
+            lineWidth={OUTLINE_STYLE[line.state].width}
+            transparent
+            opacity={OUTLINE_STYLE[line.state].opacity}
+            dashed={line.dashed}
+            dashSize={0.05}
+            gapSize={0.04}
+            depthTest={false}
+            renderOrder={30}
+            raycast={() => null}
+          />
+        ),
+      )}
+    </>
   );
 }
 

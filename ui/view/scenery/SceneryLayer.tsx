@@ -3,8 +3,8 @@
 // shape, and the outlines of the selected and hovered objects as one line each.
 import { Line } from '@react-three/drei';
 import { useFrame } from '@react-three/fiber';
-import { useContext, useLayoutEffect, useMemo, useRef } from 'react';
-import { Matrix4, Quaternion, Vector3, type InstancedMesh } from 'three';
+import { useContext, useMemo } from 'react';
+import { Vector3 } from 'three';
 
 import { useEditState } from '../../state/edit/EditProvider';
 import { sortedLevels, type LevelTable } from '../../state/levelHelpers';
@@ -19,8 +19,8 @@ import { SceneryBatch } from './SceneryBatch';
 import { objectMatrix } from './sceneryPieces';
 import { objectOutlines, outlineStyle } from './outlines';
 import { sceneryObjects, type SceneryObject } from './sceneryTypes';
-import { treeInstances, type TreeInstance } from './trees';
-import { crownParts, shadowCulled, type CrownPart } from './treeShapes';
+import { TreeBatch } from './TreeBatch';
+import { treeInstances } from './trees';
 import { sceneryVisible } from './visibility';
 import { WATER_DRIFT, WATER_TILE, waterNormalMap } from './waterNormals';
 
@@ -143,47 +143,5 @@ function Outlines({ objects, state }: { objects: readonly SceneryObject[]; state
         raycast={() => null}
       />
     </group>
-  );
-}
-
-export function TreeBatch({ trees, opacity = 1 }: { trees: TreeInstance[]; opacity?: number }) {
-  const parts = useMemo(crownParts, []);
-  return (
-    <group name="scenery-trees">
-      {parts.map((part, i) => (
-        <TreePart key={i} part={part} trees={trees.filter((t) => part.variants.includes(t.variant))} opacity={opacity} />
-      ))}
-    </group>
-  );
-}
-
-const TRUNK_COLOR = '#5b4030';
-
-function TreePart({ part, trees, opacity }: { part: CrownPart; trees: TreeInstance[]; opacity: number }) {
-  const ref = useRef<InstancedMesh>(null);
-  useLayoutEffect(() => {
-    const mesh = ref.current;
-    if (!mesh) return;
-    const m = new Matrix4();
-    const q = new Quaternion();
-    const axis = new Vector3(0, 0, 1);
-    const p = new Vector3();
-    const s = new Vector3();
-    trees.forEach((t, i) => {
-      const height = t.height * S;
-      m.compose(p.set(t.x * S, t.y * S, t.z * S), q.setFromAxisAngle(axis, t.yaw), s.set(height, height, height));
-      mesh.setMatrixAt(i, m);
-      if (part.color === 'crown') mesh.setColorAt(i, t.color);
-    });
-    mesh.instanceMatrix.needsUpdate = true;
-    if (mesh.instanceColor) mesh.instanceColor.needsUpdate = true;
-    mesh.computeBoundingSphere();
-    shadowCulled(mesh);
-  }, [trees, part]);
-  if (trees.length === 0) return null;
-  return (
-    <instancedMesh key={trees.length} ref={ref} args={[part.geometry, undefined, trees.length]} castShadow raycast={() => null}>
-      <meshStandardMaterial color={part.color === 'trunk' ? TRUNK_COLOR : '#ffffff'} roughness={0.9} flatShading transparent={opacity < 1} opacity={opacity} />
-    </instancedMesh>
   );
 }
