@@ -1,7 +1,7 @@
 // Which trees a frame draws, and how finely. Under a software renderer every vertex of every
 // instance costs, seen or not: a frame keeps only the trees its camera sees, and draws a tree that
 // stands only a few pixels tall on the screen with a shape of a few faces.
-import { Frustum, Matrix4, Sphere, Vector3, type Camera } from 'three';
+import { Frustum, Matrix4, Sphere, type Camera } from 'three';
 
 /** The instances of one tree shape: their matrices, colours and bounds, as built. */
 export interface TreeSet {
@@ -56,13 +56,17 @@ export function viewOf(camera: Camera, bufferHeight: number): View {
 }
 
 const frustum = new Frustum();
-const centre = new Vector3();
-const probe = new Sphere();
+/** The frustum's six planes as (normal x, y, z, constant), for the loop over every tree. */
+const planes = new Float64Array(24);
 /** Depth buckets of the front-to-back order: near enough to sorted for the depth test to skip what is hidden. */
 const BUCKETS = 64;
 let seen = new Uint32Array(0);
 let depths = new Float32Array(0);
 let order = new Uint32Array(0);
+
+function copy(from: Float32Array, at: number, to: Float32Array, into: number, size: number): void {
+  for (let k = 0; k < size; k += 1) to[into + k] = from[at + k] as number;
+}
 
 /**
  * Writes the trees the view sees into `fine` (tall enough on the screen) and `coarse` (the
@@ -76,17 +80,27 @@ export function partitionTrees(set: TreeSet, view: View, fine: TreeTarget, coars
     order = new Uint32Array(set.count);
   }
   frustum.setFromProjectionMatrix(view.viewProjection);
+  frustum.planes.forEach((plane, k) => {
+    planes[k * 4] = plane.normal.x;
+    planes[k * 4 + 1] = plane.normal.y;
+    planes[k * 4 + 2] = plane.normal.z;
+    planes[k * 4 + 3] = plane.constant;
+  });
   const e = view.viewProjection.elements;
+  const spheres = set.spheres;
   let visible = 0;
   let nearest = Infinity;
   let farthest = -Infinity;
   for (let i = 0; i < set.count; i += 1) {
-    centre.fromArray(set.spheres, i * 4);
-    probe.center.copy(centre);
-    probe.radius = set.spheres[i * 4 + 3] as number;
-    if (!frustum.intersectsSphere(probe)) continue;
+    const x = spheres[i * 4] as number;
+    const y = spheres[i * 4 + 1] as number;
+    const z = spheres[i * 4 + 2] as number;
+    const r = spheres[i * 4 + 3] as number;
+    let inside = true;
+    for (let k = 0; k < 24 && inside; k += 4) inside = (planes[k] as number) * x + (planes[k + 1] as number) * y + (planes[k + 2] as number) * z + (planes[k + 3] as number) >= -r;
+    if (!inside) continue;
     // The clip w of the centre: its depth for a perspective camera, 1 for a plan's.
-    const w = (e[3] as number) * centre.x + (e[7] as number) * centre.y + (e[11] as number) * centre.z + (e[15] as number);
+    const w = (e[3] as number) * x + (e[7] as number) * y + (e[11] as number) * z + (e[15] as number);
     seen[visible] = i;
     depths[visible] = w;
     visible += 1;
@@ -109,8 +123,8 @@ export function partitionTrees(set: TreeSet, view: View, fine: TreeTarget, coars
     const isFine = pixels >= FINE_MIN_PIXELS;
     const target = isFine ? fine : coarse;
     const at = isFine ? f++ : c++;
-    target.matrices.set(set.matrices.subarray(i * 16, i * 16 + 16), at * 16);
-    if (set.colors && target.colors) target.colors.set(set.colors.subarray(i * 3, i * 3 + 3), at * 3);
+    copy(set.matrices, i * 16, target.matrices, at * 16, 16);
+    if (set.colors && target.colors) copy(set.colors, i * 3, target.colors, at * 3, 3);
   }
   return { fine: f, coarse: c };
 }
