@@ -4,7 +4,7 @@
 // plan. A count, not a time: whatever draws per object again fails here.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -14,6 +14,8 @@ import { click } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
+// Screenshots are kept beside the build, for a person to look at.
+const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
 const LAYOUTS = process.env.VELMORA_BENCH_LAYOUTS ?? join(process.cwd(), 'build/release/velmora_bench_layouts');
 const MAX_DRAWS = 200;
 const LONG = { timeoutMs: 240000, intervalMs: 250 };
@@ -103,14 +105,16 @@ describe('draws per frame of a full layout', { timeout: 900000 }, () => {
   });
 
   for (const view of [
-    { name: 'in 3D', button: 'toggle-3d', camera: 'camera-3d' },
-    { name: 'in plan', button: 'toggle-2d', camera: 'camera-plan' },
+    { name: 'in 3D', button: 'toggle-3d', camera: 'camera-3d', shot: '3d' },
+    { name: 'in plan', button: 'toggle-2d', camera: 'camera-plan', shot: 'plan' },
   ]) {
     it(`draws it all in at most ${MAX_DRAWS} calls per frame ${view.name}`, async () => {
       await click(session, `[data-testid="${view.button}"]`);
       await waitFor(`the camera ${view.name}`, () => session.read(`return window.__velmoraCamera?.().name === '${view.camera}' || null;`));
       await click(session, '[data-testid="fit-to-contents"]');
       const { calls, layers } = await drawsAtRest(session);
+      mkdirSync(SHOTS, { recursive: true });
+      writeFileSync(join(SHOTS, `draws-full-layout-${view.shot}.png`), await session.screenshot());
       assert.ok(calls <= MAX_DRAWS, `${calls} draws per frame ${view.name}: ${layerList(layers)}`);
     });
   }
