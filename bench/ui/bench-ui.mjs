@@ -13,6 +13,7 @@ import { tmpdir } from 'node:os';
 import { basename, extname, join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
+import { drawsByLayer, layerList } from '../../tests/e2e/draws.mjs';
 import { startApp, stopApp } from '../../tests/e2e/page.mjs';
 import { Driver, Session, childPids, executableOf, ownDataDirectories, waitFor, windowsOf, x11 } from '../../tests/e2e/webdriver.mjs';
 
@@ -102,6 +103,29 @@ async function orbit(session, pose, frames) {
     if (!best || measured.ms < best.ms) best = measured;
   }
   return best;
+}
+
+// Each layer of the scene hidden in turn: what the frame costs without it is what it costs.
+const SHOW_LAYER = `
+  const [name, shown] = arguments;
+  const { scene } = window.__velmoraView();
+  const fit = scene.getObjectByName('fit-group');
+  for (const o of [...scene.children, ...(fit ? fit.children : [])]) if (o.name === name) o.visible = shown;
+  return true;`;
+
+/** The frame without each layer that draws, the biggest first, by a short turn each. */
+async function layerProfile(session, pose, layers) {
+  const names = [...new Set(Object.keys(layers).map((n) => n.replace(/ \(shadow\)$/, '')))].filter((n) => !/^(Mesh|Group)$/.test(n));
+  const out = {};
+  for (const name of names) {
+    await session.execute(SHOW_LAYER, [name, false]);
+    try {
+      out[name] = (await turn(session, pose, 5)).ms;
+    } finally {
+      await session.execute(SHOW_LAYER, [name, true]);
+    }
+  }
+  return out;
 }
 
 /** Where the camera goes round: the middle of the generated grid of tracks, far enough to see it all. */
@@ -230,6 +254,8 @@ async function measureProgram(tracks, file) {
     await delay(1000);
     const frames = tracks >= 5000 ? 5 : 20;
     const drawn = await orbit(session, pose, frames);
+    const { layers } = await drawsByLayer(session);
+    const without = await layerProfile(session, pose, layers);
     const memoryOpened = await settledPss(pid);
     const user = [];
     const bare = [];
@@ -254,6 +280,8 @@ async function measureProgram(tracks, file) {
       frameMs: drawn.ms,
       calls: drawn.calls,
       emptyCalls: empty.calls,
+      layers,
+      without,
       userUndoMs: median(user),
       bareUndoMs: median(bare),
       memoryOpened,
@@ -361,6 +389,13 @@ for (const r of rows) {
       r.progressShown ? 'progress shown' : 'no progress seen',
     ].join(' | '),
   );
+}
+console.log('');
+console.log('where the frame goes: draws per layer, and the frame ms with each layer hidden');
+for (const r of rows) {
+  if (r.failed) continue;
+  console.log(`${r.tracks} | draws: ${layerList(r.layers)}`);
+  console.log(`${r.tracks} | frame ms ${r.frameMs.toFixed(1)}, without: ${Object.entries(r.without).map(([n, ms]) => `${n} ${ms.toFixed(1)}`).join(', ')}`);
 }
 const measured = rows.filter((r) => !r.failed);
 const first = measured[0];
