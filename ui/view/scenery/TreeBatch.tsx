@@ -104,8 +104,8 @@ function partMeshes(part: CrownPart, trees: readonly TreeInstance[], opacity: nu
     const counts = partitionTrees(set, view, targetFine, targetCoarse);
     for (const [mesh, count] of [[fine, counts.fine], [coarse, counts.coarse]] as const) {
       if (!mesh) continue;
+      // A mesh of no instance is not drawn: the renderer skips it, and what hides it stays in charge.
       mesh.count = count;
-      mesh.visible = count > 0;
       mesh.instanceMatrix.clearUpdateRanges();
       mesh.instanceMatrix.addUpdateRange(0, count * 16);
       mesh.instanceMatrix.needsUpdate = true;
