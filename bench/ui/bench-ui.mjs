@@ -254,8 +254,10 @@ async function measureProgram(tracks, file) {
     await delay(1000);
     const frames = tracks >= 5000 ? 5 : 20;
     const drawn = await orbit(session, pose, frames);
-    const { layers } = await drawsByLayer(session);
-    const without = await layerProfile(session, pose, layers);
+    // The profile is a help to read the figures: a size it fails on is still measured.
+    const { layers, without } = await drawsByLayer(session)
+      .then(async ({ layers: drawnLayers }) => ({ layers: drawnLayers, without: await layerProfile(session, pose, drawnLayers) }))
+      .catch((error) => ({ layers: { [`not read: ${String(error?.message ?? error).split('\n')[0]}`]: 0 }, without: {} }));
     const memoryOpened = await settledPss(pid);
     const user = [];
     const bare = [];

@@ -11,7 +11,7 @@ const DRAWS_BY_LAYER = `
   const layers = {};
   const own = gl.renderBufferDirect;
   gl.renderBufferDirect = function (cam, drawn, geometry, material, object, group) {
-    const key = layerOf(object) + (drawn === null ? ' (shadow)' : '');
+    const key = String(layerOf(object)) + (drawn === null ? ' (shadow)' : '');
     layers[key] = (layers[key] ?? 0) + 1;
     return own.call(this, cam, drawn, geometry, material, object, group);
   };
@@ -22,11 +22,12 @@ const DRAWS_BY_LAYER = `
   }
   const calls = gl.info.render.calls;
   if (window.__velmoraRedraw) window.__velmoraRedraw();
-  return { calls, layers };`;
+  // As text: the layers' names are the scene's own, whatever the driver makes of them.
+  return JSON.stringify({ calls, layers });`;
 
 /** `{ calls, layers }`: the draws of one frame drawn now, and their count per layer. */
-export function drawsByLayer(session) {
-  return session.execute(DRAWS_BY_LAYER);
+export async function drawsByLayer(session) {
+  return JSON.parse(await session.execute(DRAWS_BY_LAYER));
 }
 
 /** The layers by draws, most first: "vehicles 5400, scenery 12, ...". */
