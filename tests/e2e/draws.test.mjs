@@ -108,13 +108,14 @@ describe('draws per frame of a full layout', { timeout: 900000 }, () => {
     { name: 'in 3D', button: 'toggle-3d', camera: 'camera-3d', shot: '3d' },
     { name: 'in plan', button: 'toggle-2d', camera: 'camera-plan', shot: 'plan' },
   ]) {
-    it(`draws it all in at most ${MAX_DRAWS} calls per frame ${view.name}`, async () => {
+    it(`draws it all in at most ${MAX_DRAWS} calls per frame ${view.name}`, async (t) => {
       await click(session, `[data-testid="${view.button}"]`);
       await waitFor(`the camera ${view.name}`, () => session.read(`return window.__velmoraCamera?.().name === '${view.camera}' || null;`));
       await click(session, '[data-testid="fit-to-contents"]');
       const { calls, layers } = await drawsAtRest(session);
       mkdirSync(SHOTS, { recursive: true });
       writeFileSync(join(SHOTS, `draws-full-layout-${view.shot}.png`), await session.screenshot());
+      t.diagnostic(`${calls} draws per frame ${view.name}: ${layerList(layers)}`);
       assert.ok(calls <= MAX_DRAWS, `${calls} draws per frame ${view.name}: ${layerList(layers)}`);
     });
   }
