@@ -24,13 +24,14 @@ test: deps
 # page's update check asks) stay on loopback. E2E_TESTS picks suites (make e2e E2E_TESTS=tests/e2e/keys.test.mjs).
 E2E_TESTS ?= tests/e2e/*.test.mjs
 e2e: app
-	cmake --build --preset release -j $(JOBS) --target velmora_x11_window velmora_voice_fixture
+	cmake --build --preset release -j $(JOBS) --target velmora_x11_window velmora_voice_fixture velmora_bench_layouts
 	tmp=$$(mktemp -d) && mkdir -p "$$tmp/data" "$$tmp/cache" "$$tmp/tmp" && \
 	XDG_DATA_HOME="$$tmp/data" XDG_CACHE_HOME="$$tmp/cache" TMPDIR="$$tmp/tmp" VELMORA_WIO_LISTEN="127.0.0.1:0" \
 	VELMORA_DEFAULT_STATION_HOST="127.0.0.1" VELMORA_WEB_SITE_URL="https://127.0.0.1:9" \
 	VELMORA_BINARY="$(CURDIR)/build/release/velmora" \
 	VELMORA_X11_WINDOW="$(CURDIR)/build/release/velmora_x11_window" \
 	VELMORA_VOICE_FIXTURE="$(CURDIR)/build/release/velmora_voice_fixture" \
+	VELMORA_BENCH_LAYOUTS="$(CURDIR)/build/release/velmora_bench_layouts" \
 	xvfb-run -a -s "$(E2E_SCREEN)" sh -c 'node --test --test-reporter=spec $(E2E_TESTS)'; \
 	rc=$$?; rm -rf "$$tmp"; exit $$rc
 

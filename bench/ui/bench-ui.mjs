@@ -1,6 +1,7 @@
 // The window at the size of real layouts: opens generated layouts of 100, 1,000 and 5,000 tracks
 // in the real program under Xvfb and prints, as ratios, the draws per frame, the frame time while
-// orbiting (against the page's empty scene and a plain three.js page of as many tracks), the time
+// orbiting (against the page's empty scene and a plain three.js page of the same scene: as many
+// tracks, and the layout's houses and vehicles as simple instanced boxes), the time
 // from open to drawn (against the back end's own load of the file), an undo as the user does it
 // (against the bare command), and the web process's memory (against the plain page) with its
 // growth over 10 refetches. Run by `make bench-ui`; a benchmark, not a test: nothing fails on a
@@ -12,6 +13,7 @@ import { tmpdir } from 'node:os';
 import { basename, extname, join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
+import { drawsByLayer, layerList } from '../../tests/e2e/draws.mjs';
 import { startApp, stopApp } from '../../tests/e2e/page.mjs';
 import { Driver, Session, childPids, executableOf, ownDataDirectories, waitFor, windowsOf, x11 } from '../../tests/e2e/webdriver.mjs';
 
@@ -20,6 +22,8 @@ const SIZES = (process.env.BENCH_UI_TRACKS ?? '100,1000,5000').split(',').map(Nu
 const MINIBROWSER = process.env.VELMORA_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const LAYOUTS = process.env.VELMORA_BENCH_LAYOUTS ?? join(ROOT, 'build/release/velmora_bench_layouts');
 const LONG = { timeoutMs: 600000, intervalMs: 200 };
+const GOAL_CALLS = 200;
+const GOAL_FRAME_RATIO = 1.5;
 
 // ---- the processes -------------------------------------------------------------------------
 
@@ -50,9 +54,10 @@ function webProcessPss(pid) {
 // ---- in the page ---------------------------------------------------------------------------
 
 // The camera goes round the layout's middle; each frame is drawn and waited for (a pixel read),
-// so the time is the renderer's, the same code in the program and in the plain page.
+// so the time is the renderer's, the same code in the program and in the plain page. The frames
+// are drawn a few at a time, so that a slow frame never holds one request past the driver's limit.
 const ORBIT = `
-  const [frames, pose] = arguments;
+  const [from, frames, pose, budgetMs] = arguments;
   const { gl, scene, camera } = window.__velmoraView();
   const context = gl.getContext();
   const pixel = new Uint8Array(4);
@@ -62,26 +67,65 @@ const ORBIT = `
     camera.up.set(0, 0, 1);
     camera.lookAt(pose.x, pose.y, 0);
     camera.updateMatrixWorld();
+    const start = performance.now();
     gl.render(scene, camera);
     context.readPixels(0, 0, 1, 1, context.RGBA, context.UNSIGNED_BYTE, pixel);
+    return performance.now() - start;
   };
-  for (let i = 0; i < 3; i += 1) draw(i);
-  const start = performance.now();
-  for (let i = 0; i < frames; i += 1) draw(i);
-  const ms = (performance.now() - start) / frames;
-  draw(0);
+  const times = [];
+  const until = performance.now() + budgetMs;
+  for (let i = from; i < frames && (times.length === 0 || performance.now() < until); i += 1) times.push(draw(i));
   const calls = gl.info.render.calls;
   if (window.__velmoraRedraw) window.__velmoraRedraw();
-  return { ms, calls };`;
+  return { times, calls };`;
+
+const CHUNK_MS = 5000;
+
+/** One turn of `frames` frames after three to warm up: the mean frame and the draws of the last. */
+async function turn(session, pose, frames) {
+  for (let from = 0; from < 3; ) from += (await session.execute(ORBIT, [from, 3, pose, CHUNK_MS])).times.length;
+  let total = 0;
+  let calls = 0;
+  for (let from = 0; from < frames; ) {
+    const { times, calls: last } = await session.execute(ORBIT, [from, frames, pose, CHUNK_MS]);
+    total += times.reduce((a, b) => a + b, 0);
+    from += times.length;
+    calls = last;
+  }
+  return { ms: total / frames, calls };
+}
 
 // The best of three runs: the machine is shared, and a run slowed by others says nothing of the view.
 async function orbit(session, pose, frames) {
   let best = null;
   for (let run = 0; run < 3; run += 1) {
-    const measured = await session.execute(ORBIT, [frames, pose]);
+    const measured = await turn(session, pose, frames);
     if (!best || measured.ms < best.ms) best = measured;
   }
   return best;
+}
+
+// Each layer of the scene hidden in turn: what the frame costs without it is what it costs.
+const SHOW_LAYER = `
+  const [name, shown] = arguments;
+  const { scene } = window.__velmoraView();
+  const fit = scene.getObjectByName('fit-group');
+  for (const o of [...scene.children, ...(fit ? fit.children : [])]) if (o.name === name) o.visible = shown;
+  return true;`;
+
+/** The frame without each layer that draws, the biggest first, by a short turn each. */
+async function layerProfile(session, pose, layers) {
+  const names = [...new Set(Object.keys(layers).map((n) => n.replace(/ \(shadow\)$/, '')))].filter((n) => !/^(Mesh|Group)$/.test(n));
+  const out = {};
+  for (const name of names) {
+    await session.execute(SHOW_LAYER, [name, false]);
+    try {
+      out[name] = (await turn(session, pose, 5)).ms;
+    } finally {
+      await session.execute(SHOW_LAYER, [name, true]);
+    }
+  }
+  return out;
 }
 
 /** Where the camera goes round: the middle of the generated grid of tracks, far enough to see it all. */
@@ -210,6 +254,10 @@ async function measureProgram(tracks, file) {
     await delay(1000);
     const frames = tracks >= 5000 ? 5 : 20;
     const drawn = await orbit(session, pose, frames);
+    // The profile is a help to read the figures: a size it fails on is still measured.
+    const { layers, without } = await drawsByLayer(session)
+      .then(async ({ layers: drawnLayers }) => ({ layers: drawnLayers, without: await layerProfile(session, pose, drawnLayers) }))
+      .catch((error) => ({ layers: { [`not read: ${String(error?.message ?? error).split('\n')[0]}`]: 0 }, without: {} }));
     const memoryOpened = await settledPss(pid);
     const user = [];
     const bare = [];
@@ -234,6 +282,8 @@ async function measureProgram(tracks, file) {
       frameMs: drawn.ms,
       calls: drawn.calls,
       emptyCalls: empty.calls,
+      layers,
+      without,
       userUndoMs: median(user),
       bareUndoMs: median(bare),
       memoryOpened,
@@ -302,11 +352,17 @@ try {
       return { tracks: Number(tracks), path, loadMs: Number(loadMs) };
     });
   for (const file of files) {
-    const program = await measureProgram(file.tracks, file);
-    const plain = await measurePlain(server, file.tracks, program.size);
-    const row = { tracks: file.tracks, loadMs: file.loadMs, ...program, plain };
-    rows.push(row);
-    console.log(JSON.stringify(row));
+    // A size the window cannot show within the limits is reported as such; the others still run.
+    try {
+      const program = await measureProgram(file.tracks, file);
+      const plain = await measurePlain(server, file.tracks, program.size);
+      const row = { tracks: file.tracks, loadMs: file.loadMs, ...program, plain };
+      rows.push(row);
+      console.log(JSON.stringify(row));
+    } catch (error) {
+      rows.push({ tracks: file.tracks, failed: String(error?.message ?? error).split('\n')[0] });
+      console.log(`${file.tracks} tracks: not measured: ${rows[rows.length - 1].failed}`);
+    }
   }
 } finally {
   server.close();
@@ -316,13 +372,18 @@ try {
 const mb = (bytes) => (bytes / 1048576).toFixed(0);
 const x = (a, b) => (a / b).toFixed(2);
 console.log('');
-console.log('tracks | draws/frame (plain) | frame ms: view / empty / plain -> x empty, x plain | open ms / load ms -> x | undo ms: user / bare -> x | PSS MB: opened, after the undos / plain -> x | after 10 more refetches MB -> growth | open progress');
+console.log(`goals: draws per frame at most ${GOAL_CALLS}; frame while orbiting at most ${GOAL_FRAME_RATIO} x the plain page's (x goal: 1 or less meets it)`);
+console.log('tracks | draws/frame (plain) -> x goal | frame ms: view / empty / plain -> x empty, x plain -> x goal | open ms / load ms -> x | undo ms: user / bare -> x | PSS MB: opened, after the undos / plain -> x | after 10 more refetches MB -> growth | open progress');
 for (const r of rows) {
+  if (r.failed) {
+    console.log(`${r.tracks} | not measured within the limits: ${r.failed}`);
+    continue;
+  }
   console.log(
     [
       r.tracks,
-      `${r.calls} (${r.plain.calls})`,
-      `${r.frameMs.toFixed(1)} / ${r.emptyMs.toFixed(1)} / ${r.plain.frameMs.toFixed(1)} -> ${x(r.frameMs, r.emptyMs)}, ${x(r.frameMs, r.plain.frameMs)}`,
+      `${r.calls} (${r.plain.calls}) -> ${x(r.calls, GOAL_CALLS)}`,
+      `${r.frameMs.toFixed(1)} / ${r.emptyMs.toFixed(1)} / ${r.plain.frameMs.toFixed(1)} -> ${x(r.frameMs, r.emptyMs)}, ${x(r.frameMs, r.plain.frameMs)} -> ${x(r.frameMs, GOAL_FRAME_RATIO * r.plain.frameMs)}`,
       `${r.openMs.toFixed(0)} / ${r.loadMs.toFixed(1)} -> ${x(r.openMs, r.loadMs)}`,
       `${r.userUndoMs.toFixed(0)} / ${r.bareUndoMs.toFixed(1)} -> ${x(r.userUndoMs, r.bareUndoMs)}`,
       `${mb(r.memoryOpened)}, ${mb(r.memory)} / ${mb(r.plain.memory)} -> ${x(r.memoryOpened, r.plain.memory)}, ${x(r.memory, r.plain.memory)}`,
@@ -331,6 +392,14 @@ for (const r of rows) {
     ].join(' | '),
   );
 }
-const first = rows[0];
-const last = rows[rows.length - 1];
-if (rows.length > 1) console.log(`draws per frame at ${last.tracks} over ${first.tracks} tracks: ${x(last.calls, first.calls)}`);
+console.log('');
+console.log('where the frame goes: draws per layer, and the frame ms with each layer hidden');
+for (const r of rows) {
+  if (r.failed) continue;
+  console.log(`${r.tracks} | draws: ${layerList(r.layers)}`);
+  console.log(`${r.tracks} | frame ms ${r.frameMs.toFixed(1)}, without: ${Object.entries(r.without).map(([n, ms]) => `${n} ${ms.toFixed(1)}`).join(', ')}`);
+}
+const measured = rows.filter((r) => !r.failed);
+const first = measured[0];
+const last = measured[measured.length - 1];
+if (measured.length > 1) console.log(`draws per frame at ${last.tracks} over ${first.tracks} tracks: ${x(last.calls, first.calls)}`);

@@ -9,9 +9,10 @@ import { waitFor, x11 } from '../../tests/e2e/webdriver.mjs';
 const GOAL_MS = 33;
 const FRAMES = 60;
 
-// The camera goes round the forest's middle; the worst and the mean frame of one turn.
+// The camera goes round the forest's middle; the frames are drawn a few at a time, so that slow
+// frames never hold one request past the driver's limit.
 const ORBIT = `
-  const [frames, pose] = arguments;
+  const [from, frames, pose, budgetMs] = arguments;
   const { gl, scene, camera } = window.__velmoraView();
   const context = gl.getContext();
   const pixel = new Uint8Array(4);
@@ -26,19 +27,26 @@ const ORBIT = `
     context.readPixels(0, 0, 1, 1, context.RGBA, context.UNSIGNED_BYTE, pixel);
     return performance.now() - start;
   };
-  for (let i = 0; i < 3; i += 1) draw(i);
-  let total = 0;
-  let worst = 0;
-  for (let i = 0; i < frames; i += 1) {
-    const ms = draw(i);
-    total += ms;
-    worst = Math.max(worst, ms);
-  }
+  const times = [];
+  const until = performance.now() + budgetMs;
+  for (let i = from; i < frames && (times.length === 0 || performance.now() < until); i += 1) times.push(draw(i));
   const calls = gl.info.render.calls;
   const instances = [];
-  scene.traverse((o) => { if (o.isInstancedMesh) instances.push(o.count); });
+  scene.traverse((o) => { if (o.isInstancedMesh && o.visible) instances.push(o.count); });
   if (window.__velmoraRedraw) window.__velmoraRedraw();
-  return { mean: total / frames, worst, calls, instances };`;
+  return { times, calls, instances };`;
+
+/** The worst and the mean frame of one turn of FRAMES frames, after three to warm up. */
+async function turn(session, pose) {
+  for (let from = 0; from < 3; ) from += (await session.execute(ORBIT, [from, 3, pose, 5000])).times.length;
+  const times = [];
+  let last = null;
+  while (times.length < FRAMES) {
+    last = await session.execute(ORBIT, [times.length, FRAMES, pose, 5000]);
+    times.push(...last.times);
+  }
+  return { mean: times.reduce((a, b) => a + b, 0) / times.length, worst: Math.max(...times), calls: last.calls, instances: last.instances };
+}
 
 const app = await startApp();
 const { session } = app;
@@ -56,14 +64,14 @@ try {
   { timeoutMs: 60000, intervalMs: 200 });
   let best = null;
   for (let run = 0; run < 3; run += 1) {
-    const measured = await session.execute(ORBIT, [FRAMES, { x: 0, y: 0, r: 60, h: 40 }]);
+    const measured = await turn(session, { x: 0, y: 0, r: 60, h: 40 });
     if (!best || measured.worst < best.worst) best = measured;
   }
   // The same view without the trees: what the rest of the scene costs on this machine.
   await session.execute('window.__velmoraView().scene.traverse((o) => { if (o.isInstancedMesh) o.visible = false; }); return true;');
-  const bare = await session.execute(ORBIT, [FRAMES, { x: 0, y: 0, r: 60, h: 40 }]);
+  const bare = await turn(session, { x: 0, y: 0, r: 60, h: 40 });
   const trees = best.instances.reduce((a, b) => a + b, 0);
-  console.log(`instances drawn: ${best.instances.join(' + ')} = ${trees} (trunks and crowns), draws/frame ${best.calls}`);
+  console.log(`instances drawn in the last frame: ${best.instances.join(' + ')} = ${trees} (trunks and crowns, with those drawn only into the shadow map), draws/frame ${best.calls}`);
   console.log(`frame ms without the trees: mean ${bare.mean.toFixed(1)}, worst ${bare.worst.toFixed(1)}`);
   console.log(`frame ms: mean ${best.mean.toFixed(1)}, worst ${best.worst.toFixed(1)} / goal ${GOAL_MS} -> x ${(best.mean / GOAL_MS).toFixed(2)} mean, x ${(best.worst / GOAL_MS).toFixed(2)} worst`);
 } finally {

@@ -1,13 +1,15 @@
 // Bridges and tunnel portals where the tracks leave the ground: found again when the relief's
-// statuses or mouths move, drawn per segment by its choice. The view's pointer picks them by the
-// outlines published here, built or not, as it picks scenery objects.
+// statuses or mouths move, drawn per segment by its choice, every structure's pieces merged into
+// one mesh per material. The view's pointer picks them by the outlines published here, built or
+// not, as it picks scenery objects.
 import { Line } from '@react-three/drei';
-import { useContext, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
-import { DoubleSide, type InstancedMesh } from 'three';
+import { useContext, useEffect, useMemo } from 'react';
+import { BufferAttribute, BufferGeometry, DoubleSide, FrontSide } from 'three';
 
 import { useEditState } from '../../state/edit/EditProvider';
 import { SCENE_PER_MM } from '../scene';
 import { outlineStyle } from '../scenery/outlines';
+import { mergePieces, type PlacedPiece } from '../scenery/sceneryPieces';
 import { ViewOptionsContext } from '../tracks/ViewOptions';
 import { useRelief, type ReliefState } from './ReliefProvider';
 import type { StructureSizes } from './reliefOptions';
@@ -95,96 +97,133 @@ export function StructureLayer() {
     const automation = globalThis as { __velmoraStructures?: () => unknown };
     automation.__velmoraStructures = () => groups.map((g) => structureSummary(g, relief?.choices ?? null));
   }, [groups, relief?.choices]);
+  const merged = useMemo(() => (sizes ? mergedStructures(plans, stored, sizes) : null), [plans, stored, sizes]);
+  useEffect(() => () => merged?.forEach((g) => g?.dispose()), [merged]);
   if (!relief || plans.length === 0) return null;
+  const [solid, masonry, dark] = merged ?? [];
   return (
     <group name="structures">
+      {solid ? (
+        <mesh name="structure-solid" geometry={solid} castShadow receiveShadow raycast={() => null}>
+          <meshStandardMaterial vertexColors roughness={0.9} side={FrontSide} />
+        </mesh>
+      ) : null}
+      {masonry ? (
+        <mesh name="structure-masonry" geometry={masonry} castShadow receiveShadow raycast={() => null}>
+          <meshStandardMaterial vertexColors roughness={0.9} side={DoubleSide} />
+        </mesh>
+      ) : null}
+      {dark ? (
+        <mesh name="structure-dark" geometry={dark} raycast={() => null}>
+          <meshBasicMaterial vertexColors side={DoubleSide} />
+        </mesh>
+      ) : null}
       {plans.map((p) => (
-        <StructureItem key={p.group.key} plan={p} relief={relief} />
+        <StructureItem key={p.group.key} plan={p} />
       ))}
+      <StructureOutlines plans={plans} />
     </group>
   );
 }
 
-function StructureItem({ plan, relief }: { plan: GroupPlan; relief: ReliefState }) {
-  const { group, built, portals, outlines } = plan;
-  const selected = useEditState((s) => s.selectedStructures.some((x) => x.key === group.key));
-  const hovered = useEditState((s) => s.hoveredStructureKey === group.key);
+type Pieces = { solid: PlacedPiece[]; masonry: PlacedPiece[]; dark: PlacedPiece[] };
+
+/** Every structure's pieces, by material: shaded strips and supports, masonry, the dark backs. */
+function mergedStructures(plans: readonly GroupPlan[], choices: ReliefState['choices'], sizes: StructureSizes): (BufferGeometry | null)[] {
+  const pieces: Pieces = { solid: [], masonry: [], dark: [] };
+  for (const { group, portals } of plans) {
+    if (group.kind === 'bridge') {
+      for (const s of group.segments) {
+        const choice = segmentChoice(group, s, choices);
+        if (choice === 'Piers' || choice === 'Viaduct') bridgePieces(s, choice === 'Viaduct', sizes, pieces);
+      }
+    } else {
+      for (const p of portals) portalPieces(p, sizes, pieces);
+    }
+  }
+  return [mergePieces(pieces.solid), mergePieces(pieces.masonry), mergePieces(pieces.dark)];
+}
+
+/** A structure's group, named for the page's automation: its outline is drawn with the others'. */
+function StructureItem({ plan }: { plan: GroupPlan }) {
+  return <group name={`structure-${plan.group.key}`} userData={{ built: plan.built }} />;
+}
+
+type OutlineState = 'selected' | 'hovered' | 'unbuilt';
+
+const OUTLINE_STYLE: Record<OutlineState, { width: number; opacity: number }> = {
+  selected: { width: 2.5, opacity: 1 },
+  hovered: { width: 1.5, opacity: 1 },
+  unbuilt: { width: 1.5, opacity: 0.7 },
+};
+
+/** The outlines by how they are drawn: their state, and dashed for a structure not built. */
+function outlineLines(plans: readonly GroupPlan[], selected: ReadonlySet<string>, hovered: string | null, editing: boolean) {
+  const lines = new Map<string, { state: OutlineState; dashed: boolean; points: [number, number, number][] }>();
+  for (const { group, built, outlines } of plans) {
+    const state: OutlineState | null = selected.has(group.key) ? 'selected' : hovered === group.key ? 'hovered' : editing && !built ? 'unbuilt' : null;
+    if (!state) continue;
+    const key = `${state}-${built}`;
+    const line = lines.get(key) ?? { state, dashed: !built, points: [] };
+    for (const outline of outlines) {
+      const points = outline.map(([x, y, z]) => [x * S, y * S, z * S + 0.003] as [number, number, number]);
+      for (let i = 1; i < points.length; i += 1) line.points.push(points[i - 1]!, points[i]!);
+    }
+    lines.set(key, line);
+  }
+  return [...lines.entries()];
+}
+
+/** Every structure's outline in one line per state: selected, hovered, or not built (in Edit mode). */
+function StructureOutlines({ plans }: { plans: readonly GroupPlan[] }) {
+  const selectedList = useEditState((s) => s.selectedStructures);
+  const hovered = useEditState((s) => s.hoveredStructureKey);
   const editing = useEditState((s) => s.appMode === 'Edit');
-  const stored = relief.choices;
   // The theme's selection colour, as the scenery objects' outlines have it.
   const chosen = outlineStyle('selected', useContext(ViewOptionsContext)?.isLightMode ?? true).color;
-  const outline = selected
-    ? { state: 'selected', color: chosen, width: 2.5, opacity: 1 }
-    : hovered
-      ? { state: 'hovered', color: chosen, width: 1.5, opacity: 1 }
-      : editing && !built
-        ? { state: 'unbuilt', color: UNBUILT, width: 1.5, opacity: 0.7 }
-        : null;
+  const lines = useMemo(() => outlineLines(plans, new Set(selectedList.map((x) => x.key)), hovered, editing), [plans, selectedList, hovered, editing]);
   return (
-    <group name={`structure-${group.key}`} userData={{ built }}>
-      {group.kind === 'bridge'
-        ? group.segments.map((s, i) => {
-            const choice = segmentChoice(group, s, stored);
-            return choice === 'Piers' || choice === 'Viaduct' ? <Bridge key={i} segment={s} viaduct={choice === 'Viaduct'} sizes={relief.sizes} /> : null;
-          })
-        : portals.map((p, i) => <Portal key={i} place={p} sizes={relief.sizes} />)}
-      {outline
-        ? outlines.map((points, i) => (
-            <Line
-              key={`outline-${i}`}
-              name={`structure-outline-${outline.state}`}
-              points={points.map(([x, y, z]) => [x * S, y * S, z * S + 0.003] as [number, number, number])}
-              color={outline.color}
-              lineWidth={outline.width}
-              transparent
-              opacity={outline.opacity}
-              dashed={!built}
-              dashSize={0.05}
-              gapSize={0.04}
-              depthTest={false}
-              renderOrder={30}
-              raycast={() => null}
-            />
-          ))
-        : null}
-    </group>
+    <>
+      {lines.map(([key, line]) =>
+        line.points.length < 2 ? null : (
+          <Line
+            key={key}
+            name={`structure-outline-${line.state}`}
+            segments
+            points={line.points}
+            color={line.state === 'unbuilt' ? UNBUILT : chosen}
+            lineWidth={OUTLINE_STYLE[line.state].width}
+            transparent
+            opacity={OUTLINE_STYLE[line.state].opacity}
+            dashed={line.dashed}
+            dashSize={0.05}
+            gapSize={0.04}
+            depthTest={false}
+            renderOrder={30}
+            raycast={() => null}
+          />
+        ),
+      )}
+    </>
   );
 }
 
-function Bridge({ segment, viaduct, sizes }: { segment: StructureSegment; viaduct: boolean; sizes: StructureSizes }) {
+/** A bridge segment: its deck and parapets, its supports and, for a viaduct, its arched walls. */
+function bridgePieces(segment: StructureSegment, viaduct: boolean, sizes: StructureSizes, out: Pieces): void {
   const colour = viaduct ? MASONRY : PIERS;
-  const line = useMemo(() => frames(segment.samples), [segment]);
-  const parts = useMemo(() => {
-    const { deckWidth: w, deckThickness: t, parapetHeight: h, parapetThickness: p } = sizes;
-    const deck = stripGeometry(line, 0, w, -t, 0, colour, 0.55);
-    const parapets = [stripGeometry(line, w / 2 - p / 2, p, 0, h, colour), stripGeometry(line, -(w / 2 - p / 2), p, 0, h, colour)];
-    const length = lineLength(line);
-    const places = supportPlaces(length, viaduct ? sizes.viaductSpan : sizes.pierSpacing);
-    const supports = places.map((at) => frameAt(line, at)).filter((f) => f.z - t - f.ground > t / 2);
-    const pierLength = viaduct ? sizes.viaductPierLength : sizes.pierLength;
-    const matrices = supports.map((f) => supportMatrix(f, f.z - t, pierLength, viaduct ? w : 0.7 * w));
-    const arches = viaduct ? archWalls(line, [0, ...places, length], sizes) : [];
-    return { deck, parapets, matrices, arches };
-  }, [line, sizes, viaduct, colour]);
-  useEffect(() => () => [parts.deck, ...parts.parapets, ...parts.arches].forEach((g) => g.dispose()), [parts]);
-  return (
-    <group>
-      <mesh geometry={parts.deck} castShadow receiveShadow raycast={() => null}>
-        <meshStandardMaterial vertexColors roughness={0.9} />
-      </mesh>
-      {parts.parapets.map((g, i) => (
-        <mesh key={i} geometry={g} castShadow receiveShadow raycast={() => null}>
-          <meshStandardMaterial vertexColors roughness={0.9} />
-        </mesh>
-      ))}
-      <Supports matrices={parts.matrices} colour={colour} />
-      {parts.arches.map((g, i) => (
-        <mesh key={`arch-${i}`} geometry={g} castShadow receiveShadow raycast={() => null}>
-          <meshStandardMaterial color={MASONRY} roughness={0.9} side={DoubleSide} />
-        </mesh>
-      ))}
-    </group>
-  );
+  const line = frames(segment.samples);
+  const { deckWidth: w, deckThickness: t, parapetHeight: h, parapetThickness: p } = sizes;
+  const white = '#ffffff';
+  out.solid.push({ geometry: stripGeometry(line, 0, w, -t, 0, colour, 0.55), color: white });
+  out.solid.push({ geometry: stripGeometry(line, w / 2 - p / 2, p, 0, h, colour), color: white });
+  out.solid.push({ geometry: stripGeometry(line, -(w / 2 - p / 2), p, 0, h, colour), color: white });
+  const length = lineLength(line);
+  const places = supportPlaces(length, viaduct ? sizes.viaductSpan : sizes.pierSpacing);
+  const supports = places.map((at) => frameAt(line, at)).filter((f) => f.z - t - f.ground > t / 2);
+  const pierLength = viaduct ? sizes.viaductPierLength : sizes.pierLength;
+  const box = supports.length > 0 ? supportBox(colour) : null;
+  for (const f of supports) if (box) out.solid.push({ geometry: box, color: white, matrix: supportMatrix(f, f.z - t, pierLength, viaduct ? w : 0.7 * w) });
+  if (viaduct) for (const geometry of archWalls(line, [0, ...places, length], sizes)) out.masonry.push({ geometry, color: MASONRY });
 }
 
 function archWalls(line: readonly Frame[], places: number[], sizes: StructureSizes) {
@@ -202,48 +241,15 @@ function archWalls(line: readonly Frame[], places: number[], sizes: StructureSiz
   return out;
 }
 
-function Supports({ matrices, colour }: { matrices: ReturnType<typeof supportMatrix>[]; colour: string }) {
-  const mesh = useRef<InstancedMesh>(null);
-  const geometry = useMemo(() => supportBox(colour), [colour]);
-  useEffect(() => () => geometry.dispose(), [geometry]);
-  useLayoutEffect(() => {
-    const m = mesh.current;
-    if (!m) return;
-    matrices.forEach((matrix, i) => m.setMatrixAt(i, matrix));
-    m.instanceMatrix.needsUpdate = true;
-    m.computeBoundingSphere();
-  }, [matrices]);
-  if (matrices.length === 0) return null;
-  return (
-    <instancedMesh key={matrices.length} ref={mesh} args={[geometry, undefined, matrices.length]} castShadow receiveShadow raycast={() => null}>
-      <meshStandardMaterial vertexColors roughness={0.9} />
-    </instancedMesh>
-  );
-}
-
-function Portal({ place, sizes }: { place: PortalPlace; sizes: StructureSizes }) {
-  const geometry = useMemo(() => portalGeometry(place, sizes.portalFrame, sizes.portalHeight, sizes.portalDepth), [place, sizes]);
-  const back = useMemo(() => {
-    const quad = portalQuad(place, sizes.portalFrame);
-    const dx = -Math.cos(place.angle) * sizes.portalThickness;
-    const dy = -Math.sin(place.angle) * sizes.portalThickness;
-    return quad.slice(0, 4).map(([x, y, z]) => [(x + dx) * S, (y + dy) * S, z * S] as const);
-  }, [place, sizes]);
-  useEffect(() => () => geometry.dispose(), [geometry]);
-  const [a, b, c, d] = back;
-  return (
-    <group>
-      <mesh geometry={geometry} castShadow receiveShadow raycast={() => null}>
-        <meshStandardMaterial color={MASONRY} vertexColors roughness={0.9} side={DoubleSide} />
-      </mesh>
-      {a && b && c && d ? (
-        <mesh raycast={() => null}>
-          <bufferGeometry>
-            <bufferAttribute attach="attributes-position" args={[new Float32Array([...a, ...b, ...c, ...a, ...c, ...d]), 3]} />
-          </bufferGeometry>
-          <meshBasicMaterial color={DARK} side={DoubleSide} />
-        </mesh>
-      ) : null}
-    </group>
-  );
+/** A portal: its masonry frame, shaded in its openings, and the dark back of its openings. */
+function portalPieces(place: PortalPlace, sizes: StructureSizes, out: Pieces): void {
+  out.masonry.push({ geometry: portalGeometry(place, sizes.portalFrame, sizes.portalHeight, sizes.portalDepth), color: MASONRY });
+  const quad = portalQuad(place, sizes.portalFrame);
+  const dx = -Math.cos(place.angle) * sizes.portalThickness;
+  const dy = -Math.sin(place.angle) * sizes.portalThickness;
+  const [a, b, c, d] = quad.slice(0, 4).map(([x, y, z]) => [(x + dx) * S, (y + dy) * S, z * S] as const);
+  if (!a || !b || !c || !d) return;
+  const back = new BufferGeometry();
+  back.setAttribute('position', new BufferAttribute(new Float32Array([...a, ...b, ...c, ...a, ...c, ...d]), 3));
+  out.dark.push({ geometry: back, color: DARK });
 }

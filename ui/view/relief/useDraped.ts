@@ -16,7 +16,23 @@ export function useDrape(): (object: SceneryObject) => SceneryObject {
   }, [model]);
 }
 
+/**
+ * The objects as drawn. Each stored object keeps its draped copy while the relief stays, so that
+ * what is drawn from it is not built again when another object changes.
+ */
 export function useDraped(objects: SceneryObject[]): SceneryObject[] {
   const drape = useDrape();
-  return useMemo(() => objects.map(drape), [objects, drape]);
+  const kept = useMemo(() => new WeakMap<SceneryObject, SceneryObject>(), [drape]);
+  return useMemo(
+    () =>
+      objects.map((object) => {
+        let draped = kept.get(object);
+        if (!draped) {
+          draped = drape(object);
+          kept.set(object, draped);
+        }
+        return draped;
+      }),
+    [objects, kept, drape],
+  );
 }

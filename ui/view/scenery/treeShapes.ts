@@ -2,13 +2,15 @@
 // cap costs its vertices and its instances twice (view and shadow map), so the shapes are indexed
 // (the same triangles with their corners shared) and the instances the shadow camera cannot see
 // are kept out of the shadow map's draw.
-import { BufferGeometry, ConeGeometry, CylinderGeometry, Frustum, IcosahedronGeometry, Matrix4, Sphere, type Camera, type InstancedMesh } from 'three';
+import { BufferGeometry, ConeGeometry, CylinderGeometry, Frustum, IcosahedronGeometry, Matrix4, OctahedronGeometry, Sphere, type Camera, type InstancedMesh } from 'three';
 import { mergeGeometries, mergeVertices } from 'three/examples/jsm/utils/BufferGeometryUtils.js';
 
 import type { TreeVariant } from './sceneryTypes';
 
 export interface CrownPart {
   geometry: BufferGeometry;
+  /** The shape of a tree a few pixels tall: the same bounds on a few faces; none for a trunk. */
+  coarse: BufferGeometry | null;
   variants: TreeVariant[];
   color: 'crown' | 'trunk';
 }
@@ -35,14 +37,18 @@ export function crownParts(): CrownPart[] {
     new IcosahedronGeometry(radius, detail).scale(sx, sy, sz).translate(0, 0, centre);
   // The conifer's two cones are one crown: one batch, one instance per tree.
   const conifer = mergeGeometries([cone(0.26, 0.55, 0.425), cone(0.18, 0.5, 0.75)]);
+  const octahedron = (radius: number, sx: number, sy: number, sz: number, centre: number) =>
+    new OctahedronGeometry(radius, 0).scale(sx, sy, sz).translate(0, 0, centre);
   return [
-    { geometry: indexedShape(conifer), variants: ['Conifer'], color: 'crown' },
-    { geometry: indexedShape(ico(0.32, 1, 1, 1, 1.05, 0.64)), variants: ['Deciduous'], color: 'crown' },
-    { geometry: indexedShape(ico(1, 0, 0.15, 0.15, 0.42, 0.57)), variants: ['Poplar'], color: 'crown' },
-    { geometry: indexedShape(ico(0.55, 0, 1, 1, 0.8, 0.42)), variants: ['Bush'], color: 'crown' },
-    // The trunk's ends lie in the ground and in the crown: an open tube.
+    // From afar the two cones read as one, from the lower one's foot to the upper one's tip.
+    { geometry: indexedShape(conifer), coarse: indexedShape(new ConeGeometry(0.26, 0.85, 5).rotateX(Math.PI / 2).translate(0, 0, 0.575)), variants: ['Conifer'], color: 'crown' },
+    { geometry: indexedShape(ico(0.32, 1, 1, 1, 1.05, 0.64)), coarse: indexedShape(ico(0.32, 0, 1, 1, 1.05, 0.64)), variants: ['Deciduous'], color: 'crown' },
+    { geometry: indexedShape(ico(1, 0, 0.15, 0.15, 0.42, 0.57)), coarse: indexedShape(octahedron(1, 0.15, 0.15, 0.42, 0.57)), variants: ['Poplar'], color: 'crown' },
+    { geometry: indexedShape(ico(0.55, 0, 1, 1, 0.8, 0.42)), coarse: indexedShape(octahedron(0.55, 1, 1, 0.8, 0.42)), variants: ['Bush'], color: 'crown' },
+    // The trunk's ends lie in the ground and in the crown: an open tube, too thin to see from afar.
     {
       geometry: indexedShape(new CylinderGeometry(0.03, 0.045, 0.4, 6, 1, true).rotateX(Math.PI / 2).translate(0, 0, 0.2)),
+      coarse: null,
       variants: ['Conifer', 'Deciduous', 'Poplar'],
       color: 'trunk',
     },
