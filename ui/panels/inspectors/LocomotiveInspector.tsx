@@ -310,7 +310,7 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
   const addPoint = () => {
     const result = addCalibrationPoint(form.calibration, calibrationDraft.step, fromCal(calibrationDraft.speed), form.speedSteps);
     if ('error' in result) {
-      setCalibrationError(t(result.error === 'exceeds' ? 'rolling.step_exceeds' : 'rolling.step_exists', { max: result.max }));
+      setCalibrationError(t(`rolling.step_${result.error}`, { max: result.max }));
       return;
     }
     setCalibrationError(null);
@@ -542,7 +542,8 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
           <div className="vli-row">
             <Field label={t('locomotive.dcc_step')}>
               <ControlFrame numeric>
-                <NumberInput value={calibrationDraft.step} min={0} max={maxStep} onChange={(step) => { setCalibrationDraft({ ...calibrationDraft, step }); setCalibrationError(null); }} />
+                {/* Unbounded on purpose: a step out of range reaches the adding, which says why it is refused. */}
+                <NumberInput value={calibrationDraft.step} onChange={(step) => { setCalibrationDraft({ ...calibrationDraft, step }); setCalibrationError(null); }} testId="loco-calibration-step" />
               </ControlFrame>
             </Field>
             <Field label={t('rolling.speed')}>
@@ -550,7 +551,7 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
                 <NumberInput value={calibrationDraft.speed} float min={0} step={0.1} placeholder="0" onChange={(speed) => setCalibrationDraft({ ...calibrationDraft, speed })} />
               </ControlFrame>
             </Field>
-            <button type="button" className="vli-icon-btn" aria-label={t('locomotive.add_calibration')} title={t('locomotive.add_calibration')} onClick={addPoint}>
+            <button type="button" className="vli-icon-btn" aria-label={t('locomotive.add_calibration')} title={t('locomotive.add_calibration')} onClick={addPoint} data-testid="loco-calibration-add">
               <PlusIcon />
             </button>
           </div>
