@@ -359,7 +359,7 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
         <div className="print-pages">
           {layout?.tiles.map((tile, i) => (
             <div key={tile.label} className="print-page" style={{ breakAfter: i < layout.tiles.length - 1 ? 'page' : 'auto' }}>
-              <PrintSheet geometry={geometry} ends={ends} layout={layout} tile={tile} index={i + 1000} options={options} texts={texts} print mmFactor={isMac() ? 0.9375 : 1} />
+              <PrintSheet geometry={geometry} ends={ends} layout={layout} tile={tile} index={i} options={options} texts={texts} print mmFactor={isMac() ? 0.9375 : 1} />
             </div>
           ))}
         </div>
