@@ -147,6 +147,10 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
   };
 
   const sheet = orientedSheet(options.paper, options.orientation);
+  const margin = isMac() ? 0 : PAGE_MARGIN;
+  // The engine scales what it prints so that the document's width fills the printable width:
+  // each page is given exactly that area, so a millimetre of the sheet stays a millimetre.
+  const printable = { width: sheet.width - 2 * margin };
   const multi = (layout?.gridCount ?? 1) > 1;
   const count = layout?.tiles.length ?? 0;
   const otherOrientation = options.orientation === 'landscape' ? 'portrait' : 'landscape';
@@ -355,10 +359,10 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
         </div>
       </Modal>
       <PrintPortal>
-        <style>{`@media print { @page { size: ${sheet.width}mm ${sheet.height}mm; margin: ${isMac() ? 0 : PAGE_MARGIN}mm; } }`}</style>
-        <div className="print-pages">
+        <style>{`@media print { @page { size: ${sheet.width}mm ${sheet.height}mm; margin: ${margin}mm; } }`}</style>
+        <div className="print-pages" style={{ width: `${printable.width}mm` }}>
           {layout?.tiles.map((tile, i) => (
-            <div key={tile.label} className="print-page" style={{ breakAfter: i < layout.tiles.length - 1 ? 'page' : 'auto' }}>
+            <div key={tile.label} className="print-page" style={{ width: `${printable.width}mm`, breakAfter: i < layout.tiles.length - 1 ? 'page' : 'auto' }}>
               <PrintSheet geometry={geometry} ends={ends} layout={layout} tile={tile} index={i} options={options} texts={texts} print mmFactor={isMac() ? 0.9375 : 1} />
             </div>
           ))}
