@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { Modal } from '../../kit/Modal';
-import { canConfirm, commandSentence, MODEL_MISSING } from '../../state/voiceCommand';
+import { canConfirm, commandSentence, MODEL_MISSING, NOT_SUPPORTED } from '../../state/voiceCommand';
 import type { VoiceSnapshot } from '../../state/voiceController';
 import { MicIcon } from './MicIcon';
 import { VoiceMissingModelDialog } from './VoiceMissingModelDialog';
@@ -60,6 +60,43 @@ function Instructions() {
   );
 }
 
+/** Nothing can listen on this computer: said at once, with nothing pretending to listen. */
+function NotSupportedDialog({ onClose }: { onClose: () => void }) {
+  const { t } = useTranslation();
+  const close = useRef<HTMLButtonElement>(null);
+  return (
+    <Modal
+      open
+      onClose={onClose}
+      title={t('voice.dialog.default_title')}
+      tone="warning"
+      icon={
+        <span className="voice-mic voice-mic--OFF">
+          <MicIcon size={18} />
+        </span>
+      }
+      size="md"
+      className="voice-dialog"
+      testId="voice-dialog"
+      initialFocus={close}
+      actions={
+        <>
+          <span className="vld__spacer" />
+          <button ref={close} type="button" className="vli-btn vli-btn--primary" data-testid="voice-close" onClick={onClose}>
+            {t('common.close')}
+          </button>
+        </>
+      }
+      closable
+      closeLabel={t('common.close')}
+    >
+      <p className="voice-error-message" data-testid="voice-not-supported">
+        {t(NOT_SUPPORTED)}
+      </p>
+    </Modal>
+  );
+}
+
 function titleKey(status: VoiceSnapshot['status']): string {
   if (status === 'recording' || status === 'parsing' || status === 'ready') return `voice.dialog.${status}`;
   return 'voice.dialog.default_title';
@@ -71,8 +108,13 @@ export function VoiceDialog({ state, onCancel, onRetry, onConfirm }: VoiceDialog
   const confirmable = status === 'ready' && canConfirm(command);
   const left = useCountdown(confirmable, onConfirm);
   const validate = useRef<HTMLButtonElement>(null);
+  // The button is disabled while listening; once there is a command to confirm, Enter confirms it.
+  useEffect(() => {
+    if (confirmable) validate.current?.focus();
+  }, [confirmable]);
 
   if (command?.error === MODEL_MISSING) return <VoiceMissingModelDialog onCancel={onCancel} />;
+  if (command?.error === NOT_SUPPORTED) return <NotSupportedDialog onClose={onCancel} />;
 
   const text = command?.originalText || transcription;
   const sentence = command ? commandSentence(command) : null;
