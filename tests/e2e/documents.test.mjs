@@ -102,7 +102,7 @@ describe('the documents of a layout', { timeout: 240000 }, () => {
   });
 
   it('saves the bill of materials as CSV from the toolbar', async () => {
-    await click(app.session, '[data-testid="bill-of-materials-button"]');
+    await click(app.session, '[data-testid="open-bill-of-materials"]');
     await waitFor('the list', () => app.session.execute(`return document.querySelector('[data-testid="bom-table"]') ? true : null;`), { timeoutMs: 20000 });
     await click(app.session, '[data-testid="bom-export"]');
     const status = await waitFor('the saved status', async () => {
@@ -189,7 +189,7 @@ describe('the documents of a layout', { timeout: 240000 }, () => {
   }
 
   it('saves a problem report as a zip archive with the project, the log and the capture', async () => {
-    await click(app.session, '[data-testid="feedback-button"]');
+    await click(app.session, '[data-testid="open-feedback"]');
     await waitFor('the feedback dialog', () => app.session.execute(`return document.querySelector('[data-testid="feedback-name"]') ? true : null;`), { timeoutMs: 20000 });
     await typeInto(app.session, '[data-testid="feedback-name"]', 'Tester');
     await typeInto(app.session, '[data-testid="feedback-email"]', 'tester@example.invalid');
