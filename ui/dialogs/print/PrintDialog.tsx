@@ -179,7 +179,7 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
             <span className={status ? 'vld__status vld__status--error' : 'vld__status'} role="status" data-testid="print-status">
               {status}
             </span>
-            <button ref={printButton} type="button" className="vli-btn vli-btn--primary" disabled={!layout || count === 0} data-testid="print-print" onClick={() => void print()}>
+            <button ref={printButton} type="button" className="vli-btn vli-btn--primary" disabled={!layout || count === 0} title={!layout ? t('print.empty') : count === 0 ? t('print.no_sheet') : undefined} data-testid="print-print" onClick={() => void print()}>
               {t('print.print')}
             </button>
           </>
