@@ -139,3 +139,17 @@ describe('numbers out of range in the function and calibration forms', () => {
     expect(screen.getByText('No calibration data available.')).toBeTruthy();
   });
 });
+
+describe('the texts of a new locomotive', () => {
+  it('labels F0 "Headlights", names its colour "Primary color" and offers the icons by what they do', async () => {
+    await showNew();
+    expect(screen.getByTestId('loco-fkey-0').parentElement?.querySelector('.fn-list__label')?.textContent).toBe('Headlights');
+    expect(screen.getByText('Primary color')).toBeTruthy();
+    fireEvent.click(screen.getByText('Add a function'));
+    const icons = within(screen.getByTestId('dcc-function-form')).getAllByRole('option').map((o) => o.textContent);
+    expect(icons).toEqual([
+      'Headlights', 'Daylight', 'Night lights', 'Sound', 'Sound start', 'Power', 'Bell', 'Whistle', 'Steam', 'Fan',
+      'Cabin lights', 'Horn', 'High horn', 'Low horn', 'Two-tone horn', 'Slow speed', 'Close doors', 'Open doors',
+    ]);
+  });
+});
