@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState, type MouseEvent as ReactMouse
 
 import { openBillOfMaterials, openFeedback, openPrintLayout } from '../dialogs/documentDialogs';
 import { LogPanel } from '../panels/log/LogPanel';
+import { useBaseboardOverlay } from './baseboardOverlay';
 import { panelHeight } from '../panels/log/logRules';
 import { invoke } from '../state/bridge';
 import { useEditState, useEditStore, useLifecycle } from '../state/edit/EditProvider';
@@ -91,10 +92,11 @@ export function MainView({ onToggleTurnout, onActionFailed }: MainViewProps) {
 
   useEffect(() => applyTheme(light), [light]);
 
-  const changeLabels = useCallback((next: LabelOptions) => {
+  const storeLabels = useCallback((next: LabelOptions) => {
     setLabels(next);
     saveLabelOptions(next);
   }, []);
+  const changeLabels = useBaseboardOverlay(labels, storeLabels);
 
   const toggle3D = (next: boolean) => {
     if (next === is3D) return;
