@@ -3,6 +3,7 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
 
 import { plainText } from '../../state/errors';
+import { BUILT_IN_SETTINGS } from '../../state/programSettings';
 import { readText, writeText } from '../../state/storage';
 
 export interface LatestRelease {
@@ -111,8 +112,6 @@ export function schedulePeriodicChecks(check: () => void, timers: Timers = realT
   };
 }
 
-export const WEB_SITE = 'https://velmora.app';
-
 /** An address the remote reply gave, kept only when it is a plain http(s) address. */
 export function webAddress(text: unknown): string | null {
   if (typeof text !== 'string' || text.trim() === '') return null;
@@ -135,9 +134,9 @@ export function releaseNotes(release: LatestRelease, language: string): { title:
 }
 
 /** The download page in the interface's language, else in English, else the site's own page. */
-export function downloadPage(release: LatestRelease, language: string): string {
+export function downloadPage(release: LatestRelease, language: string, site: string = BUILT_IN_SETTINGS.webSite): string {
   const pages = release.download_page ?? {};
-  return webAddress(pages[languageOf(language)]) ?? webAddress(pages.en) ?? `${WEB_SITE}/download`;
+  return webAddress(pages[languageOf(language)]) ?? webAddress(pages.en) ?? `${site}/download`;
 }
 
 /** The release day at noon local time, written as the web view writes dates in that language. */

@@ -11,6 +11,7 @@ import { invoke } from '../../state/bridge';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { errorText, type Translate } from '../../state/errors';
 import { useMirror } from '../../state/mirror';
+import { useProgramSettings } from '../../state/programSettings';
 import { roadSpeedLabel, SCALES } from '../../state/units';
 import {
   autoSpeedShown,
@@ -19,7 +20,6 @@ import {
   changesOf,
   anyChange,
   commandsFor,
-  DEFAULT_STATION_HOST,
   divergingValid,
   firstStation,
   formOf,
@@ -75,20 +75,21 @@ export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
   const store = useEditStore();
   const metadata = useEditState((s) => s.projectMetadata);
   const hardware = useMirror((m) => m.hardware);
+  const defaultHost = useProgramSettings((s) => s.defaultStationHost);
   const details = useMirror((m) => m.stationDetails);
   const tracksTable = useMirror((m) => m.infra.tracks.entities) as unknown as Record<string, { definition: number }>;
   const definitions = useMirror((m) => m.infra.definitions ?? EMPTY) as Record<string, { scale?: unknown }>;
 
-  const [form, setForm] = useState<SettingsForm>(() => formOf(metadata, hardware));
+  const [form, setForm] = useState<SettingsForm>(() => formOf(metadata, hardware, defaultHost));
   const [saving, setSaving] = useState(false);
   // While "Validate" runs, the parts already applied come back from the mirror: the form keeps
   // what the user typed, so that a refusal further on loses nothing.
   const holding = useRef(false);
   useEffect(() => {
-    if (!holding.current) setForm(formOf(metadata, hardware));
-  }, [metadata, hardware]);
+    if (!holding.current) setForm(formOf(metadata, hardware, defaultHost));
+  }, [metadata, hardware, defaultHost]);
 
-  const changes = changesOf(form, metadata, hardware);
+  const changes = changesOf(form, metadata, hardware, defaultHost);
   const dirty = anyChange(changes);
   useEffect(() => {
     store.getState().actions.setIsSelectionDirty(dirty);
@@ -110,7 +111,7 @@ export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
     setSaving(true);
     holding.current = true;
     try {
-      for (const command of commandsFor(form, metadata, hardware)) await invoke(command.cmd, command.args);
+      for (const command of commandsFor(form, metadata, hardware, defaultHost)) await invoke(command.cmd, command.args);
       close();
     } catch (failure) {
       console.error('Failed to update project settings:', failure);
@@ -283,7 +284,7 @@ export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
               <>
                 <Field label={t('project.command_station_host')} htmlFor="project-station-host" invalid={!hostValid(station.host)}>
                   <ControlFrame>
-                    <input id="project-station-host" data-testid="project-station-host" value={station.host} placeholder={DEFAULT_STATION_HOST} onChange={(e) => setStation({ host: e.target.value })} />
+                    <input id="project-station-host" data-testid="project-station-host" value={station.host} placeholder={defaultHost} onChange={(e) => setStation({ host: e.target.value })} />
                   </ControlFrame>
                 </Field>
                 <Field label={t('project.command_station_port', { transport: info.transport })} htmlFor="project-station-port" invalid={!portValid(station.portText)}>

@@ -1,5 +1,6 @@
 // The project settings form's rules: the form filled from the mirror, the conversions of its
 // speeds and radii, its checks, and the commands "Validate" sends for what changed.
+import { BUILT_IN_SETTINGS } from '../../state/programSettings';
 import { formatRoadSpeed, parseRoadSpeed, roadSpeedUnit, scaleFactor, SCALES, defaultAutoSpeed, type ScaleName } from '../../state/units';
 
 export type StationModel = 'Z21' | 'ECoS' | 'Lenz';
@@ -18,8 +19,8 @@ export const STATION_MODELS: readonly ModelInfo[] = [
   { model: 'Lenz', label: 'Lenz LZV200 (USB)', defaultId: 'lenz', defaultPort: null, transport: 'USB' },
 ];
 
-/** The host of the back end's default hardware configuration. */
-export const DEFAULT_STATION_HOST = '192.168.0.111';
+/** The host of the back end's default hardware configuration, as built; the page asks the program for its own. */
+export const DEFAULT_STATION_HOST = BUILT_IN_SETTINGS.defaultStationHost;
 
 export const DEFAULT_MAX_GRADE = 3;
 export const DEFAULT_MAX_GRADE_CHANGE = 1.5;
