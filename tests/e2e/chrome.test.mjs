@@ -75,6 +75,8 @@ describe('the toolbar, the settings and the log panel', { timeout: 180000 }, () 
     await click(app.session, '[data-assist="project-settings"]');
     await waitFor('the settings', () => app.session.execute(`return !!document.querySelector('[data-testid="project-settings"]');`));
     assert.equal(await attribute(app.session, '[data-testid="project-settings-validate"]', 'disabled'), '', 'nothing to validate yet');
+    // The suite's program has its default station host set: the form shows that one.
+    assert.equal(await attribute(app.session, '[data-testid="project-station-host"]', 'placeholder'), '127.0.0.1');
 
     await typeInto(app.session, '[data-testid="project-name"]', 'Attic line');
     // The label focuses the list without opening it; the arrow picks the next scale.
