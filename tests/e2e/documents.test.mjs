@@ -188,6 +188,26 @@ describe('the documents of a layout', { timeout: 240000 }, () => {
     });
   }
 
+  it('takes the layer links by a click and keeps every option inside its column', async () => {
+    await app.session.execute(`localStorage.setItem('velmora-print-options', JSON.stringify({ paper: 'A4', orientation: 'landscape', mode: 'fit', cols: 3, rows: 1 }));`);
+    await app.session.execute(`document.activeElement?.blur?.();`);
+    await menuKeys('Control_L+p');
+    await waitFor('the print dialog', () => app.session.execute(`return document.querySelector('[data-testid="print-dialog"]') ? true : null;`), { timeoutMs: 20000 });
+    const layers = () => app.session.execute(`return [...document.querySelectorAll('[data-testid^="print-layer-"]')].map((b) => b.checked);`);
+    await click(app.session, '.print-links .print-link:last-child');
+    await waitFor('every layer off', async () => ((await layers()).every((on) => !on) ? true : null));
+    await click(app.session, '.print-links .print-link:first-child');
+    await waitFor('every layer on', async () => ((await layers()).every((on) => on) ? true : null));
+    const outside = await app.session.execute(`
+      const column = document.querySelector('.print-options').getBoundingClientRect();
+      return [...document.querySelectorAll('.print-options select, .print-options button')]
+        .filter((e) => { const b = e.getBoundingClientRect(); return b.left < column.left - 0.5 || b.right > column.right + 0.5; })
+        .map((e) => e.dataset.testid || e.textContent);`);
+    assert.deepEqual(outside, []);
+    await keys(app.session, press(ESCAPE));
+    await waitFor('the print dialog closed', () => app.session.execute(`return document.querySelector('[data-testid="print-dialog"]') ? null : true;`));
+  });
+
   it('saves a problem report as a zip archive with the project, the log and the capture', async () => {
     await click(app.session, '[data-testid="open-feedback"]');
     await waitFor('the feedback dialog', () => app.session.execute(`return document.querySelector('[data-testid="feedback-name"]') ? true : null;`), { timeoutMs: 20000 });

@@ -14,7 +14,7 @@ import { formatLength, lengthUnit } from '../../state/units';
 import type { PlacedTrack, ViewCatalogue } from '../../view/geometry';
 import { formatLocale } from '../formatLocale';
 import { PrintPortal } from '../printRoot';
-import { bestOrientation, layoutSheets, scaleText, sheetHasContent } from './pagination';
+import { bestOrientation, layoutSheets, scaleText, sheetHasContent, skippedPlaces } from './pagination';
 import { buildPrintGeometry, printEndpoints, type Actuator, type BlockRecord, type Point, type SensorRecord, type SensorSegment } from './printGeometry';
 import { LAYERS, loadPrintOptions, MAX_SHEETS_PER_AXIS, orientedSheet, PAGE_MARGIN, pageSetup, PAPERS, savePrintOptions, type PrintOptions } from './printOptions';
 import { PrintSheet, type SheetTexts } from './PrintSheet';
@@ -345,6 +345,17 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
                       style={{ gridColumn: tile.col + 1, gridRow: tile.row + 1, aspectRatio: `${layout.usable.width + 1} / ${layout.usable.height + 1}` }}
                     >
                       <PrintSheet geometry={geometry} ends={ends} layout={layout} tile={tile} index={i} options={options} texts={texts} />
+                    </div>
+                  ))}
+                  {skippedPlaces(layout).map((place) => (
+                    <div
+                      key={place.label}
+                      className="print-tile print-tile--skipped"
+                      data-testid="print-skipped"
+                      title={t('print.skipped_sheet')}
+                      style={{ gridColumn: place.col + 1, gridRow: place.row + 1, aspectRatio: `${layout.usable.width + 1} / ${layout.usable.height + 1}` }}
+                    >
+                      {place.label}
                     </div>
                   ))}
                 </div>
