@@ -139,12 +139,13 @@ export function DisplayMenu({ options, onChange, hasBaseboard, hasTerrain, scene
         type="button"
         className={count > 0 ? 'toggle-btn label-visibility-trigger active' : 'toggle-btn label-visibility-trigger'}
         data-testid="toggle-tags-dropdown"
+        title={t('overview.tags_menu.title')}
         aria-expanded={open}
         aria-haspopup="true"
         onClick={() => setOpen(!open)}
       >
         <EyeIcon size={14} />
-        <span>{t('overview.tags_menu.title')}</span>
+        <span className="header-label">{t('overview.tags_menu.title')}</span>
         <span className="label-count-badge">{count}</span>
         <ChevronDownIcon size={12} style={{ transform: open ? 'rotate(180deg)' : undefined }} />
       </button>

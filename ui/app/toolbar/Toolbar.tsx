@@ -110,9 +110,9 @@ export function Toolbar(props: ToolbarProps) {
           ]}
         />
         <VoiceCommandButton />
-        <button type="button" className="emergency-stop-btn" data-testid="emergency-stop" data-assist="emergency-stop" onClick={props.onEmergencyStop}>
+        <button type="button" className="emergency-stop-btn" title={t('safety.emergency_stop')} data-testid="emergency-stop" data-assist="emergency-stop" onClick={props.onEmergencyStop}>
           <AlertTriangleIcon size={16} color="currentColor" />
-          <span>{t('safety.emergency_stop')}</span>
+          <span className="header-label header-label--last">{t('safety.emergency_stop')}</span>
         </button>
         <div className="header-buttons">
           <IconButton label={t('overview.new_project_tt')} onClick={props.onNewProject}>
@@ -158,9 +158,9 @@ export function Toolbar(props: ToolbarProps) {
           {...(props.sceneryShown !== undefined && props.onSceneryShown ? { sceneryShown: props.sceneryShown, onSceneryShown: props.onSceneryShown } : {})}
         />
       </div>
-      <button type="button" className="toggle-btn feedback-btn" title={t('overview.feedback_tt')} data-testid="open-feedback" onClick={props.onFeedback}>
+      <button type="button" className="toggle-btn feedback-btn" title={t('overview.feedback_tt')} aria-label={t('overview.feedback')} data-testid="open-feedback" onClick={props.onFeedback}>
         <MessageHeartIcon size={16} color="currentColor" />
-        <span>{t('overview.feedback')}</span>
+        <span className="header-label">{t('overview.feedback')}</span>
       </button>
     </header>
   );
