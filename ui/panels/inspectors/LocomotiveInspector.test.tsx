@@ -24,7 +24,7 @@ beforeEach(() => {
         if (cmd === 'plugin:event|listen') return { ok: true, value: 1 };
         calls.push([cmd, args as Record<string, unknown>]);
         if (cmd === 'create_locomotive') return { ok: true, value: 7 };
-        if (cmd === 'get_locomotive') return { ok: true, value: { name: 'Ceres', address: 5, scale: 'N', status: 'OffNetwork', forward_direction: false, functions: [] } };
+        if (cmd === 'get_locomotive') return { ok: true, value: { name: 'Ceres', address: 5, scale: 'N', status: 'OffNetwork', forward_direction: false, functions: [], length_mm: 20000 / 87 } };
         if (cmd === 'assign_locomotive' && placeFails) return { ok: false, error: 'The track is occupied' };
         return { ok: true, value: null };
       },
@@ -151,5 +151,12 @@ describe('the texts of a new locomotive', () => {
       'Headlights', 'Daylight', 'Night lights', 'Sound', 'Sound start', 'Power', 'Bell', 'Whistle', 'Steam', 'Fan',
       'Cabin lights', 'Horn', 'High horn', 'Low horn', 'Two-tone horn', 'Slow speed', 'Close doors', 'Open doors',
     ]);
+  });
+});
+
+describe('the length of a loaded locomotive', () => {
+  it('is shown to a tenth of a millimetre, as a length carried over from another scale has many decimals', async () => {
+    await showNew(3);
+    expect((screen.getByTestId('loco-length') as HTMLInputElement).value).toBe('229.9');
   });
 });

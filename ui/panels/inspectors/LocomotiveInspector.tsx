@@ -371,7 +371,8 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
             </Field>
             <Field label={t('locomotive.length')} invalid={!(form.lengthMm >= 1)}>
               <ControlFrame numeric disabled={!isEdit}>
-                <NumberInput value={form.lengthMm} float min={1} disabled={!isEdit} onChange={(lengthMm) => update({ lengthMm })} testId="loco-length" />
+                {/* A length carried over from another scale has many decimals: a tenth of a millimetre is shown. */}
+                <NumberInput value={Math.round(form.lengthMm * 10) / 10} float min={1} disabled={!isEdit} onChange={(lengthMm) => update({ lengthMm })} testId="loco-length" />
               </ControlFrame>
             </Field>
           </div>
