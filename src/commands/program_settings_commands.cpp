@@ -4,7 +4,7 @@
 #include "commands/command_groups.hpp"
 #include "commands/dispatcher.hpp"
 #include "feedback/web_site.hpp"
-#include "stations/hardware_config.hpp"
+#include "model/hardware_config.hpp"
 
 namespace velmora {
 namespace {

@@ -140,7 +140,7 @@ export function MainView({ onToggleTurnout, onActionFailed }: MainViewProps) {
         onFeedback={() => openFeedback()}
       />
       <LayoutViewHost is3D={is3D} onSavedIs3D={setIs3D} light={light} labels={labels} fitVersion={fitVersion} onToggleTurnout={onToggleTurnout} issues={issues}>
-        <LevelPicker onAddLevel={() => void actions.addLevel()} />
+        <LevelPicker onAddLevel={() => void actions.addLevelAbove()} />
         <TrackPowerAlert execMode={execMode} onError={(failure) => failed.current('chrome.track_power_failed', failure)} />
       </LayoutViewHost>
       {logPanel.visible ? (

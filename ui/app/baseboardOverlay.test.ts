@@ -2,11 +2,11 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 
-import { useBaseboardEdit } from '../view/baseboard/baseboardEditStore';
+import { useBaseboardEditStore } from '../view/baseboard/baseboardEditStore';
 import { DEFAULT_LABEL_OPTIONS, type LabelOptions } from '../view/TrackCanvas';
 import { useBaseboardOverlay } from './baseboardOverlay';
 
-afterEach(() => useBaseboardEdit.getState().stopEditing());
+afterEach(() => useBaseboardEditStore.getState().stopEditing());
 
 function overlay(baseboard: boolean) {
   const changes: LabelOptions[] = [];
@@ -20,8 +20,8 @@ function overlay(baseboard: boolean) {
 
 describe('the baseboard overlay and its editor', () => {
   it.each([
-    ['editing', () => useBaseboardEdit.getState().setEditing(true)],
-    ['drawing', () => useBaseboardEdit.getState().setDrawing(true)],
+    ['editing', () => useBaseboardEditStore.getState().setEditing(true)],
+    ['drawing', () => useBaseboardEditStore.getState().setDrawing(true)],
   ])('turns the overlay on when %s starts while it is off', (_, start) => {
     const { changes, hook } = overlay(false);
     act(start);
@@ -30,14 +30,14 @@ describe('the baseboard overlay and its editor', () => {
   });
 
   it.each([
-    ['editing', () => useBaseboardEdit.getState().setEditing(true)],
-    ['drawing', () => useBaseboardEdit.getState().setDrawing(true)],
+    ['editing', () => useBaseboardEditStore.getState().setEditing(true)],
+    ['drawing', () => useBaseboardEditStore.getState().setDrawing(true)],
   ])('ends the %s when the overlay is turned off, and leaves it going when another label changes', (_, start) => {
     const { hook } = overlay(true);
     act(start);
     act(() => hook.result.current({ ...DEFAULT_LABEL_OPTIONS, baseboard: true, ports: true }));
-    expect(useBaseboardEdit.getState().editing || useBaseboardEdit.getState().drawing).toBe(true);
+    expect(useBaseboardEditStore.getState().editing || useBaseboardEditStore.getState().drawing).toBe(true);
     act(() => hook.result.current({ ...DEFAULT_LABEL_OPTIONS, baseboard: false }));
-    expect(useBaseboardEdit.getState()).toMatchObject({ editing: false, drawing: false });
+    expect(useBaseboardEditStore.getState()).toMatchObject({ editing: false, drawing: false });
   });
 });

@@ -1,7 +1,7 @@
 // The baseboard overlay and the baseboard editor go together: an outline is never edited unseen.
 import { useCallback, useEffect } from 'react';
 
-import { useBaseboardEdit } from '../view/baseboard/baseboardEditStore';
+import { useBaseboardEditStore } from '../view/baseboard/baseboardEditStore';
 import type { LabelOptions } from '../view/TrackCanvas';
 
 /**
@@ -9,13 +9,13 @@ import type { LabelOptions } from '../view/TrackCanvas';
  * and starting either while the overlay is off turns it on.
  */
 export function useBaseboardOverlay(labels: LabelOptions, changeLabels: (next: LabelOptions) => void): (next: LabelOptions) => void {
-  const editing = useBaseboardEdit((s) => s.editing || s.drawing);
+  const editing = useBaseboardEditStore((s) => s.editing || s.drawing);
   useEffect(() => {
     if (editing && !labels.baseboard) changeLabels({ ...labels, baseboard: true });
   }, [editing, labels, changeLabels]);
   return useCallback(
     (next: LabelOptions) => {
-      if (!next.baseboard) useBaseboardEdit.getState().stopEditing();
+      if (!next.baseboard) useBaseboardEditStore.getState().stopEditing();
       changeLabels(next);
     },
     [changeLabels],

@@ -10,7 +10,7 @@ import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { useMirror } from '../../state/mirror';
 import { useProgramSettings } from '../../state/programSettings';
 import type { Invoke } from '../../state/refetch';
-import { useBaseboardEdit } from '../../view/baseboard/baseboardEditStore';
+import { useBaseboardEditStore } from '../../view/baseboard/baseboardEditStore';
 import type { PlacedTrack, ViewCatalogue } from '../../view/geometry';
 import { openInBrowser } from '../openLink';
 import type { SidebarCategory } from '../sidebar/sidebarState';
@@ -40,7 +40,7 @@ const metadataIdOf = (metadata: Record<string, unknown> | null) => {
 /** The facts of the window, kept as the same object while their JSON text is unchanged. */
 function useFacts(store: AssistantStore): AssistantFacts {
   const edit = useEditState((s) => s);
-  const drawingFrame = useBaseboardEdit((s) => s.drawing);
+  const drawingFrame = useBaseboardEditStore((s) => s.drawing);
   const defaultStationHost = useProgramSettings((s) => s.defaultStationHost);
   const m = useMirror((s) => s);
   const progress = useStore(store, (s) => s.progress);

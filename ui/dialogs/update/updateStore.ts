@@ -15,7 +15,7 @@ export interface LatestRelease {
 
 export type UpdateDialogState = 'closed' | 'checking' | 'available' | 'up_to_date' | 'error';
 
-export interface UpdateState {
+export interface UpdateStore {
   update: LatestRelease | null;
   currentVersion: string | null;
   dismissedVersion: string | null;
@@ -41,8 +41,8 @@ function releaseOf(value: unknown): LatestRelease | null {
   return typeof version === 'string' && version !== '' ? (value as LatestRelease) : null;
 }
 
-export function createUpdateStore({ invoke, read = readText, write = writeText }: UpdateDeps): StoreApi<UpdateState> {
-  return createStore<UpdateState>((set, get) => ({
+export function createUpdateStore({ invoke, read = readText, write = writeText }: UpdateDeps): StoreApi<UpdateStore> {
+  return createStore<UpdateStore>((set, get) => ({
     update: null,
     currentVersion: null,
     dismissedVersion: read(DISMISSED_KEY),
@@ -78,7 +78,7 @@ export function createUpdateStore({ invoke, read = readText, write = writeText }
 }
 
 /** The release the status bar announces: the newer one, unless the user skipped it. */
-export function announcedRelease(state: Pick<UpdateState, 'update' | 'dismissedVersion'>): LatestRelease | null {
+export function announcedRelease(state: Pick<UpdateStore, 'update' | 'dismissedVersion'>): LatestRelease | null {
   return state.update && state.update.version !== state.dismissedVersion ? state.update : null;
 }
 
