@@ -81,20 +81,23 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
   const hidden = useEditState((s) => s.levelView.hidden);
 
   const tracks = useMemo(() => Object.values(tracksTable), [tracksTable]);
+  // The mirror holds the opened project once it was refetched (a new identity) and its tracks
+  // were replaced; until then it may still hold those of the project before.
   const identity = useEditState((s) => s.projectIdentity);
-  const identityAtLoad = useRef(identity);
+  const atLoad = useRef({ identity, tracksTable });
   useEffect(() => {
-    if (fitPending) identityAtLoad.current = identity;
-    // Only the pending flag starts a wait; the identity is read at that moment.
+    if (fitPending) atLoad.current = { identity, tracksTable };
+    // Only the pending flag starts a wait; the mirror is read at that moment.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [fitPending]);
   useEffect(() => {
     if (!fitPending) return;
-    const next = autoFitStep(tracks.length, identity !== identityAtLoad.current);
+    const filled = identity !== atLoad.current.identity && tracksTable !== atLoad.current.tracksTable;
+    const next = autoFitStep(tracks.length, filled);
     if (next === 'wait') return;
     setFitPending(false);
     if (next === 'fit') setAutoFits((n) => n + 1);
-  }, [fitPending, tracks.length, identity]);
+  }, [fitPending, tracks.length, identity, tracksTable]);
   const infra = useMemo(() => ({ definitions, paths, ports }) as ViewCatalogue, [definitions, paths, ports]);
   const view = useMemo(() => ({ levels: sortedLevels(levels), hidden }), [levels, hidden]);
   const visible = useMemo(
@@ -112,7 +115,8 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
   const shownTracks = useMemo(() => (visible ? tracks.filter((t) => visible.has(t.id)) : tracks), [tracks, visible]);
 
   return (
-    <div className="track-view-container">
+    // A press in the view before the fit: the user has taken the camera in hand.
+    <div className="track-view-container" onPointerDownCapture={() => setFitPending(false)}>
       {ready && canDraw() ? (
       <ReliefProvider grid={terrain} tracks={tracks} infra={infra}>
       <TrackCanvas

@@ -229,7 +229,7 @@ function Scene({
     invalidate();
   }, [restoreCameraVersion, restoreCameraState, camera, is3D, controls, invalidate]);
 
-  useCameraFit(fitVersion, fitGroup, controls, is3D);
+  useCameraFit(fitVersion, fitGroup, controls, is3D, restoreCameraVersion);
   useFollowLaidTracks(tracks, infra, controls);
 
   const saveCamera = () => {
@@ -377,9 +377,16 @@ function useCameraFit(
   fitGroup: React.RefObject<Group | null>,
   controls: React.MutableRefObject<OrbitControlsImpl | null>,
   is3D: boolean,
+  restoreVersion: number,
 ) {
   const { camera, size, invalidate } = useThree();
   const handled = useRef(0);
+  // A saved camera applied after a fit was asked for wins over it.
+  const restores = useRef(0);
+  useEffect(() => {
+    restores.current += 1;
+    animation.current = null;
+  }, [restoreVersion]);
   const animation = useRef<{
     elapsed: number;
     from: { position: Vector3; target: Vector3; zoom: number };
@@ -393,7 +400,9 @@ function useCameraFit(
     const stop = () => {
       animation.current = null;
     };
+    const ticket = restores.current;
     const start = (): boolean => {
+      if (restores.current !== ticket) return true;
       const orbit = controls.current;
       if (!fitGroup.current || !orbit) return false;
       const points = collectPoints(fitGroup.current);
