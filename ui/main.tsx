@@ -13,9 +13,12 @@ import { DialogProvider } from './kit/DialogProvider';
 import { bridge } from './state/bridge';
 import { EditProvider } from './state/edit/EditProvider';
 import { useMirror } from './state/mirror';
+import { loadProgramSettings } from './state/programSettings';
 
 // Connect the back end's event delivery before anything listens.
 bridge();
+// The program's web site, support address and default station host, once.
+void loadProgramSettings();
 
 // A read-only look at the mirror, for the web inspector and the end-to-end suite.
 (globalThis as { __velmoraMirror?: () => unknown }).__velmoraMirror = () => useMirror.getState();

@@ -20,6 +20,7 @@ void register_command_groups(CommandTable& table) {
     register_mode_commands(table);
     register_path_commands(table);
     register_placement_commands(table);
+    register_program_settings_commands(table);
     register_project_commands(table);
     register_recovery_commands(table);
     register_scenery_commands(table);

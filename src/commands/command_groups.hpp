@@ -25,6 +25,7 @@ void register_metadata_commands(CommandTable& table);
 void register_mode_commands(CommandTable& table);
 void register_path_commands(CommandTable& table);
 void register_placement_commands(CommandTable& table);
+void register_program_settings_commands(CommandTable& table);
 void register_project_commands(CommandTable& table);
 void register_recovery_commands(CommandTable& table);
 void register_scenery_commands(CommandTable& table);

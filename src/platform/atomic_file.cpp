@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -57,13 +58,35 @@ std::string random_suffix() {
     return suffix;
 }
 
-// ".NAME.XXXXXX.tmp" in the destination's directory, the name shortened so the whole stays a
-// valid file name.
-fs::path temporary_candidate(const fs::path& destination) {
-    constexpr std::size_t decoration = 1 + 1 + 6 + 4;
+constexpr std::size_t suffix_length = 6;
+constexpr std::string_view temporary_extension = ".tmp";
+
+// The NAME of ".NAME.XXXXXX.tmp": the destination's name shortened so the whole stays a valid
+// file name.
+std::string temporary_stem(const fs::path& destination) {
+    constexpr std::size_t decoration = 1 + 1 + suffix_length + temporary_extension.size();
     std::string name = destination.filename().string();
     if (name.size() + decoration > NAME_MAX) name.resize(NAME_MAX - decoration);
-    return destination.parent_path() / ("." + name + "." + random_suffix() + ".tmp");
+    return name;
+}
+
+fs::path temporary_candidate(const fs::path& destination) {
+    return destination.parent_path() /
+           ("." + temporary_stem(destination) + "." + random_suffix() + std::string(temporary_extension));
+}
+
+bool is_suffix_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether `file` is named as one of the temporaries of a destination whose stem is `stem`.
+bool is_temporary_of(std::string_view file, std::string_view stem) {
+    const std::size_t prefix = 1 + stem.size() + 1;
+    if (file.size() != prefix + suffix_length + temporary_extension.size()) return false;
+    if (file.front() != '.' || file.substr(1, stem.size()) != stem || file[prefix - 1] != '.') return false;
+    if (!file.ends_with(temporary_extension)) return false;
+    const std::string_view suffix = file.substr(prefix, suffix_length);
+    return std::all_of(suffix.begin(), suffix.end(), is_suffix_letter);
 }
 
 struct CreatedTemporary {
@@ -100,6 +123,25 @@ int write_all(int fd, std::string_view content) {
 }
 
 }  // namespace
+
+void remove_leftover_temporaries(const fs::path& target) noexcept {
+    try {
+        auto destination = followed_links(target);
+        if (!destination) return;
+        const std::string stem = temporary_stem(*destination);
+        fs::path directory = destination->parent_path();
+        if (directory.empty()) directory = ".";
+        std::error_code error;
+        for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+            const fs::path& path = it->path();
+            if (!is_temporary_of(path.filename().string(), stem)) continue;
+            struct stat info {};
+            if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+        }
+    } catch (...) {
+        // Only tidying: a directory that cannot be read keeps its leftovers.
+    }
+}
 
 PreparedFile::PreparedFile(fs::path temporary, fs::path destination, fs::path named)
     : temporary_(std::move(temporary)), destination_(std::move(destination)), named_(std::move(named)) {}
@@ -140,6 +182,7 @@ std::expected<PreparedFile, std::string> prepare_file(const fs::path& target, st
     if (has_nul_byte(target)) return std::unexpected(std::string(nul_in_file_name_error));
     auto destination = followed_links(target);
     if (!destination) return failure("cannot create", target, destination.error());
+    remove_leftover_temporaries(*destination);
     auto created = create_temporary(*destination);
     if (!created) return failure("cannot create", target, created.error());
     // Owned from here: every early return below removes the temporary.

@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 
 #include "network/connectivity.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/json_reader.hpp"
 #include "platform/os_error.hpp"
 #include "platform/utf8.hpp"
@@ -286,6 +287,9 @@ LoadResult project_from_json(const std::filesystem::path& path) {
         auto project = read_project_from_text(std::move(*text));
         if (!project) return project;
         complete_loaded_project(*project, path);
+        // A save of this file killed before its rename left a hidden copy beside it: gone now,
+        // as at its next save.
+        remove_leftover_temporaries(path);
         return project;
     } catch (const std::bad_alloc&) {
         return std::unexpected(os_error_text(ENOMEM));

@@ -71,6 +71,17 @@ describe('the assistant', { timeout: 300000 }, () => {
     await shot(session, 'home-dark-en');
   });
 
+  it("leaves a new project's command station unticked while it is the factory default", async () => {
+    // The suite's program has its default station elsewhere than the built-in host: the page
+    // must compare with the program's own setting.
+    await click(session, '[data-testid="assistant-topic-real"]');
+    await waitFor('the real layout topic', async () => ((await cardView(session)) === 'real' ? true : null));
+    const station = await session.read('return document.querySelector(\'[data-testid="assistant-card"] [data-item="station"]\')?.className ?? null;');
+    assert.ok(station && !station.split(' ').includes('done'), `the station item: ${station}`);
+    await click(session, '.assistant-card button[aria-label="All topics"]');
+    await waitFor('the home view', async () => ((await cardView(session)) === 'home' ? true : null));
+  });
+
   it('fits the baseboard around three tracks when asked', async () => {
     const positions = [[-400, 0], [0, 300], [500, -200]];
     for (const [x, y] of positions) await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [x, y], rotation: 0 });

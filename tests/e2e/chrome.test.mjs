@@ -72,9 +72,15 @@ describe('the toolbar, the settings and the log panel', { timeout: 180000 }, () 
 
   it('edits the name, the scale and the station from the settings button, and Validate saves them', async () => {
     await value('new_project');
+    const header = () => app.session.execute(`const b = document.querySelector('.main-header').getBoundingClientRect(); return [b.top, b.height];`);
+    const before = await header();
     await click(app.session, '[data-assist="project-settings"]');
     await waitFor('the settings', () => app.session.execute(`return !!document.querySelector('[data-testid="project-settings"]');`));
+    // The panel narrows the toolbar: it stays one row, so the view below does not move.
+    assert.deepEqual(await header(), before);
     assert.equal(await attribute(app.session, '[data-testid="project-settings-validate"]', 'disabled'), '', 'nothing to validate yet');
+    // The suite's program has its default station host set: the form shows that one.
+    assert.equal(await attribute(app.session, '[data-testid="project-station-host"]', 'placeholder'), '127.0.0.1');
 
     await typeInto(app.session, '[data-testid="project-name"]', 'Attic line');
     // The label focuses the list without opening it; the arrow picks the next scale.

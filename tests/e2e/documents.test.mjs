@@ -29,17 +29,44 @@ function readPgm(file) {
   return { width: Number(header[1]), height: Number(header[2]), pixels: bytes.subarray(header[0].length) };
 }
 
-// The longest run of dark pixels along one row, within the rows given.
-function longestDarkRun(picture, fromRow, toRow) {
-  let best = 0;
+// Where the longest dark run along the rows given lies: its first column and its length.
+function longestDarkLine(picture, fromRow, toRow) {
+  let best = { from: 0, length: 0 };
   for (let y = fromRow; y < toRow; y++) {
     let run = 0;
     for (let x = 0; x < picture.width; x++) {
       run = picture.pixels[y * picture.width + x] < 128 ? run + 1 : 0;
-      best = Math.max(best, run);
+      if (run > best.length) best = { from: x - run + 1, length: run };
     }
   }
   return best;
+}
+
+// The centres, in pixels, of the vertical strokes crossing the rows given between two columns:
+// each column weighed by how dark it is, so that a stroke's smoothed edges do not move it.
+function strokeCentres(picture, fromRow, toRow, fromColumn, toColumn) {
+  const profile = [];
+  for (let x = fromColumn; x < toColumn; x++) {
+    let ink = 0;
+    for (let y = fromRow; y < toRow; y++) ink += 255 - picture.pixels[y * picture.width + x];
+    profile.push(ink);
+  }
+  const threshold = Math.max(...profile) * 0.2;
+  const centres = [];
+  let weight = 0;
+  let moment = 0;
+  profile.forEach((ink, i) => {
+    if (ink > threshold) {
+      weight += ink;
+      moment += ink * (fromColumn + i);
+    } else if (weight > 0) {
+      centres.push(moment / weight);
+      weight = 0;
+      moment = 0;
+    }
+  });
+  if (weight > 0) centres.push(moment / weight);
+  return centres;
 }
 
 describe('the documents of a layout', { timeout: 240000 }, () => {
@@ -75,7 +102,7 @@ describe('the documents of a layout', { timeout: 240000 }, () => {
   });
 
   it('saves the bill of materials as CSV from the toolbar', async () => {
-    await click(app.session, '[data-testid="bill-of-materials-button"]');
+    await click(app.session, '[data-testid="open-bill-of-materials"]');
     await waitFor('the list', () => app.session.execute(`return document.querySelector('[data-testid="bom-table"]') ? true : null;`), { timeoutMs: 20000 });
     await click(app.session, '[data-testid="bom-export"]');
     const status = await waitFor('the saved status', async () => {
@@ -95,46 +122,94 @@ describe('the documents of a layout', { timeout: 240000 }, () => {
     await waitFor('the list closed', () => app.session.execute(`return document.querySelector('[data-testid="bom-dialog"]') ? null : true;`));
   });
 
-  it('prints the plan at actual size on two sheets, each with its content and a true scale bar', async () => {
-    await app.session.execute(`localStorage.setItem('velmora-print-options', JSON.stringify({ paper: 'A4', orientation: 'landscape', mode: 'fit' }));`);
+  // The paper in millimetres as the print dialog orients it.
+  const PAPERS = { A4: [210, 297], A3: [297, 420], Letter: [215.9, 279.4] };
+
+  async function printToPdf(options) {
+    rmSync(pdf(), { force: true });
+    await app.session.execute(`localStorage.setItem('velmora-print-options', JSON.stringify(arguments[0]));`, [options]);
     await app.session.execute(`document.activeElement?.blur?.();`);
     await menuKeys('Control_L+p');
     await waitFor('the print dialog', () => app.session.execute(`return document.querySelector('[data-testid="print-dialog"]') ? true : null;`), { timeoutMs: 20000 });
     await click(app.session, '[data-testid="print-mode-actual"]');
-    const summary = await waitFor('the two sheets', async () => {
+    const summary = await waitFor('the sheets counted', async () => {
       const text = await app.session.execute(`return document.querySelector('[data-testid="print-summary"]')?.textContent ?? '';`);
-      return text.startsWith('2 sheets') ? text : null;
+      return text.endsWith('scale 1:1') ? text : null;
     });
-    assert.equal(summary, '2 sheets (2 × 1) · scale 1:1');
     await click(app.session, '[data-testid="print-print"]');
     await waitFor('the PDF written', () => {
       if (!existsSync(pdf())) return null;
       const size = statSync(pdf()).size;
       return size > 1000 && readFileSync(pdf()).subarray(-1024).toString('latin1').includes('%%EOF') ? true : null;
     }, { timeoutMs: 60000 });
-    const info = (await run('pdfinfo', [pdf()])).toString();
-    assert.match(info, /Pages:\s+2\b/, info);
-    // A4 landscape in points.
-    assert.match(info, /Page size:\s+84[12](\.\d+)? x 595(\.\d+)? pts/, info);
-    // 10 pixels per millimetre.
-    await run('pdftoppm', ['-r', '254', '-gray', pdf(), join(dir, 'sheet')]);
-    const pages = readdirSync(dir).filter((name) => name.startsWith('sheet') && name.endsWith('.pgm')).sort();
-    assert.equal(pages.length, 2);
-    for (const name of pages) {
-      const picture = readPgm(join(dir, name));
-      const dark = picture.pixels.reduce((n, v) => n + (v < 128 ? 1 : 0), 0);
-      assert.ok(dark > 5000, `${name} has content (${dark} dark pixels)`);
-      // The footer lies under the frame, from 190 mm down: there the scale bar is the longest
-      // dark line, 100 mm at actual size.
-      const bar = longestDarkRun(picture, 1905, 1960) / 10;
-      assert.ok(Math.abs(bar - 100) <= 1, `${name}: the scale bar measures ${bar} mm`);
-      rmSync(join(dir, name));
-    }
     await keys(app.session, press(ESCAPE));
+    await waitFor('the print dialog closed', () => app.session.execute(`return document.querySelector('[data-testid="print-dialog"]') ? null : true;`));
+    return { summary, sheets: Number(/^(\d+) sheet/.exec(summary)?.[1]) };
+  }
+
+  // Each case prints the four straight pieces (about 400 mm) at actual size: one page per sheet,
+  // numbered from 1 like the preview, and a 100 mm scale bar that measures 100 mm on the paper.
+  for (const [paper, orientation] of [['A4', 'landscape'], ['A4', 'portrait'], ['A3', 'landscape'], ['Letter', 'portrait']]) {
+    it(`prints the plan at actual size on ${paper} ${orientation}: one page per sheet, numbered, at true scale`, async () => {
+      const { summary, sheets } = await printToPdf({ paper, orientation, mode: 'fit', coordinateUnit: 'mm' });
+      assert.ok(sheets >= 1, summary);
+      const [short, long] = PAPERS[paper];
+      const [width, height] = orientation === 'landscape' ? [long, short] : [short, long];
+      const info = (await run('pdfinfo', [pdf()])).toString();
+      assert.match(info, new RegExp(`Pages:\\s+${sheets}\\b`), `${summary}\n${info}`);
+      const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
+      assert.ok(size && Math.abs(Number(size[1]) - (width * 72) / 25.4) < 2 && Math.abs(Number(size[2]) - (height * 72) / 25.4) < 2, info);
+      if (sheets > 1) {
+        const text = (await run('pdftotext', [pdf(), '-'])).toString();
+        const numbers = [...text.matchAll(/Sheet [A-Z]\d+ \((\d+)\/(\d+)\)/g)].map((m) => `${m[1]}/${m[2]}`);
+        assert.deepEqual(numbers, Array.from({ length: sheets }, (_, i) => `${i + 1}/${sheets}`), text);
+      }
+      for (const name of readdirSync(dir).filter((n) => n.startsWith('sheet'))) rmSync(join(dir, name));
+      // 10 pixels per millimetre.
+      await run('pdftoppm', ['-r', '254', '-gray', pdf(), join(dir, 'sheet')]);
+      const pages = readdirSync(dir).filter((name) => name.startsWith('sheet') && name.endsWith('.pgm')).sort();
+      assert.equal(pages.length, sheets);
+      for (const name of pages) {
+        const picture = readPgm(join(dir, name));
+        const dark = picture.pixels.reduce((n, v) => n + (v < 128 ? 1 : 0), 0);
+        assert.ok(dark > 5000, `${name} has content (${dark} dark pixels)`);
+        // The scale bar's base line lies 2.2 mm under the frame, the frame ending 9 mm of footer
+        // above the usable area's foot: the longest dark line there, 100 mm at actual size.
+        // Its ticks, every 10 mm, hang below it: the first and the last stand 100 mm apart.
+        const barRow = height - 11 - 9 + 2.2;
+        const line = longestDarkLine(picture, Math.round((barRow - 1.5) * 10), Math.round((barRow + 1.5) * 10));
+        assert.ok(Math.abs(line.length / 10 - 100) <= 1, `${name}: the scale bar is about 100 mm long (${line.length / 10} mm)`);
+        const ticks = strokeCentres(picture, Math.round((barRow + 0.6) * 10), Math.round((barRow + 1.3) * 10), line.from - 10, line.from + line.length + 10);
+        assert.equal(ticks.length, 11, `${name}: ticks at ${ticks.join(', ')}`);
+        const measured = (ticks[10] - ticks[0]) / 10;
+        assert.ok(Math.abs(measured - 100) <= 0.1, `${name}: 100 mm on the plan measure ${measured.toFixed(2)} mm on the paper`);
+        rmSync(join(dir, name));
+      }
+    });
+  }
+
+  it('takes the layer links by a click and keeps every option inside its column', async () => {
+    await app.session.execute(`localStorage.setItem('velmora-print-options', JSON.stringify({ paper: 'A4', orientation: 'landscape', mode: 'fit', cols: 3, rows: 1 }));`);
+    await app.session.execute(`document.activeElement?.blur?.();`);
+    await menuKeys('Control_L+p');
+    await waitFor('the print dialog', () => app.session.execute(`return document.querySelector('[data-testid="print-dialog"]') ? true : null;`), { timeoutMs: 20000 });
+    const layers = () => app.session.execute(`return [...document.querySelectorAll('[data-testid^="print-layer-"]')].map((b) => b.checked);`);
+    await click(app.session, '.print-links .print-link:last-child');
+    await waitFor('every layer off', async () => ((await layers()).every((on) => !on) ? true : null));
+    await click(app.session, '.print-links .print-link:first-child');
+    await waitFor('every layer on', async () => ((await layers()).every((on) => on) ? true : null));
+    const outside = await app.session.execute(`
+      const column = document.querySelector('.print-options').getBoundingClientRect();
+      return [...document.querySelectorAll('.print-options select, .print-options button')]
+        .filter((e) => { const b = e.getBoundingClientRect(); return b.left < column.left - 0.5 || b.right > column.right + 0.5; })
+        .map((e) => e.dataset.testid || e.textContent);`);
+    assert.deepEqual(outside, []);
+    await keys(app.session, press(ESCAPE));
+    await waitFor('the print dialog closed', () => app.session.execute(`return document.querySelector('[data-testid="print-dialog"]') ? null : true;`));
   });
 
   it('saves a problem report as a zip archive with the project, the log and the capture', async () => {
-    await click(app.session, '[data-testid="feedback-button"]');
+    await click(app.session, '[data-testid="open-feedback"]');
     await waitFor('the feedback dialog', () => app.session.execute(`return document.querySelector('[data-testid="feedback-name"]') ? true : null;`), { timeoutMs: 20000 });
     await typeInto(app.session, '[data-testid="feedback-name"]', 'Tester');
     await typeInto(app.session, '[data-testid="feedback-email"]', 'tester@example.invalid');

@@ -9,8 +9,8 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
-import { click } from './input.mjs';
-import { appForSuite, eventsOf, listenInPage, valueOf } from './page.mjs';
+import { click, KEY, keys, press } from './input.mjs';
+import { appForSuite, appReady, eventsOf, listenInPage, valueOf } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const fixture = process.env.VELMORA_VOICE_FIXTURE;
@@ -85,7 +85,9 @@ describe('voice commands from the toolbar', { timeout: 180000 }, () => {
 
     assert.equal(await textOf('.voice-recognized-text'), '“vitesse soixante pour la BR 50”');
     assert.equal(await textOf('[data-testid="voice-command-sentence"]'), `Speed 60 for ${name}`);
-    await click(app.session, '[data-testid="voice-validate"]');
+    // Validate has the focus while it counts down: Enter confirms.
+    await until('Validate focused', `const b = document.activeElement; return b && b.dataset.testid === 'voice-validate' && / \\(\\d s\\)$/.test(b.textContent) ? true : null;`);
+    await keys(app.session, press(KEY.enter));
 
     const driven = await waitFor('the locomotive given its speed', async () => {
       const locomotive = await value('get_locomotive', { id });
@@ -108,5 +110,24 @@ describe('voice commands from the toolbar', { timeout: 180000 }, () => {
       [['Info', 'voice.command', `Speed of ${name} set to 60`]],
     );
     await gone('[data-testid="voice-dialog"]');
+  });
+
+  // The page as users meet it: the web view's own recognition, which this engine lacks.
+  it('says at once that this computer cannot listen when the engine has no recogniser, and logs it', async () => {
+    await app.session.execute(`localStorage.setItem('velmora-automation-engine-recognition', 'true');`);
+    try {
+      await app.session.request('POST', '/refresh', {});
+      await appReady(app.session);
+      assert.equal(await app.session.execute(`return window.__velmoraVoice === undefined;`), true, 'no scripted recogniser');
+      await click(app.session, '[data-testid="voice-button"]');
+      assert.equal(await textOf('[data-testid="voice-not-supported"]'), 'Speech recognition API is not supported on this computer.');
+      assert.equal(await textOf('[data-testid="voice-dialog"] .vld__title'), 'Voice Command');
+      assert.equal(await app.session.execute(`return document.querySelector('.voice-instructions, [data-testid="voice-validate"]') === null;`), true, 'nothing pretends to listen');
+      await until('the entry in the log panel', `return [...document.querySelectorAll('[data-testid="log-row"]')].some((r) => r.textContent.includes('Speech recognition API is not supported on this computer.')) || null;`);
+      await click(app.session, '[data-testid="voice-close"]');
+      await gone('[data-testid="voice-dialog"]');
+    } finally {
+      await app.session.execute(`localStorage.removeItem('velmora-automation-engine-recognition');`);
+    }
   });
 });

@@ -92,6 +92,38 @@ TEST(AtomicFile, TheUsersOwnTmpFilesAreLeftAloneBySavesThatWorkAndThatFail) {
     EXPECT_EQ(names_in(temp.path()), (std::vector<std::string>{"layout.vlm", "layout.vlm.tmp", "target", "target.tmp"}));
 }
 
+TEST(AtomicFile, ASaveRemovesTheLeftoversOfKilledSavesOfItsFileAndNothingElse) {
+    fixtures::TempDir temp;
+    const auto target = temp / "layout.vlm";
+    const std::vector<std::string> leftovers{".layout.vlm.a1B2c3.tmp", ".layout.vlm.ZZZZZZ.tmp"};
+    // Named nearly as a temporary, or a temporary of another file: kept.
+    const std::vector<std::string> kept{
+        ".layout.vlm.a1B2c.tmp",   ".layout.vlm.a1B2c34.tmp", ".layout.vlm.a1-2c3.tmp", "layout.vlm.a1B2c3.tmp",
+        ".layout.vlm.a1B2c3.tmp~", ".other.vlm.a1B2c3.tmp",   ".layout.vl.a1B2c3.tmp",  ".layout.vlm.a1B2c3.TMP",
+    };
+    for (const auto& name : leftovers) fixtures::write_text_file(temp / name, "half a project");
+    for (const auto& name : kept) fixtures::write_text_file(temp / name, "someone else's");
+    fs::create_directory(temp / ".layout.vlm.dir000.tmp");
+    fs::create_directory(temp / "sub");
+    fixtures::write_text_file(temp / "sub" / ".layout.vlm.a1B2c3.tmp", "beside another file of the same name");
+
+    ASSERT_TRUE(write_file_atomically(target, "saved"));
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {".layout.vlm.dir000.tmp", "layout.vlm", "sub"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(temp.path()), expected);
+    EXPECT_TRUE(fs::exists(temp / "sub" / ".layout.vlm.a1B2c3.tmp"));
+}
+
+TEST(AtomicFile, TheLeftoversOfALongNameAreFoundUnderItsShortenedName) {
+    fixtures::TempDir temp;
+    const std::string name(255, 'n');
+    const std::string leftover = "." + std::string(255 - 12, 'n') + ".q9W8e7.tmp";
+    fixtures::write_text_file(temp / leftover, "half");
+    remove_leftover_temporaries(temp / name);
+    EXPECT_TRUE(names_in(temp.path()).empty());
+}
+
 TEST(AtomicFile, ALongFileNameStillGetsATemporary) {
     fixtures::TempDir temp;
     const auto target = temp / std::string(255, 'n');

@@ -162,6 +162,17 @@ TEST_F(Loading, MigrationOnTheValueTree) {
     EXPECT_EQ(locos["7"], "not an entry");
 }
 
+TEST_F(Loading, OpeningAProjectRemovesWhatAKilledSaveLeftBesideIt) {
+    std::ifstream in(fixture("version_1_0.vlm"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const fs::path path = write_temp("attic.vlm", text);
+    write_temp(".attic.vlm.Xy12Ab.tmp", text.substr(0, text.size() / 2));
+    write_temp(".other.vlm.Xy12Ab.tmp", "another file's");
+    ASSERT_TRUE(project_from_json(path));
+    EXPECT_FALSE(fs::exists(dir / ".attic.vlm.Xy12Ab.tmp"));
+    EXPECT_TRUE(fs::exists(dir / ".other.vlm.Xy12Ab.tmp"));
+}
+
 TEST_F(Loading, VersionIsForcedAndMixedIsNormal) {
     Project p = load("version_1_0.vlm");
     EXPECT_EQ(p.metadata.version, "1.11");

@@ -18,6 +18,7 @@ import { ReliefLayers } from '../view/relief/ReliefLayers';
 import { ReliefProvider } from '../view/relief/ReliefProvider';
 import { TerrainLayer } from '../view/terrain/TerrainLayer';
 import { groundHeight, useWorkingTerrain } from '../view/terrain/workingTerrain';
+import { autoFitStep } from '../view/cameraFit';
 import { TrackCanvas, type CameraState, type LabelOptions } from '../view/TrackCanvas';
 import { InteractionHint } from '../view/selection/InteractionHint';
 import { TrackSuggestionBar } from '../view/suggestions/TrackSuggestionBar';
@@ -51,13 +52,19 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
   const stableToggle = useCallback((id: number) => toggle.current?.(id), []);
   const [restore, setRestore] = useState<{ version: number; state: CameraState | null }>({ version: 0, state: null });
 
+  // A project without a saved camera (an example, an older file) opens with its layout in sight:
+  // the view is fitted once its tracks are in the mirror, or not at all when it has none.
+  const [fitPending, setFitPending] = useState(false);
+  const [autoFits, setAutoFits] = useState(0);
   const readCamera = useCallback(() => {
     invoke<CameraState | null>('get_camera_state', {}).then(
       (state) => {
-        if (state && typeof state === 'object') {
+        const hasState = Boolean(state && typeof state === 'object');
+        if (state && hasState) {
           saved.current(state.is_3d !== false);
           setRestore((r) => ({ version: r.version + 1, state }));
         }
+        setFitPending(!hasState);
         setReady(true);
       },
       () => setReady(true),
@@ -74,6 +81,23 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
   const hidden = useEditState((s) => s.levelView.hidden);
 
   const tracks = useMemo(() => Object.values(tracksTable), [tracksTable]);
+  // The mirror holds the opened project once it was refetched (a new identity) and its tracks
+  // were replaced; until then it may still hold those of the project before.
+  const identity = useEditState((s) => s.projectIdentity);
+  const atLoad = useRef({ identity, tracksTable });
+  useEffect(() => {
+    if (fitPending) atLoad.current = { identity, tracksTable };
+    // Only the pending flag starts a wait; the mirror is read at that moment.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [fitPending]);
+  useEffect(() => {
+    if (!fitPending) return;
+    const filled = identity !== atLoad.current.identity && tracksTable !== atLoad.current.tracksTable;
+    const next = autoFitStep(tracks.length, filled);
+    if (next === 'wait') return;
+    setFitPending(false);
+    if (next === 'fit') setAutoFits((n) => n + 1);
+  }, [fitPending, tracks.length, identity, tracksTable]);
   const infra = useMemo(() => ({ definitions, paths, ports }) as ViewCatalogue, [definitions, paths, ports]);
   const view = useMemo(() => ({ levels: sortedLevels(levels), hidden }), [levels, hidden]);
   const visible = useMemo(
@@ -91,7 +115,8 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
   const shownTracks = useMemo(() => (visible ? tracks.filter((t) => visible.has(t.id)) : tracks), [tracks, visible]);
 
   return (
-    <div className="track-view-container">
+    // A press in the view before the fit: the user has taken the camera in hand.
+    <div className="track-view-container" onPointerDownCapture={() => setFitPending(false)}>
       {ready && canDraw() ? (
       <ReliefProvider grid={terrain} tracks={tracks} infra={infra}>
       <TrackCanvas
@@ -102,7 +127,7 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
         visibleTrackIds={visible}
         visibleLevelAltitudes={visibleLevelAltitudes}
         showLabels={labels}
-        fitVersion={fitVersion}
+        fitVersion={fitVersion + autoFits}
         restoreCameraVersion={restore.version}
         restoreCameraState={restore.state}
         onToggleTurnout={stableToggle}

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState, type MouseEvent as ReactMouse
 
 import { openBillOfMaterials, openFeedback, openPrintLayout } from '../dialogs/documentDialogs';
 import { LogPanel } from '../panels/log/LogPanel';
+import { useBaseboardOverlay } from './baseboardOverlay';
 import { panelHeight } from '../panels/log/logRules';
 import { invoke } from '../state/bridge';
 import { useEditState, useEditStore, useLifecycle } from '../state/edit/EditProvider';
@@ -91,10 +92,11 @@ export function MainView({ onToggleTurnout, onActionFailed }: MainViewProps) {
 
   useEffect(() => applyTheme(light), [light]);
 
-  const changeLabels = useCallback((next: LabelOptions) => {
+  const storeLabels = useCallback((next: LabelOptions) => {
     setLabels(next);
     saveLabelOptions(next);
   }, []);
+  const changeLabels = useBaseboardOverlay(labels, storeLabels);
 
   const toggle3D = (next: boolean) => {
     if (next === is3D) return;
@@ -138,7 +140,7 @@ export function MainView({ onToggleTurnout, onActionFailed }: MainViewProps) {
         onFeedback={() => openFeedback()}
       />
       <LayoutViewHost is3D={is3D} onSavedIs3D={setIs3D} light={light} labels={labels} fitVersion={fitVersion} onToggleTurnout={onToggleTurnout} issues={issues}>
-        <LevelPicker onAddLevel={() => void actions.addLevel()} />
+        <LevelPicker onAddLevel={() => void actions.addLevelAbove()} />
         <TrackPowerAlert execMode={execMode} onError={(failure) => failed.current('chrome.track_power_failed', failure)} />
       </LayoutViewHost>
       {logPanel.visible ? (

@@ -44,7 +44,7 @@ describe('adding a level', () => {
       levels: () => null,
       showLevel: (id) => shown.push(id),
     });
-    await actions.addLevel();
+    await actions.addLevelAbove();
     expect(created).toEqual([
       ['create_level', { name: 'Ground', altitude: 0 }],
       ['create_level', { name: 'Level 1', altitude: 100 }],

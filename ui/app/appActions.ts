@@ -57,7 +57,7 @@ export function createAppActions(deps: AppActionDeps) {
     cancelTravel: (trainId: number) => send('cancel_travel', 'cancel_travel', { trainId }),
     pauseTravel: (trainId: number) => send('pause_travel', 'pause_travel', { trainId }),
     resumeTravel: (trainId: number) => send('resume_travel', 'resume_travel', { trainId }),
-    async addLevel() {
+    async addLevelAbove() {
       const metadata = deps.metadata();
       const height = levelHeight(metadata?.scale, metadata?.unit);
       let created: number | null = null;

@@ -5,12 +5,13 @@ import { useTranslation } from 'react-i18next';
 import { Modal } from '../kit/Modal';
 import { app } from '../state/bridge';
 import { openInBrowser, type LinkFailure } from '../app/openLink';
-import { WEB_SITE } from './update/updateStore';
+import { useProgramSettings } from '../state/programSettings';
 
 export function AboutDialog({ open, onClose, onLinkFailure }: { open: boolean; onClose: () => void; onLinkFailure: (failure: LinkFailure) => void }) {
   const { t } = useTranslation();
   const [version, setVersion] = useState('...');
   const website = useRef<HTMLButtonElement>(null);
+  const site = useProgramSettings((s) => s.webSite);
   useEffect(() => {
     if (!open) return undefined;
     let mounted = true;
@@ -42,7 +43,7 @@ export function AboutDialog({ open, onClose, onLinkFailure }: { open: boolean; o
         <>
           <span className="about-copyright">{t('about.copyright')}</span>
           <span className="vld__spacer" />
-          <button ref={website} type="button" className="vli-btn vli-btn--primary" onClick={() => void openInBrowser(WEB_SITE, onLinkFailure)}>
+          <button ref={website} type="button" className="vli-btn vli-btn--primary" onClick={() => void openInBrowser(site, onLinkFailure)}>
             {t('about.website')}
           </button>
         </>

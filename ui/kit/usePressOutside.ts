@@ -15,3 +15,19 @@ export function usePressOutside(open: boolean, inside: RefObject<HTMLElement | n
     return () => document.removeEventListener('mousedown', onPress);
   }, [open]);
 }
+
+/** Closes a drop-down on Escape, giving the focus back to its trigger. */
+export function useEscapeToClose(open: boolean, trigger: RefObject<HTMLElement | null>, onClose: () => void): void {
+  const close = useRef(onClose);
+  close.current = onClose;
+  useEffect(() => {
+    if (!open) return undefined;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      close.current();
+      trigger.current?.focus();
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
+  }, [open, trigger]);
+}

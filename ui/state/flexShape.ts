@@ -39,7 +39,7 @@ export interface RadiusValues {
   side?: FlexSide;
 }
 
-export interface FlexShapeState {
+export interface FlexShapeStore {
   trackId: number | null;
   radius: number | null;
   extent: number | null;
@@ -79,7 +79,7 @@ export function convertedExtent(extent: number | null, radius: number | null, to
   return to === 'length' ? (radius * extent * Math.PI) / 180 : (extent / radius) * (180 / Math.PI);
 }
 
-export const useFlexShapeStore = create<FlexShapeState>()((set, get) => ({
+export const useFlexShapeStore = create<FlexShapeStore>()((set, get) => ({
   trackId: null,
   radius: null,
   extent: null,

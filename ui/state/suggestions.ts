@@ -18,7 +18,7 @@ export interface ChosenSuggestion {
   ghostPortId: number;
 }
 
-export interface SuggestionAnchorState {
+export interface SuggestionStore {
   anchor: AnchorPort | null;
   lastDefId: number | null;
   candidates: Suggestion[];
@@ -60,7 +60,7 @@ export interface SuggestionAnchorState {
 const sameAnchor = (a: AnchorPort | null, b: AnchorPort | null) => a?.track === b?.track && a?.port === b?.port;
 const chosenOf = (s: Suggestion | undefined): ChosenSuggestion | null => (s ? { defId: s.defId, ghostPortId: s.ghostPortId } : null);
 
-export const useSuggestionStore = create<SuggestionAnchorState>()((set, get) => ({
+export const useSuggestionStore = create<SuggestionStore>()((set, get) => ({
   anchor: null,
   lastDefId: null,
   candidates: [],

@@ -1,7 +1,7 @@
 // The listening side of voice commands behind one small interface: the web view's own speech
 // recognition where the engine has one, nothing where it has not (WebKitGTK has none), and under
 // automation a recogniser that the end-to-end suite hands its sentences to.
-import { sendVoiceLog, type VoiceLogEntry } from './voiceLog';
+import type { VoiceLogEntry } from './voiceLog';
 
 export interface SpeechResult {
   transcript: string;
@@ -9,6 +9,8 @@ export interface SpeechResult {
 }
 
 export interface SpeechCapture {
+  /** False when the engine has no speech recognition: then nothing ever listens. */
+  readonly supported: boolean;
   start(): void;
   stop(): void;
   onResult: ((result: SpeechResult) => void) | null;
@@ -42,6 +44,7 @@ export interface AutomationVoice {
 }
 
 class BaseCapture implements SpeechCapture {
+  readonly supported: boolean = true;
   onResult: ((result: SpeechResult) => void) | null = null;
   onEnd: (() => void) | null = null;
   onError: ((code: string) => void) | null = null;
@@ -97,8 +100,25 @@ export class ScriptedCapture extends BaseCapture {
   }
 }
 
+/** Under automation a suite can ask for the engine's own recognition, to meet the page as users do. */
+export const ENGINE_RECOGNITION_KEY = 'velmora-automation-engine-recognition';
+
 function automated(): boolean {
-  return typeof navigator !== 'undefined' && navigator.webdriver === true;
+  if (typeof navigator === 'undefined' || navigator.webdriver !== true) return false;
+  try {
+    return globalThis.localStorage?.getItem(ENGINE_RECOGNITION_KEY) !== 'true';
+  } catch {
+    return true;
+  }
+}
+
+class UnsupportedCapture extends BaseCapture {
+  override readonly supported = false;
+}
+
+/** The log entry that says the engine cannot listen. */
+export function notSupportedEntry(now: Date = new Date()): VoiceLogEntry {
+  return { id: now.getTime(), timestamp: now.toLocaleTimeString(), severity: 'Error', key: 'voice.logs.not_supported', params: {}, source: 'Voice' };
 }
 
 function automationCapture(scope: SpeechWindow): SpeechCapture {
@@ -110,21 +130,17 @@ function automationCapture(scope: SpeechWindow): SpeechCapture {
 export interface CaptureOptions {
   language?: string;
   scope?: SpeechWindow;
-  log?: (entry: VoiceLogEntry) => void;
   automation?: boolean;
 }
 
 /**
- * The recogniser of the voice button. Without speech recognition in the engine it logs that once
- * and stays inert, so the dialog opens and waits until it is cancelled.
+ * The recogniser of the voice button. Without speech recognition in the engine it stays inert and
+ * says so: the controller logs it and tells the user when the microphone is clicked.
  */
 export function createSpeechCapture(options: CaptureOptions = {}): SpeechCapture {
   const scope = options.scope ?? (globalThis as SpeechWindow);
   if (options.automation ?? automated()) return automationCapture(scope);
   const Recognition = scope.SpeechRecognition ?? scope.webkitSpeechRecognition;
   if (Recognition) return new EngineCapture(Recognition, options.language ?? 'fr-FR');
-  const now = new Date();
-  const entry: VoiceLogEntry = { id: now.getTime(), timestamp: now.toLocaleTimeString(), severity: 'Error', key: 'voice.logs.not_supported', params: {}, source: 'Voice' };
-  (options.log ?? ((e: VoiceLogEntry) => sendVoiceLog(e)))(entry);
-  return new BaseCapture();
+  return new UnsupportedCapture();
 }

@@ -21,6 +21,8 @@ export interface ResolvedVoiceCommand {
 }
 
 export const MODEL_MISSING = 'voice.error.model_missing';
+/** The error of a click when the engine cannot listen: nothing is heard, so nothing is pretended. */
+export const NOT_SUPPORTED = 'voice.logs.not_supported';
 
 const NUMBER_WORDS: [string, string][] = [
   ['zéro', '0'],

@@ -162,11 +162,25 @@ describe('the voice button', () => {
 describe('the recogniser', () => {
   afterEach(() => vi.restoreAllMocks());
 
-  it('without speech recognition logs once that it is not supported and stays inert', () => {
-    const logged: VoiceLogEntry[] = [];
-    const capture = createSpeechCapture({ scope: {}, automation: false, log: (e) => logged.push(e) });
+  it('without speech recognition: a click logs that it is not supported and says so at once, without listening', async () => {
+    const capture = createSpeechCapture({ scope: {}, automation: false });
+    expect(capture.supported).toBe(false);
     expect(() => capture.start()).not.toThrow();
+    const logged: VoiceLogEntry[] = [];
+    const sent: string[] = [];
+    const controller = new VoiceController({
+      capture,
+      invoke: async <T,>(cmd: string) => (sent.push(cmd), true) as T,
+      mirror: () => initialMirror(),
+      t: (key) => key,
+      log: (entry) => logged.push(entry),
+    });
+    await controller.click();
+    expect(controller.snapshot()).toEqual({ status: 'ready', transcription: '', command: { action: 'UNKNOWN', originalText: '', error: 'voice.logs.not_supported' } });
     expect(logged.map((e) => [e.severity, e.key, e.source, e.message])).toEqual([['Error', 'voice.logs.not_supported', 'Voice', undefined]]);
+    expect(sent).toEqual([]);
+    controller.cancel();
+    expect(controller.snapshot().status).toBe('OFF');
   });
 
   it('takes the prefixed engine, listens for one French sentence and hands on the last result', () => {

@@ -2,9 +2,10 @@
 // a time. A plain object, so that the component only draws it and the tests drive it directly.
 import { errorText, type Translate } from './errors';
 import type { ProjectMirror } from './mirror';
-import type { SpeechCapture } from './voiceCapture';
+import { notSupportedEntry, type SpeechCapture } from './voiceCapture';
 import {
   MODEL_MISSING,
+  NOT_SUPPORTED,
   canConfirm,
   executionPlan,
   parseVoiceCommand,
@@ -64,6 +65,11 @@ export class VoiceController {
       this.deps.capture.stop();
       this.run += 1;
       this.set({ status: 'OFF' });
+      return;
+    }
+    if (!this.deps.capture.supported) {
+      this.deps.log(notSupportedEntry());
+      this.set({ status: 'ready', transcription: '', command: { action: 'UNKNOWN', originalText: '', error: NOT_SUPPORTED } });
       return;
     }
     if (await this.prepare()) {

@@ -6,7 +6,7 @@ import { useEffect, useMemo } from 'react';
 
 import { useEditState } from '../state/edit/EditProvider';
 import { useMirror } from '../state/mirror';
-import { useBaseboardEdit } from './baseboard/baseboardEditStore';
+import { useBaseboardEditStore } from './baseboard/baseboardEditStore';
 import type { Baseboard } from './baseboard/baseboardGeometry';
 import { groundMask, type GroundMaskState } from './ground';
 import { gridLinesMaterial, type GridLineStyle } from './gridLines';
@@ -26,7 +26,7 @@ const colours = (light: boolean) => ({
 
 function useGroundMask(lowered: boolean, light: boolean): GroundMaskState | null {
   const saved = useMirror((m) => m.baseboard) as unknown as Baseboard | null | undefined;
-  const preview = useBaseboardEdit((s) => s.preview);
+  const preview = useBaseboardEditStore((s) => s.preview);
   const terrain = useMirror((m) => m.scenery.terrain) as unknown as MirroredTerrain | null | undefined;
   const sceneryShown = useEditState((s) => s.isSceneryShown);
   const board = preview ?? saved ?? null;

@@ -19,7 +19,9 @@ import { useEditState } from '../state/edit/EditProvider';
 import { invoke } from '../state/bridge';
 import { cameraRestoreStep, VIEW_CAMERA_NAMES } from './cameraRestore';
 import { easeInOutCubic, FIT_SECONDS, interpolateZoom, perspectiveFit, planFit } from './cameraFit';
-import type { PlacedTrack, ViewCatalogue } from './geometry';
+import { followShift, laidTracks, outsideView } from './cameraFollow';
+import { dragZoomSpeed, wheelZoomSpeed } from './cameraZoom';
+import { portPose, toWorld, type PlacedTrack, type ViewCatalogue } from './geometry';
 import { groundState } from './ground';
 import { Ground } from './GroundPlane';
 import { LoadOverlay } from './LoadOverlay';
@@ -72,12 +74,20 @@ export function TrackCanvas(props: TrackCanvasProps) {
     container.current?.focus();
     const element = container.current;
     if (!element) return undefined;
-    // The wheel zooms one way, and the other way while Ctrl is held.
+    // The wheel zooms one way, and the other way while Ctrl is held, by a step of its own; a
+    // press starts a drag, whose zoom takes the drag's small steps.
     const onWheel = (event: WheelEvent) => {
-      if (controls.current) controls.current.zoomSpeed = event.ctrlKey ? 0.5 : -0.5;
+      if (controls.current) controls.current.zoomSpeed = wheelZoomSpeed(event.ctrlKey);
+    };
+    const onPress = () => {
+      if (controls.current) controls.current.zoomSpeed = dragZoomSpeed();
     };
     element.addEventListener('wheel', onWheel, { capture: true, passive: true });
-    return () => element.removeEventListener('wheel', onWheel, { capture: true });
+    element.addEventListener('pointerdown', onPress, { capture: true, passive: true });
+    return () => {
+      element.removeEventListener('wheel', onWheel, { capture: true });
+      element.removeEventListener('pointerdown', onPress, { capture: true });
+    };
   }, []);
 
   return (
@@ -219,7 +229,8 @@ function Scene({
     invalidate();
   }, [restoreCameraVersion, restoreCameraState, camera, is3D, controls, invalidate]);
 
-  useCameraFit(fitVersion, fitGroup, controls, is3D);
+  useCameraFit(fitVersion, fitGroup, controls, is3D, restoreCameraVersion);
+  useFollowLaidTracks(tracks, infra, controls);
 
   const saveCamera = () => {
     const target = controls.current?.target ?? new Vector3();
@@ -252,7 +263,7 @@ function Scene({
           target={[1.5, 0, 0]}
           maxPolarAngle={Math.PI / 2}
           screenSpacePanning={false}
-          zoomSpeed={-0.5}
+          zoomSpeed={dragZoomSpeed()}
           onEnd={saveCamera}
         />
       ) : (
@@ -267,7 +278,7 @@ function Scene({
           target={[0, 0, 0]}
           minZoom={5}
           maxZoom={1000}
-          zoomSpeed={-0.5}
+          zoomSpeed={dragZoomSpeed()}
           onEnd={saveCamera}
         />
       )}
@@ -323,15 +334,59 @@ function collectPoints(root: Object3D): Vector3[] {
   return points;
 }
 
+/** A piece laid out of sight brings the view, moved along the ground, to centre on it. */
+function useFollowLaidTracks(tracks: PlacedTrack[], infra: ViewCatalogue, controls: React.MutableRefObject<OrbitControlsImpl | null>) {
+  const { camera, invalidate } = useThree();
+  const known = useRef<Set<number> | null>(null);
+  useEffect(() => {
+    const ids = tracks.map((t) => t.id);
+    const laid = laidTracks(known.current, ids);
+    known.current = new Set(ids);
+    const orbit = controls.current;
+    if (laid.length === 0 || !orbit) return;
+    const byId = new Map(tracks.map((t) => [t.id, t]));
+    const ends: Vector3[] = [];
+    for (const id of laid) {
+      const track = byId.get(id);
+      const ports = track ? (infra.definitions?.[String(track.definition)] as { ports?: number[] } | undefined)?.ports ?? [] : [];
+      for (const port of ports) {
+        const pose = track ? portPose(track, port, infra) : null;
+        if (track && pose) ends.push(toWorld(track, pose.position));
+      }
+    }
+    camera.updateMatrixWorld();
+    const away = ends.filter((p) => outsideView(p.clone().project(camera)));
+    const last = away[away.length - 1];
+    if (!last) return;
+    const shift = followShift(last, orbit.target);
+    camera.position.x += shift.x;
+    camera.position.y += shift.y;
+    orbit.target.x += shift.x;
+    orbit.target.y += shift.y;
+    orbit.update();
+    invalidate();
+  }, [tracks, infra, controls, camera, invalidate]);
+}
+
+const FIT_RETRIES = 30;
+const FIT_RETRY_MS = 100;
+
 /** Each new fit request moves the camera over 0.6 s to frame everything in the fit group. */
 function useCameraFit(
   fitVersion: number,
   fitGroup: React.RefObject<Group | null>,
   controls: React.MutableRefObject<OrbitControlsImpl | null>,
   is3D: boolean,
+  restoreVersion: number,
 ) {
   const { camera, size, invalidate } = useThree();
   const handled = useRef(0);
+  // A saved camera applied after a fit was asked for wins over it.
+  const restores = useRef(0);
+  useEffect(() => {
+    restores.current += 1;
+    animation.current = null;
+  }, [restoreVersion]);
   const animation = useRef<{
     elapsed: number;
     from: { position: Vector3; target: Vector3; zoom: number };
@@ -342,25 +397,44 @@ function useCameraFit(
   useEffect(() => {
     if (fitVersion === 0 || fitVersion === handled.current || !fitGroup.current || !controls.current) return;
     handled.current = fitVersion;
-    const points = collectPoints(fitGroup.current);
-    const zoomNow = (camera as { zoom?: number }).zoom ?? 1;
-    let to: { position: Vector3; target: Vector3; zoom: number } | null = null;
-    if (is3D && camera instanceof ThreePerspective) {
-      const fit = perspectiveFit(points, camera);
-      if (fit) to = { position: fit.position, target: fit.target, zoom: zoomNow };
-    } else {
-      const fit = planFit(points, size);
-      if (fit) to = { position: new Vector3(...fit.position), target: new Vector3(...fit.target), zoom: fit.zoom };
-    }
-    if (!to) return;
-    const from = { position: camera.position.clone(), target: controls.current.target.clone(), zoom: zoomNow };
-    animation.current = { elapsed: window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ? FIT_SECONDS : 0, from, to, camera };
-    invalidate();
     const stop = () => {
       animation.current = null;
     };
-    controls.current.addEventListener('start', stop);
-    return () => controls.current?.removeEventListener('start', stop);
+    const ticket = restores.current;
+    const start = (): boolean => {
+      if (restores.current !== ticket) return true;
+      const orbit = controls.current;
+      if (!fitGroup.current || !orbit) return false;
+      const points = collectPoints(fitGroup.current);
+      const zoomNow = (camera as { zoom?: number }).zoom ?? 1;
+      let to: { position: Vector3; target: Vector3; zoom: number } | null = null;
+      if (is3D && camera instanceof ThreePerspective) {
+        const fit = perspectiveFit(points, camera);
+        if (fit) to = { position: fit.position, target: fit.target, zoom: zoomNow };
+      } else {
+        const fit = planFit(points, size);
+        if (fit) to = { position: new Vector3(...fit.position), target: new Vector3(...fit.target), zoom: fit.zoom };
+      }
+      if (!to) return false;
+      const from = { position: camera.position.clone(), target: orbit.target.clone(), zoom: zoomNow };
+      animation.current = { elapsed: window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ? FIT_SECONDS : 0, from, to, camera };
+      orbit.addEventListener('start', stop);
+      invalidate();
+      done = true;
+      return true;
+    };
+    let done = false;
+    // Tracks that have just come may not be drawn yet: the fit waits a little for them.
+    let tries = 0;
+    const timer = start() ? null : setInterval(() => {
+      if (start() || ++tries >= FIT_RETRIES) clearInterval(timer ?? undefined);
+    }, FIT_RETRY_MS);
+    return () => {
+      if (timer) clearInterval(timer);
+      // Cut short while it waited (the view resized): the next run waits again.
+      if (!done && tries < FIT_RETRIES) handled.current = 0;
+      controls.current?.removeEventListener('start', stop);
+    };
   }, [fitVersion, fitGroup, controls, camera, size, is3D, invalidate]);
 
   useFrame((_, delta) => {

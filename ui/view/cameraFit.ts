@@ -78,3 +78,13 @@ export function interpolateZoom(from: number, to: number, t: number): number {
 }
 
 export const FIT_SECONDS = 0.6;
+
+/**
+ * A project opened without a saved camera is fitted once the mirror holds its tracks (until then
+ * it may still hold those of the project before); with none, nothing is fitted, so that a later
+ * first track does not move the view.
+ */
+export function autoFitStep(trackCount: number, mirrorFilled: boolean): 'fit' | 'wait' | 'none' {
+  if (!mirrorFilled) return 'wait';
+  return trackCount > 0 ? 'fit' : 'none';
+}

@@ -1,7 +1,7 @@
 import { PerspectiveCamera, Vector3 } from 'three';
 import { describe, expect, it } from 'vitest';
 
-import { easeInOutCubic, interpolateZoom, perspectiveFit, planFit } from './cameraFit';
+import { autoFitStep, easeInOutCubic, interpolateZoom, perspectiveFit, planFit } from './cameraFit';
 import { groundMask, groundState } from './ground';
 import { shadowSetup, trackBounds } from './shadowFrustum';
 
@@ -76,6 +76,14 @@ describe('shadows', () => {
 });
 
 describe('camera fit', () => {
+  it.each([
+    ['waits while the mirror may hold the tracks of the project before', 18, false, 'wait'],
+    ['fits once the mirror holds the tracks of the project opened', 18, true, 'fit'],
+    ['fits nothing in a project without tracks', 0, true, 'none'],
+  ])('of a project without a saved camera %s', (_, count, filled, step) => {
+    expect(autoFitStep(count as number, filled as boolean)).toBe(step);
+  });
+
   it('frames the plan at 90 % and does nothing on an empty or flat box', () => {
     const fit = planFit([new Vector3(-2, -1, 0), new Vector3(2, 1, 0)], { width: 800, height: 600 });
     expect(fit).toEqual({ position: [0, 0, 20], target: [0, 0, 0], zoom: 180 });

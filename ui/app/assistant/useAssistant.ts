@@ -8,10 +8,10 @@ import { useStore } from 'zustand';
 import { invoke as bridgeInvoke } from '../../state/bridge';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { useMirror } from '../../state/mirror';
+import { useProgramSettings } from '../../state/programSettings';
 import type { Invoke } from '../../state/refetch';
-import { useBaseboardEdit } from '../../view/baseboard/baseboardEditStore';
+import { useBaseboardEditStore } from '../../view/baseboard/baseboardEditStore';
 import type { PlacedTrack, ViewCatalogue } from '../../view/geometry';
-import { WEB_SITE } from '../../dialogs/update/updateStore';
 import { openInBrowser } from '../openLink';
 import type { SidebarCategory } from '../sidebar/sidebarState';
 import { ANCHORS } from './anchors';
@@ -40,7 +40,8 @@ const metadataIdOf = (metadata: Record<string, unknown> | null) => {
 /** The facts of the window, kept as the same object while their JSON text is unchanged. */
 function useFacts(store: AssistantStore): AssistantFacts {
   const edit = useEditState((s) => s);
-  const drawingFrame = useBaseboardEdit((s) => s.drawing);
+  const drawingFrame = useBaseboardEditStore((s) => s.drawing);
+  const defaultStationHost = useProgramSettings((s) => s.defaultStationHost);
   const m = useMirror((s) => s);
   const progress = useStore(store, (s) => s.progress);
   const terrainEdits = useTerrainEdits(m.scenery.terrain);
@@ -66,6 +67,7 @@ function useFacts(store: AssistantStore): AssistantFacts {
     terrainEdits,
     travels: m.travels,
     hardware: m.hardware,
+    defaultStationHost,
     stationStatus: m.stationStatus,
     stored: progress,
   };
@@ -132,8 +134,10 @@ function updateProgress(store: AssistantStore, change: Partial<AssistantProgress
   writeProgress(s.progressFor.storage, progress);
 }
 
-export function useAssistant({ revealSection, settleMs = 400, invoke = bridgeInvoke, store = windowStore, site = WEB_SITE }: AssistantDeps) {
+export function useAssistant({ revealSection, settleMs = 400, invoke = bridgeInvoke, store = windowStore, site: givenSite }: AssistantDeps) {
   const { i18n } = useTranslation();
+  const programSite = useProgramSettings((s) => s.webSite);
+  const site = givenSite ?? programSite;
   const edit = useEditStore();
   const facts = useFacts(store);
   const state = useStore(store);

@@ -55,6 +55,11 @@ async function mount(view: LocomotiveView, mode: 'Edit' | 'Manual' = 'Manual') {
 const functionCalls = () => calls.filter(([cmd]) => cmd === 'set_locomotive_function').map(([, args]) => args);
 
 describe('locomotive card', () => {
+  it('writes its place on the track as every other length: a number, a space and the unit', async () => {
+    await mount(loco());
+    expect(document.querySelector('.loco-card__network')?.textContent).toContain('12 mm');
+  });
+
   it('sends the slider position as a speed, and 0 on a double click', async () => {
     const { setSpeed } = await mount(loco());
     const slider = screen.getByTestId('loco-speed-4') as HTMLInputElement;

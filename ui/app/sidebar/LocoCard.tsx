@@ -19,7 +19,7 @@ import { invoke } from '../../state/bridge';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { useMirror } from '../../state/mirror';
 import { leadLocomotiveId, trainOfLocomotive, trainSummary, type TrainLike } from '../../state/trainHelpers';
-import { lengthUnit, locomotiveDisplaySpeed, roadSpeedLabel, roadSpeedUnit, speedUnitLabel, formatRoadSpeed, type SpeedUnit } from '../../state/units';
+import { formatLengthWithUnit, lengthUnit, locomotiveDisplaySpeed, roadSpeedLabel, roadSpeedUnit, speedUnitLabel, formatRoadSpeed, type SpeedUnit } from '../../state/units';
 import type { Translate } from '../../state/errors';
 import { classes, useCardSelection } from './cards';
 import { bubbleLeft, pathLabel, shownStatus, sliderScale, sliderToSpeed, speedToSlider, type ShownStatus } from './locoCard';
@@ -301,7 +301,7 @@ function ExpandedBody({
   unit: SpeedUnit;
   metadata: { unit?: unknown; scale?: unknown; speed_unit?: unknown } | null;
 }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const tracks = useMirror((m) => m.infra.tracks.entities) as unknown as Record<string, { definition: number }>;
   const definitions = useMirror((m) => m.infra.definitions);
   const paths = useMirror((m) => m.infra.paths);
@@ -326,7 +326,7 @@ function ExpandedBody({
             </>
           ) : null}
           <dt>{t('common.network.pos')}</dt>
-          <dd>{Math.round(position.abscissa)}mm</dd>
+          <dd>{formatLengthWithUnit(position.abscissa, lengthUnit(metadata?.unit), i18n.language)}</dd>
         </dl>
       )}
       <div className="loco-card__speed-line">

@@ -1,11 +1,11 @@
 // The "Display" drop-down of the toolbar: overlays and labels of the layout view.
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 
 import { CheckIcon, ChevronDownIcon, EyeIcon } from '../../kit/icons';
 import { InfoTip } from '../../kit/InfoTip';
-import { usePressOutside } from '../../kit/usePressOutside';
+import { useEscapeToClose, usePressOutside } from '../../kit/usePressOutside';
 import type { LabelOptions } from '../../view/TrackCanvas';
 import { LABELS, labelCount, overlays, withAllLabels } from './displayMenu';
 
@@ -82,16 +82,7 @@ export function DisplayMenu({ options, onChange, hasBaseboard, hasTerrain, scene
   }, [open]);
 
   usePressOutside(open, [trigger, menu], () => setOpen(false));
-  useEffect(() => {
-    if (!open) return undefined;
-    const onKey = (event: globalThis.KeyboardEvent) => {
-      if (event.key !== 'Escape') return;
-      setOpen(false);
-      trigger.current?.focus();
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [open]);
+  useEscapeToClose(open, trigger, () => setOpen(false));
 
   const withScenery = sceneryShown !== undefined && onSceneryShown !== undefined;
   const layers = overlays(hasBaseboard, hasTerrain, withScenery);
@@ -139,12 +130,13 @@ export function DisplayMenu({ options, onChange, hasBaseboard, hasTerrain, scene
         type="button"
         className={count > 0 ? 'toggle-btn label-visibility-trigger active' : 'toggle-btn label-visibility-trigger'}
         data-testid="toggle-tags-dropdown"
+        title={t('overview.tags_menu.title')}
         aria-expanded={open}
         aria-haspopup="true"
         onClick={() => setOpen(!open)}
       >
         <EyeIcon size={14} />
-        <span>{t('overview.tags_menu.title')}</span>
+        <span className="header-label">{t('overview.tags_menu.title')}</span>
         <span className="label-count-badge">{count}</span>
         <ChevronDownIcon size={12} style={{ transform: open ? 'rotate(180deg)' : undefined }} />
       </button>

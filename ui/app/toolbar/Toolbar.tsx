@@ -110,9 +110,9 @@ export function Toolbar(props: ToolbarProps) {
           ]}
         />
         <VoiceCommandButton />
-        <button type="button" className="emergency-stop-btn" data-testid="emergency-stop" data-assist="emergency-stop" onClick={props.onEmergencyStop}>
+        <button type="button" className="emergency-stop-btn" title={t('safety.emergency_stop')} data-testid="emergency-stop" data-assist="emergency-stop" onClick={props.onEmergencyStop}>
           <AlertTriangleIcon size={16} color="currentColor" />
-          <span>{t('safety.emergency_stop')}</span>
+          <span className="header-label header-label--last">{t('safety.emergency_stop')}</span>
         </button>
         <div className="header-buttons">
           <IconButton label={t('overview.new_project_tt')} onClick={props.onNewProject}>
@@ -127,10 +127,10 @@ export function Toolbar(props: ToolbarProps) {
           <IconButton label={t('overview.project_settings_tt')} assist="project-settings" onClick={props.onProjectSettings}>
             <SettingsIcon size={16} />
           </IconButton>
-          <IconButton label={t('overview.bill_of_materials_tt')} testId="bill-of-materials-button" onClick={props.onBillOfMaterials}>
+          <IconButton label={t('overview.bill_of_materials_tt')} testId="open-bill-of-materials" onClick={props.onBillOfMaterials}>
             <ClipboardListIcon size={16} color="var(--text-secondary)" />
           </IconButton>
-          <IconButton label={t('overview.print_layout_tt')} testId="print-layout-button" onClick={props.onPrintLayout}>
+          <IconButton label={t('overview.print_layout_tt')} testId="open-print-layout" onClick={props.onPrintLayout}>
             <PrinterIcon size={16} color="var(--text-secondary)" />
           </IconButton>
           <IconButton label={themeLabel} onClick={props.onToggleTheme}>
@@ -139,10 +139,6 @@ export function Toolbar(props: ToolbarProps) {
         </div>
       </div>
       <div className="header-group header-group--right">
-        <button type="button" className="toggle-btn feedback-btn" title={t('overview.feedback_tt')} data-testid="feedback-button" onClick={props.onFeedback}>
-          <MessageHeartIcon size={16} color="currentColor" />
-          <span>{t('overview.feedback')}</span>
-        </button>
         <div className="view-toggle" role="group">
           <button type="button" className={props.is3D ? 'toggle-btn' : 'toggle-btn active'} aria-pressed={!props.is3D} data-testid="toggle-2d" onClick={() => props.onToggle3D(false)}>
             2D
@@ -162,6 +158,10 @@ export function Toolbar(props: ToolbarProps) {
           {...(props.sceneryShown !== undefined && props.onSceneryShown ? { sceneryShown: props.sceneryShown, onSceneryShown: props.onSceneryShown } : {})}
         />
       </div>
+      <button type="button" className="toggle-btn feedback-btn" title={t('overview.feedback_tt')} aria-label={t('overview.feedback')} data-testid="open-feedback" onClick={props.onFeedback}>
+        <MessageHeartIcon size={16} color="currentColor" />
+        <span className="header-label">{t('overview.feedback')}</span>
+      </button>
     </header>
   );
 }

@@ -51,6 +51,13 @@ const el = <T extends HTMLElement>(id: string) => document.querySelector(`[data-
 const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
 
 describe('the bill of materials dialog', () => {
+  it('gives the focus to Print once the list has come, so that Enter prints', async () => {
+    await renderWithTexts(<BomDialog onClose={() => {}} />);
+    await settle();
+    expect(document.activeElement).toBe(el('bom-print'));
+    expect(el('bom-print').title).toBe('');
+  });
+
   it('saves the CSV under the cleaned project name, with the cutting plan only while its box is on', async () => {
     await renderWithTexts(<BomDialog onClose={() => {}} />);
     await settle();
@@ -76,7 +83,9 @@ describe('the bill of materials dialog', () => {
     await settle();
     for (const key of ['tracks', 'locomotives', 'wagons']) await act(async () => el(`bom-category-${key}`).click());
     expect(el('bom-empty').textContent).toBe('Nothing to list for the selected categories.');
-    expect(['bom-copy', 'bom-export', 'bom-print'].map((id) => el<HTMLButtonElement>(id).disabled)).toEqual([true, true, true]);
+    expect(['bom-copy', 'bom-export', 'bom-print'].map((id) => [el<HTMLButtonElement>(id).disabled, el(id).title])).toEqual(
+      Array(3).fill([true, 'Nothing to list for the selected categories.']),
+    );
   });
 
   it('shows a failed computation in the status line, over an empty list', async () => {

@@ -78,6 +78,14 @@ export function BomDialog({ onClose }: { onClose: () => void }) {
   const planAvailable = filtered ? hasCuttingPlan(filtered) : false;
   const showPlan = cuttingPlanOn && planAvailable;
   const empty = !filtered || isEmptyBill(filtered);
+  const whyDisabled = filtered && empty ? t('bom.empty') : undefined;
+  // Print is disabled until the list has come: it takes the focus once, when it first can print.
+  const focusedPrint = useRef(false);
+  useEffect(() => {
+    if (empty || focusedPrint.current) return;
+    focusedPrint.current = true;
+    printButton.current?.focus();
+  }, [empty]);
   const fail = (key: string, failure: unknown, log: string) => {
     console.error(log, failure);
     if (mounted.current) setStatus({ kind: 'error', message: t(key, { error: errorText(failure, t as unknown as ErrorTranslate) }) });
@@ -143,13 +151,13 @@ export function BomDialog({ onClose }: { onClose: () => void }) {
             <span className={status?.kind === 'error' ? 'vld__status vld__status--error' : 'vld__status'} role="status" data-testid="bom-status">
               {status?.message ?? ''}
             </span>
-            <button type="button" className="vli-btn" disabled={empty} data-testid="bom-copy" onClick={() => void copy()}>
+            <button type="button" className="vli-btn" disabled={empty} title={whyDisabled} data-testid="bom-copy" onClick={() => void copy()}>
               {copied ? t('bom.copied') : t('bom.copy')}
             </button>
-            <button type="button" className="vli-btn" disabled={empty} data-testid="bom-export" onClick={() => void exportCsv()}>
+            <button type="button" className="vli-btn" disabled={empty} title={whyDisabled} data-testid="bom-export" onClick={() => void exportCsv()}>
               {t('bom.export_csv')}
             </button>
-            <button ref={printButton} type="button" className="vli-btn vli-btn--primary" disabled={empty} data-testid="bom-print" onClick={() => void print()}>
+            <button ref={printButton} type="button" className="vli-btn vli-btn--primary" disabled={empty} title={whyDisabled} data-testid="bom-print" onClick={() => void print()}>
               {t('bom.print')}
             </button>
           </>

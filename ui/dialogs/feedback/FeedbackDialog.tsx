@@ -10,6 +10,7 @@ import { Modal } from '../../kit/Modal';
 import { dialog, invoke } from '../../state/bridge';
 import { errorText, type Translate } from '../../state/errors';
 import { useMirror } from '../../state/mirror';
+import { useProgramSettings } from '../../state/programSettings';
 import '../documents.css';
 import {
   exportFileName,
@@ -19,7 +20,6 @@ import {
   projectAvailable,
   readContact,
   submitOutcome,
-  SUPPORT_EMAIL,
   writeContact,
   type FeedbackForm,
   type FeedbackKind,
@@ -58,6 +58,7 @@ function DoneView({ done, onClose }: { done: 'sent' | 'queued'; onClose: () => v
 export function FeedbackDialog({ screenshot, onClose }: { screenshot: string | null; onClose: () => void }) {
   const { t, i18n } = useTranslation();
   const tr = t as unknown as Translate;
+  const supportEmail = useProgramSettings((s) => s.supportEmail);
   const [initial] = useState(readContact);
   const [form, setForm] = useState<FeedbackForm>(() => ({
     kind: 'bug',
@@ -129,7 +130,7 @@ export function FeedbackDialog({ screenshot, onClose }: { screenshot: string | n
     setBusy(true);
     try {
       await invoke('export_feedback', { input: input(), path });
-      if (mounted.current) setStatus({ kind: 'info', text: t('feedback.exported', { email: SUPPORT_EMAIL }) });
+      if (mounted.current) setStatus({ kind: 'info', text: t('feedback.exported', { email: supportEmail }) });
     } catch (failure) {
       console.error('Failed to save the report:', failure);
       if (mounted.current) setStatus({ kind: 'error', text: t('feedback.export_error', { error: errorText(failure, tr) }) });

@@ -30,7 +30,6 @@ export interface FeedbackInput {
 export const CONTACT_KEY = 'velmora.feedback.contact';
 
 /** Where an exported report is to be mailed; the same address the archive's report.txt names. */
-export const SUPPORT_EMAIL = 'support@velmora.app';
 
 interface KeyValueStore {
   getItem(key: string): string | null;

@@ -14,7 +14,7 @@ import { formatLength, lengthUnit } from '../../state/units';
 import type { PlacedTrack, ViewCatalogue } from '../../view/geometry';
 import { formatLocale } from '../formatLocale';
 import { PrintPortal } from '../printRoot';
-import { bestOrientation, layoutSheets, scaleText, sheetHasContent } from './pagination';
+import { bestOrientation, layoutSheets, scaleText, sheetHasContent, skippedPlaces } from './pagination';
 import { buildPrintGeometry, printEndpoints, type Actuator, type BlockRecord, type Point, type SensorRecord, type SensorSegment } from './printGeometry';
 import { LAYERS, loadPrintOptions, MAX_SHEETS_PER_AXIS, orientedSheet, PAGE_MARGIN, pageSetup, PAPERS, savePrintOptions, type PrintOptions } from './printOptions';
 import { PrintSheet, type SheetTexts } from './PrintSheet';
@@ -147,6 +147,10 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
   };
 
   const sheet = orientedSheet(options.paper, options.orientation);
+  const margin = isMac() ? 0 : PAGE_MARGIN;
+  // The engine scales what it prints so that the document's width fills the printable width:
+  // each page is given exactly that area, so a millimetre of the sheet stays a millimetre.
+  const printable = { width: sheet.width - 2 * margin };
   const multi = (layout?.gridCount ?? 1) > 1;
   const count = layout?.tiles.length ?? 0;
   const otherOrientation = options.orientation === 'landscape' ? 'portrait' : 'landscape';
@@ -175,7 +179,7 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
             <span className={status ? 'vld__status vld__status--error' : 'vld__status'} role="status" data-testid="print-status">
               {status}
             </span>
-            <button ref={printButton} type="button" className="vli-btn vli-btn--primary" disabled={!layout || count === 0} data-testid="print-print" onClick={() => void print()}>
+            <button ref={printButton} type="button" className="vli-btn vli-btn--primary" disabled={!layout || count === 0} title={!layout ? t('print.empty') : count === 0 ? t('print.no_sheet') : undefined} data-testid="print-print" onClick={() => void print()}>
               {t('print.print')}
             </button>
           </>
@@ -343,6 +347,17 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
                       <PrintSheet geometry={geometry} ends={ends} layout={layout} tile={tile} index={i} options={options} texts={texts} />
                     </div>
                   ))}
+                  {skippedPlaces(layout).map((place) => (
+                    <div
+                      key={place.label}
+                      className="print-tile print-tile--skipped"
+                      data-testid="print-skipped"
+                      title={t('print.skipped_sheet')}
+                      style={{ gridColumn: place.col + 1, gridRow: place.row + 1, aspectRatio: `${layout.usable.width + 1} / ${layout.usable.height + 1}` }}
+                    >
+                      {place.label}
+                    </div>
+                  ))}
                 </div>
                 {multi && options.registrationMarks ? <div className="vli-hint">{t('print.assembly_hint')}</div> : null}
               </>
@@ -355,11 +370,11 @@ export function PrintDialog({ onClose }: { onClose: () => void }) {
         </div>
       </Modal>
       <PrintPortal>
-        <style>{`@media print { @page { size: ${sheet.width}mm ${sheet.height}mm; margin: ${isMac() ? 0 : PAGE_MARGIN}mm; } }`}</style>
-        <div className="print-pages">
+        <style>{`@media print { @page { size: ${sheet.width}mm ${sheet.height}mm; margin: ${margin}mm; } }`}</style>
+        <div className="print-pages" style={{ width: `${printable.width}mm` }}>
           {layout?.tiles.map((tile, i) => (
-            <div key={tile.label} className="print-page" style={{ breakAfter: i < layout.tiles.length - 1 ? 'page' : 'auto' }}>
-              <PrintSheet geometry={geometry} ends={ends} layout={layout} tile={tile} index={i + 1000} options={options} texts={texts} print mmFactor={isMac() ? 0.9375 : 1} />
+            <div key={tile.label} className="print-page" style={{ width: `${printable.width}mm`, breakAfter: i < layout.tiles.length - 1 ? 'page' : 'auto' }}>
+              <PrintSheet geometry={geometry} ends={ends} layout={layout} tile={tile} index={i} options={options} texts={texts} print mmFactor={isMac() ? 0.9375 : 1} />
             </div>
           ))}
         </div>

@@ -96,7 +96,8 @@ export function PrintSheet({ geometry, ends, layout, tile, index, options, texts
   const printed = new Set(layout.tiles.map((t) => `${t.col},${t.row}`));
   const neighbour = (col: number, row: number) => (printed.has(`${col},${row}`) ? layout.tiles.find((t) => t.col === col && t.row === row) : undefined);
   const tracks = geometry.tracks.filter((t) => near(win, t.bounds, NEAR * u));
-  const clipId = `sheet-clip-${index}`;
+  // The preview and the printed pages are in the same document: each needs its own clip.
+  const clipId = `sheet-clip-${print ? 'page' : 'preview'}-${index}`;
   const ov = layout.overlap;
 
   const strips: ReactNode[] = [];

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { bestOrientation, formatCoordinate, gridLabelStep, layoutSheets, scaleText, sheetHasContent, tileLabel, type Bounds, type SheetRequest } from './pagination';
+import { bestOrientation, formatCoordinate, gridLabelStep, layoutSheets, scaleText, sheetHasContent, skippedPlaces, tileLabel, type Bounds, type SheetRequest } from './pagination';
 import { buildPrintGeometry, printEndpoints, sensorAddressText } from './printGeometry';
 import { defaultPaper, loadPrintOptions, pageSetup, sanitizeOptions } from './printOptions';
 
@@ -57,6 +57,15 @@ describe('laying out the sheets', () => {
     ]);
     expect(layoutSheets({ ...three, skipEmpty: false }).tiles).toHaveLength(3);
     expect(layoutSheets(request({ hasContent: () => false })).tiles).toHaveLength(1);
+  });
+
+  it.each([
+    ['the middle sheet of a row', 3, 1, ['A1', 'C1'], ['B1']],
+    ['a whole row, which keeps its height in the preview', 2, 3, ['A1', 'B1', 'A3', 'B3'], ['A2', 'B2']],
+    ['nothing when every sheet is printed', 2, 2, ['A1', 'B1', 'A2', 'B2'], []],
+  ])('keeps the places of skipped sheets: %s', (_, cols, rows, printed, skipped) => {
+    const tiles = printed.map((label) => ({ col: label.charCodeAt(0) - 65, row: Number(label.slice(1)) - 1, label, window: { minX: 0, maxX: 1, minY: 0, maxY: 1 } }));
+    expect(skippedPlaces({ cols, rows, tiles }).map((p) => [p.label, p.col, p.row])).toEqual(skipped.map((l) => [l, l.charCodeAt(0) - 65, Number(l.slice(1)) - 1]));
   });
 
   it.each([

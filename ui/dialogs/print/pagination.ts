@@ -121,6 +121,16 @@ export function layoutSheets(request: SheetRequest): PrintLayout {
   return { sheet, usable, frame, footerHeight, overlap, scale, cols, rows, tiles: kept, gridCount: cols * rows };
 }
 
+/** The places of the grid whose sheet is skipped, left to right and top to bottom: gaps kept in the preview. */
+export function skippedPlaces(layout: Pick<PrintLayout, 'cols' | 'rows' | 'tiles'>): { col: number; row: number; label: string }[] {
+  const printed = new Set(layout.tiles.map((t) => `${t.col},${t.row}`));
+  const places: { col: number; row: number; label: string }[] = [];
+  for (let row = 0; row < layout.rows; row++) {
+    for (let col = 0; col < layout.cols; col++) if (!printed.has(`${col},${row}`)) places.push({ col, row, label: tileLabel(col, row) });
+  }
+  return places;
+}
+
 export interface ContentTrack {
   bounds: Bounds;
   paths: { x: number; y: number }[][];

@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { Modal } from '../../kit/Modal';
 import type { LinkFailure } from '../../app/openLink';
 import { openInBrowser } from '../../app/openLink';
+import { useProgramSettings } from '../../state/programSettings';
 import { announcedRelease, downloadPage, releaseDate, releaseNotes } from './updateStore';
 import { updateStore, useUpdates } from './useUpdates';
 
@@ -35,6 +36,7 @@ export function UpdateDialog({ onLinkFailure }: { onLinkFailure: (failure: LinkF
   const download = useRef<HTMLButtonElement>(null);
   const close = () => updateStore.getState().closeDialog();
   const language = i18n.language ?? 'en';
+  const site = useProgramSettings((s) => s.webSite);
   const closeButton = (
     <>
       <span className="vld__spacer" />
@@ -102,7 +104,7 @@ export function UpdateDialog({ onLinkFailure }: { onLinkFailure: (failure: LinkF
             className="vli-btn vli-btn--primary"
             data-testid="update-download"
             onClick={() => {
-              open(downloadPage(update, language));
+              open(downloadPage(update, language, site));
               close();
             }}
           >

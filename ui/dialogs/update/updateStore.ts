@@ -3,6 +3,7 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
 
 import { plainText } from '../../state/errors';
+import { BUILT_IN_SETTINGS } from '../../state/programSettings';
 import { readText, writeText } from '../../state/storage';
 
 export interface LatestRelease {
@@ -14,7 +15,7 @@ export interface LatestRelease {
 
 export type UpdateDialogState = 'closed' | 'checking' | 'available' | 'up_to_date' | 'error';
 
-export interface UpdateState {
+export interface UpdateStore {
   update: LatestRelease | null;
   currentVersion: string | null;
   dismissedVersion: string | null;
@@ -40,8 +41,8 @@ function releaseOf(value: unknown): LatestRelease | null {
   return typeof version === 'string' && version !== '' ? (value as LatestRelease) : null;
 }
 
-export function createUpdateStore({ invoke, read = readText, write = writeText }: UpdateDeps): StoreApi<UpdateState> {
-  return createStore<UpdateState>((set, get) => ({
+export function createUpdateStore({ invoke, read = readText, write = writeText }: UpdateDeps): StoreApi<UpdateStore> {
+  return createStore<UpdateStore>((set, get) => ({
     update: null,
     currentVersion: null,
     dismissedVersion: read(DISMISSED_KEY),
@@ -77,7 +78,7 @@ export function createUpdateStore({ invoke, read = readText, write = writeText }
 }
 
 /** The release the status bar announces: the newer one, unless the user skipped it. */
-export function announcedRelease(state: Pick<UpdateState, 'update' | 'dismissedVersion'>): LatestRelease | null {
+export function announcedRelease(state: Pick<UpdateStore, 'update' | 'dismissedVersion'>): LatestRelease | null {
   return state.update && state.update.version !== state.dismissedVersion ? state.update : null;
 }
 
@@ -111,8 +112,6 @@ export function schedulePeriodicChecks(check: () => void, timers: Timers = realT
   };
 }
 
-export const WEB_SITE = 'https://velmora.app';
-
 /** An address the remote reply gave, kept only when it is a plain http(s) address. */
 export function webAddress(text: unknown): string | null {
   if (typeof text !== 'string' || text.trim() === '') return null;
@@ -135,9 +134,9 @@ export function releaseNotes(release: LatestRelease, language: string): { title:
 }
 
 /** The download page in the interface's language, else in English, else the site's own page. */
-export function downloadPage(release: LatestRelease, language: string): string {
+export function downloadPage(release: LatestRelease, language: string, site: string = BUILT_IN_SETTINGS.webSite): string {
   const pages = release.download_page ?? {};
-  return webAddress(pages[languageOf(language)]) ?? webAddress(pages.en) ?? `${WEB_SITE}/download`;
+  return webAddress(pages[languageOf(language)]) ?? webAddress(pages.en) ?? `${site}/download`;
 }
 
 /** The release day at noon local time, written as the web view writes dates in that language. */

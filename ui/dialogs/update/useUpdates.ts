@@ -3,11 +3,11 @@ import { useEffect } from 'react';
 import { useStore } from 'zustand';
 
 import { invoke } from '../../state/bridge';
-import { createUpdateStore, schedulePeriodicChecks, type UpdateState } from './updateStore';
+import { createUpdateStore, schedulePeriodicChecks, type UpdateStore } from './updateStore';
 
 export const updateStore = createUpdateStore({ invoke: (cmd) => invoke(cmd) });
 
-export function useUpdates<T>(select: (state: UpdateState) => T): T {
+export function useUpdates<T>(select: (state: UpdateStore) => T): T {
   return useStore(updateStore, select);
 }
 

@@ -156,3 +156,31 @@ describe('the installation dialog', () => {
     ]);
   });
 });
+
+describe('the voice dialog on a computer that cannot listen', () => {
+  const unsupported: VoiceSnapshot = { status: 'ready', transcription: '', command: { action: 'UNKNOWN', originalText: '', error: 'voice.logs.not_supported' } };
+
+  it.each([
+    ['en', 'Voice Command', 'Speech recognition API is not supported on this computer.', 'Close'],
+    ['fr', 'Commande vocale', "L'API de reconnaissance vocale n'est pas supportée par cet ordinateur.", 'Fermer'],
+  ])('says so in %s, with no listening, no command and only a way out', async (language, title, message, close) => {
+    const onCancel = vi.fn();
+    await renderWithTexts(<VoiceDialog state={unsupported} onCancel={onCancel} onRetry={() => {}} onConfirm={() => {}} />, language);
+    expect(text('.vld__title')).toBe(title);
+    expect(text('[data-testid="voice-not-supported"]')).toBe(message);
+    expect(document.querySelector('.voice-instructions, .voice-command-sentence, [data-testid="voice-validate"], [data-testid="voice-retry"]')).toBeNull();
+    expect(document.activeElement).toBe(byTestId('voice-close'));
+    fireEvent.click(byTestId('voice-close')!);
+    expect(onCancel).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('the voice dialog focus', () => {
+  it('moves to Validate as soon as a heard command can be confirmed, so that Enter confirms it', async () => {
+    const listening: VoiceSnapshot = { status: 'recording', transcription: '', command: null };
+    const view = await renderWithTexts(<VoiceDialog state={listening} onCancel={() => {}} onRetry={() => {}} onConfirm={() => {}} />);
+    expect(byTestId('voice-validate')?.disabled).toBe(true);
+    view.rerender(<VoiceDialog state={ready} onCancel={() => {}} onRetry={() => {}} onConfirm={() => {}} />);
+    expect(document.activeElement).toBe(byTestId('voice-validate'));
+  });
+});

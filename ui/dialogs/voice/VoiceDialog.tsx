@@ -1,10 +1,10 @@
 // What the voice button heard and understood, with the countdown that carries it out unless the
 // user cancels. The missing model shows the installation instead.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { Modal } from '../../kit/Modal';
-import { canConfirm, commandSentence, MODEL_MISSING } from '../../state/voiceCommand';
+import { canConfirm, commandSentence, MODEL_MISSING, NOT_SUPPORTED } from '../../state/voiceCommand';
 import type { VoiceSnapshot } from '../../state/voiceController';
 import { MicIcon } from './MicIcon';
 import { VoiceMissingModelDialog } from './VoiceMissingModelDialog';
@@ -60,6 +60,70 @@ function Instructions() {
   );
 }
 
+/** The voice button's dialog frame: its microphone in the status's colour. */
+function VoiceModal({
+  status,
+  title,
+  tone,
+  onClose,
+  actions,
+  initialFocus,
+  children,
+}: {
+  status: VoiceSnapshot['status'];
+  title: string;
+  tone: 'warning' | 'neutral';
+  onClose: () => void;
+  actions: ReactNode;
+  initialFocus: RefObject<HTMLButtonElement | null>;
+  children?: ReactNode;
+}) {
+  const { t } = useTranslation();
+  return (
+    <Modal
+      open
+      onClose={onClose}
+      title={title}
+      tone={tone}
+      icon={
+        <span className={`voice-mic voice-mic--${status}`}>
+          <MicIcon size={18} />
+        </span>
+      }
+      size="md"
+      className="voice-dialog"
+      testId="voice-dialog"
+      actions={actions}
+      initialFocus={initialFocus}
+      closable
+      closeLabel={t('common.close')}
+    >
+      {children}
+    </Modal>
+  );
+}
+
+/** Nothing can listen on this computer: said at once, with nothing pretending to listen. */
+function NotSupportedDialog({ onClose }: { onClose: () => void }) {
+  const { t } = useTranslation();
+  const close = useRef<HTMLButtonElement>(null);
+  const actions = (
+    <>
+      <span className="vld__spacer" />
+      <button ref={close} type="button" className="vli-btn vli-btn--primary" data-testid="voice-close" onClick={onClose}>
+        {t('common.close')}
+      </button>
+    </>
+  );
+  return (
+    <VoiceModal status="OFF" title={t('voice.dialog.default_title')} tone="warning" onClose={onClose} actions={actions} initialFocus={close}>
+      <p className="voice-error-message" data-testid="voice-not-supported">
+        {t(NOT_SUPPORTED)}
+      </p>
+    </VoiceModal>
+  );
+}
+
 function titleKey(status: VoiceSnapshot['status']): string {
   if (status === 'recording' || status === 'parsing' || status === 'ready') return `voice.dialog.${status}`;
   return 'voice.dialog.default_title';
@@ -71,8 +135,13 @@ export function VoiceDialog({ state, onCancel, onRetry, onConfirm }: VoiceDialog
   const confirmable = status === 'ready' && canConfirm(command);
   const left = useCountdown(confirmable, onConfirm);
   const validate = useRef<HTMLButtonElement>(null);
+  // The button is disabled while listening; once there is a command to confirm, Enter confirms it.
+  useEffect(() => {
+    if (confirmable) validate.current?.focus();
+  }, [confirmable]);
 
   if (command?.error === MODEL_MISSING) return <VoiceMissingModelDialog onCancel={onCancel} />;
+  if (command?.error === NOT_SUPPORTED) return <NotSupportedDialog onClose={onCancel} />;
 
   const text = command?.originalText || transcription;
   const sentence = command ? commandSentence(command) : null;
@@ -94,23 +163,13 @@ export function VoiceDialog({ state, onCancel, onRetry, onConfirm }: VoiceDialog
     </>
   );
   return (
-    <Modal
-      open
-      onClose={onCancel}
+    <VoiceModal
+      status={status}
       title={t(titleKey(status))}
       tone={status === 'ready' && command?.error ? 'warning' : 'neutral'}
-      icon={
-        <span className={`voice-mic voice-mic--${status}`}>
-          <MicIcon size={18} />
-        </span>
-      }
-      size="md"
-      className="voice-dialog"
-      testId="voice-dialog"
+      onClose={onCancel}
       actions={actions}
       initialFocus={validate}
-      closable
-      closeLabel={t('common.close')}
     >
       {status === 'recording' && !text ? <Instructions /> : null}
       {text ? <p className="voice-recognized-text">{quote(text)}</p> : null}
@@ -129,6 +188,6 @@ export function VoiceDialog({ state, onCancel, onRetry, onConfirm }: VoiceDialog
           <span />
         </div>
       ) : null}
-    </Modal>
+    </VoiceModal>
   );
 }

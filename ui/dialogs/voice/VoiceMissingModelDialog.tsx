@@ -4,13 +4,12 @@ import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { openInBrowser } from '../../app/openLink';
-import { WEB_SITE } from '../update/updateStore';
 import { Modal } from '../../kit/Modal';
 import { dialog, invoke } from '../../state/bridge';
+import { useProgramSettings } from '../../state/programSettings';
 import { listenToFileDrops } from './fileDrops';
 import { installErrorText, VOICE_ARCHIVE, VoiceInstaller, type InstallPhase } from './voiceInstall';
 
-const DOWNLOAD_URL = `${WEB_SITE}/downloads/${VOICE_ARCHIVE}`;
 
 async function downloadDirectory(): Promise<string | undefined> {
   try {
@@ -58,6 +57,7 @@ function Dots() {
 
 export function VoiceMissingModelDialog({ onCancel }: { onCancel: () => void }) {
   const { t } = useTranslation();
+  const downloadUrl = `${useProgramSettings((s) => s.webSite)}/downloads/${VOICE_ARCHIVE}`;
   const [phase, setPhase] = useState<InstallPhase>({ kind: 'idle' });
   const [highlight, setHighlight] = useState(false);
   const [installer] = useState(() => new VoiceInstaller((path) => invoke('install_voice_model', { path }), setPhase));
@@ -131,11 +131,11 @@ export function VoiceMissingModelDialog({ onCancel }: { onCancel: () => void }) 
               <span>{t('voice.install.step_download')}</span>{' '}
               <a
                 className="voice-download-link"
-                href={DOWNLOAD_URL}
+                href={downloadUrl}
                 rel="noreferrer"
                 onClick={(event) => {
                   event.preventDefault();
-                  void openInBrowser(DOWNLOAD_URL, (failure) => console.error('Failed to open the download page:', failure));
+                  void openInBrowser(downloadUrl, (failure) => console.error('Failed to open the download page:', failure));
                 }}
               >
                 {VOICE_ARCHIVE}

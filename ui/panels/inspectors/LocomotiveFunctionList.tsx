@@ -9,7 +9,7 @@ import { NumberInput } from '../../kit/NumberInput';
 import { LocoFunctionIconMap, locoFunctionIcon, PencilIcon, PlusIcon, TrashIcon } from '../../kit/icons';
 import { invoke } from '../../state/bridge';
 import { SortableList } from '../../kit/SortableList';
-import { nextFunctionNumber, saveFunction, HIGHEST_FUNCTION } from './functionList';
+import { nextFunctionNumber, saveFunction } from './functionList';
 import { moveEntry } from '../../kit/listMove';
 import type { LocoFunction } from './locomotiveForm';
 
@@ -142,7 +142,8 @@ export function LocomotiveFunctionList({ functions, setFunctions, isEditMode, lo
         <div className="vli-subform" data-testid="dcc-function-form">
           <Field label={t('locomotive.func_number')} error={error}>
             <ControlFrame numeric>
-              <NumberInput value={draft.f_num} min={0} max={HIGHEST_FUNCTION} onChange={(f_num) => setDraft({ ...draft, f_num })} testId="dcc-function-number" />
+              {/* Unbounded on purpose: a number out of range reaches the save, which says why it is refused. */}
+              <NumberInput value={draft.f_num} onChange={(f_num) => setDraft({ ...draft, f_num })} testId="dcc-function-number" />
             </ControlFrame>
           </Field>
           <Field label={t('locomotive.func_label')}>

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import { createBridge, useBridge } from '../../state/bridge';
@@ -24,7 +24,7 @@ beforeEach(() => {
         if (cmd === 'plugin:event|listen') return { ok: true, value: 1 };
         calls.push([cmd, args as Record<string, unknown>]);
         if (cmd === 'create_locomotive') return { ok: true, value: 7 };
-        if (cmd === 'get_locomotive') return { ok: true, value: { name: 'Ceres', address: 5, scale: 'N', status: 'OffNetwork', forward_direction: false, functions: [] } };
+        if (cmd === 'get_locomotive') return { ok: true, value: { name: 'Ceres', address: 5, scale: 'N', status: 'OffNetwork', forward_direction: false, functions: [], length_mm: 20000 / 87 } };
         if (cmd === 'assign_locomotive' && placeFails) return { ok: false, error: 'The track is occupied' };
         return { ok: true, value: null };
       },
@@ -99,5 +99,64 @@ describe('the place button in Auto mode', () => {
     await showNew();
     await act(async () => edit.getState().actions.syncAppModeFromServer('Auto'));
     expect((screen.getByTestId('loco-place') as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
+describe('numbers out of range in the function and calibration forms', () => {
+  const number = (testId: string) => screen.getByTestId(testId) as HTMLInputElement;
+  // Typed, then left: the field must keep what was typed for the form to refuse it.
+  function typeAndLeave(testId: string, text: string) {
+    fireEvent.focus(number(testId));
+    fireEvent.change(number(testId), { target: { value: text } });
+    fireEvent.blur(number(testId));
+  }
+
+  it.each([
+    ['above 28', '40'],
+    ['below 0', '-1'],
+  ])('a function number %s is refused with the range, not saved as another number', async (_, typed) => {
+    await showNew();
+    fireEvent.click(screen.getByText('Add a function'));
+    typeAndLeave('dcc-function-number', typed);
+    expect(number('dcc-function-number').value).toBe(typed);
+    fireEvent.click(within(screen.getByTestId('dcc-function-form')).getByText('Add'));
+    expect(screen.getByTestId('dcc-function-form').textContent).toContain('Index must be between 0 and 28.');
+    expect(screen.queryByTestId(`loco-fkey-${typed}`)).toBeNull();
+    expect(screen.queryByTestId('loco-fkey-28')).toBeNull();
+  });
+
+  it.each([
+    ['above the highest step', '40', 'DCC step cannot exceed 28'],
+    ['below 0', '-1', 'DCC step cannot be below 0'],
+  ])('a DCC step %s is refused with its reason and nothing is added', async (_, typed, message) => {
+    await showNew();
+    const head = screen.getByText('Calibration').closest('button') as HTMLButtonElement;
+    if (head.getAttribute('aria-expanded') !== 'true') fireEvent.click(head);
+    typeAndLeave('loco-calibration-step', typed);
+    expect(number('loco-calibration-step').value).toBe(typed);
+    fireEvent.click(screen.getByTestId('loco-calibration-add'));
+    expect(screen.getByText(message)).toBeTruthy();
+    expect(screen.getByText('No calibration data available.')).toBeTruthy();
+  });
+});
+
+describe('the texts of a new locomotive', () => {
+  it('labels F0 "Headlights", names its colour "Primary color" and offers the icons by what they do', async () => {
+    await showNew();
+    expect(screen.getByTestId('loco-fkey-0').parentElement?.querySelector('.fn-list__label')?.textContent).toBe('Headlights');
+    expect(screen.getByText('Primary color')).toBeTruthy();
+    fireEvent.click(screen.getByText('Add a function'));
+    const icons = within(screen.getByTestId('dcc-function-form')).getAllByRole('option').map((o) => o.textContent);
+    expect(icons).toEqual([
+      'Headlights', 'Daylight', 'Night lights', 'Sound', 'Sound start', 'Power', 'Bell', 'Whistle', 'Steam', 'Fan',
+      'Cabin lights', 'Horn', 'High horn', 'Low horn', 'Two-tone horn', 'Slow speed', 'Close doors', 'Open doors',
+    ]);
+  });
+});
+
+describe('the length of a loaded locomotive', () => {
+  it('is shown to a tenth of a millimetre, as a length carried over from another scale has many decimals', async () => {
+    await showNew(3);
+    expect((screen.getByTestId('loco-length') as HTMLInputElement).value).toBe('229.9');
   });
 });

@@ -310,7 +310,7 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
   const addPoint = () => {
     const result = addCalibrationPoint(form.calibration, calibrationDraft.step, fromCal(calibrationDraft.speed), form.speedSteps);
     if ('error' in result) {
-      setCalibrationError(t(result.error === 'exceeds' ? 'rolling.step_exceeds' : 'rolling.step_exists', { max: result.max }));
+      setCalibrationError(t(`rolling.step_${result.error}`, { max: result.max }));
       return;
     }
     setCalibrationError(null);
@@ -371,7 +371,8 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
             </Field>
             <Field label={t('locomotive.length')} invalid={!(form.lengthMm >= 1)}>
               <ControlFrame numeric disabled={!isEdit}>
-                <NumberInput value={form.lengthMm} float min={1} disabled={!isEdit} onChange={(lengthMm) => update({ lengthMm })} testId="loco-length" />
+                {/* A length carried over from another scale has many decimals: a tenth of a millimetre is shown. */}
+                <NumberInput value={Math.round(form.lengthMm * 10) / 10} float min={1} disabled={!isEdit} onChange={(lengthMm) => update({ lengthMm })} testId="loco-length" />
               </ControlFrame>
             </Field>
           </div>
@@ -542,7 +543,8 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
           <div className="vli-row">
             <Field label={t('locomotive.dcc_step')}>
               <ControlFrame numeric>
-                <NumberInput value={calibrationDraft.step} min={0} max={maxStep} onChange={(step) => { setCalibrationDraft({ ...calibrationDraft, step }); setCalibrationError(null); }} />
+                {/* Unbounded on purpose: a step out of range reaches the adding, which says why it is refused. */}
+                <NumberInput value={calibrationDraft.step} onChange={(step) => { setCalibrationDraft({ ...calibrationDraft, step }); setCalibrationError(null); }} testId="loco-calibration-step" />
               </ControlFrame>
             </Field>
             <Field label={t('rolling.speed')}>
@@ -550,7 +552,7 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
                 <NumberInput value={calibrationDraft.speed} float min={0} step={0.1} placeholder="0" onChange={(speed) => setCalibrationDraft({ ...calibrationDraft, speed })} />
               </ControlFrame>
             </Field>
-            <button type="button" className="vli-icon-btn" aria-label={t('locomotive.add_calibration')} title={t('locomotive.add_calibration')} onClick={addPoint}>
+            <button type="button" className="vli-icon-btn" aria-label={t('locomotive.add_calibration')} title={t('locomotive.add_calibration')} onClick={addPoint} data-testid="loco-calibration-add">
               <PlusIcon />
             </button>
           </div>

@@ -151,10 +151,11 @@ export function calibrationInvalid(form: LocoForm): boolean {
   return form.calibration.some((p) => p.dcc_step > max);
 }
 
-export type CalibrationResult = { table: CalibrationPoint[] } | { error: 'exceeds' | 'exists'; max: number };
+export type CalibrationResult = { table: CalibrationPoint[] } | { error: 'negative' | 'exceeds' | 'exists'; max: number };
 
 export function addCalibrationPoint(table: CalibrationPoint[], step: number, mmS: number, speedSteps: number): CalibrationResult {
   const max = highestStep(speedSteps);
+  if (step < 0) return { error: 'negative', max };
   if (step > max) return { error: 'exceeds', max };
   if (table.some((p) => p.dcc_step === step)) return { error: 'exists', max };
   return { table: [...table, { dcc_step: step, mm_s: mmS }].sort((a, b) => a.dcc_step - b.dcc_step) };

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup } from '@testing-library/react';
+import { act, cleanup, fireEvent } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import { renderWithTexts } from '../../kit/testing';
@@ -36,6 +36,19 @@ const rows = () => [...document.querySelectorAll('[data-testid="log-row"]')];
 const live = (e: LogEntry) => act(() => bridge.deliver(JSON.stringify([['log-message', e]])));
 
 describe('the log panel', () => {
+  it('closes the source menu on Escape and gives the focus back to its button', async () => {
+    await renderWithTexts(<LogPanel />);
+    await act(async () => releaseHistory([entry(1)]));
+    const button = document.querySelector('[data-testid="log-source-menu"]') as HTMLButtonElement;
+    act(() => button.click());
+    expect(document.querySelector('.log-source-list')).not.toBeNull();
+    act(() => {
+      fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' });
+    });
+    expect(document.querySelector('.log-source-list')).toBeNull();
+    expect(document.activeElement).toBe(button);
+  });
+
   it('lists an entry received before the history once, in id order, with its translated text', async () => {
     await renderWithTexts(<LogPanel />);
     await act(async () => {});

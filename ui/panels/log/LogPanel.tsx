@@ -5,7 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { useTranslation } from 'react-i18next';
 
 import { ActivityIcon, ArrowDownIcon, CheckIcon, ChevronDownIcon, CloseIcon, TrashIcon } from '../../kit/icons';
-import { usePressOutside } from '../../kit/usePressOutside';
+import { useEscapeToClose, usePressOutside } from '../../kit/usePressOutside';
 import { invoke } from '../../state/bridge';
 import { resolveMessageParams, type Translate } from '../../state/errors';
 import { useBackendEvent } from '../../state/events';
@@ -66,10 +66,12 @@ function SourceMenu({
   const { t } = useTranslation();
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLDivElement>(null);
+  const button = useRef<HTMLButtonElement>(null);
   usePressOutside(open, [box], () => setOpen(false));
+  useEscapeToClose(open, button, () => setOpen(false));
   return (
     <div className="log-source-menu" ref={box}>
-      <button type="button" className="log-btn" aria-expanded={open} data-testid="log-source-menu" onClick={() => setOpen(!open)}>
+      <button ref={button} type="button" className="log-btn" aria-expanded={open} data-testid="log-source-menu" onClick={() => setOpen(!open)}>
         {t('logs.col_source')}
         {selected !== null ? <span className="log-badge">{selected.length}</span> : null}
         <ChevronDownIcon size={12} />

@@ -101,4 +101,24 @@ describe('the project settings form', () => {
     expect(input('[data-testid="project-settings-validate"]').disabled).toBe(false);
     vi.restoreAllMocks();
   });
+
+  it.each([
+    ['a port out of range', 'project-station-port', '70000', 'A port goes from 1 to 65535.'],
+    ['a grade of 0', 'project-max-grade', '0', 'From 0.1 to 100 %.'],
+    ['a grade of 1,000 %', 'project-max-grade', '1000', 'From 0.1 to 100 %.'],
+    ['a radius of -2 m', 'project-min-radius', '-2', 'At least 0.1 m.'],
+    ['an empty name', 'project-name', '', 'The project needs a name.'],
+  ])('refuses %s beside its field, keeps what was typed and sends nothing', async (_, testId, typed, reason) => {
+    backEnd('', null);
+    await mount(() => {});
+    const field = input(`[data-testid="${testId}"]`);
+    await act(async () => {
+      fireEvent.focus(field);
+      fireEvent.change(field, { target: { value: typed } });
+      fireEvent.blur(field);
+    });
+    expect(field.value).toBe(typed);
+    expect(field.closest('.vli-field')?.querySelector('.vli-error')?.textContent).toBe(reason);
+    expect(input('[data-testid="project-settings-validate"]').disabled).toBe(true);
+  });
 });

@@ -7,25 +7,26 @@ import { ControlFrame, Field, InspectorHeader, Section, SelectFrame } from '../.
 import { NumberInput } from '../../kit/NumberInput';
 import { RefreshIcon, SettingsIcon } from '../../kit/icons';
 import { useDialog } from '../../kit/DialogProvider';
+import { formatLocale } from '../../dialogs/formatLocale';
 import { invoke } from '../../state/bridge';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { errorText, type Translate } from '../../state/errors';
 import { useMirror } from '../../state/mirror';
+import { useProgramSettings } from '../../state/programSettings';
 import { roadSpeedLabel, SCALES } from '../../state/units';
 import {
   autoSpeedShown,
   autoSpeedValid,
   canValidate,
+  settingsRefusals,
+  type FieldRefusal,
   changesOf,
   anyChange,
   commandsFor,
-  DEFAULT_STATION_HOST,
   divergingValid,
   firstStation,
   formOf,
-  hostValid,
   modelInfo,
-  portValid,
   radiusAtScale,
   realRadius,
   scalesInUse,
@@ -69,26 +70,27 @@ function useSerialPorts(listing: boolean) {
 }
 
 export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const tr = t as unknown as Translate;
   const dialog = useDialog();
   const store = useEditStore();
   const metadata = useEditState((s) => s.projectMetadata);
   const hardware = useMirror((m) => m.hardware);
+  const defaultHost = useProgramSettings((s) => s.defaultStationHost);
   const details = useMirror((m) => m.stationDetails);
   const tracksTable = useMirror((m) => m.infra.tracks.entities) as unknown as Record<string, { definition: number }>;
   const definitions = useMirror((m) => m.infra.definitions ?? EMPTY) as Record<string, { scale?: unknown }>;
 
-  const [form, setForm] = useState<SettingsForm>(() => formOf(metadata, hardware));
+  const [form, setForm] = useState<SettingsForm>(() => formOf(metadata, hardware, defaultHost));
   const [saving, setSaving] = useState(false);
   // While "Validate" runs, the parts already applied come back from the mirror: the form keeps
   // what the user typed, so that a refusal further on loses nothing.
   const holding = useRef(false);
   useEffect(() => {
-    if (!holding.current) setForm(formOf(metadata, hardware));
-  }, [metadata, hardware]);
+    if (!holding.current) setForm(formOf(metadata, hardware, defaultHost));
+  }, [metadata, hardware, defaultHost]);
 
-  const changes = changesOf(form, metadata, hardware);
+  const changes = changesOf(form, metadata, hardware, defaultHost);
   const dirty = anyChange(changes);
   useEffect(() => {
     store.getState().actions.setIsSelectionDirty(dirty);
@@ -110,7 +112,7 @@ export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
     setSaving(true);
     holding.current = true;
     try {
-      for (const command of commandsFor(form, metadata, hardware)) await invoke(command.cmd, command.args);
+      for (const command of commandsFor(form, metadata, hardware, defaultHost)) await invoke(command.cmd, command.args);
       close();
     } catch (failure) {
       console.error('Failed to update project settings:', failure);
@@ -135,13 +137,17 @@ export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
   const info = modelInfo(station?.model);
   const name = typeof metadata?.name === 'string' && metadata.name !== '' ? metadata.name : t('project.settings');
   const lengthUnit = form.unit === 'Inch' ? 'in' : 'mm';
+  const refusals = settingsRefusals(form);
+  const number = new Intl.NumberFormat(formatLocale(i18n.language), { maximumFractionDigits: 1 });
+  const why = (refusal: FieldRefusal | undefined) =>
+    refusal ? t(`project.${refusal.key}`, { min: number.format(refusal.min ?? 0), max: number.format(refusal.max ?? 0) }) : undefined;
 
   return (
     <div className="project-settings" data-testid="project-settings">
       <InspectorHeader icon={<SettingsIcon size={16} />} title={name} subtitle={t('project.subtitle')} onClose={close} closeLabel={t('common.close')} />
       <div className="project-settings__body">
         <Section title={t('project.section_project')} storageKey="velmora-project-section-project">
-          <Field label={t('project.name')} htmlFor="project-name">
+          <Field label={t('project.name')} htmlFor="project-name" error={why(refusals.name)}>
             <ControlFrame>
               <input id="project-name" data-testid="project-name" value={form.name} placeholder={t('project.name_placeholder')} onChange={(e) => setForm({ ...form, name: e.target.value })} />
             </ControlFrame>
@@ -196,22 +202,22 @@ export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
         </Section>
 
         <Section title={t('levels.grade_limits')} storageKey="velmora-project-section-grades">
-          <Field label={t('levels.max_grade')} info={{ label: t('levels.max_grade'), text: t('levels.max_grade_help') }}>
+          <Field label={t('levels.max_grade')} info={{ label: t('levels.max_grade'), text: t('levels.max_grade_help') }} error={why(refusals.maxGrade)}>
             <ControlFrame unit="%" numeric>
-              <NumberInput float step={0.1} min={0.1} value={form.maxGrade} onChange={(v) => setForm({ ...form, maxGrade: v })} />
+              <NumberInput float step={0.1} value={form.maxGrade} onChange={(v) => setForm({ ...form, maxGrade: v })} testId="project-max-grade" />
             </ControlFrame>
           </Field>
-          <Field label={t('levels.max_grade_change')} info={{ label: t('levels.max_grade_change'), text: t('levels.max_grade_change_help') }}>
+          <Field label={t('levels.max_grade_change')} info={{ label: t('levels.max_grade_change'), text: t('levels.max_grade_change_help') }} error={why(refusals.maxGradeChange)}>
             <ControlFrame unit="%" numeric>
-              <NumberInput float step={0.1} min={0.1} value={form.maxGradeChange} onChange={(v) => setForm({ ...form, maxGradeChange: v })} />
+              <NumberInput float step={0.1} value={form.maxGradeChange} onChange={(v) => setForm({ ...form, maxGradeChange: v })} testId="project-max-grade-change" />
             </ControlFrame>
           </Field>
         </Section>
 
         <Section title={t('project.flex_radius_section')} storageKey="velmora-project-section-flex-radius">
-          <Field label={t('project.min_flex_radius')} info={{ label: t('project.min_flex_radius'), text: t('project.min_flex_radius_help') }}>
+          <Field label={t('project.min_flex_radius')} info={{ label: t('project.min_flex_radius'), text: t('project.min_flex_radius_help') }} error={why(refusals.minFlexRadius)}>
             <ControlFrame unit="m" numeric>
-              <NumberInput float step={0.5} min={0.1} value={Math.round(form.minFlexRadius * 10) / 10} onChange={(v) => setForm({ ...form, minFlexRadius: v })} />
+              <NumberInput float step={0.5} testId="project-min-radius" value={Math.round(form.minFlexRadius * 10) / 10} onChange={(v) => setForm({ ...form, minFlexRadius: v })} />
             </ControlFrame>
           </Field>
           {scales.map((scale) => (
@@ -220,7 +226,6 @@ export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
                 <NumberInput
                   float={lengthUnit === 'in'}
                   step={lengthUnit === 'in' ? 0.1 : 1}
-                  min={lengthUnit === 'in' ? 0.1 : 1}
                   testId={`project-radius-${scale}`}
                   value={radiusAtScale(form.minFlexRadius, scale, form.unit)}
                   onChange={(v) => setForm({ ...form, minFlexRadius: realRadius(v, scale, form.unit) })}
@@ -243,7 +248,7 @@ export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
             </Field>
             {station.model === 'Lenz' ? (
               <>
-                <Field label={t('project.command_station_serial_port')} info={{ label: t('project.command_station_serial_port'), text: t('project.serial_port_hint') }} invalid={station.serialPort.trim() === ''}>
+                <Field label={t('project.command_station_serial_port')} info={{ label: t('project.command_station_serial_port'), text: t('project.serial_port_hint') }} error={why(refusals.serialPort)}>
                   <div className="project-serial-row">
                     <SelectFrame
                       value=""
@@ -281,12 +286,12 @@ export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
               </>
             ) : (
               <>
-                <Field label={t('project.command_station_host')} htmlFor="project-station-host" invalid={!hostValid(station.host)}>
+                <Field label={t('project.command_station_host')} htmlFor="project-station-host" error={why(refusals.host)}>
                   <ControlFrame>
-                    <input id="project-station-host" data-testid="project-station-host" value={station.host} placeholder={DEFAULT_STATION_HOST} onChange={(e) => setStation({ host: e.target.value })} />
+                    <input id="project-station-host" data-testid="project-station-host" value={station.host} placeholder={defaultHost} onChange={(e) => setStation({ host: e.target.value })} />
                   </ControlFrame>
                 </Field>
-                <Field label={t('project.command_station_port', { transport: info.transport })} htmlFor="project-station-port" invalid={!portValid(station.portText)}>
+                <Field label={t('project.command_station_port', { transport: info.transport })} htmlFor="project-station-port" error={why(refusals.port)}>
                   <ControlFrame numeric>
                     <input id="project-station-port" data-testid="project-station-port" inputMode="numeric" value={station.portText} placeholder={String(info.defaultPort ?? '')} onChange={(e) => setStation({ portText: e.target.value })} />
                   </ControlFrame>

@@ -10,6 +10,7 @@ import {
   radiusAtScale,
   realRadius,
   scalesInUse,
+  settingsRefusals,
   withModel,
   withUnits,
   xpressnetHint,
@@ -169,6 +170,22 @@ describe('what Validate sends', () => {
   ])('cannot validate with %s', (_name, changes) => {
     const f = form({ name: 'Changed', ...changes });
     expect(canValidate(f, changesOf(f, metadata, hardware))).toBe(false);
+  });
+
+  it.each([
+    ['nothing wrong', {}, {}],
+    ['a grade of 0', { maxGrade: 0 }, { maxGrade: { key: 'grade_range', min: 0.1, max: 100 } }],
+    ['a grade of 1,000 %', { maxGrade: 1000 }, { maxGrade: { key: 'grade_range', min: 0.1, max: 100 } }],
+    ['the bounds themselves', { maxGrade: 0.1, maxGradeChange: 100, minFlexRadius: 0.1 }, {}],
+    ['a change of grade below the least', { maxGradeChange: 0.05 }, { maxGradeChange: { key: 'grade_range', min: 0.1, max: 100 } }],
+    ['a radius of -2 m', { minFlexRadius: -2 }, { minFlexRadius: { key: 'radius_min', min: 0.1 } }],
+    ['a blank name', { name: ' ' }, { name: { key: 'name_required' } }],
+    ['a host with a blank and a port of 0', { station: station({ host: '10.0 .0.1', portText: '0' }) }, { host: { key: 'host_invalid' }, port: { key: 'port_invalid' } }],
+    ['a Lenz station without its USB port', { station: station({ model: 'Lenz', serialPort: '' }) }, { serialPort: { key: 'serial_port_required' } }],
+  ])('names the refused fields with %s', (_name, changes, refusals) => {
+    const f = form({ name: 'Changed', ...changes });
+    expect(settingsRefusals(f)).toEqual(refusals);
+    if (Object.keys(refusals).length > 0) expect(canValidate(f, changesOf(f, metadata, hardware))).toBe(false);
   });
 
   it('sends a Lenz station without an XpressNet address when the field is empty', () => {

@@ -1,5 +1,6 @@
 // The project settings form's rules: the form filled from the mirror, the conversions of its
 // speeds and radii, its checks, and the commands "Validate" sends for what changed.
+import { BUILT_IN_SETTINGS } from '../../state/programSettings';
 import { formatRoadSpeed, parseRoadSpeed, roadSpeedUnit, scaleFactor, SCALES, defaultAutoSpeed, type ScaleName } from '../../state/units';
 
 export type StationModel = 'Z21' | 'ECoS' | 'Lenz';
@@ -18,8 +19,8 @@ export const STATION_MODELS: readonly ModelInfo[] = [
   { model: 'Lenz', label: 'Lenz LZV200 (USB)', defaultId: 'lenz', defaultPort: null, transport: 'USB' },
 ];
 
-/** The host of the back end's default hardware configuration. */
-export const DEFAULT_STATION_HOST = '192.168.0.111';
+/** The host of the back end's default hardware configuration, as built; the page asks the program for its own. */
+export const DEFAULT_STATION_HOST = BUILT_IN_SETTINGS.defaultStationHost;
 
 export const DEFAULT_MAX_GRADE = 3;
 export const DEFAULT_MAX_GRADE_CHANGE = 1.5;
@@ -236,8 +237,49 @@ export function divergingValid(form: SettingsForm): boolean {
   return form.divergingText.trim() === '' || parseRoadSpeed(form.divergingText, speedUnitOf(form), form.scale) !== null;
 }
 
+/** The limits a grade limit is typed within, in %, and the tightest real radius in metres. */
+export const GRADE_LIMIT_RANGE = { min: 0.1, max: 100 } as const;
+export const MIN_REAL_RADIUS = 0.1;
+
+/** Why a field is refused: a text key of the "project" group and, for a range, its bounds. */
+export interface FieldRefusal {
+  key: 'name_required' | 'grade_range' | 'radius_min' | 'host_invalid' | 'port_invalid' | 'serial_port_required';
+  min?: number;
+  max?: number;
+}
+
+export type SettingsRefusals = Partial<Record<'name' | 'maxGrade' | 'maxGradeChange' | 'minFlexRadius' | 'host' | 'port' | 'serialPort', FieldRefusal>>;
+
+const gradeRefusal = (grade: number): FieldRefusal | undefined =>
+  grade >= GRADE_LIMIT_RANGE.min && grade <= GRADE_LIMIT_RANGE.max ? undefined : { key: 'grade_range', ...GRADE_LIMIT_RANGE };
+
+/** Each refused field with its reason: a value out of range is refused, never changed. */
+export function settingsRefusals(form: SettingsForm): SettingsRefusals {
+  const refusals: SettingsRefusals = {};
+  const put = (field: keyof SettingsRefusals, refusal: FieldRefusal | undefined) => {
+    if (refusal) refusals[field] = refusal;
+  };
+  put('name', form.name.trim() === '' ? { key: 'name_required' } : undefined);
+  put('maxGrade', gradeRefusal(form.maxGrade));
+  put('maxGradeChange', gradeRefusal(form.maxGradeChange));
+  put('minFlexRadius', form.minFlexRadius >= MIN_REAL_RADIUS ? undefined : { key: 'radius_min', min: MIN_REAL_RADIUS });
+  const station = form.station;
+  if (station?.model === 'Lenz') put('serialPort', station.serialPort.trim() === '' ? { key: 'serial_port_required' } : undefined);
+  else if (station) {
+    put('host', hostValid(station.host) ? undefined : { key: 'host_invalid' });
+    put('port', portValid(station.portText) ? undefined : { key: 'port_invalid' });
+  }
+  return refusals;
+}
+
 export function canValidate(form: SettingsForm, changes: Changes): boolean {
-  return anyChange(changes) && form.name.trim() !== '' && stationValid(form.station) && autoSpeedValid(form) && divergingValid(form);
+  return (
+    anyChange(changes) &&
+    Object.keys(settingsRefusals(form)).length === 0 &&
+    stationValid(form.station) &&
+    autoSpeedValid(form) &&
+    divergingValid(form)
+  );
 }
 
 export interface Command {

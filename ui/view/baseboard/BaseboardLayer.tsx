@@ -25,7 +25,7 @@ import {
   type Baseboard,
   type Point2,
 } from './baseboardGeometry';
-import { useBaseboardEdit } from './baseboardEditStore';
+import { useBaseboardEditStore } from './baseboardEditStore';
 import { marginGuides } from './marginGuides';
 import { saveBaseboard } from './saveBaseboard';
 import { cornerBisector, pointerOnPlane, sampledOutline } from './viewPointer';
@@ -53,10 +53,10 @@ export function BaseboardLayer({ heightAt = flat }: { heightAt?: HeightAt }) {
   const editMode = useEditState((s) => s.appMode === 'Edit');
   const { labels } = useViewOptions();
   const saved = useMirror((m) => m.baseboard) as unknown as Baseboard | null | undefined;
-  const preview = useBaseboardEdit((s) => s.preview);
-  const editing = useBaseboardEdit((s) => s.editing);
-  const drawing = useBaseboardEdit((s) => s.drawing);
-  const stopEditing = useBaseboardEdit((s) => s.stopEditing);
+  const preview = useBaseboardEditStore((s) => s.preview);
+  const editing = useBaseboardEditStore((s) => s.editing);
+  const drawing = useBaseboardEditStore((s) => s.drawing);
+  const stopEditing = useBaseboardEditStore((s) => s.stopEditing);
 
   useEffect(() => {
     if (!editMode) stopEditing();
@@ -76,8 +76,8 @@ export function BaseboardLayer({ heightAt = flat }: { heightAt?: HeightAt }) {
 function BaseboardOutline({ baseboard, heightAt, editing }: { baseboard: Baseboard; heightAt: HeightAt; editing: boolean }) {
   const { isLightMode, metadata } = useViewOptions();
   const { i18n } = useTranslation();
-  const hoveredEdge = useBaseboardEdit((s) => s.hoveredEdge);
-  const hoveredCorner = useBaseboardEdit((s) => s.hoveredCorner);
+  const hoveredEdge = useBaseboardEditStore((s) => s.hoveredEdge);
+  const hoveredCorner = useBaseboardEditStore((s) => s.hoveredCorner);
   const outline = baseboard.outline;
   const line = useMemo(() => toScene(sampledOutline(outline), heightAt, LIFT), [outline, heightAt]);
   const guides = useMemo(() => marginGuides(baseboard).map((g) => toScene(g, heightAt, LIFT)), [baseboard, heightAt]);
@@ -146,8 +146,8 @@ function CornerLabel({ outline, index, heightAt, hovered }: { outline: Point2[];
 function CornerEditor({ baseboard, heightAt }: { baseboard: Baseboard; heightAt: HeightAt }) {
   const { camera, gl, size } = useThree();
   const controls = useThree((s) => s.controls) as { enabled: boolean } | null;
-  const setPreview = useBaseboardEdit((s) => s.setPreview);
-  const stopEditing = useBaseboardEdit((s) => s.stopEditing);
+  const setPreview = useBaseboardEditStore((s) => s.setPreview);
+  const stopEditing = useBaseboardEditStore((s) => s.stopEditing);
   const [hovered, setHovered] = useState<number | null>(null);
   const handles = useRef<(Mesh | null)[]>([]);
   const dragged = useRef(false);
@@ -302,9 +302,9 @@ function OutlineDrawer({ margin }: { margin: number | null }) {
   const { t, i18n } = useTranslation();
   const { metadata } = useViewOptions();
   const unit = lengthUnit((metadata as { unit?: unknown } | null)?.unit);
-  const error = useBaseboardEdit((s) => s.error);
-  const setDrawing = useBaseboardEdit((s) => s.setDrawing);
-  const setError = useBaseboardEdit((s) => s.setError);
+  const error = useBaseboardEditStore((s) => s.error);
+  const setDrawing = useBaseboardEditStore((s) => s.setDrawing);
+  const setError = useBaseboardEditStore((s) => s.setError);
   const [points, setPoints] = useState<Point2[]>([]);
   const [pointer, setPointer] = useState<Point2 | null>(null);
   const live = useRef({ points, pointer });

@@ -5,7 +5,7 @@ import { create } from 'zustand';
 
 import type { Baseboard } from './baseboardGeometry';
 
-export interface BaseboardEditState {
+export interface BaseboardEditStore {
   preview: Baseboard | null;
   hoveredEdge: number | null;
   hoveredCorner: number | null;
@@ -21,7 +21,7 @@ export interface BaseboardEditState {
   stopEditing(): void;
 }
 
-export const useBaseboardEdit = create<BaseboardEditState>()((set) => ({
+export const useBaseboardEditStore = create<BaseboardEditStore>()((set) => ({
   preview: null,
   hoveredEdge: null,
   hoveredCorner: null,

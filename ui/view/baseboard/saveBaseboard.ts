@@ -2,13 +2,13 @@
 import { invoke as bridgeInvoke } from '../../state/bridge';
 import { plainText } from '../../state/errors';
 import { checkBaseboard, type Baseboard } from './baseboardGeometry';
-import { useBaseboardEdit } from './baseboardEditStore';
+import { useBaseboardEditStore } from './baseboardEditStore';
 
 export type Invoke = <T = unknown>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
 
 /** Whether the baseboard (or its removal, null) was saved; the reason goes to the editor's error. */
 export async function saveBaseboard(baseboard: Baseboard | null, invoke: Invoke = bridgeInvoke): Promise<boolean> {
-  const edit = useBaseboardEdit.getState();
+  const edit = useBaseboardEditStore.getState();
   const key = baseboard ? checkBaseboard(baseboard) : null;
   if (key) {
     edit.setError(key);

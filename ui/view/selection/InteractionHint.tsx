@@ -5,6 +5,7 @@ import { useShallow } from 'zustand/react/shallow';
 
 import { useEditState } from '../../state/edit/EditProvider';
 import { useMirror } from '../../state/mirror';
+import { lengthUnit } from '../../state/units';
 import { useFlexShapeStore } from '../../state/flexShape';
 import { useSuggestionStore } from '../../state/suggestions';
 import { hintLines, keyNames } from './interactionHint';
@@ -39,6 +40,8 @@ export function InteractionHint() {
     })),
   );
   const typingRadius = useFlexShapeStore((s) => s.typing);
+  // The radius is typed in the project's length unit.
+  const unit = useEditState((s) => lengthUnit((s.projectMetadata as { unit?: unknown } | null)?.unit));
   const hasTerrainOrScenery = useMirror((m) => {
     const scenery = m.scenery;
     return Boolean(scenery?.terrain) || Object.keys(scenery?.objects?.entities ?? {}).length > 0;
@@ -59,7 +62,7 @@ export function InteractionHint() {
   });
 
   if (lines.length === 0) return null;
-  const text = (line: (typeof lines)[number]) => line.parts.map((part) => t(part.key, { ...KEYS, ...part.values })).join(' · ');
+  const text = (line: (typeof lines)[number]) => line.parts.map((part) => t(part.key, { ...KEYS, unit, ...part.values })).join(' · ');
   // The pair not shown lies under the one shown, so that the badge keeps its size as they swap.
   const hidden = lines.filter((l) => l.hidden);
   const head = hidden.length > 0 ? lines.slice(0, lines.length - 2 * hidden.length) : lines;

@@ -11,7 +11,7 @@ import { useMirror } from '../../state/mirror';
 import { trackPolylines, type PlacedTrack, type ViewCatalogue } from '../geometry';
 import { SCENE_PER_MM } from '../scene';
 import { applyBrush, tracksTarget, unionRect, type BrushMode, type CellRect, type TrackSample } from './brush';
-import { useTerrainBrush } from './brushStore';
+import { useTerrainBrushStore } from './brushStore';
 import { surfaceGeometry } from './surfaceMesh';
 import { TerrainSkirt, useReliefOutline, useTerrainMaterial } from './TerrainLook';
 import { encodePatch } from './terrainCodec';
@@ -96,7 +96,7 @@ function BrushController({ grid, model, geometry, tool, onChange }: BrushProps) 
   const pointer = useRef<{ x: number; y: number } | null>(null);
   const keys = useRef({ shift: false, ctrl: false, space: false });
   const [cursor, setCursor] = useState<{ x: number; y: number; forced: boolean } | null>(null);
-  const radius = useTerrainBrush((s) => s.radius);
+  const radius = useTerrainBrushStore((s) => s.radius);
 
   const hitAt = (clientX: number, clientY: number) => {
     const rect = gl.domElement.getBoundingClientRect();
@@ -120,7 +120,7 @@ function BrushController({ grid, model, geometry, tool, onChange }: BrushProps) 
       if (event.type !== 'keydown' || event.ctrlKey || event.metaKey) return;
       const target = event.target as HTMLElement | null;
       if (target && ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName)) return;
-      const brush = useTerrainBrush.getState();
+      const brush = useTerrainBrushStore.getState();
       if (event.key === '+' || event.key === '=') brush.setRadius(brush.radius * 1.25);
       else if (event.key === '-' || event.key === '_') brush.setRadius(brush.radius / 1.25);
     };
@@ -145,7 +145,7 @@ function BrushController({ grid, model, geometry, tool, onChange }: BrushProps) 
       if (event.button !== 0 || keys.current.space) return;
       const hit = hitAt(event.clientX, event.clientY);
       if (!hit) return;
-      const { flattenTarget } = useTerrainBrush.getState();
+      const { flattenTarget } = useTerrainBrushStore.getState();
       stroke.current = {
         inverted: event.shiftKey,
         forced: event.ctrlKey || event.metaKey,
@@ -198,7 +198,7 @@ function BrushController({ grid, model, geometry, tool, onChange }: BrushProps) 
     if (!current || !at) return;
     const hit = hitAt(at.x, at.y);
     if (hit) {
-      const { radius: r, strength } = useTerrainBrush.getState();
+      const { radius: r, strength } = useTerrainBrushStore.getState();
       let mode = MODES[tool];
       if ((mode === 'raise' || mode === 'dig') && (current.inverted || keys.current.shift)) mode = mode === 'raise' ? 'dig' : 'raise';
       if (keys.current.ctrl) current.forced = true;

@@ -5,7 +5,7 @@ import { useEffect, useMemo } from 'react';
 import { DoubleSide } from 'three';
 
 import { useMirror } from '../../state/mirror';
-import { useBaseboardEdit } from '../baseboard/baseboardEditStore';
+import { useBaseboardEditStore } from '../baseboard/baseboardEditStore';
 import type { Baseboard, Point2 } from '../baseboard/baseboardGeometry';
 import { gridLinesMaterial, type GridLineStyle } from '../gridLines';
 import { SCENE_PER_MM } from '../scene';
@@ -19,7 +19,7 @@ const style = (light: boolean): GridLineStyle =>
 /** The baseboard the relief is clipped to: the one being reshaped while a corner is dragged. */
 export function useReliefOutline(): readonly Point2[] | null {
   const saved = useMirror((m) => m.baseboard) as unknown as Baseboard | null | undefined;
-  const preview = useBaseboardEdit((s) => s.preview);
+  const preview = useBaseboardEditStore((s) => s.preview);
   const outline = (preview ?? saved)?.outline;
   return outline && outline.length >= 3 ? outline : null;
 }

@@ -7,7 +7,7 @@ export type FlattenTarget = 'tracks' | number | null;
 
 export const BRUSH_STORAGE_KEY = 'velmora-terrain-brush';
 
-export interface TerrainBrushState {
+export interface TerrainBrushStore {
   radius: number;
   strength: number;
   flattenTarget: FlattenTarget;
@@ -28,7 +28,7 @@ function stored(): { radius: number; strength: number } {
 }
 
 export function createBrushStore() {
-  return create<TerrainBrushState>()((set, get) => {
+  return create<TerrainBrushStore>()((set, get) => {
     const save = () => writeJson(BRUSH_STORAGE_KEY, { radius: get().radius, strength: get().strength });
     return {
       ...stored(),
@@ -50,4 +50,4 @@ export function createBrushStore() {
   });
 }
 
-export const useTerrainBrush = createBrushStore();
+export const useTerrainBrushStore = createBrushStore();

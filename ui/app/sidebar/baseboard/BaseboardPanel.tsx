@@ -25,7 +25,7 @@ import {
   type Orientation,
   type TemplateType,
 } from '../../../view/baseboard/baseboardGeometry';
-import { useBaseboardEdit } from '../../../view/baseboard/baseboardEditStore';
+import { useBaseboardEditStore } from '../../../view/baseboard/baseboardEditStore';
 import { saveBaseboard } from '../../../view/baseboard/saveBaseboard';
 import type { PlacedTrack, ViewCatalogue } from '../../../view/geometry';
 import { boardSize, fittedBounds, formatMetres, shapeOf, type Shape } from './baseboardPanel';
@@ -73,7 +73,7 @@ export function BaseboardPanel() {
 
 function BaseboardEditor({ saved, unit }: { saved: Baseboard | null; unit: LengthUnit }) {
   const { t, i18n } = useTranslation();
-  const edit = useBaseboardEdit();
+  const edit = useBaseboardEditStore();
   const hasTerrain = useMirror((m) => Boolean(m.scenery.terrain));
   const [working, setWorking] = useState<Baseboard | null>(saved);
   const typing = useRef(false);

@@ -12,7 +12,7 @@ import { sortedLevels, type LevelTable } from '../../../state/levelHelpers';
 import { useMirror } from '../../../state/mirror';
 import { applyTemplate, outlineBounds, templateFromBounds, type Baseboard } from '../../../view/baseboard/baseboardGeometry';
 import type { PlacedTrack, ViewCatalogue } from '../../../view/geometry';
-import { useTerrainBrush } from '../../../view/terrain/brushStore';
+import { useTerrainBrushStore } from '../../../view/terrain/brushStore';
 import { RELIEF_TOOLS } from '../../../view/terrain/TerrainLayer';
 import type { MirroredTerrain } from '../../../view/terrain/terrainGrid';
 import { fittedBounds, formatMetres, reliefGrid } from './baseboardPanel';
@@ -33,7 +33,7 @@ export function ReliefPanel() {
   const definitions = useMirror((m) => m.infra.definitions ?? EMPTY);
   const paths = useMirror((m) => m.infra.paths ?? EMPTY);
   const ports = useMirror((m) => m.infra.ports ?? EMPTY);
-  const brush = useTerrainBrush();
+  const brush = useTerrainBrushStore();
   const [error, setError] = useState<string | null>(null);
   const translate = t as unknown as Translate;
 
