@@ -12,6 +12,7 @@ import { createHistoryStepper } from '../state/history';
 import { applyUpdate, useMirror } from '../state/mirror';
 import { markPageReady } from '../state/pageReady';
 import { fetchState } from '../state/refetch';
+import { shareStructure } from '../state/sharing';
 import { errorText, type Translate } from '../state/errors';
 import { createAppActions } from './appActions';
 import { AppDialogs, linkFailureMessage } from './AppDialogs';
@@ -65,11 +66,14 @@ export function App() {
   const firstRefetch = useRef(true);
   const refetch = useCallback(async () => {
     const { actions } = store.getState();
+    // What a refetch brings back equal stays the same object, so that nothing that reads it
+    // renders again after an undo that did not change it.
     await fetchState({
-      setMetadata: (metadata) => actions.setProjectMetadata(metadata as Record<string, unknown> | null),
+      setMetadata: (metadata) =>
+        actions.setProjectMetadata(shareStructure(store.getState().projectMetadata, metadata) as Record<string, unknown> | null),
       setInteractionMode: (mode) => actions.syncAppModeFromServer(mode as AppMode),
       setExecMode: (mode) => actions.syncExecModeFromServer(mode as ExecMode),
-      setConnections,
+      setConnections: (next) => setConnections((before: unknown) => shareStructure(before, next)),
       setError: setRefetchError,
     });
     refreshIdentity();

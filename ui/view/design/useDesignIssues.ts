@@ -17,15 +17,17 @@ export function useDesignIssues(): DesignIssue[] {
   const connections = useMirror((m) => m.infra.connections);
   const baseboard = useMirror((m) => m.baseboard) as unknown as Baseboard | null | undefined;
   const metadata = useEditState((s) => s.projectMetadata) as DesignMetadata | null;
+  // One catalogue object while its tables stay: the checks keep each track's drawing for it.
+  const catalogue = useMemo(() => ({ definitions, paths, ports }) as ViewCatalogue, [definitions, paths, ports]);
   return useMemo(
     () =>
       designIssues({
         tracks: Object.values(tracksTable),
-        catalogue: { definitions, paths, ports } as ViewCatalogue,
+        catalogue,
         connections: (Array.isArray(connections) ? connections : []) as unknown as DesignInput['connections'],
         baseboard: baseboard ?? null,
         metadata,
       }),
-    [tracksTable, definitions, paths, ports, connections, baseboard, metadata],
+    [tracksTable, catalogue, connections, baseboard, metadata],
   );
 }
