@@ -171,11 +171,12 @@ export function applySnapshot(entries: MirrorUpdate[]): MirrorUpdate[] {
           const shared = shareStructure(before, value);
           if (shared !== before) storeAt(draft, segments, shared);
         }
-        // A live update replayed is already in the mirror: it keeps the object the mirror holds.
+        // A live update replayed is a copy, never the buffered value itself; where it equals
+        // what the mirror holds (it was applied when it arrived), it is that held object.
         for (const { path, value } of replay) {
           const segments = path.split('.');
           if (value === null) removeAt(draft, segments);
-          else storeAt(draft, segments, shareStructure(get(state, segments), value));
+          else storeAt(draft, segments, shareStructure(get(state, segments), structuredClone(value)));
         }
         draft.snapshotVersion = (draft.snapshotVersion ?? 0) + 1;
       }),
