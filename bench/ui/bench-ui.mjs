@@ -247,6 +247,7 @@ async function measureProgram(tracks, file) {
   try {
     const { session, driver } = app;
     driver.timeouts.requestMs = REQUEST_MS;
+    await session.request('POST', '/timeouts', { script: REQUEST_MS });
     const pid = await waitFor('the program', () => driver.programPid());
     const window = await waitFor('its window', async () => (await windowsOf(pid))[0]?.id);
     await waitFor('the view', () => session.execute('return window.__velmoraView ? true : null;'), LONG);
@@ -328,6 +329,7 @@ async function measurePlain(server, tracks, size) {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] } } },
     });
     session = new Session(driver, value.sessionId);
+    await session.request('POST', '/timeouts', { script: REQUEST_MS });
     const { port } = server.address();
     await session.navigate(`http://127.0.0.1:${port}/plain.html?tracks=${tracks}&width=${size.width}&height=${size.height}`);
     await waitFor('the plain page', async () => (await session.execute('return document.title;')) === 'ready', LONG);
