@@ -202,15 +202,21 @@ export function TurnoutList({ infra, switchToNextPath }: { infra: CatalogueCache
       items={turnouts}
       itemKey={idOf}
       estimate={40}
-      renderItem={(track) => <TurnoutCard track={track} infra={infra} switchToNextPath={switchToNextPath} />}
+      renderItem={(track) => (
+        <TurnoutCard track={track} piece={infra.definitions[String(track.definition)] as TurnoutPiece | undefined} switchToNextPath={switchToNextPath} />
+      )}
     />
   );
 }
 
-const TurnoutCard = memo(function TurnoutCard({ track, infra, switchToNextPath }: { track: PlacedTrackEntry; infra: CatalogueCache; switchToNextPath: (id: number) => void }) {
+interface TurnoutPiece {
+  label?: string;
+  reference?: string;
+}
+
+const TurnoutCard = memo(function TurnoutCard({ track, piece, switchToNextPath }: { track: PlacedTrackEntry; piece: TurnoutPiece | undefined; switchToNextPath: (id: number) => void }) {
   const { t } = useTranslation();
   const card = useCardSelection('track', track.id);
-  const piece = infra.definitions[String(track.definition)] as { label?: string; reference?: string } | undefined;
   return (
     <div className={classes('switch-card', `id-${track.id}`, card.selected && 'selected', card.hovered && 'hovered')} onClick={card.select} {...card.handlers}>
       <SwitchIcon size={16} />
