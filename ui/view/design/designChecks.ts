@@ -18,6 +18,7 @@ import {
   insideOutline,
   segmentDistance,
   type Baseboard,
+  type Bounds,
   type Point2,
 } from '../baseboard/baseboardGeometry';
 import { pathGrade, type PiecePath } from '../../state/levelHelpers';
@@ -99,14 +100,7 @@ export function gradeAtPort(track: PlacedTrack, port: number, catalogue: ViewCat
 }
 
 /** An axis-aligned box in plan (mm), with the heights it spans. */
-interface Box {
-  minX: number;
-  minY: number;
-  maxX: number;
-  maxY: number;
-  minZ: number;
-  maxZ: number;
-}
+type Box = Bounds & { minZ: number; maxZ: number };
 
 /**
  * What the checks read of one track's drawing; mirrored tracks are replaced, never changed, on
