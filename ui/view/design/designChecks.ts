@@ -80,12 +80,23 @@ export function issueKey(issue: DesignIssue): string {
 
 const altitudeAt = (track: PlacedTrack, port: number) => track.port_altitudes?.[String(port)] ?? 0;
 
+// A piece's paths, looked up once per piece of a catalogue.
+const piecePaths = new WeakMap<ViewCatalogue, Map<number, PiecePath[]>>();
+
 function trackPaths(track: PlacedTrack, catalogue: ViewCatalogue): PiecePath[] {
-  const definition = catalogue.definitions?.[String(track.definition)];
-  const paths: PiecePath[] = [];
-  for (const id of definition?.paths ?? []) {
-    const path = catalogue.paths?.[`${track.definition}_${id}`];
-    if (path) paths.push(path);
+  let known = piecePaths.get(catalogue);
+  if (!known) {
+    known = new Map();
+    piecePaths.set(catalogue, known);
+  }
+  let paths = known.get(track.definition);
+  if (!paths) {
+    paths = [];
+    for (const id of catalogue.definitions?.[String(track.definition)]?.paths ?? []) {
+      const path = catalogue.paths?.[`${track.definition}_${id}`];
+      if (path) paths.push(path);
+    }
+    known.set(track.definition, paths);
   }
   return paths;
 }
@@ -124,8 +135,8 @@ interface TrackDrawing {
   edges: { baseboard: Baseboard; finding: EdgeFinding } | null;
   /** The largest |grade| of its paths. */
   steepest: number;
-  /** Made on first need, as few tracks have heights. */
-  portGrades: Map<number, number | null> | null;
+  /** Port and grade after each other, made on first need: a track has only a few ports. */
+  portGrades: (number | null)[] | null;
   /** The clearance found against each drawing of a track of higher id; made on first need. */
   pairs: WeakMap<TrackDrawing, { size: number; required: number; found: PairClearance | null }> | null;
 }
@@ -332,12 +343,10 @@ function* pointsOf(plan: PlanSamples): Generator<PlanPoint3> {
 }
 
 function portGradeOf(drawing: TrackDrawing, port: number): number | null {
-  drawing.portGrades ??= new Map();
-  let grade = drawing.portGrades.get(port);
-  if (grade === undefined) {
-    grade = gradeAtPort(drawing.track, port, drawing.catalogue);
-    drawing.portGrades.set(port, grade);
-  }
+  const known = (drawing.portGrades ??= []);
+  for (let i = 0; i < known.length; i += 2) if (known[i] === port) return known[i + 1] as number | null;
+  const grade = gradeAtPort(drawing.track, port, drawing.catalogue);
+  known.push(port, grade);
   return grade;
 }
 
@@ -356,10 +365,43 @@ function portPlan(track: PlacedTrack, port: number, catalogue: ViewCatalogue): P
 const hasHeights = (tracks: PlacedTrack[]) =>
   tracks.some((t) => Object.values(t.port_altitudes ?? {}).some((a) => a !== 0));
 
-function connectedPairs(connections: DesignInput['connections']): Set<string> {
-  const pairs = new Set<string>();
-  for (const [a, b] of connections) pairs.add(`${Math.min(a.track, b.track)}:${Math.max(a.track, b.track)}`);
-  return pairs;
+/** The joints seen, by their first end's track: a track has only a few. */
+class JointSet {
+  private readonly byTrack = new Map<number, number[]>();
+
+  /** Adds the joint from `low` to `high`; false when it was there already. */
+  add(low: PortReference, high: PortReference): boolean {
+    let list = this.byTrack.get(low.track);
+    if (!list) {
+      list = [];
+      this.byTrack.set(low.track, list);
+    }
+    for (let i = 0; i < list.length; i += 3) {
+      if (list[i] === low.port && list[i + 1] === high.track && list[i + 2] === high.port) return false;
+    }
+    list.push(low.port, high.track, high.port);
+    return true;
+  }
+}
+
+/** Whether two tracks are joined, the lower id first; the index is made on the first question. */
+function joinedTracks(connections: DesignInput['connections']): (low: number, high: number) => boolean {
+  let pairs: Map<number, Set<number>> | null = null;
+  return (low, high) => {
+    if (!pairs) {
+      pairs = new Map();
+      for (const [a, b] of connections) {
+        const first = Math.min(a.track, b.track);
+        let others = pairs.get(first);
+        if (!others) {
+          others = new Set();
+          pairs.set(first, others);
+        }
+        others.add(Math.max(a.track, b.track));
+      }
+    }
+    return pairs.get(low)?.has(high) ?? false;
+  };
 }
 
 type DrawingOf = (track: PlacedTrack) => TrackDrawing;
@@ -376,12 +418,10 @@ function heightIssues(input: DesignInput, drawingFor: DrawingOf, out: DesignIssu
       out.push({ kind: 'too_steep', track: track.id, grade: drawing.steepest, at: middleOf(drawing) });
     }
   }
-  const seen = new Set<string>();
+  const seen = new JointSet();
   for (const [a, b] of input.connections) {
     const aFirst = a.track < b.track || (a.track === b.track && a.port <= b.port);
-    const key = aFirst ? `${a.track}.${a.port}|${b.track}.${b.port}` : `${b.track}.${b.port}|${a.track}.${a.port}`;
-    if (seen.has(key)) continue;
-    seen.add(key);
+    if (!(aFirst ? seen.add(a, b) : seen.add(b, a))) continue;
     const ta = byId.get(a.track);
     const tb = byId.get(b.track);
     if (!ta || !tb) continue;
@@ -412,7 +452,7 @@ function clearanceIssues(input: DesignInput, drawingFor: DrawingOf, out: DesignI
   const scale = input.metadata?.scale;
   const size = sleeperLengthMm(scale);
   const required = requiredClearanceMm(scale);
-  const connected = connectedPairs(input.connections);
+  const joined = joinedTracks(input.connections);
   const drawn = input.tracks.map(drawingFor).filter((d) => d.count > 0);
   // Each box widened by half the reach on every side: two tracks can come within the reach only
   // where their widened boxes overlap.
@@ -449,7 +489,7 @@ function clearanceIssues(input: DesignInput, drawingFor: DrawingOf, out: DesignI
         const closest = Math.max(0, A.minZ - B.maxZ, B.minZ - A.maxZ);
         const farthest = Math.max(A.maxZ - B.minZ, B.maxZ - A.minZ);
         if (farthest <= 2 || closest >= required) continue;
-        if (connected.has(`${a.track.id}:${b.track.id}`)) continue;
+        if (joined(a.track.id, b.track.id)) continue;
         const finding = pairClearance(a, b, size, required);
         if (finding) found.push({ tracks: [a.track.id, b.track.id], finding });
       }
@@ -642,7 +682,11 @@ export function designIssues(input: DesignInput): DesignIssue[] {
   const current = new Map<number, TrackDrawing>();
   const drawingFor = (track: PlacedTrack) => {
     const held = current.get(track.id) ?? lastDrawings.get(track.id);
-    const drawing = held && held.track === track && held.catalogue === catalogue ? held : drawingOf(track, catalogue);
+    if (held && held.track === track && held.catalogue === catalogue) {
+      current.set(track.id, held);
+      return held;
+    }
+    const drawing = drawingOf(track, catalogue);
     current.set(track.id, drawing);
     return drawing;
   };
