@@ -105,7 +105,15 @@ export function VirtualList<T>({ items, itemKey, renderItem, estimate, overscan 
     window.addEventListener('resize', follow);
     // The rows' own sizes, and those of whatever sits above the list in its area (a section
     // opening there moves the list without a scroll).
-    observer.current = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(() => measure());
+    // Sizes that change while a measure re-renders the list are measured on the next frame, once.
+    let pending = 0;
+    const later = () => {
+      if (pending === 0) pending = requestAnimationFrame(() => {
+        pending = 0;
+        measure();
+      });
+    };
+    observer.current = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(later);
     if (area) {
       observer.current?.observe(area);
       for (const child of Array.from(area.children)) observer.current?.observe(child);
@@ -113,6 +121,7 @@ export function VirtualList<T>({ items, itemKey, renderItem, estimate, overscan 
     return () => {
       target.removeEventListener('scroll', follow);
       window.removeEventListener('resize', follow);
+      if (pending !== 0) cancelAnimationFrame(pending);
       observer.current?.disconnect();
       observer.current = null;
       observedRows.current.clear();
