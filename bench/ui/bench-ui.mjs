@@ -24,6 +24,8 @@ const LAYOUTS = process.env.VELMORA_BENCH_LAYOUTS ?? join(ROOT, 'build/release/v
 const LONG = { timeoutMs: 600000, intervalMs: 200 };
 const GOAL_CALLS = 200;
 const GOAL_FRAME_RATIO = 1.5;
+// One orbit or one open is a single request that may run for minutes on a busy machine.
+const REQUEST_MS = 600000;
 
 // ---- the processes -------------------------------------------------------------------------
 
@@ -244,6 +246,8 @@ async function measureProgram(tracks, file) {
   const app = await startApp();
   try {
     const { session, driver } = app;
+    driver.timeouts.requestMs = REQUEST_MS;
+    await session.request('POST', '/timeouts', { script: REQUEST_MS });
     const pid = await waitFor('the program', () => driver.programPid());
     const window = await waitFor('its window', async () => (await windowsOf(pid))[0]?.id);
     await waitFor('the view', () => session.execute('return window.__velmoraView ? true : null;'), LONG);
@@ -318,12 +322,14 @@ function serveBench() {
 async function measurePlain(server, tracks, size) {
   const own = ownDataDirectories();
   const driver = await Driver.start(own.env);
+  driver.timeouts.requestMs = REQUEST_MS;
   let session;
   try {
     const value = await driver.request('POST', '/session', {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] } } },
     });
     session = new Session(driver, value.sessionId);
+    await session.request('POST', '/timeouts', { script: REQUEST_MS });
     const { port } = server.address();
     await session.navigate(`http://127.0.0.1:${port}/plain.html?tracks=${tracks}&width=${size.width}&height=${size.height}`);
     await waitFor('the plain page', async () => (await session.execute('return document.title;')) === 'ready', LONG);

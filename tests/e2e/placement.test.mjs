@@ -38,7 +38,7 @@ async function chooseFromLibrary(session, piece) {
   const card = `.track-library .library-card[data-piece="${piece.id}"]`;
   await waitFor(`the card of ${piece.reference} in a list narrowed by the search`, () =>
     session.read(
-      `const listed = document.querySelectorAll('.track-library .library-card').length;
+      `const listed = Number(document.querySelector('.track-library .library-list')?.dataset.count);
        return (listed < Object.keys(window.__velmoraMirror().infra.definitions).length && !!document.querySelector(arguments[0])) || null;`,
       [card],
     ),

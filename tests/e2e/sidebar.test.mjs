@@ -1,6 +1,7 @@
 // End-to-end tests of the sidebar's lists in the real engine: a locomotive created in
 // simulation gets its driving card, which follows the mirror and locks driving while the layout
-// is edited; in the Manual mode the card drives the train by pointer.
+// is edited; in the Manual mode the card drives the train by pointer; a long list draws the cards
+// in sight and brings the others as the sidebar is scrolled.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
@@ -140,5 +141,34 @@ describe('sidebar lists', { timeout: 120000 }, () => {
     await waitFor('the light on', async () => ((await value('get_locomotive', { id })).active_functions.includes(0) ? true : null));
     await waitFor('the button shown active', () =>
       app.session.execute(`return document.querySelector('[data-testid="loco-function-' + arguments[0] + '-0"]').classList.contains('active') || null;`, [id]));
+  });
+
+  it('draws the cards of a long list in sight, and the last one once the wheel has scrolled the sidebar down to it', async () => {
+    await value('new_project');
+    const ids = [];
+    for (let i = 0; i < 60; i += 1) ids.push(await value('create_locomotive', locomotiveArgs({ name: `Loco ${i + 1}`, address: 10 + i })));
+    const last = Math.max(...ids);
+    const drawn = () => app.session.execute(`return document.querySelectorAll('[data-testid^="loco-card-"]').length;`);
+    await waitFor('the first card', () => card(Math.min(...ids)), { timeoutMs: 20000 });
+    const few = await drawn();
+    assert.ok(few > 0 && few < ids.length, `${few} of ${ids.length} cards drawn`);
+    assert.equal(await card(last), null);
+
+    const area = await app.session.execute(`const r = document.querySelector('.sidebar-scroll').getBoundingClientRect();
+                                            return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) };`);
+    const scrollTop = () => app.session.execute(`return document.querySelector('.sidebar-scroll').scrollTop;`);
+    const shown = await waitFor('the last card, scrolled to', async () => {
+      if (await card(last)) return true;
+      const before = await scrollTop();
+      await app.session.request('POST', '/actions', {
+        actions: [{ type: 'wheel', id: 'wheel', actions: [{ type: 'scroll', x: area.x, y: area.y, deltaX: 0, deltaY: 500, origin: 'viewport' }] }],
+      });
+      await app.session.request('DELETE', '/actions');
+      // Each turn of the wheel is waited for until the sidebar has moved and drawn what came into sight.
+      await waitFor('the sidebar scrolled', async () => ((await scrollTop()) > before ? true : null));
+      return null;
+    }, { timeoutMs: 60000, intervalMs: 0 });
+    assert.ok(shown);
+    assert.ok((await drawn()) < ids.length, 'the cards scrolled away are let go');
   });
 });

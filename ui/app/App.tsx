@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { syncLanguage } from '../i18n/languageSync';
@@ -12,6 +12,7 @@ import { createHistoryStepper } from '../state/history';
 import { applyUpdate, useMirror } from '../state/mirror';
 import { markPageReady } from '../state/pageReady';
 import { fetchState } from '../state/refetch';
+import { shareStructure } from '../state/sharing';
 import { errorText, type Translate } from '../state/errors';
 import { createAppActions } from './appActions';
 import { AppDialogs, linkFailureMessage } from './AppDialogs';
@@ -35,6 +36,13 @@ import { stationSummary } from './sidebar/sidebarState';
 import { useAppError } from './useAppError';
 
 const EMPTY_TABLE = {};
+
+// The parts of the window read the stores themselves: a change the application's frame follows
+// (a station's status, the modes) does not draw them again.
+const SteadySidebar = memo(Sidebar);
+const SteadyFloatingLocomotives = memo(FloatingLocomotives);
+const SteadyMainView = memo(MainView);
+const SteadyPropertiesPanel = memo(PropertiesPanel);
 
 export function App() {
   const { t, i18n } = useTranslation();
@@ -65,11 +73,14 @@ export function App() {
   const firstRefetch = useRef(true);
   const refetch = useCallback(async () => {
     const { actions } = store.getState();
+    // What a refetch brings back equal stays the same object, so that nothing that reads it
+    // renders again after an undo that did not change it.
     await fetchState({
-      setMetadata: (metadata) => actions.setProjectMetadata(metadata as Record<string, unknown> | null),
+      setMetadata: (metadata) =>
+        actions.setProjectMetadata(shareStructure(store.getState().projectMetadata, metadata) as Record<string, unknown> | null),
       setInteractionMode: (mode) => actions.syncAppModeFromServer(mode as AppMode),
       setExecMode: (mode) => actions.syncExecModeFromServer(mode as ExecMode),
-      setConnections,
+      setConnections: (next) => setConnections((before: unknown) => shareStructure(before, next)),
       setError: setRefetchError,
     });
     refreshIdentity();
@@ -205,26 +216,24 @@ export function App() {
     [actions, infra],
   );
 
+  const startCreation = useCallback((tool: string) => void store.getState().actions.setCreationMode(tool), [store]);
+  const toggleTurnout = useCallback((id: number) => void actions.toggleTurnout(id), [actions]);
+  const actionFailed = useCallback(
+    (key: string, failure: unknown) => setError({ key, params: { message: errorText(failure, t as unknown as Translate) } }),
+    [setError, t],
+  );
+
   return (
     <AppServicesContext.Provider value={services}>
     <div className="app-container">
       <ProjectMenuListener />
       <ErrorToast message={error} onClose={clearError} />
-      <Sidebar
-        state={sidebar}
-        appMode={appMode}
-        stations={summary}
-        onCreate={(tool) => void store.getState().actions.setCreationMode(tool)}
-        renderSection={renderSection}
-      />
-      <FloatingLocomotives />
+      <SteadySidebar state={sidebar} appMode={appMode} stations={summary} onCreate={startCreation} renderSection={renderSection} />
+      <SteadyFloatingLocomotives />
       <div className="main-content">
-        <MainView
-          onToggleTurnout={(id) => void actions.toggleTurnout(id)}
-          onActionFailed={(key, failure) => setError({ key, params: { message: errorText(failure, t as unknown as Translate) } })}
-        />
+        <SteadyMainView onToggleTurnout={toggleTurnout} onActionFailed={actionFailed} />
       </div>
-      <PropertiesPanel />
+      <SteadyPropertiesPanel />
       <AppDialogs onLinkFailure={(failure) => setError(linkFailureMessage(failure, t as unknown as Translate))} />
     </div>
     </AppServicesContext.Provider>

@@ -1,7 +1,7 @@
 // The layout view in the main column: it waits for the saved camera, then shows the view of the
 // open project with the mirror's tracks under the level filter. The main view owns the 2D/3D
 // flag, the theme, the labels and the fit counter; the saved camera sets the flag.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
 import { invoke } from '../state/bridge';
 import { useEditState } from '../state/edit/EditProvider';
@@ -29,6 +29,14 @@ function canDraw(): boolean {
 }
 
 const EMPTY = {};
+
+// The layers in the view read what they draw themselves; an edit of the tracks draws again only
+// those that take the tracks.
+const SteadyDesignWarnings = memo(DesignWarnings);
+const SteadyRealLengthLabels = memo(RealLengthLabels);
+const SteadyTerrainLayer = memo(TerrainLayer);
+const SteadyReliefLayers = memo(ReliefLayers);
+const SteadyBaseboardLayer = memo(BaseboardLayer);
 
 export interface LayoutViewHostProps {
   is3D: boolean;
@@ -133,11 +141,11 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
         onToggleTurnout={stableToggle}
       >
         <PickLayer tracks={shownTracks} infra={infra} />
-        <DesignWarnings issues={issues} visibleTrackIds={visible} />
-        <RealLengthLabels visibleTrackIds={visible} />
-        <TerrainLayer grid={terrain} />
-        <ReliefLayers />
-        <BaseboardLayer heightAt={heightAt} />
+        <SteadyDesignWarnings issues={issues} visibleTrackIds={visible} />
+        <SteadyRealLengthLabels visibleTrackIds={visible} />
+        <SteadyTerrainLayer grid={terrain} />
+        <SteadyReliefLayers />
+        <SteadyBaseboardLayer heightAt={heightAt} />
       </TrackCanvas>
       </ReliefProvider>
       ) : null}

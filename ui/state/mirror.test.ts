@@ -75,14 +75,13 @@ describe('a refetch', () => {
     expect(state().snapshotVersion).toBe(1);
   });
 
-  it('puts copies of the buffered values back, not the values themselves', () => {
-    const value = { id: 3, name: 'A' };
+  it('puts back the object the live update stored, not a new copy of it', () => {
     beginSnapshot();
-    applyUpdate('infra.blocks.entities.3', value);
+    applyUpdate('infra.blocks.entities.3', { id: 3, name: 'A' });
+    const live = state().infra.blocks.entities['3'];
     applySnapshot([{ path: 'infra.blocks.entities', value: {} }]);
     endSnapshot();
-    expect(state().infra.blocks.entities['3']).toEqual(value);
-    expect(state().infra.blocks.entities['3']).not.toBe(value);
+    expect(state().infra.blocks.entities['3']).toBe(live);
   });
 
   it('keeps the buffer until the last of overlapping refetches ends', () => {
@@ -129,6 +128,18 @@ describe('a refetch of values the mirror already holds', () => {
     expect(second.infra.tracks.entities['2']).not.toBe(first.infra.tracks.entities['2']);
     expect(second.locomotives).toBe(first.locomotives);
     expect(second.snapshotVersion).toBe((first.snapshotVersion ?? 0) + 1);
+  });
+
+  it('keeps the held object for a live update replayed over it', () => {
+    applySnapshot([{ path: 'infra.connectivityIssues', value: [{ track_id: 1 }] }]);
+    const first = state();
+    beginSnapshot();
+    applyUpdate('infra.connectivityIssues', [{ track_id: 1 }]);
+    const live = state().infra.connectivityIssues;
+    applySnapshot([{ path: 'infra.connectivityIssues', value: [{ track_id: 1 }] }]);
+    endSnapshot();
+    expect(state().infra.connectivityIssues).toBe(live);
+    expect(state().infra.tracks).toBe(first.infra.tracks);
   });
 
   it('changes only the version when nothing changed', () => {

@@ -156,8 +156,8 @@ export function endSnapshot(): void {
 /**
  * Stores a refetch's values, then puts back on top every live update buffered since it
  * began, so that no getter answer older than an event overwrites it. Returns those updates.
- * A part equal to the one held stays the same object: a refetch of an unchanged project
- * changes only the snapshot version.
+ * A part equal to the one held stays the same object, replayed updates included: a refetch
+ * of an unchanged project changes only the snapshot version.
  */
 export function applySnapshot(entries: MirrorUpdate[]): MirrorUpdate[] {
   const replay = [...buffered];
@@ -171,7 +171,13 @@ export function applySnapshot(entries: MirrorUpdate[]): MirrorUpdate[] {
           const shared = shareStructure(before, value);
           if (shared !== before) storeAt(draft, segments, shared);
         }
-        for (const update of replay) applyOne(draft, { path: update.path, value: structuredClone(update.value) });
+        // A live update replayed is a copy, never the buffered value itself; where it equals
+        // what the mirror holds (it was applied when it arrived), it is that held object.
+        for (const { path, value } of replay) {
+          const segments = path.split('.');
+          if (value === null) removeAt(draft, segments);
+          else storeAt(draft, segments, shareStructure(get(state, segments), structuredClone(value)));
+        }
         draft.snapshotVersion = (draft.snapshotVersion ?? 0) + 1;
       }),
     true,

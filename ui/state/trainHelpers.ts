@@ -37,7 +37,7 @@ export interface LocomotiveLike {
 
 type Table<T> = Record<string, T>;
 
-const locomotivesOf = (train: TrainLike) =>
+export const locomotivesOf = (train: TrainLike) =>
   (train.composition ?? []).filter((v): v is LocomotiveVehicle => v.type === 'Locomotive');
 
 export function leadLocomotiveId(train: TrainLike): number | null {

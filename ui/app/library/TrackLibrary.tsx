@@ -1,8 +1,9 @@
 // The track library in the sidebar: the catalogue pieces with a search and four pill filters; a
 // click on a card chooses the piece, and the layout view then lays it where the user clicks.
-import { useMemo, useState } from 'react';
+import { memo, useCallback, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { VirtualList } from '../../kit/VirtualList';
 import type { CataloguePiece } from '../../state/catalogueSearch';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { useSuggestionStore } from '../../state/suggestions';
@@ -48,12 +49,20 @@ export function TrackLibrary({ infra, followsAnchor = false }: TrackLibraryProps
   );
   const listed = useMemo(() => listedPieces(pieces, filters, query, compatibility), [pieces, filters, query, compatibility]);
 
+  const choose = useCallback(
+    (piece: CataloguePiece) => {
+      if (anchored) useSuggestionStore.getState().prefer(piece.id);
+      void store.getState().actions.setSelectedTrackDef(piece);
+    },
+    [anchored, store],
+  );
+  const renderCard = useCallback(
+    (piece: CataloguePiece) => <LibraryCard piece={piece} selected={piece.id === selectedId} onChoose={choose} />,
+    [selectedId, choose],
+  );
+
   if (!definitions) return null;
 
-  const choose = (piece: CataloguePiece) => {
-    if (anchored) useSuggestionStore.getState().prefer(piece.id);
-    void store.getState().actions.setSelectedTrackDef(piece);
-  };
   const filter = (change: Partial<LibraryFilters>) => setFilters((current) => ({ ...current, ...change }));
   const series = effectiveSeries(filters, options);
 
@@ -87,11 +96,7 @@ export function TrackLibrary({ infra, followsAnchor = false }: TrackLibraryProps
       />
       {compatibility ? <CompatibilityNotice compatibility={compatibility} /> : null}
       <div className="library-count">{t('library.tracks_count', { count: listed.length })}</div>
-      <div className="library-list" data-assist="library">
-        {listed.map((piece) => (
-          <LibraryCard key={piece.id} piece={piece} selected={piece.id === selectedId} onChoose={choose} />
-        ))}
-      </div>
+      <VirtualList className="library-list" data-assist="library" data-count={listed.length} items={listed} itemKey={pieceId} estimate={52} renderItem={renderCard} />
     </div>
   );
 }
@@ -143,7 +148,9 @@ function CompatibilityNotice({ compatibility }: { compatibility: Compatibility }
   );
 }
 
-function LibraryCard({ piece, selected, onChoose }: { piece: CataloguePiece; selected: boolean; onChoose: (piece: CataloguePiece) => void }) {
+const pieceId = (piece: CataloguePiece) => piece.id;
+
+const LibraryCard = memo(function LibraryCard({ piece, selected, onChoose }: { piece: CataloguePiece; selected: boolean; onChoose: (piece: CataloguePiece) => void }) {
   return (
     <button
       type="button"
@@ -162,4 +169,4 @@ function LibraryCard({ piece, selected, onChoose }: { piece: CataloguePiece; sel
       <span className="library-card__reference">{piece.reference}</span>
     </button>
   );
-}
+});

@@ -1,6 +1,6 @@
 // The locomotive card: the main driving control. A gauge, a speed slider with a dead zone, the
 // decoder's function buttons and a status button; it detaches into a floating window.
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { memo, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import {
@@ -84,17 +84,25 @@ function useShownSpeeds(loco: LocomotiveView, target: number, unit: SpeedUnit): 
   return shown;
 }
 
-export function LocoCard({ loco, setSpeed, setStatus, floating = false, initiallyExpanded = false, onExpandedChange }: LocoCardProps) {
+// A card renders again only when what it shows changed: its locomotive, its train, and the few
+// values of others it names; a list of hundreds of cards then follows one locomotive's change
+// with one card.
+export const LocoCard = memo(function LocoCard({ loco, setSpeed, setStatus, floating = false, initiallyExpanded = false, onExpandedChange }: LocoCardProps) {
   const { t, i18n } = useTranslation();
   const store = useEditStore();
   const card = useCardSelection('locomotive', loco.id);
-  const floatingList = useMirror((m) => m.floating_locomotives) as { id: number }[] | undefined;
+  const detached = useMirror((m) => ((m.floating_locomotives ?? []) as { id: number }[]).some((f) => f.id === loco.id));
   const appMode = useEditState((s) => s.appMode);
   const assigning = useEditState((s) => s.assigningLocoId === loco.id);
   const metadata = useEditState((s) => s.projectMetadata) as { speed_unit?: SpeedUnit; unit?: unknown; scale?: unknown } | null;
-  const trains = useMirror((m) => m.trains.entities) as unknown as Record<string, TrainLike & { name?: string }>;
-  const locomotives = useMirror((m) => m.locomotives.entities) as unknown as Record<string, LocomotiveView>;
-  const activeTravels = useMirror((m) => m.travels.active.entities);
+  const train = useMirror((m) =>
+    trainOfLocomotive((m.trains.entities ?? {}) as unknown as Record<string, TrainLike & { name?: string }>, loco.id),
+  );
+  const leadName = useMirror((m) => {
+    const lead = train ? leadLocomotiveId(train) : null;
+    return lead !== null && lead !== loco.id ? (m.locomotives.entities[String(lead)] as { name?: string } | undefined)?.name : undefined;
+  });
+  const hasActiveTravel = useMirror((m) => train !== null && Boolean(m.travels.active.entities?.[String(train.id)]));
   const [expanded, setExpanded] = useState(initiallyExpanded);
   const [target, setTarget] = useState(loco.target_speed ?? 0);
   // Where the press that ends in the card's click began: a drag of the slider that is let go
@@ -105,15 +113,14 @@ export function LocoCard({ loco, setSpeed, setStatus, floating = false, initiall
 
   const unit: SpeedUnit = metadata?.speed_unit ?? 'Percent';
   const shown = useShownSpeeds(loco, target, unit);
-  const train = trainOfLocomotive(trains ?? {}, loco.id) as (TrainLike & { name?: string }) | null;
   const status = shownStatus(loco.status, loco.speed, {
     targetSpeed: target,
     appMode,
-    hasActiveTravel: train !== null && Boolean(activeTravels?.[String(train.id)]),
+    hasActiveTravel,
     beingAssigned: assigning,
   });
 
-  if (!floating && (floatingList ?? []).some((f) => f.id === loco.id)) {
+  if (!floating && detached) {
     return (
       <div className="loco-card detached-placeholder" title={t('locomotive.detached_message')}>
         <LocomotiveIcon size={16} />
@@ -131,7 +138,7 @@ export function LocoCard({ loco, setSpeed, setStatus, floating = false, initiall
     onExpandedChange?.(!expanded);
   };
   const onStatusAction = () => statusAction(status, loco.id, assigning, store, setTarget, setSpeed, setStatus);
-  const trainLine = trainLineText(train, loco.id, locomotives ?? {}, t as unknown as Translate, lengthUnit(metadata?.unit), i18n.language);
+  const trainLine = trainLineText(train, loco.id, leadName, t as unknown as Translate, lengthUnit(metadata?.unit), i18n.language);
 
   return (
     <div
@@ -208,7 +215,7 @@ export function LocoCard({ loco, setSpeed, setStatus, floating = false, initiall
       {expanded ? <FunctionButtons loco={loco} disabled={appMode === 'Edit'} /> : null}
     </div>
   );
-}
+});
 
 const unitText = (unit: SpeedUnit, t: Translate) => speedUnitLabel(unit, t);
 
@@ -264,7 +271,7 @@ function StatusButton({ status, assigning, onClick }: { status: ShownStatus; ass
 function trainLineText(
   train: (TrainLike & { name?: string }) | null,
   locoId: number,
-  locomotives: Record<string, LocomotiveView>,
+  leadName: string | undefined,
   t: Translate,
   unit: ReturnType<typeof lengthUnit>,
   language: string,
@@ -272,7 +279,7 @@ function trainLineText(
   if (!train || (train.composition ?? []).length <= 1) return null;
   const lead = leadLocomotiveId(train);
   if (lead !== null && lead !== locoId) {
-    const name = train.name || locomotives[String(lead)]?.name || `#${train.id}`;
+    const name = train.name || leadName || `#${train.id}`;
     return t('train.in_train', { name });
   }
   return trainSummary(train, t, null, unit, language);

@@ -13,7 +13,7 @@ import {
 } from '@dnd-kit/core';
 import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
-import { useCallback, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import {
@@ -115,7 +115,7 @@ export function useSidebarState(): SidebarState {
     },
     [setItems, setCollapsed],
   );
-  return { items, collapsed, setItems, setCollapsed, reveal };
+  return useMemo(() => ({ items, collapsed, setItems, setCollapsed, reveal }), [items, collapsed, setItems, setCollapsed, reveal]);
 }
 
 function scrollableAncestor(element: HTMLElement): HTMLElement | null {

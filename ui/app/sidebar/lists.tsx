@@ -1,32 +1,38 @@
 // The sidebar's lists: locomotives (as driving cards), trains, turnouts, blocks and sensors, each
-// read from the mirror; a card selects its entity and hovers it in the view.
-import { useEffect, useState } from 'react';
+// read from the mirror; a card selects its entity and hovers it in the view. A list draws only the
+// cards in sight, and a card renders again only when what it shows changed.
+import { memo, useEffect, useMemo, useState } from 'react';
 import { Trans, useTranslation } from 'react-i18next';
+import { useShallow } from 'zustand/react/shallow';
 
 import { BlockIcon, SensorIcon, SwitchIcon, TrainIcon } from '../../kit/icons';
+import { VirtualList } from '../../kit/VirtualList';
 import { invoke } from '../../state/bridge';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import type { Translate } from '../../state/errors';
 import { useMirror } from '../../state/mirror';
-import { overhangWarning, trainSummary, type LocomotiveLike, type TrainLike } from '../../state/trainHelpers';
+import { locomotivesOf, overhangWarning, trainSummary, type LocomotiveLike, type TrainLike } from '../../state/trainHelpers';
 import { formatRoadSpeed, lengthUnit, roadSpeedLabel, roadSpeedUnit } from '../../state/units';
 import type { CatalogueCache } from '../AppServices';
 import { classes, useCardSelection } from './cards';
 import { LocoCard, type LocomotiveView } from './LocoCard';
 
 const byId = (a: { id: number }, b: { id: number }) => a.id - b.id;
+const idOf = (entity: { id: number }) => entity.id;
 
 export function LocomotiveList({ setSpeed, setStatus }: { setSpeed: (id: number, speed: number) => void; setStatus: (id: number, status: unknown) => void }) {
   const { t } = useTranslation();
   const locomotives = useMirror((m) => m.locomotives.entities) as unknown as Record<string, LocomotiveView>;
-  const list = Object.values(locomotives ?? {}).sort(byId);
+  const list = useMemo(() => Object.values(locomotives ?? {}).sort(byId), [locomotives]);
   if (list.length === 0) return <div className="sidebar-empty">{t('locomotive.none_found')}</div>;
   return (
-    <div className="card-list">
-      {list.map((loco) => (
-        <LocoCard key={loco.id} loco={loco} setSpeed={setSpeed} setStatus={setStatus} />
-      ))}
-    </div>
+    <VirtualList
+      className="card-list"
+      items={list}
+      itemKey={idOf}
+      estimate={96}
+      renderItem={(loco) => <LocoCard loco={loco} setSpeed={setSpeed} setStatus={setStatus} />}
+    />
   );
 }
 
@@ -60,26 +66,40 @@ const statusName = (status: unknown) => (typeof status === 'object' && status !=
 export function TrainList() {
   const { t, i18n } = useTranslation();
   const trains = useMirror((m) => m.trains.entities) as unknown as Record<string, TrainEntry>;
-  const locomotives = useMirror((m) => m.locomotives.entities) as unknown as Record<string, LocomotiveLike>;
   const appMode = useEditState((s) => s.appMode);
   const execMode = useEditState((s) => s.execMode);
-  const collator = textCollator(i18n.language);
-  const list = Object.values(trains ?? {}).sort((a, b) => collator.compare(a.name ?? '', b.name ?? ''));
+  const list = useMemo(() => {
+    const collator = textCollator(i18n.language);
+    return Object.values(trains ?? {}).sort((a, b) => collator.compare(a.name ?? '', b.name ?? ''));
+  }, [trains, i18n.language]);
   if (list.length === 0) return <div className="sidebar-empty">{t('train.empty')}</div>;
   const mixed = list.some((train) => (train.composition ?? []).length > 1);
   return (
     <div className="card-list">
       <div className="sidebar-help">{t('train.list_help')}</div>
       {appMode === 'Manual' && execMode === 'Normal' && mixed ? <div className="sidebar-warning">{t('train.manual_hardware_warning')}</div> : null}
-      {list.map((train) => (
-        <TrainCard key={train.id} train={train} locomotives={locomotives ?? {}} />
-      ))}
+      <VirtualList className="card-list" items={list} itemKey={idOf} estimate={64} renderItem={(train) => <TrainCard train={train} />} />
     </div>
   );
 }
 
-function TrainCard({ train, locomotives }: { train: TrainEntry; locomotives: Record<string, LocomotiveLike> }) {
+/** The locomotives of a train by id, each the mirror's own object: unchanged while they are. */
+function useTrainLocomotives(train: TrainEntry): Record<string, LocomotiveLike> {
+  return useMirror(
+    useShallow((m) => {
+      const table: Record<string, LocomotiveLike> = {};
+      for (const { id } of locomotivesOf(train)) {
+        const loco = m.locomotives.entities[String(id)] as unknown as LocomotiveLike | undefined;
+        if (loco) table[String(id)] = loco;
+      }
+      return table;
+    }),
+  );
+}
+
+const TrainCard = memo(function TrainCard({ train }: { train: TrainEntry }) {
   const { t, i18n } = useTranslation();
+  const locomotives = useTrainLocomotives(train);
   const card = useCardSelection('train', train.id);
   const metadata = useEditState((s) => s.projectMetadata) as { unit?: unknown } | null;
   const offNetwork = statusName(train.status) === 'OffNetwork';
@@ -103,7 +123,7 @@ function TrainCard({ train, locomotives }: { train: TrainEntry; locomotives: Rec
       {overhangWarning(train) ? <div className="sidebar-warning">{t('train.overhangs_block')}</div> : null}
     </div>
   );
-}
+});
 
 const CLOSING_MS = 200;
 
@@ -177,18 +197,26 @@ export function TurnoutList({ infra, switchToNextPath }: { infra: CatalogueCache
     .sort(byId);
   if (turnouts.length === 0) return <div className="sidebar-empty">{t('switch.none_found')}</div>;
   return (
-    <div className="card-list">
-      {turnouts.map((track) => (
-        <TurnoutCard key={track.id} track={track} infra={infra} switchToNextPath={switchToNextPath} />
-      ))}
-    </div>
+    <VirtualList
+      className="card-list"
+      items={turnouts}
+      itemKey={idOf}
+      estimate={40}
+      renderItem={(track) => (
+        <TurnoutCard track={track} piece={infra.definitions[String(track.definition)] as TurnoutPiece | undefined} switchToNextPath={switchToNextPath} />
+      )}
+    />
   );
 }
 
-function TurnoutCard({ track, infra, switchToNextPath }: { track: PlacedTrackEntry; infra: CatalogueCache; switchToNextPath: (id: number) => void }) {
+interface TurnoutPiece {
+  label?: string;
+  reference?: string;
+}
+
+const TurnoutCard = memo(function TurnoutCard({ track, piece, switchToNextPath }: { track: PlacedTrackEntry; piece: TurnoutPiece | undefined; switchToNextPath: (id: number) => void }) {
   const { t } = useTranslation();
   const card = useCardSelection('track', track.id);
-  const piece = infra.definitions[String(track.definition)] as { label?: string; reference?: string } | undefined;
   return (
     <div className={classes('switch-card', `id-${track.id}`, card.selected && 'selected', card.hovered && 'hovered')} onClick={card.select} {...card.handlers}>
       <SwitchIcon size={16} />
@@ -209,7 +237,7 @@ function TurnoutCard({ track, infra, switchToNextPath }: { track: PlacedTrackEnt
       </button>
     </div>
   );
-}
+});
 
 interface BlockEntry {
   id: number;
@@ -221,17 +249,9 @@ interface BlockEntry {
 export function BlockList() {
   const { t } = useTranslation();
   const blocks = useMirror((m) => m.infra.blocks.entities) as unknown as Record<string, BlockEntry>;
-  const locomotives = useMirror((m) => m.locomotives.entities) as unknown as Record<string, { name?: string }>;
-  const trains = useMirror((m) => m.trains.entities) as unknown as Record<string, { name?: string }>;
-  const list = Object.values(blocks ?? {}).sort(byId);
+  const list = useMemo(() => Object.values(blocks ?? {}).sort(byId), [blocks]);
   if (list.length === 0) return <div className="sidebar-empty">{t('block.none_found')}</div>;
-  return (
-    <div className="card-list">
-      {list.map((block) => (
-        <BlockCard key={block.id} block={block} reserver={reserverName(block.reserved_by, trains ?? {}, locomotives ?? {})} />
-      ))}
-    </div>
-  );
+  return <VirtualList className="card-list" items={list} itemKey={idOf} estimate={36} renderItem={(block) => <BlockCard block={block} />} />;
 }
 
 /** Who holds a reservation: the train, else a locomotive of that id, else its number. */
@@ -248,8 +268,15 @@ export function reserverName(
   return `Loco #${id}`;
 }
 
-function BlockCard({ block, reserver }: { block: BlockEntry; reserver: string | null }) {
+const BlockCard = memo(function BlockCard({ block }: { block: BlockEntry }) {
   const { t } = useTranslation();
+  const reserver = useMirror((m) =>
+    reserverName(
+      block.reserved_by,
+      m.trains.entities as unknown as Record<string, { name?: string }>,
+      m.locomotives.entities as unknown as Record<string, { name?: string }>,
+    ),
+  );
   const card = useCardSelection('block', block.id);
   const state = block.occupied ? 'occupied' : reserver !== null ? 'reserved' : 'free';
   return (
@@ -260,7 +287,7 @@ function BlockCard({ block, reserver }: { block: BlockEntry; reserver: string | 
       {reserver !== null && state === 'reserved' ? <span className="card-detail">{t('block.reserved_for', { name: reserver })}</span> : null}
     </div>
   );
-}
+});
 
 interface SensorEntry {
   id: number;
@@ -271,26 +298,22 @@ interface SensorEntry {
 export function SensorList() {
   const { t } = useTranslation();
   const sensors = useMirror((m) => m.infra.sensors.entities) as unknown as Record<string, SensorEntry>;
-  const blocks = useMirror((m) => m.infra.blocks.entities) as unknown as Record<string, { name?: string }>;
-  const list = Object.values(sensors ?? {}).sort(byId);
+  const list = useMemo(() => Object.values(sensors ?? {}).sort(byId), [sensors]);
   if (list.length === 0) return <div className="sidebar-empty">{t('sensor.none_found')}</div>;
-  return (
-    <div className="card-list">
-      {list.map((sensor) => (
-        <SensorCard key={sensor.id} sensor={sensor} blocks={blocks ?? {}} />
-      ))}
-    </div>
-  );
+  return <VirtualList className="card-list" items={list} itemKey={idOf} estimate={36} renderItem={(sensor) => <SensorCard sensor={sensor} />} />;
 }
 
-function SensorCard({ sensor, blocks }: { sensor: SensorEntry; blocks: Record<string, { name?: string }> }) {
+const SensorCard = memo(function SensorCard({ sensor }: { sensor: SensorEntry }) {
   const { t } = useTranslation();
   const store = useEditStore();
   const card = useCardSelection('sensor', sensor.id);
   const editing = useEditState((s) => s.editingSensorId === sensor.id);
   const occupied = sensor.state === true;
   const blockId = sensor.block_id;
-  const block = blockId === null || blockId === undefined ? t('sensor.unassigned') : blocks[String(blockId)]?.name || `#${blockId}`;
+  const blockName = useMirror((m) =>
+    blockId === null || blockId === undefined ? undefined : (m.infra.blocks.entities[String(blockId)] as { name?: string } | undefined)?.name,
+  );
+  const block = blockId === null || blockId === undefined ? t('sensor.unassigned') : blockName || `#${blockId}`;
   const toggle = (event: { stopPropagation(): void }) => {
     event.stopPropagation();
     if (store.getState().creationMode !== null) return;
@@ -314,7 +337,7 @@ function SensorCard({ sensor, blocks }: { sensor: SensorEntry; blocks: Record<st
       </span>
     </div>
   );
-}
+});
 
 /** The reasons the limit note names a place: the keys its texts are looked up by. */
 export function limitNoteKey(cause: LimitCause): string {

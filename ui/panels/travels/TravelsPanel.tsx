@@ -1,6 +1,6 @@
 // The sidebar's travels: the queued requests, the active travels with their routes and the
 // history, with their actions. The lists change only through the back end's updates.
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useAppServices } from '../../app/AppServices';
@@ -10,11 +10,17 @@ import { invoke } from '../../state/bridge';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import type { Translate } from '../../state/errors';
 import { useMirror } from '../../state/mirror';
+import { fieldsSelector } from '../../state/nameTables';
+import { VirtualList } from '../../kit/VirtualList';
 import { readBool, writeBool } from '../../state/storage';
 import { blockName, cardActions, finishedNotice, formatTime, queuedNotice, routeLines, sideText, trainName, type BlockInfo, type Named, type Travel, type TravelRequest } from './travels';
 import './travels.css';
 
 const EMPTY = {};
+const NONE: never[] = [];
+const requestId = (request: TravelRequest) => request.id;
+const entryKey = ([trainId]: [string, Travel]) => trainId;
+const finishedKey = ({ travel, index }: { travel: Travel; index: number }) => `${travel.id}-${index}`;
 const COLLAPSED_KEY = 'velmora-finished-travels-collapsed';
 const LEGACY_COLLAPSED_KEY = 'quennet-finished-travels-collapsed';
 
@@ -23,12 +29,17 @@ interface RouteInfo {
   to: { block_id: number; side?: string | null };
 }
 
+// What the cards name of other entities, unchanged while their names (and the blocks' holders) are.
+const trainNames = fieldsSelector<Named>((m) => m.trains.entities, ['name']);
+const locomotiveNames = fieldsSelector<Named>((m) => m.locomotives.entities, ['name']);
+const blockInfos = fieldsSelector<BlockInfo>((m) => m.infra.blocks.entities, ['id', 'name', 'reserved_by']);
+
 function useNames() {
   const { t } = useTranslation();
   const tr = t as unknown as Translate;
-  const trains = useMirror((m) => m.trains.entities) as unknown as Record<string, Named>;
-  const locomotives = useMirror((m) => m.locomotives.entities) as unknown as Record<string, Named>;
-  const blocks = useMirror((m) => m.infra.blocks.entities) as unknown as Record<string, BlockInfo>;
+  const trains = useMirror(trainNames);
+  const locomotives = useMirror(locomotiveNames);
+  const blocks = useMirror(blockInfos);
   return {
     tr,
     blocks,
@@ -50,9 +61,11 @@ export function TravelsPanel() {
     writeBool(COLLAPSED_KEY, !collapsed);
     setCollapsed(!collapsed);
   };
-  const activeList = Object.entries(active ?? EMPTY);
-  const queuedList = Array.isArray(queued) ? queued : [];
-  const finishedList = Array.isArray(finished) ? finished : [];
+  const activeList = useMemo(() => Object.entries(active ?? EMPTY) as [string, Travel][], [active]);
+  const queuedList = Array.isArray(queued) ? queued : NONE;
+  const finishedList = Array.isArray(finished) ? finished : NONE;
+  // The history may hold one travel twice: a card is known by its place too.
+  const finishedEntries = useMemo(() => finishedList.map((travel, index) => ({ travel, index })), [finishedList]);
 
   const cancelAll = async () => {
     const ok = await dialog.confirm({
@@ -79,14 +92,22 @@ export function TravelsPanel() {
       <h4 className="travels-heading">{t('travel.queued_requests')}</h4>
       {appMode !== 'Auto' && queuedList.length > 0 ? <div className="travels-notice travels-notice--danger">{t('travel.error.auto_mode_required')}</div> : null}
       {queuedList.length === 0 ? <div className="travels-empty">{t('travel.no_pending')}</div> : null}
-      {queuedList.map((request) => (
-        <QueuedCard key={request.id} request={request} active={active ?? EMPTY} />
-      ))}
+      <VirtualList
+        className="travels-list"
+        items={queuedList}
+        itemKey={requestId}
+        estimate={120}
+        renderItem={(request) => <QueuedCard request={request} active={active ?? EMPTY} />}
+      />
       <h4 className="travels-heading">{t('travel.active_travels')}</h4>
       {activeList.length === 0 ? <div className="travels-empty">{t('travel.no_active')}</div> : null}
-      {activeList.map(([trainId, travel]) => (
-        <ActiveCard key={trainId} trainId={Number(trainId)} travel={travel} autoMode={appMode === 'Auto'} />
-      ))}
+      <VirtualList
+        className="travels-list"
+        items={activeList}
+        itemKey={entryKey}
+        estimate={200}
+        renderItem={([trainId, travel]) => <ActiveCard trainId={Number(trainId)} travel={travel} autoMode={appMode === 'Auto'} />}
+      />
       <div className="travels-heading travels-heading--toggle">
         <button type="button" className="travels-heading__button" onClick={toggle} aria-expanded={!collapsed} title={collapsed ? t('common.expand') : t('common.collapse')}>
           {collapsed ? <ChevronRightIcon /> : <ChevronDownIcon />}
@@ -99,9 +120,15 @@ export function TravelsPanel() {
         ) : null}
       </div>
       {!collapsed && finishedList.length === 0 ? <div className="travels-empty">{t('travel.no_finished')}</div> : null}
-      {!collapsed
-        ? finishedList.map((travel, index) => <FinishedCard key={`${travel.id}-${index}`} travel={travel} index={index} autoMode={appMode === 'Auto'} />)
-        : null}
+      {!collapsed ? (
+        <VirtualList
+          className="travels-list"
+          items={finishedEntries}
+          itemKey={finishedKey}
+          estimate={110}
+          renderItem={({ travel, index }) => <FinishedCard travel={travel} index={index} autoMode={appMode === 'Auto'} />}
+        />
+      ) : null}
     </div>
   );
 }
@@ -127,7 +154,7 @@ function Card({ hoverId, className, testId, children }: { hoverId: string; class
   );
 }
 
-function QueuedCard({ request, active }: { request: TravelRequest; active: Record<string, Travel> }) {
+const QueuedCard = memo(function QueuedCard({ request, active }: { request: TravelRequest; active: Record<string, Travel> }) {
   const { t } = useTranslation();
   const names = useNames();
   const dialog = useDialog();
@@ -162,9 +189,9 @@ function QueuedCard({ request, active }: { request: TravelRequest; active: Recor
       <div className="travels-notice">{queuedNotice(request, active, names.blocks, names.tr)}</div>
     </Card>
   );
-}
+});
 
-function ActiveCard({ trainId, travel, autoMode }: { trainId: number; travel: Travel; autoMode: boolean }) {
+const ActiveCard = memo(function ActiveCard({ trainId, travel, autoMode }: { trainId: number; travel: Travel; autoMode: boolean }) {
   const { t } = useTranslation();
   const names = useNames();
   const dialog = useDialog();
@@ -242,9 +269,9 @@ function ActiveCard({ trainId, travel, autoMode }: { trainId: number; travel: Tr
       ) : null}
     </Card>
   );
-}
+});
 
-function FinishedCard({ travel, index, autoMode }: { travel: Travel; index: number; autoMode: boolean }) {
+const FinishedCard = memo(function FinishedCard({ travel, index, autoMode }: { travel: Travel; index: number; autoMode: boolean }) {
   const { t } = useTranslation();
   const names = useNames();
   const dialog = useDialog();
@@ -285,7 +312,7 @@ function FinishedCard({ travel, index, autoMode }: { travel: Travel; index: numb
       {notice ? <div className="travels-notice travels-notice--danger">{notice}</div> : null}
     </Card>
   );
-}
+});
 
 /** The times of a card: on one line with icons when they fit its width, else as a grid. */
 function Times({ items }: { items: [string, string | null | undefined][] }) {

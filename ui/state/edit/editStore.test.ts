@@ -348,4 +348,14 @@ describe('level view of unsaved and saved projects', () => {
     actions.setProjectIdentity({ session: 4, path: '/tmp/b.vlm' });
     expect(store.getState().levelView.working).toBe(5);
   });
+
+  it('keeps the very view object when the same project is loaded again unchanged', () => {
+    const { store, actions } = setup();
+    actions.setProjectMetadata({ id: 'default-id' });
+    actions.setProjectIdentity({ session: 1, path: '/tmp/a.vlm' });
+    actions.toggleLevelVisibility(2);
+    const view = store.getState().levelView;
+    actions.setProjectIdentity({ session: 2, path: '/tmp/a.vlm' });
+    expect(store.getState().levelView).toBe(view);
+  });
 });

@@ -6,6 +6,7 @@ import type { DialogApi } from '../../kit/DialogProvider';
 import { errorText, type Translate } from '../errors';
 import type { ProjectMirror } from '../mirror';
 import type { Invoke } from '../refetch';
+import { shareStructure } from '../sharing';
 import { readText, writeBool, writeJson } from '../storage';
 import {
   clearedEdits,
@@ -164,6 +165,9 @@ export function createEditStore(deps: EditDeps): EditStore {
       return typeof id === 'string' || typeof id === 'number' ? String(id) : null;
     };
     const projectId = () => levelViewId(metadataId(), state().projectIdentity);
+    // The project opened again (a refetch after "project-loaded") reads the view it left: an
+    // equal one stays the same object, so that the layout view does not draw everything again.
+    const sameLevelView = (next: LevelViewState) => shareStructure(state().levelView, next);
     const storeLevelView = (view: LevelViewState) => {
       set({ levelView: view });
       const id = projectId();
@@ -303,8 +307,8 @@ export function createEditStore(deps: EditDeps): EditStore {
         const before = projectId();
         set({ projectMetadata: metadata });
         const after = projectId();
-        if (after !== before && after !== null) set({ levelView: readLevelView(after) });
-        else if (after !== before && state().projectIdentity === null) set({ levelView: readLevelView(null) });
+        if (after !== before && after !== null) set({ levelView: sameLevelView(readLevelView(after)) });
+        else if (after !== before && state().projectIdentity === null) set({ levelView: sameLevelView(readLevelView(null)) });
       },
 
       setProjectIdentity(identity) {
@@ -313,7 +317,7 @@ export function createEditStore(deps: EditDeps): EditStore {
         const keep = identityKeepsView(before, identity);
         set({ projectIdentity: identity });
         if (keep) storeLevelView(state().levelView);
-        else set({ levelView: readLevelView(projectId()) });
+        else set({ levelView: sameLevelView(readLevelView(projectId())) });
       },
 
       setWorkingLevelId(id) {

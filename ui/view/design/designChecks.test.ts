@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 
-import type { PlacedTrack, ViewCatalogue } from '../geometry';
-import { templateOutline } from '../baseboard/baseboardGeometry';
-import { designIssues, issueKey, type DesignInput, type DesignIssue } from './designChecks';
+import { drawnCurve, toPlan, type PlacedTrack, type ViewCatalogue } from '../geometry';
+import { templateOutline, type Point2 } from '../baseboard/baseboardGeometry';
+import { boxSegmentDistance, designIssues, edgeFinding, issueKey, type DesignInput, type DesignIssue } from './designChecks';
 
 // Piece 1: a 200 mm straight along x. Piece 7: a flexible track between its two ports.
 const catalogue: ViewCatalogue = {
@@ -134,5 +134,47 @@ describe('baseboard edges', () => {
     const [issue] = issues([straight(1, 300, 600 - halfSleeper - 20, 0)], { baseboard: { ...board, edge_margins: [null, null, 35, null] } });
     expect(issue).toMatchObject({ kind: 'edge_margin', edge: 2, corners: 4, required: 35 });
     expect(issue?.kind === 'edge_margin' && issue.distance).toBeCloseTo(20, 6);
+  });
+});
+
+describe('the box test that spares most tracks the edge test', () => {
+  const board = { outline: templateOutline({ type: 'Rectangle', origin: { x: 0, y: 0 }, width: 1000, depth: 600 }), margin: 50 };
+  const halfSleeper = 27.5 / 2;
+
+  // The edge test on every point of the track, as the checks would run it without the box test.
+  function everyPoint(track: PlacedTrack): string[] {
+    const curve = drawnCurve(track, 1, catalogue);
+    if (!curve) return [];
+    const segments = Math.max(2, Math.ceil(curve.lengthMm() / 5));
+    const points = Array.from({ length: segments + 1 }, (_, i) => toPlan(track, curve.getPoint(i / segments)));
+    const found = edgeFinding(points, halfSleeper, board);
+    if (found.off) return [`off_baseboard:${track.id}`];
+    return found.margin ? [`edge_margin:${track.id}`] : [];
+  }
+
+  // Turned pieces near an edge and a corner, just inside and just outside the margin.
+  const placements: [number, number, number][] = [];
+  for (const rotation of [0, 17, 45, 90, 135, 200, 300]) {
+    for (const [x, y] of [[400, 300], [400, 520], [400, 540], [900, 500], [960, 560], [40, 40], [-30, 300], [980, 300], [1200, 300]] as const) {
+      placements.push([x, y, rotation]);
+    }
+  }
+  it.each(placements)('a straight at (%i, %i) turned %i° is found as on every point', (x, y, rotation) => {
+    const track = straight(1, x, y, rotation);
+    expect(kinds(issues([track], { baseboard: board }))).toEqual(everyPoint(track));
+  });
+});
+
+describe('the distance between a box and a segment', () => {
+  const box = { minX: 0, minY: 0, maxX: 10, maxY: 4, minZ: 0, maxZ: 0 };
+  it.each<[string, Point2, Point2, number]>([
+    ['crossing it', { x: 5, y: -5 }, { x: 5, y: 9 }, 0],
+    ['wholly inside it', { x: 1, y: 1 }, { x: 2, y: 2 }, 0],
+    ['beside a side', { x: -3, y: 1 }, { x: -3, y: 3 }, 3],
+    ['nearest at its end', { x: 13, y: 2 }, { x: 20, y: 2 }, 3],
+    ['nearest at a corner of the box', { x: 12, y: 10 }, { x: 16, y: 6 }, Math.SQRT2 * 4],
+    ['passing a corner on the slant', { x: 8, y: 8 }, { x: 14, y: 2 }, Math.SQRT2],
+  ])('%s', (_, a, b, distance) => {
+    expect(boxSegmentDistance(box, a, b)).toBeCloseTo(distance, 9);
   });
 });

@@ -9,6 +9,7 @@ import {
   portPose,
   toPlan,
   type PlacedTrack,
+  type TrackCurve,
   type ViewCatalogue,
 } from '../geometry';
 import { minFlexRadiusMm, SCENE_PER_MM } from '../scene';
@@ -17,6 +18,7 @@ import {
   insideOutline,
   segmentDistance,
   type Baseboard,
+  type Bounds,
   type Point2,
 } from '../baseboard/baseboardGeometry';
 import { pathGrade, type PiecePath } from '../../state/levelHelpers';
@@ -78,12 +80,23 @@ export function issueKey(issue: DesignIssue): string {
 
 const altitudeAt = (track: PlacedTrack, port: number) => track.port_altitudes?.[String(port)] ?? 0;
 
+// A piece's paths, looked up once per piece of a catalogue.
+const piecePaths = new WeakMap<ViewCatalogue, Map<number, PiecePath[]>>();
+
 function trackPaths(track: PlacedTrack, catalogue: ViewCatalogue): PiecePath[] {
-  const definition = catalogue.definitions?.[String(track.definition)];
-  const paths: PiecePath[] = [];
-  for (const id of definition?.paths ?? []) {
-    const path = catalogue.paths?.[`${track.definition}_${id}`];
-    if (path) paths.push(path);
+  let known = piecePaths.get(catalogue);
+  if (!known) {
+    known = new Map();
+    piecePaths.set(catalogue, known);
+  }
+  let paths = known.get(track.definition);
+  if (!paths) {
+    paths = [];
+    for (const id of catalogue.definitions?.[String(track.definition)]?.paths ?? []) {
+      const path = catalogue.paths?.[`${track.definition}_${id}`];
+      if (path) paths.push(path);
+    }
+    known.set(track.definition, paths);
   }
   return paths;
 }
@@ -97,25 +110,42 @@ export function gradeAtPort(track: PlacedTrack, port: number, catalogue: ViewCat
   return path.to_port === port ? grade : -grade;
 }
 
-/** What the checks read of one track's drawing; mirrored tracks are replaced, never changed, on an edit. */
+/** An axis-aligned box in plan (mm), with the heights it spans. */
+type Box = Bounds & { minZ: number; maxZ: number };
+
+/**
+ * What the checks read of one track's drawing; mirrored tracks are replaced, never changed, on
+ * an edit. Only the boxes are computed for every track: the sampled points in plan are made only
+ * for the few tracks a box test cannot clear, so that checking a project just opened costs little
+ * more than one box per track.
+ */
 interface TrackDrawing {
   track: PlacedTrack;
   catalogue: ViewCatalogue;
-  /** Every 10 mm or so, for heights and clearances. */
-  samples: PlanPoint3[];
-  /** The same as flat arrays, with the box and the heights they span. */
-  xs: Float64Array;
-  ys: Float64Array;
-  zs: Float64Array;
-  box: { minX: number; minY: number; maxX: number; maxY: number; minZ: number; maxZ: number };
-  /** Every 5 mm or so, against the baseboard's edges. */
-  points: PlanPoint3[];
+  /** Each path's curve in the track's own frame. */
+  locals: LocalSamples[];
+  /** How many samples (every 10 mm or so) the paths have together. */
+  count: number;
+  /** Holds every sample, with their heights; a little larger than they need on a turned track. */
+  box: Box;
+  /** Holds every point of the edge test (every 5 mm or so). */
+  pointBox: Box;
+  /** The samples in plan, made on first need. */
+  plan: PlanSamples | null;
   edges: { baseboard: Baseboard; finding: EdgeFinding } | null;
   /** The largest |grade| of its paths. */
   steepest: number;
-  portGrades: Map<number, number | null>;
-  /** The clearance found against each drawing of a track of higher id. */
-  pairs: WeakMap<TrackDrawing, { size: number; required: number; found: PairClearance | null }>;
+  /** Port and grade after each other, made on first need: a track has only a few ports. */
+  portGrades: (number | null)[] | null;
+  /** The clearance found against each drawing of a track of higher id; made on first need. */
+  pairs: WeakMap<TrackDrawing, { size: number; required: number; found: PairClearance | null }> | null;
+}
+
+/** Samples in plan, as flat arrays. */
+interface PlanSamples {
+  xs: Float64Array;
+  ys: Float64Array;
+  zs: Float64Array;
 }
 
 interface PairClearance {
@@ -123,29 +153,59 @@ interface PairClearance {
   at: PlanPoint3;
 }
 
-const drawings = new WeakMap<PlacedTrack, TrackDrawing>();
+// The drawings of the last run by track id. A track the next run brings unchanged (the very
+// object: the mirror replaces a track it changes) keeps its drawing; the others go with the run,
+// so that nothing of a closed project stays behind.
+let lastDrawings = new Map<number, TrackDrawing>();
+
+/** A curve's points in the track's own frame (scene units), as x, y, z triples, and their box. */
+interface LocalPoints {
+  xyz: Float64Array;
+  box: Box;
+}
 
 interface LocalSamples {
-  samples: Vector3[];
-  points: Vector3[];
+  samples: LocalPoints;
+  points: LocalPoints;
+}
+
+function localPoints(curve: TrackCurve, count: number): LocalPoints {
+  const xyz = new Float64Array(count * 3);
+  const box = emptyBox();
+  const p = new Vector3();
+  for (let i = 0; i < count; i += 1) {
+    curve.getPoint(i / (count - 1), p);
+    xyz[3 * i] = p.x;
+    xyz[3 * i + 1] = p.y;
+    xyz[3 * i + 2] = p.z;
+    growBox(box, p.x, p.y, p.z);
+  }
+  return { xyz, box };
 }
 
 function sampleCurve(track: PlacedTrack, pathId: number, catalogue: ViewCatalogue): LocalSamples | null {
   const curve = drawnCurve(track, pathId, catalogue);
   if (!curve) return null;
-  const count = Math.max(2, Math.ceil(curve.lengthMm() / 10) + 1);
-  const samples: Vector3[] = [];
-  for (let i = 0; i < count; i += 1) samples.push(curve.getPoint(i / (count - 1)));
+  const samples = Math.max(2, Math.ceil(curve.lengthMm() / 10) + 1);
   const segments = Math.max(2, Math.ceil(curve.lengthMm() / 5));
-  const points: Vector3[] = [];
-  for (let i = 0; i <= segments; i += 1) points.push(curve.getPoint(i / segments));
-  return { samples, points };
+  return { samples: localPoints(curve, samples), points: localPoints(curve, segments + 1) };
 }
 
 // Pieces from the catalogue share their curve in their own frame whenever they share their trims
 // and heights, as most of a layout's pieces do: sampled once, then only moved into place.
 const PIECE_SAMPLES_KEPT = 4096;
 const pieceSamples = new WeakMap<ViewCatalogue, Map<string, LocalSamples | null>>();
+
+/** What a piece's curve in its own frame depends on besides the catalogue: its trims and heights. */
+function pieceKey(track: PlacedTrack, pathId: number): string {
+  let key = `${track.definition}:${pathId}`;
+  const offsets = track.port_offsets;
+  if (offsets) key += `:${JSON.stringify(offsets)}`;
+  const altitudes = track.port_altitudes;
+  key += '|';
+  if (altitudes) for (const port in altitudes) key += `${port}=${altitudes[port]},`;
+  return key;
+}
 
 function localSamples(track: PlacedTrack, pathId: number, catalogue: ViewCatalogue): LocalSamples | null {
   const nodes = track.flexible_data?.path;
@@ -155,7 +215,7 @@ function localSamples(track: PlacedTrack, pathId: number, catalogue: ViewCatalog
     known = new Map();
     pieceSamples.set(catalogue, known);
   }
-  const key = `${track.definition}:${pathId}:${JSON.stringify(track.port_offsets ?? null)}:${JSON.stringify(track.port_altitudes ?? null)}`;
+  const key = pieceKey(track, pathId);
   let local = known.get(key);
   if (local === undefined) {
     // Heights edited over a long session each leave a shape behind: start afresh now and then.
@@ -166,53 +226,134 @@ function localSamples(track: PlacedTrack, pathId: number, catalogue: ViewCatalog
   return local;
 }
 
+const emptyBox = (): Box => ({ minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity, minZ: Infinity, maxZ: -Infinity });
+
+function growBox(box: Box, x: number, y: number, z: number) {
+  if (x < box.minX) box.minX = x;
+  if (x > box.maxX) box.maxX = x;
+  if (y < box.minY) box.minY = y;
+  if (y > box.maxY) box.maxY = y;
+  if (z < box.minZ) box.minZ = z;
+  if (z > box.maxZ) box.maxZ = z;
+}
+
+const DEG = Math.PI / 180;
+
+/** A track's placement in plan: the same sums as `toPlan`, so that a point comes out bit for bit the same. */
+interface Placement {
+  cos: number;
+  sin: number;
+  x: number;
+  y: number;
+}
+
+function placementOf(track: PlacedTrack): Placement {
+  const r = track.rotation * DEG;
+  return { cos: Math.cos(r), sin: Math.sin(r), x: track.position.x * SCENE_PER_MM, y: track.position.y * SCENE_PER_MM };
+}
+
+const planX = (at: Placement, x: number, y: number) => (x * at.cos - y * at.sin + at.x) / SCENE_PER_MM;
+const planY = (at: Placement, x: number, y: number) => (x * at.sin + y * at.cos + at.y) / SCENE_PER_MM;
+
+// Rounding may move a point a few units in the last place off the box its frame's box turns into.
+const BOX_SLACK_MM = 1e-6;
+
+/** A local box turned and moved into plan: the plan box of its four corners, which holds every point it held. */
+function planBox(local: Box, at: Placement, into: Box) {
+  if (!(local.minX <= local.maxX)) return;
+  const z = local.minZ / SCENE_PER_MM;
+  growBox(into, planX(at, local.minX, local.minY), planY(at, local.minX, local.minY), z);
+  growBox(into, planX(at, local.minX, local.maxY), planY(at, local.minX, local.maxY), z);
+  growBox(into, planX(at, local.maxX, local.minY), planY(at, local.maxX, local.minY), z);
+  growBox(into, planX(at, local.maxX, local.maxY), planY(at, local.maxX, local.maxY), z);
+  into.maxZ = Math.max(into.maxZ, local.maxZ / SCENE_PER_MM);
+}
+
+function widen(box: Box): Box {
+  box.minX -= BOX_SLACK_MM;
+  box.minY -= BOX_SLACK_MM;
+  box.maxX += BOX_SLACK_MM;
+  box.maxY += BOX_SLACK_MM;
+  box.minZ -= BOX_SLACK_MM;
+  box.maxZ += BOX_SLACK_MM;
+  return box;
+}
+
 function drawingOf(track: PlacedTrack, catalogue: ViewCatalogue): TrackDrawing {
-  const known = drawings.get(track);
-  if (known && known.catalogue === catalogue) return known;
-  const samples: PlanPoint3[] = [];
-  const points: PlanPoint3[] = [];
+  const locals: LocalSamples[] = [];
   let steepest = 0;
+  let count = 0;
+  const at = placementOf(track);
+  const box = emptyBox();
+  const pointBox = emptyBox();
   for (const path of trackPaths(track, catalogue)) {
     steepest = Math.max(steepest, Math.abs(pathGrade(track, path)));
     const local = localSamples(track, path.id, catalogue);
     if (!local) continue;
-    for (const p of local.samples) samples.push(toPlan(track, p));
-    for (const p of local.points) points.push(toPlan(track, p));
-  }
-  const n = samples.length;
-  const xs = new Float64Array(n);
-  const ys = new Float64Array(n);
-  const zs = new Float64Array(n);
-  const box = { minX: Infinity, minY: Infinity, maxX: -Infinity, maxY: -Infinity, minZ: Infinity, maxZ: -Infinity };
-  for (const [i, p] of samples.entries()) {
-    xs[i] = p.x;
-    ys[i] = p.y;
-    zs[i] = p.z;
-    box.minX = Math.min(box.minX, p.x);
-    box.maxX = Math.max(box.maxX, p.x);
-    box.minY = Math.min(box.minY, p.y);
-    box.maxY = Math.max(box.maxY, p.y);
-    box.minZ = Math.min(box.minZ, p.z);
-    box.maxZ = Math.max(box.maxZ, p.z);
+    locals.push(local);
+    count += local.samples.xyz.length / 3;
+    planBox(local.samples.box, at, box);
+    planBox(local.points.box, at, pointBox);
   }
   const drawing: TrackDrawing = {
-    track, catalogue, samples, xs, ys, zs, box, points, edges: null, steepest, portGrades: new Map(), pairs: new WeakMap(),
+    track,
+    catalogue,
+    locals,
+    count,
+    box: widen(box),
+    pointBox: widen(pointBox),
+    plan: null,
+    edges: null,
+    steepest,
+    portGrades: null,
+    pairs: null,
   };
-  drawings.set(track, drawing);
   return drawing;
 }
 
-function portGradeOf(drawing: TrackDrawing, port: number): number | null {
-  let grade = drawing.portGrades.get(port);
-  if (grade === undefined) {
-    grade = gradeAtPort(drawing.track, port, drawing.catalogue);
-    drawing.portGrades.set(port, grade);
+/** Every point of one kind of a drawing, in plan, in the order of its paths. */
+function planPoints(drawing: TrackDrawing, kind: keyof LocalSamples): PlanSamples {
+  const total = drawing.locals.reduce((sum, local) => sum + local[kind].xyz.length / 3, 0);
+  const out = { xs: new Float64Array(total), ys: new Float64Array(total), zs: new Float64Array(total) };
+  const at = placementOf(drawing.track);
+  let n = 0;
+  for (const local of drawing.locals) {
+    const xyz = local[kind].xyz;
+    for (let i = 0; i < xyz.length; i += 3) {
+      const x = xyz[i] as number;
+      const y = xyz[i + 1] as number;
+      out.xs[n] = planX(at, x, y);
+      out.ys[n] = planY(at, x, y);
+      out.zs[n] = (xyz[i + 2] as number) / SCENE_PER_MM;
+      n += 1;
+    }
   }
+  return out;
+}
+
+function planSamples(drawing: TrackDrawing): PlanSamples {
+  drawing.plan ??= planPoints(drawing, 'samples');
+  return drawing.plan;
+}
+
+const sampleAt = (plan: PlanSamples, i: number): PlanPoint3 => ({ x: plan.xs[i] as number, y: plan.ys[i] as number, z: plan.zs[i] as number });
+
+function* pointsOf(plan: PlanSamples): Generator<PlanPoint3> {
+  for (let i = 0; i < plan.xs.length; i += 1) yield sampleAt(plan, i);
+}
+
+function portGradeOf(drawing: TrackDrawing, port: number): number | null {
+  const known = (drawing.portGrades ??= []);
+  for (let i = 0; i < known.length; i += 2) if (known[i] === port) return known[i + 1] as number | null;
+  const grade = gradeAtPort(drawing.track, port, drawing.catalogue);
+  known.push(port, grade);
   return grade;
 }
 
-function middleOf(samples: PlanPoint3[], track: PlacedTrack): PlanPoint3 {
-  return samples[Math.floor(samples.length / 2)] ?? { x: track.position.x, y: track.position.y, z: 0 };
+function middleOf(drawing: TrackDrawing): PlanPoint3 {
+  const { track, count } = drawing;
+  if (count === 0) return { x: track.position.x, y: track.position.y, z: 0 };
+  return sampleAt(planSamples(drawing), Math.floor(count / 2));
 }
 
 function portPlan(track: PlacedTrack, port: number, catalogue: ViewCatalogue): PlanPoint3 {
@@ -224,10 +365,43 @@ function portPlan(track: PlacedTrack, port: number, catalogue: ViewCatalogue): P
 const hasHeights = (tracks: PlacedTrack[]) =>
   tracks.some((t) => Object.values(t.port_altitudes ?? {}).some((a) => a !== 0));
 
-function connectedPairs(connections: DesignInput['connections']): Set<string> {
-  const pairs = new Set<string>();
-  for (const [a, b] of connections) pairs.add(`${Math.min(a.track, b.track)}:${Math.max(a.track, b.track)}`);
-  return pairs;
+/** The joints seen, by their first end's track: a track has only a few. */
+class JointSet {
+  private readonly byTrack = new Map<number, number[]>();
+
+  /** Adds the joint from `low` to `high`; false when it was there already. */
+  add(low: PortReference, high: PortReference): boolean {
+    let list = this.byTrack.get(low.track);
+    if (!list) {
+      list = [];
+      this.byTrack.set(low.track, list);
+    }
+    for (let i = 0; i < list.length; i += 3) {
+      if (list[i] === low.port && list[i + 1] === high.track && list[i + 2] === high.port) return false;
+    }
+    list.push(low.port, high.track, high.port);
+    return true;
+  }
+}
+
+/** Whether two tracks are joined, the lower id first; the index is made on the first question. */
+function joinedTracks(connections: DesignInput['connections']): (low: number, high: number) => boolean {
+  let pairs: Map<number, Set<number>> | null = null;
+  return (low, high) => {
+    if (!pairs) {
+      pairs = new Map();
+      for (const [a, b] of connections) {
+        const first = Math.min(a.track, b.track);
+        let others = pairs.get(first);
+        if (!others) {
+          others = new Set();
+          pairs.set(first, others);
+        }
+        others.add(Math.max(a.track, b.track));
+      }
+    }
+    return pairs.get(low)?.has(high) ?? false;
+  };
 }
 
 type DrawingOf = (track: PlacedTrack) => TrackDrawing;
@@ -241,15 +415,13 @@ function heightIssues(input: DesignInput, drawingFor: DrawingOf, out: DesignIssu
     byId.set(track.id, track);
     const drawing = drawingFor(track);
     if (drawing.steepest > maxGrade + LIMIT_EPS) {
-      out.push({ kind: 'too_steep', track: track.id, grade: drawing.steepest, at: middleOf(drawing.samples, track) });
+      out.push({ kind: 'too_steep', track: track.id, grade: drawing.steepest, at: middleOf(drawing) });
     }
   }
-  const seen = new Set<string>();
+  const seen = new JointSet();
   for (const [a, b] of input.connections) {
     const aFirst = a.track < b.track || (a.track === b.track && a.port <= b.port);
-    const key = aFirst ? `${a.track}.${a.port}|${b.track}.${b.port}` : `${b.track}.${b.port}|${a.track}.${a.port}`;
-    if (seen.has(key)) continue;
-    seen.add(key);
+    if (!(aFirst ? seen.add(a, b) : seen.add(b, a))) continue;
     const ta = byId.get(a.track);
     const tb = byId.get(b.track);
     if (!ta || !tb) continue;
@@ -280,8 +452,8 @@ function clearanceIssues(input: DesignInput, drawingFor: DrawingOf, out: DesignI
   const scale = input.metadata?.scale;
   const size = sleeperLengthMm(scale);
   const required = requiredClearanceMm(scale);
-  const connected = connectedPairs(input.connections);
-  const drawn = input.tracks.map(drawingFor).filter((d) => d.samples.length > 0);
+  const joined = joinedTracks(input.connections);
+  const drawn = input.tracks.map(drawingFor).filter((d) => d.count > 0);
   // Each box widened by half the reach on every side: two tracks can come within the reach only
   // where their widened boxes overlap.
   const half = size / 2;
@@ -317,7 +489,7 @@ function clearanceIssues(input: DesignInput, drawingFor: DrawingOf, out: DesignI
         const closest = Math.max(0, A.minZ - B.maxZ, B.minZ - A.maxZ);
         const farthest = Math.max(A.maxZ - B.minZ, B.maxZ - A.minZ);
         if (farthest <= 2 || closest >= required) continue;
-        if (connected.has(`${a.track.id}:${b.track.id}`)) continue;
+        if (joined(a.track.id, b.track.id)) continue;
         const finding = pairClearance(a, b, size, required);
         if (finding) found.push({ tracks: [a.track.id, b.track.id], finding });
       }
@@ -331,30 +503,33 @@ function clearanceIssues(input: DesignInput, drawingFor: DrawingOf, out: DesignI
 
 /** The smallest height between samples of two tracks less than `size` apart, at the higher sample. */
 function pairClearance(a: TrackDrawing, b: TrackDrawing, size: number, required: number): PairClearance | null {
+  a.pairs ??= new WeakMap();
   const known = a.pairs.get(b);
   if (known && known.size === size && known.required === required) return known.found;
   const B = b.box;
+  const pa = planSamples(a);
+  const pb = planSamples(b);
   let best = Infinity;
   let bestApart = Infinity;
   let at: PlanPoint3 | null = null;
-  for (let i = 0; i < a.xs.length; i += 1) {
-    const x = a.xs[i] as number;
-    const y = a.ys[i] as number;
+  for (let i = 0; i < pa.xs.length; i += 1) {
+    const x = pa.xs[i] as number;
+    const y = pa.ys[i] as number;
     if (x <= B.minX - size || x >= B.maxX + size || y <= B.minY - size || y >= B.maxY + size) continue;
-    const z = a.zs[i] as number;
-    for (let j = 0; j < b.xs.length; j += 1) {
-      const zb = b.zs[j] as number;
+    const z = pa.zs[i] as number;
+    for (let j = 0; j < pb.xs.length; j += 1) {
+      const zb = pb.zs[j] as number;
       const d = Math.abs(z - zb);
       if (!(d > 2 && d < required) || d > best) continue;
-      const apart = Math.hypot(x - (b.xs[j] as number), y - (b.ys[j] as number));
+      const apart = Math.hypot(x - (pb.xs[j] as number), y - (pb.ys[j] as number));
       // Between equal heights (level tracks), the sign goes where the tracks actually cross.
       if (apart >= size || (d === best && apart >= bestApart)) continue;
       best = d;
       bestApart = apart;
-      at = z >= zb ? (a.samples[i] as PlanPoint3) : (b.samples[j] as PlanPoint3);
+      at = z >= zb ? sampleAt(pa, i) : sampleAt(pb, j);
     }
   }
-  const found = at ? { clearance: best, at: { x: at.x, y: at.y, z: at.z } } : null;
+  const found = at ? { clearance: best, at } : null;
   a.pairs.set(b, { size, required, found });
   return found;
 }
@@ -426,20 +601,72 @@ export function edgeFinding(points: Iterable<PlanPoint3>, halfWidth: number, bas
   return result;
 }
 
-function edgeFindingOf(track: PlacedTrack, input: DesignInput, baseboard: Baseboard): EdgeFinding {
-  const drawing = drawingOf(track, input.catalogue);
+function pointBoxDistance(p: Point2, box: Box): number {
+  const dx = Math.max(box.minX - p.x, 0, p.x - box.maxX);
+  const dy = Math.max(box.minY - p.y, 0, p.y - box.maxY);
+  return Math.hypot(dx, dy);
+}
+
+/** Whether a segment meets a box: they overlap along x, along y and across the segment. */
+function segmentMeetsBox(box: Box, a: Point2, b: Point2): boolean {
+  if (Math.max(a.x, b.x) < box.minX || Math.min(a.x, b.x) > box.maxX) return false;
+  if (Math.max(a.y, b.y) < box.minY || Math.min(a.y, b.y) > box.maxY) return false;
+  const nx = a.y - b.y;
+  const ny = b.x - a.x;
+  const across = nx * a.x + ny * a.y;
+  let low = Infinity;
+  let high = -Infinity;
+  for (const x of [box.minX, box.maxX]) {
+    for (const y of [box.minY, box.maxY]) {
+      const d = nx * x + ny * y;
+      low = Math.min(low, d);
+      high = Math.max(high, d);
+    }
+  }
+  return low <= across && across <= high;
+}
+
+/** The distance between a box and a segment: nought when they meet, else the nearest of corner and end. */
+export function boxSegmentDistance(box: Box, a: Point2, b: Point2): number {
+  if (segmentMeetsBox(box, a, b)) return 0;
+  let nearest = Math.min(pointBoxDistance(a, box), pointBoxDistance(b, box));
+  for (const x of [box.minX, box.maxX]) {
+    for (const y of [box.minY, box.maxY]) nearest = Math.min(nearest, segmentDistance({ x, y }, a, b));
+  }
+  return nearest;
+}
+
+/**
+ * Whether a box lies inside the outline and farther from every edge than its margin and the half
+ * width: then no point in it can overhang or come too near, and the points need no test.
+ */
+function clearOfEdges(box: Box, halfWidth: number, baseboard: Baseboard): boolean {
+  const outline = baseboard.outline;
+  for (let i = 0; i < outline.length; i += 1) {
+    const reach = halfWidth + Math.max(0, edgeMargin(baseboard, i)) + EDGE_EPS;
+    if (!(boxSegmentDistance(box, outline[i] as Point2, outline[(i + 1) % outline.length] as Point2) > reach)) return false;
+  }
+  // No edge comes near the box, so the box is wholly on one side: that of any of its corners.
+  return insideOutline({ x: box.minX, y: box.minY }, outline);
+}
+
+function edgeFindingOf(track: PlacedTrack, input: DesignInput, drawingFor: DrawingOf, baseboard: Baseboard): EdgeFinding {
+  const drawing = drawingFor(track);
   if (drawing.edges?.baseboard === baseboard) return drawing.edges.finding;
   const scale = input.catalogue.definitions?.[String(track.definition)]?.scale ?? input.metadata?.scale;
-  const finding = edgeFinding(drawing.points, sleeperLengthMm(scale) / 2, baseboard);
+  const halfWidth = sleeperLengthMm(scale) / 2;
+  const finding = clearOfEdges(drawing.pointBox, halfWidth, baseboard)
+    ? { off: null, margin: null }
+    : edgeFinding(pointsOf(planPoints(drawing, 'points')), halfWidth, baseboard);
   drawing.edges = { baseboard, finding };
   return finding;
 }
 
-function baseboardIssues(input: DesignInput, out: DesignIssue[]) {
+function baseboardIssues(input: DesignInput, drawingFor: DrawingOf, out: DesignIssue[]) {
   const baseboard = input.baseboard;
   if (!baseboard || baseboard.outline.length < 3) return;
   for (const track of input.tracks) {
-    const found = edgeFindingOf(track, input, baseboard);
+    const found = edgeFindingOf(track, input, drawingFor, baseboard);
     if (found.off) out.push({ kind: 'off_baseboard', track: track.id, overhang: found.off.overhang, edge: found.off.edge, at: found.off.at });
     else if (found.margin) {
       const { distance, required, edge, at } = found.margin;
@@ -451,9 +678,21 @@ function baseboardIssues(input: DesignInput, out: DesignIssue[]) {
 /** Every design issue of the layout. */
 export function designIssues(input: DesignInput): DesignIssue[] {
   const out: DesignIssue[] = [];
-  const drawingFor = (track: PlacedTrack) => drawingOf(track, input.catalogue);
+  const { catalogue } = input;
+  const current = new Map<number, TrackDrawing>();
+  const drawingFor = (track: PlacedTrack) => {
+    const held = current.get(track.id) ?? lastDrawings.get(track.id);
+    if (held && held.track === track && held.catalogue === catalogue) {
+      current.set(track.id, held);
+      return held;
+    }
+    const drawing = drawingOf(track, catalogue);
+    current.set(track.id, drawing);
+    return drawing;
+  };
   if (hasHeights(input.tracks)) heightIssues(input, drawingFor, out);
   curveIssues(input, out);
-  baseboardIssues(input, out);
+  baseboardIssues(input, drawingFor, out);
+  lastDrawings = current;
   return out;
 }

@@ -3,7 +3,7 @@
 // shape, and the outlines of the selected and hovered objects as one line each.
 import { Line } from '@react-three/drei';
 import { useFrame } from '@react-three/fiber';
-import { useContext, useMemo } from 'react';
+import { memo, useContext, useMemo } from 'react';
 import { Vector3 } from 'three';
 
 import { useEditState } from '../../state/edit/EditProvider';
@@ -42,7 +42,8 @@ function useWaterDrift() {
 // A forest's trees are worked out once per drawn object, not again when another object changes.
 const treesOf = lazily((object: SceneryObject) => treeInstances([object]));
 
-export function SceneryLayer({ groundLowered = false }: { groundLowered?: boolean }) {
+// It reads the mirror itself: what changes around it (a track moved) does not draw it again.
+export const SceneryLayer = memo(function SceneryLayer({ groundLowered = false }: { groundLowered?: boolean }) {
   useWaterDrift();
   const shown = useEditState((s) => s.isSceneryShown);
   const entities = useMirror((m) => m.scenery.objects.entities);
@@ -92,7 +93,7 @@ export function SceneryLayer({ groundLowered = false }: { groundLowered?: boolea
       <Outlines objects={outlined.hovered} state="hovered" />
     </group>
   );
-}
+});
 
 /** A ghost of an object (the tools' preview): drawn on its own, see-through, never picked. */
 export function SceneryItem({ object, opacity = 1 }: { object: SceneryObject; opacity?: number }) {
