@@ -1,10 +1,10 @@
 // While a block or a sensor is being placed: a pick strip over the active path of every shown
 // track, which turns clicks into the block's ends or the sensor's stretch, and the preview of
 // what the clicks so far make.
-import type { ThreeEvent } from '@react-three/fiber';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useThree, type ThreeEvent } from '@react-three/fiber';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { MeshStandardMaterial, type BufferGeometry } from 'three';
+import { MeshStandardMaterial, type BufferGeometry, type Group } from 'three';
 
 import { invoke } from '../../state/bridge';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
@@ -72,8 +72,17 @@ function PickTarget({ track, infra, handlers }: { track: PlacedTrack; infra: Vie
 }
 
 function PickTargets({ tracks, infra, handlers, skip }: PickLayerProps & { handlers: TargetHandlers; skip?: (t: PlacedTrack) => boolean }) {
+  const group = useRef<Group>(null);
+  const invalidate = useThree((s) => s.invalidate);
+  // The view draws on demand and a strip's world matrix is only worked out when a frame is drawn:
+  // until then the strips would all sit at the scene's origin, and a click made as soon as the
+  // guide shows would meet none. Placed now, they take that first click.
+  useLayoutEffect(() => {
+    group.current?.updateWorldMatrix(true, true);
+    invalidate();
+  });
   return (
-    <group name="pick-targets">
+    <group ref={group} name="pick-targets">
       {tracks.filter((t) => !skip?.(t)).map((track) => (
         <PickTarget key={track.id} track={track} infra={infra} handlers={handlers} />
       ))}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { ghostPin, type PinInput } from './ghostPin';
+import { ghostPin, pageToNdc, type PinInput } from './ghostPin';
 
 const at = (x: number, y: number) => ({ x, y });
 
@@ -16,5 +16,17 @@ describe('ghostPin', () => {
     { name: 'the anchor behind the camera', input: { pointer: at(10, 10), anchor: null, remembered: null }, pinned: false, remembered: null },
   ])('$name', ({ input, pinned, remembered }) => {
     expect(ghostPin(input)).toEqual({ pinned, remembered });
+  });
+});
+
+describe('pageToNdc', () => {
+  const rect = { left: 200, top: 50, width: 800, height: 400 };
+  it.each([
+    { name: 'the middle', client: at(600, 250), ndc: at(0, 0) },
+    { name: 'the top left corner', client: at(200, 50), ndc: at(-1, 1) },
+    { name: 'the bottom right corner', client: at(1000, 450), ndc: at(1, -1) },
+    { name: 'a quarter in from the left, a quarter down', client: at(400, 150), ndc: at(-0.5, 0.5) },
+  ])('$name', ({ client, ndc }) => {
+    expect(pageToNdc(client, rect)).toEqual(ndc);
   });
 });

@@ -44,3 +44,11 @@ export const ghostPointer: { pointer: ScreenPoint | null; remembered: Remembered
 export function rememberPointer() {
   ghostPointer.remembered = ghostPointer.pointer ?? 'next';
 }
+
+/**
+ * The device coordinates (-1 to 1, y up) of a point of the page over a canvas: a click is aimed
+ * by its own place, not by the last pointer position a drawn frame followed.
+ */
+export function pageToNdc(client: ScreenPoint, rect: { left: number; top: number; width: number; height: number }): ScreenPoint {
+  return { x: ((client.x - rect.left) / rect.width) * 2 - 1, y: -((client.y - rect.top) / rect.height) * 2 + 1 };
+}
