@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { ghostPin, pageToNdc, type PinInput } from './ghostPin';
+import { ghostPin, pageToNdc, pointerKept, type PinInput } from './ghostPin';
 
 const at = (x: number, y: number) => ({ x, y });
 
@@ -28,5 +28,17 @@ describe('pageToNdc', () => {
     { name: 'a quarter in from the left, a quarter down', client: at(400, 150), ndc: at(-0.5, 0.5) },
   ])('$name', ({ client, ndc }) => {
     expect(pageToNdc(client, rect)).toEqual(ndc);
+  });
+});
+
+describe('pointerKept', () => {
+  it.each([
+    { name: 'resting where it was at the last key', pointer: at(402, 300), remembered: at(400, 300), kept: true },
+    { name: 'moved away since: aimed again', pointer: at(440, 300), remembered: at(400, 300), kept: false },
+    { name: 'no place remembered', pointer: at(400, 300), remembered: null, kept: false },
+    { name: 'a key pressed before the pointer was known', pointer: at(400, 300), remembered: 'next' as const, kept: true },
+    { name: 'the pointer never over the view, a key pressed', pointer: null, remembered: at(400, 300), kept: true },
+  ])('$name', ({ pointer, remembered, kept }) => {
+    expect(pointerKept({ pointer, remembered })).toBe(kept);
   });
 });

@@ -40,6 +40,17 @@ export const ghostPointer: { pointer: ScreenPoint | null; remembered: Remembered
   snapped: false,
 };
 
+/**
+ * The pointer rests where it was when a suggestion key was last pressed or the suggestions last
+ * changed: the user has not aimed it since, so the arrows, Enter and Tab are the suggestions' even
+ * when the ghost, following the resting pointer, has snapped to some other free end under it.
+ */
+export function pointerKept({ pointer, remembered }: Pick<PinInput, 'pointer' | 'remembered'>): boolean {
+  if (remembered === null) return false;
+  if (remembered === 'next' || pointer === null) return true;
+  return Math.hypot(pointer.x - remembered.x, pointer.y - remembered.y) <= REMEMBERED_REACH_PX;
+}
+
 /** The pointer's place now is where the ghost keeps to the suggestion. */
 export function rememberPointer() {
   ghostPointer.remembered = ghostPointer.pointer ?? 'next';

@@ -12,7 +12,7 @@ import { placeTrack, type PlaceableDefinition } from '../placement/placeTrack';
 import { freePorts, type Connection, type FreePort } from '../placement/snapping';
 import { SCENE_PER_MM, trackProfile } from '../scene';
 import { sameNodes } from '../flex/flexEnds';
-import { ghostPointer, rememberPointer } from '../placement/ghostPin';
+import { ghostPointer, pointerKept, rememberPointer } from '../placement/ghostPin';
 import type { Baseboard } from '../baseboard/baseboardGeometry';
 import { edgeCheck } from './edgeWarning';
 import { overlapCheck } from './overlap';
@@ -155,8 +155,9 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
         ready: listSettled(s),
       });
       if (!action) return;
-      // Aimed by the pointer at a port, the ghost keeps its own arrows, Enter and Tab.
-      const aimed = ghostPointer.snapped && !s.pinned;
+      // Aimed by the pointer at a port, the ghost keeps its own arrows, Enter and Tab; a pointer
+      // resting where it was at the last suggestion key aims at nothing, whatever the ghost meets.
+      const aimed = ghostPointer.snapped && !s.pinned && !pointerKept(ghostPointer);
       if (aimed && (action.kind === 'step' || action.kind === 'lay' || action.kind === 'tab' || (action.kind === 'hold' && ghostKeys.has(press.key)))) return;
       event?.preventDefault();
       event?.stopImmediatePropagation();
