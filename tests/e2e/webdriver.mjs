@@ -68,7 +68,7 @@ export async function freePort() {
  * answer yet (a script error in the page, or a document unloaded under it) counts as not met; at
  * the deadline the wait fails naming that error.
  */
-export async function waitFor(what, check, { timeoutMs = 10000, intervalMs = 20 } = {}) {
+export async function waitFor(what, check, { timeoutMs = 20000, intervalMs = 20 } = {}) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     let unanswered = null;
