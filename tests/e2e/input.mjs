@@ -83,13 +83,15 @@ export async function typeInto(session, selector, text) {
  * The view's canvas on the page (x, y, width, height) once the view is at rest by the page's own
  * account: every frame asked for drawn, the canvas measured to the place it is given (a panel
  * opening beside it narrows that place first) and no layout transition running; and so for two
- * reads in a row, so that what is clicked next is what the screen shows.
+ * reads in a row, so that what is clicked next is what the screen shows. `whileMoving` lets the
+ * scene keep drawing (a train running): only the view's place and size must be settled.
  */
-export async function viewAtRest(session) {
+export async function viewAtRest(session, { whileMoving = false } = {}) {
   let last = null;
   return waitFor('the view at rest', async () => {
     const now = await session.execute('return window.__velmoraViewAtRest?.() ?? null;');
-    const rect = now?.atRest ? JSON.stringify(now.rect) : null;
+    const rest = whileMoving ? now?.laidOut : now?.atRest;
+    const rect = rest ? JSON.stringify(now.rect) : null;
     const same = rect !== null && rect === last;
     last = rect;
     return same ? now.rect : null;
@@ -105,7 +107,7 @@ export async function elementAtRest(session, selector) {
   return waitFor(`${selector} at rest`, async () => {
     const now = await session.execute(
       `const e = document.querySelector(arguments[0]);
-       if (!e || window.__velmoraViewAtRest?.().atRest === false) return null;
+       if (!e || window.__velmoraViewAtRest?.().laidOut === false) return null;
        e.scrollIntoView({ block: 'nearest', inline: 'nearest' });
        const r = e.getBoundingClientRect();
        return r.width > 0 && r.height > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;`,

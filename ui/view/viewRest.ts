@@ -7,6 +7,8 @@ import type { RootState } from '@react-three/fiber';
 
 export interface ViewRest {
   atRest: boolean;
+  /** At rest but for the frames a moving scene keeps asking for (a train running). */
+  laidOut: boolean;
   /** The canvas on the page, in CSS pixels. */
   rect: { x: number; y: number; width: number; height: number };
 }
@@ -40,6 +42,7 @@ export function viewAtRest(state: RootState): ViewRest {
   const transitions = runningMoves();
   return {
     atRest: restOf(state.internal.frames, own, place, transitions),
+    laidOut: restOf(0, own, place, transitions),
     rect: { x: own.left, y: own.top, width: own.width, height: own.height },
   };
 }
