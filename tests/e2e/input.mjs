@@ -122,8 +122,8 @@ export async function elementAtRest(session, selector) {
 
 /**
  * A hand's drag: comes to rest on `from`, presses once the view has followed, moves through
- * `path` (points, each reached in `stepMs`), lets the view follow, runs `beforeRelease` (to read
- * what the page shows mid-drag), then releases where it is. Shift held throughout when asked.
+ * `path` (points, each reached in `stepMs`), runs `beforeRelease` (to read what the page shows
+ * mid-drag), then releases where it is. Shift held throughout when asked.
  */
 export async function drag(session, from, path, { stepMs = 30, shift = false, beforeRelease = null } = {}) {
   const run = (actions) => session.request('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
@@ -133,7 +133,8 @@ export async function drag(session, from, path, { stepMs = 30, shift = false, be
     await run([move(from.x - 2, from.y), move(from.x, from.y)]);
     await viewAtRest(session);
     await run([move(from.x, from.y), { type: 'pointerDown', button: 0 }, ...path.map((p) => ({ ...move(p.x, p.y), duration: stepMs }))]);
-    await viewAtRest(session);
+    // A held tool may go on drawing (a brush raising the relief): only the view's place must hold.
+    await viewAtRest(session, { whileMoving: true });
     if (beforeRelease) await beforeRelease();
     await run([move(last.x, last.y), { type: 'pointerUp', button: 0 }]);
     if (shift) await session.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyUp', value: SHIFT }] }] });
