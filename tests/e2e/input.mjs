@@ -12,21 +12,6 @@ export async function pointer(session, actions) {
   await session.request('DELETE', '/actions');
 }
 
-// The middle of the first element the selector finds, once it is there and has a size.
-export function centreOf(session, selector) {
-  return waitFor(`the element ${selector}`, () =>
-    session.execute(
-      `const e = document.querySelector(arguments[0]);
-       if (!e) return null;
-       // Brought into sight first, as the user scrolls to what they mean to touch.
-       e.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-       const r = e.getBoundingClientRect();
-       return r.width > 0 && r.height > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;`,
-      [selector],
-    ),
-  { timeoutMs: 20000 });
-}
-
 // Comes to rest on a screen point the way a hand does (a small move first, so the view sees the
 // pointer arrive), waits until the view has followed it and stands still, then clicks there,
 // twice for a double click; Shift held from the first move to the release when asked.
@@ -47,8 +32,9 @@ export async function clickAfterHover(session, { x, y }, { double = false, shift
   }
 }
 
+// A click on the middle of the element once it is shown and stands still.
 export async function click(session, selector, { shift = false } = {}) {
-  const { x, y } = await centreOf(session, selector);
+  const { x, y } = await elementAtRest(session, selector);
   if (shift) await keys(session, [{ type: 'keyDown', value: '\uE008' }]);
   await pointer(session, [move(x, y), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
   if (shift) await keys(session, [{ type: 'keyUp', value: '\uE008' }]);
@@ -118,7 +104,6 @@ export async function elementAtRest(session, selector) {
     return same ? now : null;
   }, { timeoutMs: 30000 });
 }
-
 
 /**
  * A hand's drag: comes to rest on `from`, presses once the view has followed, moves through
