@@ -58,10 +58,13 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
       stepMs: 0,
       shift: true,
       beforeRelease: async () => {
-        counted = await waitFor('the box and its count', () =>
+        // The badge follows the box a frame behind the pointer: read until it counts the whole box.
+        counted = await waitFor('the box counting three tracks', () =>
           session.read(`const badge = document.querySelector('[data-testid="selection-box-count"]');
-                        return document.querySelector('[data-testid="selection-box"]') && badge ? badge.textContent : null;`),
-        );
+                        return document.querySelector('[data-testid="selection-box"]') && /^3 /.test(badge?.textContent ?? '') ? badge.textContent : null;`),
+        ).catch(async (error) => {
+          throw new Error(`${error.message}: ${await session.read('return document.querySelector(\'[data-testid="selection-box-count"]\')?.textContent ?? null;')}`);
+        });
       },
     });
     assert.match(counted, /^3 /);
