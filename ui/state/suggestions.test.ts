@@ -88,10 +88,10 @@ describe('suggestion candidates', () => {
   });
 
   it.each([
-    { name: 'no end to continue', state: { anchor: null, ready: false, placing: false }, settled: true },
-    { name: "the end's list is there", state: { anchor: { track: 1, port: 2 }, ready: true, placing: false }, settled: true },
-    { name: "the end's list is being worked out", state: { anchor: { track: 1, port: 2 }, ready: false, placing: false }, settled: false },
-    { name: 'a piece is being laid', state: { anchor: { track: 1, port: 2 }, ready: true, placing: true }, settled: false },
+    { name: 'no end to continue', state: { anchor: null, ready: false, placing: 0 }, settled: true },
+    { name: "the end's list is there", state: { anchor: { track: 1, port: 2 }, ready: true, placing: 0 }, settled: true },
+    { name: "the end's list is being worked out", state: { anchor: { track: 1, port: 2 }, ready: false, placing: 0 }, settled: false },
+    { name: 'a piece is being laid', state: { anchor: { track: 1, port: 2 }, ready: true, placing: 1 }, settled: false },
   ])('the list is settled: $name', ({ state, settled }) => {
     expect(listSettled(state)).toBe(settled);
   });

@@ -28,8 +28,8 @@ export interface SuggestionStore {
    * mirror yet: keys wait for the list then rather than act on one the bar does not show.
    */
   ready: boolean;
-  /** A piece is being laid: until the back end answers, the next list is that of its free end. */
-  placing: boolean;
+  /** Pieces being laid: until the back end answers, the next list is that of the last one's free end. */
+  placing: number;
   index: number;
   chosen: ChosenSuggestion | null;
   /** The placement ghost shows the current suggestion. */
@@ -53,7 +53,8 @@ export interface SuggestionStore {
    * stays current when it is still offered.
    */
   setCandidates(list: Suggestion[], forAnchor: AnchorPort | null): void;
-  setPlacing(placing: boolean): void;
+  /** One more piece being laid (1), or one answered (-1). */
+  countPlacing(delta: 1 | -1): void;
   setPinned(pinned: boolean): void;
   setQuery(query: string): void;
   /** The piece (and port) the user asked for, ranked first. */
@@ -70,7 +71,7 @@ export interface SuggestionStore {
 }
 
 /** The bar's list is that of the end the user sees: keys and clicks act on it. */
-export const listSettled = (s: Pick<SuggestionAnchorState, 'anchor' | 'ready' | 'placing'>) => s.anchor === null || (s.ready && !s.placing);
+export const listSettled = (s: Pick<SuggestionAnchorState, 'anchor' | 'ready' | 'placing'>) => s.anchor === null || (s.ready && s.placing === 0);
 
 const sameAnchor = (a: AnchorPort | null, b: AnchorPort | null) => a?.track === b?.track && a?.port === b?.port;
 const chosenOf = (s: Suggestion | undefined): ChosenSuggestion | null => (s ? { defId: s.defId, ghostPortId: s.ghostPortId } : null);
@@ -80,7 +81,7 @@ export const useSuggestionStore = create<SuggestionStore>()((set, get) => ({
   lastDefId: null,
   candidates: [],
   ready: false,
-  placing: false,
+  placing: 0,
   index: 0,
   chosen: null,
   pinned: false,
@@ -104,7 +105,7 @@ export const useSuggestionStore = create<SuggestionStore>()((set, get) => ({
       const at = s.chosen ? candidates.findIndex((c) => c.defId === s.chosen?.defId && c.ghostPortId === s.chosen.ghostPortId) : -1;
       return at >= 0 ? { candidates, ready: true, index: at } : { candidates, ready: true, index: 0, chosen: null };
     }),
-  setPlacing: (placing) => set({ placing }),
+  countPlacing: (delta) => set((s) => ({ placing: Math.max(0, s.placing + delta) })),
   setPinned: (pinned) => set({ pinned }),
   setQuery: (query) => set({ query, index: 0, chosen: null, preferredDefId: null, preferredPortId: null }),
   prefer: (defId, portId = null) => set({ preferredDefId: defId, preferredPortId: portId, index: 0, chosen: null }),

@@ -38,7 +38,7 @@ export async function placeTrack(
 ): Promise<number | null> {
   const links = placementLinks(definition.ports ?? [], catalogue, position, rotation, altitudeMm, free, target, movingPort);
   // Until the back end answers, the suggestion keys wait for the list of the new piece's end.
-  useSuggestionStore.getState().setPlacing(true);
+  useSuggestionStore.getState().countPlacing(1);
   try {
     const id = await invoke<number | null>('place_track_instance', {
       vendor: definition.vendor,
@@ -56,6 +56,6 @@ export async function placeTrack(
     console.error('Failed to place track:', failure);
     return null;
   } finally {
-    useSuggestionStore.getState().setPlacing(false);
+    useSuggestionStore.getState().countPlacing(-1);
   }
 }
