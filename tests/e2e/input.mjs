@@ -12,6 +12,17 @@ export async function pointer(session, actions) {
   await session.request('DELETE', '/actions');
 }
 
+/** Runs `gesture`, then lets go of every key and button; a failure of the gesture is the one reported. */
+async function releasing(session, gesture) {
+  try {
+    await gesture();
+  } catch (error) {
+    await session.request('DELETE', '/actions').catch(() => {});
+    throw error;
+  }
+  await session.request('DELETE', '/actions');
+}
+
 // Comes to rest on a screen point the way a hand does (a small move first, so the view sees the
 // pointer arrive), waits until the view has followed it and stands still, then clicks there,
 // twice for a double click; Shift held from the first move to the release when asked.
@@ -21,15 +32,13 @@ export async function clickAfterHover(session, { x, y }, { double = false, shift
     { type: 'pointerUp', button: 0 },
   ];
   const run = (actions) => session.request('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
-  try {
+  await releasing(session, async () => {
     if (shift) await session.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: SHIFT }] }] });
     await run([move(x - 3, y), move(x, y)]);
     await viewAtRest(session);
     await run([move(x, y), ...clickOnce, ...(double ? clickOnce : [])]);
     if (shift) await session.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyUp', value: SHIFT }] }] });
-  } finally {
-    await session.request('DELETE', '/actions');
-  }
+  });
 }
 
 // A click on the middle of the element once it is shown and stands still.
@@ -113,7 +122,7 @@ export async function elementAtRest(session, selector) {
 export async function drag(session, from, path, { stepMs = 30, shift = false, beforeRelease = null } = {}) {
   const run = (actions) => session.request('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
   const last = path.at(-1) ?? from;
-  try {
+  await releasing(session, async () => {
     if (shift) await session.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: SHIFT }] }] });
     await run([move(from.x - 2, from.y), move(from.x, from.y)]);
     await viewAtRest(session);
@@ -123,9 +132,7 @@ export async function drag(session, from, path, { stepMs = 30, shift = false, be
     if (beforeRelease) await beforeRelease();
     await run([move(last.x, last.y), { type: 'pointerUp', button: 0 }]);
     if (shift) await session.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyUp', value: SHIFT }] }] });
-  } finally {
-    await session.request('DELETE', '/actions');
-  }
+  });
 }
 
 /** The points from `a` to `b` in `count` even steps, `b` the last. */
