@@ -104,7 +104,8 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     await clickAt(session, { x: 400, y: 0 });
     await waitFor('the track laid', async () => ((await trackIds()).length === 1 ? true : null));
     await waitFor('the issue counted', async () => ((await text(session, '[data-testid="elevation-status-button"]')) === '1 layout issue to check' ? true : null));
-    assert.equal(await session.execute('return document.querySelectorAll(\'[data-testid="elevation-warning"]\').length;'), 1);
+    // The sign over the track is drawn by the view, a frame or more after the count.
+    await waitFor('one warning sign in the view', () => session.execute('return document.querySelectorAll(\'[data-testid="elevation-warning"]\').length === 1 || null;'));
     await click(session, '[data-testid="elevation-status-button"]');
     const listed = await waitFor('the list of issues', () => text(session, '[data-testid="elevation-issues"] li'));
     const [id] = await trackIds();
@@ -195,6 +196,8 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     await clickAt(session, { x: -200, y: 300 });
     await waitFor('the selection cleared', () => session.read('return document.querySelector(\'[data-testid="tracks-real-length"]\') ? null : true;'));
     // The view takes the inspector's room back: the label moves with it before it is clicked.
+    // The label is drawn over the view by the view's own frames: every frame drawn first.
+    await viewAtRest(session);
     await elementAtRest(session, label);
     await click(session, label);
     await waitFor('both tracks selected from the label', () => session.read('return document.querySelector(\'[data-testid="tracks-real-length"]\') ? true : null;'));
