@@ -19,20 +19,27 @@ test: deps
 	cd ui && npm test
 	$(MAKE) --no-print-directory e2e
 
-# One virtual display for the driver and every application it starts, with data and cache
-# directories of the run's own; the WIO server, the default station and the web site (which the
-# page's update check asks) stay on loopback. E2E_TESTS picks suites (make e2e E2E_TESTS=tests/e2e/keys.test.mjs).
+# Every target that starts the program under a virtual display does it in a temporary directory
+# `$$tmp` of the run's own (data, cache and temporary files there), with the WIO server, the
+# default station and the web site (which the page's update check asks) on loopback.
+OWN_RUN_DIRS = tmp=$$(mktemp -d) && mkdir -p "$$tmp/data" "$$tmp/cache" "$$tmp/tmp"
+LOOPBACK_PROGRAM = XDG_DATA_HOME="$$tmp/data" XDG_CACHE_HOME="$$tmp/cache" TMPDIR="$$tmp/tmp" \
+	VELMORA_WIO_LISTEN="127.0.0.1:0" VELMORA_DEFAULT_STATION_HOST="127.0.0.1" VELMORA_WEB_SITE_URL="https://127.0.0.1:9" \
+	VELMORA_BINARY="$(CURDIR)/build/release/velmora" VELMORA_X11_WINDOW="$(CURDIR)/build/release/velmora_x11_window"
+
+# Each end-to-end suite starts the program and its web process: at most one suite for every two
+# processors, and no more than JOBS, so that a small machine runs what it starts.
+E2E_JOBS ?= $(shell n=$$(( $$(nproc) / 2 )); j=$$(( $(or $(JOBS),1) + 0 )); [ $$j -lt $$n ] && n=$$j; [ $$n -lt 1 ] && n=1; echo $$n)
+
+# One virtual display for the driver and every application it starts. E2E_TESTS picks suites
+# (make e2e E2E_TESTS=tests/e2e/keys.test.mjs).
 E2E_TESTS ?= tests/e2e/*.test.mjs
 e2e: app
 	cmake --build --preset release -j $(JOBS) --target velmora_x11_window velmora_voice_fixture velmora_bench_layouts
-	tmp=$$(mktemp -d) && mkdir -p "$$tmp/data" "$$tmp/cache" "$$tmp/tmp" && \
-	XDG_DATA_HOME="$$tmp/data" XDG_CACHE_HOME="$$tmp/cache" TMPDIR="$$tmp/tmp" VELMORA_WIO_LISTEN="127.0.0.1:0" \
-	VELMORA_DEFAULT_STATION_HOST="127.0.0.1" VELMORA_WEB_SITE_URL="https://127.0.0.1:9" \
-	VELMORA_BINARY="$(CURDIR)/build/release/velmora" \
-	VELMORA_X11_WINDOW="$(CURDIR)/build/release/velmora_x11_window" \
+	$(OWN_RUN_DIRS) && $(LOOPBACK_PROGRAM) \
 	VELMORA_VOICE_FIXTURE="$(CURDIR)/build/release/velmora_voice_fixture" \
 	VELMORA_BENCH_LAYOUTS="$(CURDIR)/build/release/velmora_bench_layouts" \
-	xvfb-run -a -s "$(E2E_SCREEN)" sh -c 'node --test --test-reporter=spec $(E2E_TESTS)'; \
+	xvfb-run -a -s "$(E2E_SCREEN)" sh -c 'node --test --test-concurrency=$(E2E_JOBS) --test-reporter=spec $(E2E_TESTS)'; \
 	rc=$$?; rm -rf "$$tmp"; exit $$rc
 
 # Everything in the release build; `app` and `bench` build only the program they run.
@@ -53,15 +60,11 @@ bench: deps
 	./build/release/velmora_bench
 
 # The window on generated layouts of 100, 1,000 and 5,000 tracks (BENCH_UI_TRACKS to choose),
-# under a virtual display with data directories of the run's own, beside a plain three.js page.
+# under a virtual display, beside a plain three.js page.
 BENCH_UI_TRACKS ?= 100,1000,5000
 bench-ui: app
 	cmake --build --preset release -j $(JOBS) --target velmora_x11_window velmora_bench_layouts
-	tmp=$$(mktemp -d) && mkdir -p "$$tmp/data" "$$tmp/cache" "$$tmp/tmp" && \
-	XDG_DATA_HOME="$$tmp/data" XDG_CACHE_HOME="$$tmp/cache" TMPDIR="$$tmp/tmp" VELMORA_WIO_LISTEN="127.0.0.1:0" \
-	VELMORA_DEFAULT_STATION_HOST="127.0.0.1" BENCH_UI_TRACKS="$(BENCH_UI_TRACKS)" \
-	VELMORA_BINARY="$(CURDIR)/build/release/velmora" \
-	VELMORA_X11_WINDOW="$(CURDIR)/build/release/velmora_x11_window" \
+	$(OWN_RUN_DIRS) && $(LOOPBACK_PROGRAM) BENCH_UI_TRACKS="$(BENCH_UI_TRACKS)" \
 	VELMORA_BENCH_LAYOUTS="$(CURDIR)/build/release/velmora_bench_layouts" \
 	xvfb-run -a -s "$(E2E_SCREEN)" node bench/ui/bench-ui.mjs; \
 	rc=$$?; rm -rf "$$tmp"; exit $$rc
@@ -69,11 +72,7 @@ bench-ui: app
 # A forest of 20,000 trees drawn in the window under Xvfb: the frame time against 33 ms.
 bench-trees: app
 	cmake --build --preset release -j $(JOBS) --target velmora_x11_window
-	tmp=$$(mktemp -d) && mkdir -p "$$tmp/data" "$$tmp/cache" "$$tmp/tmp" && \
-	XDG_DATA_HOME="$$tmp/data" XDG_CACHE_HOME="$$tmp/cache" TMPDIR="$$tmp/tmp" VELMORA_WIO_LISTEN="127.0.0.1:0" \
-	VELMORA_DEFAULT_STATION_HOST="127.0.0.1" VELMORA_WEB_SITE_URL="https://127.0.0.1:9" \
-	VELMORA_BINARY="$(CURDIR)/build/release/velmora" \
-	VELMORA_X11_WINDOW="$(CURDIR)/build/release/velmora_x11_window" \
+	$(OWN_RUN_DIRS) && $(LOOPBACK_PROGRAM) \
 	xvfb-run -a -s "$(E2E_SCREEN)" node bench/ui/trees-frame.mjs; \
 	rc=$$?; rm -rf "$$tmp"; exit $$rc
 

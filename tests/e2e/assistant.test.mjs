@@ -6,17 +6,15 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { click } from './input.mjs';
+import { click, viewAtRest } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
 
-const settled = () => new Promise((resolve) => setTimeout(resolve, 400));
-
 /** A picture of the window once its animations are over. */
 async function shot(session, name) {
-  await settled();
+  await viewAtRest(session);
   writeFileSync(join(SHOTS, `assistant-${name}.png`), await session.screenshot());
 }
 

@@ -8,7 +8,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { click, keys, steadyCanvas } from './input.mjs';
+import { click, clickAfterHover, drag, elementAtRest, keys, stepsBetween, viewAtRest } from './input.mjs';
 import { eventsOf, listenInPage, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -24,13 +24,6 @@ async function planOverOrigin(session) {
   await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
 }
 
-async function canvasBox(session) {
-  return waitFor('the view', () =>
-    session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
-                     if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
-  );
-}
-
 const screenOf = (canvas, point) => ({
   x: Math.round(canvas.x + canvas.width / 2 + point.x * 0.01 * ZOOM),
   y: Math.round(canvas.y + canvas.height / 2 - point.y * 0.01 * ZOOM),
@@ -41,22 +34,16 @@ async function pointer(session, actions) {
   await session.request('DELETE', '/actions');
 }
 const moveTo = (p, duration = 0) => ({ type: 'pointerMove', origin: 'viewport', x: p.x, y: p.y, duration });
-const pause = (duration) => ({ type: 'pause', duration });
-const down = { type: 'pointerDown', button: 0 };
-const up = { type: 'pointerUp', button: 0 };
 
 /** Moves the pointer to a plan point (mm), lets the view follow it, and clicks without moving. */
-async function clickAt(session, canvas, point) {
-  const p = screenOf(canvas, point);
-  await pointer(session, [moveTo({ x: p.x - 3, y: p.y }), pause(300), moveTo(p), pause(1200), down, up]);
+async function clickAt(session, point) {
+  await clickAfterHover(session, screenOf(await viewAtRest(session), point));
 }
 
 /** Presses at a plan point, drags through a few steps to another and releases there. */
 async function dragBetween(session, canvas, from, to) {
   const a = screenOf(canvas, from);
-  const b = screenOf(canvas, to);
-  const steps = [0.25, 0.5, 0.75, 1].map((f) => moveTo({ x: Math.round(a.x + (b.x - a.x) * f), y: Math.round(a.y + (b.y - a.y) * f) }, 60));
-  await pointer(session, [moveTo({ x: a.x - 2, y: a.y }), pause(200), moveTo(a), pause(600), down, pause(100), ...steps, pause(300), up]);
+  await drag(session, a, stepsBetween(a, screenOf(canvas, to), 4), { stepMs: 60 });
 }
 
 async function element(session, selector) {
@@ -113,12 +100,12 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
       baseboard: { outline: [{ x: -300, y: -200 }, { x: 300, y: -200 }, { x: 300, y: 200 }, { x: -300, y: 200 }], template: null, margin: 50, edge_margins: [null, null, null, null] },
     });
     await planOverOrigin(session);
-    const canvas = await canvasBox(session);
     await chooseFromLibrary(session, await straightPiece(session));
-    await clickAt(session, canvas, { x: 400, y: 0 });
+    await clickAt(session, { x: 400, y: 0 });
     await waitFor('the track laid', async () => ((await trackIds()).length === 1 ? true : null));
     await waitFor('the issue counted', async () => ((await text(session, '[data-testid="elevation-status-button"]')) === '1 layout issue to check' ? true : null));
-    assert.equal(await session.execute('return document.querySelectorAll(\'[data-testid="elevation-warning"]\').length;'), 1);
+    // The sign over the track is drawn by the view, a frame or more after the count.
+    await waitFor('one warning sign in the view', () => session.execute('return document.querySelectorAll(\'[data-testid="elevation-warning"]\').length === 1 || null;'));
     await click(session, '[data-testid="elevation-status-button"]');
     const listed = await waitFor('the list of issues', () => text(session, '[data-testid="elevation-issues"] li'));
     const [id] = await trackIds();
@@ -140,9 +127,8 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     assert.deepEqual(levels.map((l) => l.name).sort(), ['Ground', 'Level 1']);
     await waitFor('Level 1 as the working level', () => session.read(`return document.querySelector('[data-testid="level-card-${upper.id}"]')?.classList.contains('working') || null;`));
 
-    const canvas = await canvasBox(session);
     await chooseFromLibrary(session, await straightPiece(session));
-    await clickAt(session, canvas, { x: 0, y: 0 });
+    await clickAt(session, { x: 0, y: 0 });
     const track = await waitFor('the track laid', async () => Object.values((await mirror(session)).infra.tracks.entities)[0] ?? null);
     assert.deepEqual(Object.values(track.port_altitudes ?? {}), [100, 100], JSON.stringify(track));
   });
@@ -150,43 +136,36 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
   it('labels two tracks laid joined with the real length given them, and selects both from the label', async () => {
     await answer(session, 'new_project');
     await planOverOrigin(session);
-    const canvas = await canvasBox(session);
     const piece = await straightPiece(session);
     const { infra } = await mirror(session);
     const [first, second] = piece.ports.map((id) => infra.ports[String(id)].position);
     // The first piece at the origin, the second just off the first one's end on the right, where it snaps.
     await chooseFromLibrary(session, piece);
-    await clickAt(session, canvas, { x: 0, y: 0 });
+    await clickAt(session, { x: 0, y: 0 });
     const laid = await waitFor('piece 1 laid', async () => Object.values((await mirror(session)).infra.tracks.entities)[0] ?? null);
     const r = (laid.rotation * Math.PI) / 180;
     const right = Math.max(...[first, second].map((p) => laid.position.x + p.x * Math.cos(r) - p.y * Math.sin(r)));
     await chooseFromLibrary(session, piece);
-    await clickAt(session, canvas, { x: right + 8, y: 6 });
+    await clickAt(session, { x: right + 8, y: 6 });
     await waitFor('piece 2 laid', async () => ((await trackIds()).length === 2 ? true : null));
     const ids = (await trackIds()).sort((a, b) => a - b);
     const joined = (await mirror(session)).infra.connections.some(([a, b]) => ids.includes(a.track) && ids.includes(b.track));
     writeFileSync(join(SHOTS, 'real-length-laid.png'), await session.screenshot());
     assert.ok(joined, `the two pieces joined: ${JSON.stringify((await mirror(session)).infra.connections)} ${JSON.stringify(Object.values((await mirror(session)).infra.tracks.entities).map((t) => [t.position, t.rotation, t.port_altitudes]))}`);
     // Escape drops the suggestions offered at the free end, then the piece in hand.
-    for (let i = 0; i < 2; i += 1) {
-      await keys(session, [{ type: 'keyDown', value: '\uE00C' }, { type: 'keyUp', value: '\uE00C' }]);
-      await new Promise((resolve) => setTimeout(resolve, 200));
-    }
+    const escape = () => keys(session, [{ type: 'keyDown', value: '\uE00C' }, { type: 'keyUp', value: '\uE00C' }]);
+    await waitFor('the suggestions at the free end', () => session.read("return document.querySelector('.track-suggestion-bar') ? true : null;"));
+    await escape();
+    await waitFor('the suggestions dropped', () => session.read("return document.querySelector('.track-suggestion-bar') ? null : true;"));
+    await escape();
     await waitFor('no piece in hand', () => session.read("return window.__velmoraScene?.().includes('track-ghost') ? null : true;"));
 
     // Both chosen by a Shift-drag box round them, then the real length typed in the inspector.
     const span = second.x - first.x;
-    const from = screenOf(canvas, { x: right - span - 60, y: -80 });
-    const to = screenOf(canvas, { x: right + span + 60, y: 80 });
-    await session.request('POST', '/actions', {
-      actions: [
-        { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: '\uE008' }, pause(0), pause(0), pause(0), pause(0), pause(0)] },
-        { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [pause(0), moveTo(from), down, moveTo({ x: (from.x + to.x) >> 1, y: (from.y + to.y) >> 1 }), moveTo(to), pause(400)] },
-      ],
-    });
-    await pointer(session, [up]);
-    await keys(session, [{ type: 'keyUp', value: '\uE008' }]);
-    await session.request('DELETE', '/actions');
+    const view = await viewAtRest(session);
+    const from = screenOf(view, { x: right - span - 60, y: -80 });
+    const to = screenOf(view, { x: right + span + 60, y: 80 });
+    await drag(session, from, [{ x: (from.x + to.x) >> 1, y: (from.y + to.y) >> 1 }, to], { stepMs: 0, shift: true });
     mkdirSync(SHOTS, { recursive: true });
     writeFileSync(join(SHOTS, 'real-length-box.png'), await session.screenshot());
     const field = await waitFor('the length of the two tracks', () => session.read('return document.querySelector(\'[data-testid="tracks-real-length"]\') ? true : null;'));
@@ -210,27 +189,22 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     writeFileSync(join(SHOTS, 'real-length-label.png'), await session.screenshot());
     // Beside the run, not on it: above the plan's line of track.
     // The inspector has opened beside the view since: the view is measured again.
-    const line = screenOf(await canvasBox(session), { x: 0, y: laid.position.y }).y;
+    const line = screenOf(await viewAtRest(session), { x: 0, y: laid.position.y }).y;
     const box = await session.execute('const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { top: r.top, bottom: r.bottom };', [label]);
     assert.ok(box.bottom <= line && box.bottom > line - 40, JSON.stringify({ box, line }));
 
-    await clickAt(session, await canvasBox(session), { x: -200, y: 300 });
+    await clickAt(session, { x: -200, y: 300 });
     await waitFor('the selection cleared', () => session.read('return document.querySelector(\'[data-testid="tracks-real-length"]\') ? null : true;'));
     // The view takes the inspector's room back: the label moves with it before it is clicked.
-    let last = null;
-    await waitFor('the label at rest', async () => {
-      const now = await session.execute('const r = document.querySelector(arguments[0])?.getBoundingClientRect(); return r ? `${r.x},${r.y}` : null;', [label]);
-      const still = now !== null && now === last;
-      last = now;
-      if (!still) await new Promise((resolve) => setTimeout(resolve, 300));
-      return still || null;
-    });
+    // The label is drawn over the view by the view's own frames: every frame drawn first.
+    await viewAtRest(session);
+    await elementAtRest(session, label);
     await click(session, label);
     await waitFor('both tracks selected from the label', () => session.read('return document.querySelector(\'[data-testid="tracks-real-length"]\') ? true : null;'));
     mkdirSync(SHOTS, { recursive: true });
     writeFileSync(join(SHOTS, 'real-length-label.png'), await session.screenshot());
     // Nothing left selected, so that the inspector does not close under the next test's pointer.
-    await clickAt(session, await canvasBox(session), { x: -200, y: 300 });
+    await clickAt(session, { x: -200, y: 300 });
     await waitFor('the inspector closed', () => session.read('return document.querySelector(\'[data-testid="tracks-real-length"]\') ? null : true;'));
   });
   it('draws a rectangle from the sidebar and drags its corner in the view', async () => {
@@ -242,7 +216,7 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     assert.deepEqual(board.outline, [{ x: 0, y: 0 }, { x: 1000, y: 0 }, { x: 1000, y: 1000 }, { x: 0, y: 1000 }]);
     await click(session, '[data-testid="baseboard-edit-in-view"]');
     await waitFor('the corner names', () => session.read('return document.querySelectorAll(\'[data-testid^="baseboard-corner-label-"]\').length === 4 || null;'));
-    const canvas = await canvasBox(session);
+    const canvas = await viewAtRest(session);
     await dragBetween(session, canvas, { x: 0, y: 0 }, { x: -200, y: -100 });
     const moved = await waitFor('the corner moved', async () => {
       const outline = (await mirror(session)).baseboard?.outline;
@@ -269,9 +243,9 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     for (const [from, to] of [[{ x: 50, y: 100 }, { x: 250, y: 100 }], [{ x: 50, y: 230 }, { x: 250, y: 230 }]]) {
       // Measured at rest for each stroke, and pressed only once the brush is under the pointer:
       // a stroke begun while the view still moved, or before the brush listened, went astray.
-      const canvas = await steadyCanvas(session);
+      const canvas = await viewAtRest(session);
       const start = screenOf(canvas, from);
-      await pointer(session, [moveTo({ x: start.x - 2, y: start.y }), pause(100), moveTo(start)]);
+      await pointer(session, [moveTo({ x: start.x - 2, y: start.y }), moveTo(start)]);
       await waitFor('the brush under the pointer', () => session.read("return window.__velmoraScene?.().includes('terrain-brush-cursor') || null;"));
       await dragBetween(session, canvas, from, to);
     }
@@ -321,7 +295,7 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
       await reveal('[data-testid="baseboard-shape-Rectangle"]');
       await click(session, '[data-testid="elevation-status-button"]');
       await waitFor('the list of issues', () => session.read('return document.querySelector(\'[data-testid="elevation-issues"]\') ? true : null;'));
-      await new Promise((resolve) => setTimeout(resolve, 300));
+      await viewAtRest(session);
       writeFileSync(join(SHOTS, `baseboard-${name}.png`), await session.screenshot());
       await click(session, '[data-testid="elevation-status-button"]');
       // The relief's skirt and grid lines seen from above its corner, the relief panel beside it.
@@ -330,7 +304,7 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
       await waitFor('the 3D view', () => session.read("return window.__velmoraScene?.().includes('camera-3d') || null;"));
       await waitFor('the warning sign in 3D', sign);
       await reveal('[data-testid="terrain-tool-terrain_raise"]');
-      await new Promise((resolve) => setTimeout(resolve, 800));
+      await viewAtRest(session);
       writeFileSync(join(SHOTS, `relief-3d-${name}.png`), await session.screenshot());
     };
     await shoot('dark-en');
@@ -357,7 +331,7 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     await waitFor('the sculpted relief', overlay);
     await keys(session, [{ type: 'keyDown', value: '\uE00C' }, { type: 'keyUp', value: '\uE00C' }]);
     await waitFor('the menu closed', () => session.read('return document.querySelector(\'[data-testid="checkbox-sculptedRelief"]\') ? null : true;'));
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await viewAtRest(session);
     writeFileSync(join(SHOTS, 'relief-overlay.png'), await session.screenshot());
     // Outside Edit mode the overlay goes with the other editing marks.
     await click(session, '[data-testid="manual-mode-button"]');

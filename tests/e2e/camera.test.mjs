@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
+import { viewAtRest } from './input.mjs';
 import { appForSuite, valueOf } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
@@ -22,16 +23,10 @@ const PROJECTED = `
     return [p.x, p.y];
   });`;
 
-// The camera once it has stopped moving: two readings a quarter of a second apart agree.
+// The camera once it has stopped moving: the view at rest (a camera still gliding asks for frames).
 async function cameraAtRest(session) {
-  let last = null;
-  return waitFor('the camera at rest', async () => {
-    const now = await session.execute('const c = window.__velmoraView().camera; return [...c.position.toArray(), c.zoom];');
-    const same = last !== null && now.every((v, i) => Math.abs(v - last[i]) < 1e-6);
-    last = now;
-    if (!same) await new Promise((done) => setTimeout(done, 250));
-    return same ? now : null;
-  }, { timeoutMs: 20000 });
+  await viewAtRest(session);
+  return session.execute('const c = window.__velmoraView().camera; return [...c.position.toArray(), c.zoom];');
 }
 
 const inSight = (points) => points.every(([x, y]) => Math.abs(x) <= 1 && Math.abs(y) <= 1);
@@ -61,8 +56,9 @@ describe('the camera of the layout view', { timeout: 240000 }, () => {
 
   it('zooms by about a tenth per notch of the wheel', async () => {
     const distance = () => app.session.execute('const c = window.__velmoraView().camera; return c.position.distanceTo(window.__velmoraView().scene.getObjectByName("fit-group").position);');
-    const [x, y] = await app.session.execute(`const b = document.querySelector('[data-testid="track-canvas"]').getBoundingClientRect(); return [Math.round(b.left + b.width / 2), Math.round(b.top + b.height / 2)];`);
     await cameraAtRest(app.session);
+    const view = await viewAtRest(app.session);
+    const [x, y] = [Math.round(view.x + view.width / 2), Math.round(view.y + view.height / 2)];
     const before = await distance();
     await app.session.request('POST', '/actions', { actions: [{ type: 'wheel', id: 'wheel', actions: [{ type: 'scroll', x, y, deltaX: 0, deltaY: -100 }] }] });
     await app.session.request('DELETE', '/actions');

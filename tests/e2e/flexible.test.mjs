@@ -8,7 +8,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
-import { click, keys, press } from './input.mjs';
+import { click, clickAfterHover, drag as dragAlong, keys, press, stepsBetween, viewAtRest } from './input.mjs';
 import { appForSuite, valueOf } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -25,8 +25,9 @@ async function planOverOrigin(session) {
   await waitFor('the plan view', () => session.execute("return window.__velmoraScene?.().includes('camera-plan') || null;"));
 }
 
-/** Where a named object of the view is on the screen, once it is drawn. */
-function onScreen(session, name) {
+/** Where a named object of the view is on the screen, once it is drawn and the view at rest. */
+async function onScreen(session, name) {
+  await viewAtRest(session);
   return waitFor(`${name} in the view`, () =>
     session.execute(
       `const view = window.__velmoraView?.();
@@ -40,8 +41,9 @@ function onScreen(session, name) {
   );
 }
 
-/** A plan point (mm) on the screen. */
+/** A plan point (mm) on the screen, with the view at rest. */
 async function planPoint(session, point) {
+  await viewAtRest(session);
   return session.execute(
     `const view = window.__velmoraView();
      const p = view.camera.position.clone().set(arguments[0] * 0.01, arguments[1] * 0.01, 0).project(view.camera);
@@ -51,23 +53,10 @@ async function planPoint(session, point) {
   );
 }
 
-const move = (p, duration = 0) => ({ type: 'pointerMove', origin: 'viewport', x: p.x, y: p.y, duration });
-
-async function actions(session, list) {
-  await session.request('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: list }] });
-  await session.request('DELETE', '/actions');
-}
-
 /** A press on `from`, a drag in small steps to `to`, and the release there. */
-async function drag(session, from, to) {
-  const steps = [];
-  for (let i = 1; i <= 8; i += 1) steps.push(move({ x: Math.round(from.x + ((to.x - from.x) * i) / 8), y: Math.round(from.y + ((to.y - from.y) * i) / 8) }, 40));
-  await actions(session, [move({ x: from.x - 2, y: from.y }), { type: 'pause', duration: 200 }, move(from), { type: 'pause', duration: 400 }, { type: 'pointerDown', button: 0 }, ...steps, { type: 'pause', duration: 200 }, { type: 'pointerUp', button: 0 }]);
-}
+const drag = (session, from, to) => dragAlong(session, from, stepsBetween(from, to, 8), { stepMs: 40 });
 
-async function clickOn(session, p) {
-  await actions(session, [move({ x: p.x - 3, y: p.y }), { type: 'pause', duration: 300 }, move(p), { type: 'pause', duration: 600 }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
-}
+const clickOn = clickAfterHover;
 
 const nodesOf = async (session, id) => (await mirror(session)).infra.tracks.entities[id]?.flexible_data?.path ?? [];
 const joined = (m, a, b) => (m.infra.connections ?? []).some(([p, q]) => (p.track === a && q.track === b) || (p.track === b && q.track === a));
@@ -178,7 +167,7 @@ describe('editing a flexible track in the view', { timeout: 300000 }, () => {
     const { session } = app;
     const shoot = async (name) => {
       await waitFor('the editor', () => session.execute("return window.__velmoraScene?.().includes('flex-editor') || null;"));
-      await new Promise((resolve) => setTimeout(resolve, 400));
+      await viewAtRest(session);
       writeFileSync(join(SHOTS, `flex-${name}.png`), await session.screenshot());
     };
     await shoot('dark-en');

@@ -1,10 +1,9 @@
 // End-to-end tests of the application frame and the project's life, in the real program. The
 // suite has a data directory of its own: it saves projects and reads the recent list.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { setTimeout as delay } from 'node:timers/promises';
 
 import { appReady, eventsOf, listenInPage, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { findEntry, waitFor } from './webdriver.mjs';
@@ -21,6 +20,17 @@ async function frameReady(session) {
       return !!document.querySelector('.app-container > aside.sidebar') && performance.getEntriesByType('paint').length > 0;`),
   { timeoutMs: 20000 });
   await session.execute('return document.fonts.ready.then(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));');
+}
+
+/** A file of the engine's local storage under `root`, written at `since` (ms) or later, that holds `key`. */
+function localStorageWrittenSince(root, since, key) {
+  const spellings = [Buffer.from(key, 'utf8'), Buffer.from(key, 'utf16le')];
+  return readdirSync(root, { withFileTypes: true, recursive: true }).some((entry) => {
+    const path = join(entry.parentPath ?? entry.path, entry.name);
+    if (!entry.isFile() || !/localstorage/i.test(path) || statSync(path).mtimeMs < since) return false;
+    const bytes = readFileSync(path);
+    return spellings.some((spelling) => bytes.includes(spelling));
+  });
 }
 
 // What the back end's menu sends, emitted from the page.
@@ -68,11 +78,12 @@ describe('application frame', { timeout: 180000 }, () => {
   });
 
   it('keeps the sidebar folded across a restart', async () => {
+    const folded = Date.now();
     await session.execute(`document.querySelector('.sidebar-header button[aria-label="Collapse"]').click();`);
     await waitFor('the folded sidebar', async () => session.execute(`return document.querySelector('.sidebar').style.width === '60px';`));
     // The engine writes local storage to disk on a timer of about a second; a program that ends
     // sooner (a clean project closes at once) takes the change with it.
-    await delay(1500);
+    await waitFor('the local storage written to disk', () => localStorageWrittenSince(join(home, 'data'), folded, 'velmora_sidebar_collapsed') || null, { timeoutMs: 30000 });
     await session.close();
     session = await driver.newSession();
     await frameReady(session);

@@ -5,7 +5,7 @@ import { once } from 'node:events';
 import { createServer } from 'node:http';
 import { describe, it } from 'node:test';
 
-import { Driver, Session, freePort, waitFor } from './webdriver.mjs';
+import { Driver, Session, executableOf, freePort, ownDataDirectories, waitFor } from './webdriver.mjs';
 
 describe('end-to-end harness', { timeout: 20000 }, () => {
   it('stops a running driver process', async () => {
@@ -75,5 +75,24 @@ describe('end-to-end harness', { timeout: 20000 }, () => {
   it('names the request that could not be sent', async () => {
     const driver = new Driver(null, `http://127.0.0.1:${await freePort()}`);
     await assert.rejects(driver.request('DELETE', '/session/7'), /^Error: DELETE \/session\/7: \S/);
+  });
+});
+
+// A program's start can take most of a minute on a machine busy with other suites.
+describe('end-to-end harness with the program', { timeout: 120000 }, () => {
+  it('stops the program of a driver that died first, found by its own data directory', async () => {
+    const own = ownDataDirectories();
+    const driver = await Driver.start(own.env);
+    try {
+      await driver.newSession();
+      const program = await waitFor('the program', () => driver.programPid());
+      driver.process.kill('SIGKILL');
+      await once(driver.process, 'exit');
+      await driver.stop();
+      await waitFor('the program ended', () => executableOf(program) === null || null);
+    } finally {
+      await driver.stop();
+      own.remove();
+    }
   });
 });

@@ -2,6 +2,7 @@
 // elements, never a script that calls the element's handler.
 import { waitFor } from './webdriver.mjs';
 
+const SHIFT = '\uE008';
 const move = (x, y) => ({ type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y), duration: 0 });
 
 export async function pointer(session, actions) {
@@ -11,40 +12,38 @@ export async function pointer(session, actions) {
   await session.request('DELETE', '/actions');
 }
 
-// The middle of the first element the selector finds, once it is there and has a size.
-export function centreOf(session, selector) {
-  return waitFor(`the element ${selector}`, () =>
-    session.execute(
-      `const e = document.querySelector(arguments[0]);
-       if (!e) return null;
-       // Brought into sight first, as the user scrolls to what they mean to touch.
-       e.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-       const r = e.getBoundingClientRect();
-       return r.width > 0 && r.height > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;`,
-      [selector],
-    ),
-  { timeoutMs: 20000 });
+/** Runs `gesture`, then lets go of every key and button; a failure of the gesture is the one reported. */
+async function releasing(session, gesture) {
+  try {
+    await gesture();
+  } catch (error) {
+    await session.request('DELETE', '/actions').catch(() => {});
+    throw error;
+  }
+  await session.request('DELETE', '/actions');
 }
 
 // Comes to rest on a screen point the way a hand does (a small move first, so the view sees the
-// pointer arrive), waits for the view to follow it, then clicks there, twice for a double click.
-export async function clickAfterHover(session, { x, y }, { hoverMs = 300, settleMs = 1200, double = false } = {}) {
+// pointer arrive), waits until the view has followed it and stands still, then clicks there,
+// twice for a double click; Shift held from the first move to the release when asked.
+export async function clickAfterHover(session, { x, y }, { double = false, shift = false } = {}) {
   const clickOnce = [
     { type: 'pointerDown', button: 0 },
     { type: 'pointerUp', button: 0 },
   ];
-  await pointer(session, [
-    move(x - 3, y),
-    { type: 'pause', duration: hoverMs },
-    move(x, y),
-    { type: 'pause', duration: settleMs },
-    ...clickOnce,
-    ...(double ? clickOnce : []),
-  ]);
+  const run = (actions) => session.request('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
+  await releasing(session, async () => {
+    if (shift) await session.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: SHIFT }] }] });
+    await run([move(x - 3, y), move(x, y)]);
+    await viewAtRest(session);
+    await run([move(x, y), ...clickOnce, ...(double ? clickOnce : [])]);
+    if (shift) await session.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyUp', value: SHIFT }] }] });
+  });
 }
 
+// A click on the middle of the element once it is shown and stands still.
 export async function click(session, selector, { shift = false } = {}) {
-  const { x, y } = await centreOf(session, selector);
+  const { x, y } = await elementAtRest(session, selector);
   if (shift) await keys(session, [{ type: 'keyDown', value: '\uE008' }]);
   await pointer(session, [move(x, y), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
   if (shift) await keys(session, [{ type: 'keyUp', value: '\uE008' }]);
@@ -75,15 +74,71 @@ export async function typeInto(session, selector, text) {
   await session.request('DELETE', '/actions');
 }
 
-/** The view's canvas on the page once it has stopped moving: a panel slides in as it opens. */
-export async function steadyCanvas(session) {
+/**
+ * The view's canvas on the page (x, y, width, height) once the view is at rest by the page's own
+ * account: every frame asked for drawn, the canvas measured to the place it is given (a panel
+ * opening beside it narrows that place first) and no layout transition running; and so for two
+ * reads in a row, so that what is clicked next is what the screen shows. `whileMoving` lets the
+ * scene keep drawing (a train running): only the view's place and size must be settled.
+ */
+export async function viewAtRest(session, { whileMoving = false } = {}) {
   let last = null;
   return waitFor('the view at rest', async () => {
-    const now = await session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
-                                       if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`);
-    const same = now !== null && last !== null && JSON.stringify(now) === JSON.stringify(last);
+    const now = await session.execute('return window.__velmoraViewAtRest?.() ?? null;');
+    const rest = whileMoving ? now?.laidOut : now?.atRest;
+    const rect = rest ? JSON.stringify(now.rect) : null;
+    const same = rect !== null && rect === last;
+    last = rect;
+    return same ? now.rect : null;
+  }, { timeoutMs: 30000 });
+}
+
+/**
+ * The middle of the element once it stands still on the page (a list scrolling an opened section
+ * into sight, a card sliding in): the same in two reads in a row, with the page at rest.
+ */
+export async function elementAtRest(session, selector) {
+  let last = null;
+  return waitFor(`${selector} at rest`, async () => {
+    const now = await session.execute(
+      `const e = document.querySelector(arguments[0]);
+       if (!e || window.__velmoraViewAtRest?.().laidOut === false) return null;
+       e.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+       const r = e.getBoundingClientRect();
+       return r.width > 0 && r.height > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;`,
+      [selector],
+    );
+    const same = now !== null && last !== null && now.x === last.x && now.y === last.y;
     last = now;
-    if (!same) await new Promise((done) => setTimeout(done, 250));
     return same ? now : null;
+  }, { timeoutMs: 30000 });
+}
+
+/**
+ * A hand's drag: comes to rest on `from`, presses once the view has followed, moves through
+ * `path` (points, each reached in `stepMs`), runs `beforeRelease` (to read what the page shows
+ * mid-drag), then releases where it is. Shift held throughout when asked.
+ */
+export async function drag(session, from, path, { stepMs = 30, shift = false, beforeRelease = null } = {}) {
+  const run = (actions) => session.request('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
+  const last = path.at(-1) ?? from;
+  await releasing(session, async () => {
+    if (shift) await session.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: SHIFT }] }] });
+    await run([move(from.x - 2, from.y), move(from.x, from.y)]);
+    await viewAtRest(session);
+    await run([move(from.x, from.y), { type: 'pointerDown', button: 0 }, ...path.map((p) => ({ ...move(p.x, p.y), duration: stepMs }))]);
+    // A held tool may go on drawing (a brush raising the relief): only the view's place must hold.
+    await viewAtRest(session, { whileMoving: true });
+    if (beforeRelease) await beforeRelease();
+    await run([move(last.x, last.y), { type: 'pointerUp', button: 0 }]);
+    if (shift) await session.request('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyUp', value: SHIFT }] }] });
   });
+}
+
+/** The points from `a` to `b` in `count` even steps, `b` the last. */
+export function stepsBetween(a, b, count) {
+  return Array.from({ length: count }, (_, i) => ({
+    x: Math.round(a.x + ((b.x - a.x) * (i + 1)) / count),
+    y: Math.round(a.y + ((b.y - a.y) * (i + 1)) / count),
+  }));
 }

@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
+import { clickAfterHover, viewAtRest } from './input.mjs';
 import { appForSuite, valueOf } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -25,47 +26,13 @@ async function planOverOrigin(session) {
   await waitFor('the plan view', () => session.execute("return window.__velmoraScene?.().includes('camera-plan') || null;"));
 }
 
-async function canvasRect(session) {
-  return waitFor('the view', () =>
-    session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
-                     if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
-  );
-}
-
 /** Moves the pointer to a plan point (mm), lets the view follow it, and clicks (Shift held when asked). */
 async function clickAt(session, point, { shift = false } = {}) {
-  // The panel beside the view may have just opened or closed: wait until the view keeps its width.
-  let canvas = await canvasRect(session);
-  for (let settled = 0; settled < 3; ) {
-    await new Promise((resolve) => setTimeout(resolve, 150));
-    const now = await canvasRect(session);
-    settled = now.x === canvas.x && now.width === canvas.width ? settled + 1 : 0;
-    canvas = now;
-  }
+  // The panel beside the view may have just opened or closed: the view is measured at rest.
+  const canvas = await viewAtRest(session);
   const x = Math.round(canvas.x + canvas.width / 2 + point.x * 0.01 * ZOOM);
   const y = Math.round(canvas.y + canvas.height / 2 - point.y * 0.01 * ZOOM);
-  const pointer = [
-    { type: 'pointerMove', origin: 'viewport', x: x - 3, y, duration: 0 },
-    { type: 'pause', duration: 300 },
-    { type: 'pointerMove', origin: 'viewport', x, y, duration: 0 },
-    { type: 'pause', duration: 600 },
-    { type: 'pointerDown', button: 0 },
-    { type: 'pointerUp', button: 0 },
-    { type: 'pause', duration: 0 },
-  ];
-  // Shift goes down with the first move and up only after the button is released.
-  const keys = pointer.map(() => ({ type: 'pause', duration: 0 }));
-  if (shift) {
-    keys[0] = { type: 'keyDown', value: '\uE008' };
-    keys[keys.length - 1] = { type: 'keyUp', value: '\uE008' };
-  }
-  await session.request('POST', '/actions', {
-    actions: [
-      { type: 'key', id: 'keyboard', actions: keys },
-      { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: pointer },
-    ],
-  });
-  await session.request('DELETE', '/actions');
+  await clickAfterHover(session, { x, y }, { shift });
 }
 
 async function element(session, selector, using = 'css selector') {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { clickAfterHover } from './input.mjs';
+import { clickAfterHover, viewAtRest } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -19,7 +19,8 @@ async function planOverOrigin(session) {
 }
 
 /** Moves the pointer to a plan point (mm), lets the view follow it, and clicks without moving. */
-async function clickAt(session, canvas, point) {
+async function clickAt(session, point) {
+  const canvas = await viewAtRest(session);
   const x = Math.round(canvas.x + canvas.width / 2 + point.x * 0.01 * ZOOM);
   const y = Math.round(canvas.y + canvas.height / 2 - point.y * 0.01 * ZOOM);
   await clickAfterHover(session, { x, y });
@@ -83,10 +84,6 @@ describe('laying track by pointer', { timeout: 300000 }, () => {
     assert.ok(piece, 'a straight HO piece in the catalogue');
     const [first, second] = piece.ports.map((id) => infra.ports[String(id)].position);
     await chooseFromLibrary(session, piece);
-    const canvas = await waitFor('the view', () =>
-      session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
-                       if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
-    );
     await waitFor('the piece under the pointer', () => session.read("return window.__velmoraScene?.().includes('track-ghost') || null;"));
 
     // The first piece where its first port is under the pointer; then at each free end, 8 mm off.
@@ -95,8 +92,13 @@ describe('laying track by pointer', { timeout: 300000 }, () => {
     for (let i = 1; i < 3; i += 1) ends.push({ x: span.x * i + 8, y: span.y * i + 6 });
     for (const [i, point] of ends.entries()) {
       if (i > 0) await chooseFromLibrary(session, piece);
-      await clickAt(session, canvas, point);
+      await clickAt(session, point);
       await waitFor(`piece ${i + 1} laid`, async () => Object.keys((await mirror(session)).infra.tracks.entities).length === i + 1 || null);
+      if (i === 0) {
+        // Laid where the click was, its first port under the pointer (a pixel is a millimetre here).
+        const [laid] = Object.values((await mirror(session)).infra.tracks.entities);
+        assert.ok(Math.hypot(laid.position.x + first.x, laid.position.y + first.y) < 3, `the first piece at ${JSON.stringify(laid.position)}`);
+      }
     }
 
     const after = await mirror(session);

@@ -10,7 +10,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
-import { click, keys, press as keyPress, typeInto } from './input.mjs';
+import { click, clickAfterHover, elementAtRest, keys, press as keyPress, typeInto, viewAtRest } from './input.mjs';
 import { appForSuite, appReady, valueOf } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -25,9 +25,8 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
   const sceneNames = () => app.session.execute('return window.__velmoraScene ? window.__velmoraScene() : [];');
   const shot = async (name) => {
     // A column that just opened or closed resized the view, which shows nothing until it draws again.
-    await app.session.execute(
-      `return new Promise((resolve) => { window.__velmoraRedraw?.(); requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))); });`,
-    );
+    await app.session.execute('window.__velmoraRedraw?.();');
+    await viewAtRest(app.session, { whileMoving: true });
     mkdirSync(SHOTS, { recursive: true });
     writeFileSync(join(SHOTS, `rolling-${name}.png`), await app.session.screenshot());
   };
@@ -61,30 +60,30 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
   /** Presses a vehicle's label where it is drawn over the view. */
   async function clickLabel(id) {
     // Once the view has drawn a frame where it now stands.
-    const canvas = await rect('[data-testid="track-canvas"]');
-    await pointer([move(canvas.x + 5, canvas.y + 5), { type: 'pause', duration: 300 }]);
+    const canvas = await viewAtRest(app.session);
+    await pointer([move(canvas.x + 5, canvas.y + 5)]);
+    await viewAtRest(app.session);
     const r = await waitFor('the label', () => rect(`[data-testid="vehicle-label-${id}"]`));
-    const x = r.x + r.width / 2;
-    const y = r.y + r.height / 2;
-    await pointer([move(x - 2, y), { type: 'pause', duration: 100 }, move(x, y), { type: 'pause', duration: 100 }, press, release]);
+    await clickAfterHover(app.session, { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) });
   }
 
   /** Where a plan point (mm) of the view is on the screen, with the plan camera over (CENTRE_MM, 0). */
   async function planPoint(x, y) {
-    const canvas = await rect('[data-testid="track-canvas"]');
-    return { px: canvas.x + canvas.width / 2 + (x - CENTRE_MM) * 0.01 * ZOOM, py: canvas.y + canvas.height / 2 - y * 0.01 * ZOOM };
+    const canvas = await viewAtRest(app.session);
+    return { px: Math.round(canvas.x + canvas.width / 2 + (x - CENTRE_MM) * 0.01 * ZOOM), py: Math.round(canvas.y + canvas.height / 2 - y * 0.01 * ZOOM) };
   }
 
   /** Comes to rest over a plan point (mm) of the view. */
   async function hoverPlan(x, y) {
     const { px, py } = await planPoint(x, y);
-    await pointer([move(px - 3, py), { type: 'pause', duration: 200 }, move(px, py), { type: 'pause', duration: 300 }]);
+    await pointer([move(px - 3, py), move(px, py)]);
+    await viewAtRest(app.session);
   }
 
   /** Clicks a plan point (mm) of the view. */
   async function clickPlan(x, y) {
     const { px, py } = await planPoint(x, y);
-    await pointer([move(px - 3, py), { type: 'pause', duration: 200 }, move(px, py), { type: 'pause', duration: 300 }, press, release]);
+    await clickAfterHover(app.session, { x: px, y: py });
   }
 
   const placeButtonText = () => app.session.execute(`return document.querySelector('[data-testid="loco-place"]')?.textContent ?? null;`);
@@ -147,6 +146,7 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await click(app.session, '[data-testid="manual-mode-button"]');
     await waitFor('the Manual mode', async () => (await value('get_interaction_mode')) === 'Manual');
 
+    await elementAtRest(app.session, `[data-testid="loco-speed-${ceres.id}"]`);
     const slider = await rect(`[data-testid="loco-speed-${ceres.id}"]`);
     const y = slider.y + slider.height / 2;
     const middle = slider.x + slider.width / 2;

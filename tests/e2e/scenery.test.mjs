@@ -7,7 +7,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { click, clickAfterHover, keys, pointer, press, typeInto, steadyCanvas } from './input.mjs';
+import { click, clickAfterHover, drag, elementAtRest, keys, pointer, press, stepsBetween, typeInto, viewAtRest } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -35,47 +35,14 @@ const screenAt = (canvas, point) => ({
 /** Moves the pointer to a plan point (mm), lets the view follow it, and clicks (twice for a double click). */
 async function clickAt(session, canvas, point, { double = false } = {}) {
   const { x, y } = screenAt(canvas, point);
-  await clickAfterHover(session, { x, y }, { hoverMs: 200, settleMs: 600, double });
+  await clickAfterHover(session, { x, y }, { double });
 }
 
 /** Presses at a plan point and drags by (dx, dy) pixels in small steps, as a hand does. */
 async function dragFrom(session, canvas, point, offset, by) {
   const start = screenAt(canvas, point);
-  const x = start.x + offset.x;
-  const y = start.y + offset.y;
-  const steps = Array.from({ length: 10 }, (_, i) => ({
-    type: 'pointerMove',
-    origin: 'viewport',
-    x: Math.round(x + (by.x * (i + 1)) / 10),
-    y: Math.round(y + (by.y * (i + 1)) / 10),
-    duration: 30,
-  }));
-  await session.request('POST', '/actions', {
-    actions: [
-      {
-        type: 'pointer',
-        id: 'mouse',
-        parameters: { pointerType: 'mouse' },
-        actions: [
-          { type: 'pointerMove', origin: 'viewport', x, y, duration: 0 },
-          { type: 'pause', duration: 600 },
-          { type: 'pointerDown', button: 0 },
-          ...steps,
-          { type: 'pause', duration: 200 },
-          { type: 'pointerUp', button: 0 },
-        ],
-      },
-    ],
-  });
-  await session.request('DELETE', '/actions');
-}
-
-/** Where the view's canvas is now: the properties panel narrows it when it opens. */
-function canvasRect(session) {
-  return waitFor('the view', () =>
-    session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
-                     if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
-  );
+  const from = { x: start.x + offset.x, y: start.y + offset.y };
+  await drag(session, from, stepsBetween(from, { x: from.x + by.x, y: from.y + by.y }, 10));
 }
 
 /** Where the 3D camera shows a point of the model (mm) on the page. */
@@ -91,14 +58,7 @@ function onScreen(session, p) {
 async function choosePreset(session, id) {
   const selector = `[data-testid="scenery-preset-${id}"]`;
   // The sidebar scrolls an opened section into sight: click the tile once it stands still.
-  let last = null;
-  await waitFor(`${id} at rest`, async () => {
-    const now = await session.execute('const r = document.querySelector(arguments[0])?.getBoundingClientRect(); return r ? `${r.x},${r.y}` : null;', [selector]);
-    const still = now !== null && now === last;
-    last = now;
-    if (!still) await new Promise((done) => setTimeout(done, 250));
-    return still || null;
-  });
+  await elementAtRest(session, selector);
   await click(session, selector);
   await waitFor(`${id} chosen`, () => session.execute('return document.querySelector(arguments[0])?.getAttribute("aria-pressed") === "true" || null;', [selector]));
 }
@@ -129,7 +89,7 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
 
   it('places a house with a click on the ground', async () => {
     await choosePreset(session, 'house_small');
-    await clickAt(session, await steadyCanvas(session), { x: 0, y: 0 });
+    await clickAt(session, await viewAtRest(session), { x: 0, y: 0 });
     const [house] = await waitFor('the house', async () => ((await ofType(session, 'House')).length === 1 ? ofType(session, 'House') : null));
     assert.ok(Math.hypot(house.position.x, house.position.y) < 3, `placed at ${JSON.stringify(house.position)}`);
     assert.equal(house.on_terrain, true, 'on the ground level it stands on the relief');
@@ -138,7 +98,7 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
 
   it('outlines a forest point by point and finishes it with Enter', async () => {
     await choosePreset(session, 'forest');
-    for (const point of [{ x: -500, y: 100 }, { x: -250, y: 100 }, { x: -250, y: 300 }]) await clickAt(session, await steadyCanvas(session), point);
+    for (const point of [{ x: -500, y: 100 }, { x: -250, y: 100 }, { x: -250, y: 300 }]) await clickAt(session, await viewAtRest(session), point);
     await keys(session, press(ENTER));
     const [forest] = await waitFor('the forest', async () => ((await ofType(session, 'Forest')).length === 1 ? ofType(session, 'Forest') : null));
     assert.equal(forest.kind.outline.length, 3);
@@ -147,8 +107,8 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
 
   it('draws a road with the line tool and finishes it with a double click', async () => {
     await choosePreset(session, 'road_asphalt');
-    await clickAt(session, await steadyCanvas(session), { x: 100, y: -250 });
-    await clickAt(session, await steadyCanvas(session), { x: 400, y: -250 }, { double: true });
+    await clickAt(session, await viewAtRest(session), { x: 100, y: -250 });
+    await clickAt(session, await viewAtRest(session), { x: 400, y: -250 }, { double: true });
     const [road] = await waitFor('the road', async () => ((await ofType(session, 'Road')).length === 1 ? ofType(session, 'Road') : null));
     assert.equal(road.kind.points.length, 2, 'the double click adds no third point');
     assert.ok(Math.abs(road.kind.points[1].x - 300) < 3, `points ${JSON.stringify(road.kind.points)}`);
@@ -157,11 +117,11 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
   });
 
   it('moves the house with the gizmo and puts it back with Undo', async () => {
-    await clickAt(session, await steadyCanvas(session), { x: 0, y: 0 });
+    await clickAt(session, await viewAtRest(session), { x: 0, y: 0 });
     await waitFor('the gizmo', () => session.read("return window.__velmoraScene?.().includes('scenery-gizmo') || null;"));
     await waitFor('the house in its inspector', () => session.execute('return !!document.querySelector("[data-testid=scenery-inspector]") || null;'));
     // Wait for the narrower view to settle before measuring it again.
-    const view = await steadyCanvas(session);
+    const view = await viewAtRest(session);
     // The x arrow of the gizmo starts at the pivot and runs right on the plan.
     await dragFrom(session, view, { x: 0, y: 0 }, { x: 70, y: 0 }, { x: 100, y: 0 });
     const [moved] = await waitFor('the house moved', async () => {
@@ -179,36 +139,19 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
   });
 
   it('opens the road\'s points with a double click and drags its end to a new place', async () => {
-    const view = await steadyCanvas(session);
+    const view = await viewAtRest(session);
     await clickAt(session, view, { x: 250, y: -250 }, { double: true });
     const end = '[data-testid="scenery-point-1"]';
     await waitFor('the road\'s point handles', () => session.execute('return !!document.querySelector(arguments[0]) || null;', [end]));
     await waitFor('the road in its inspector', () => session.execute('return !!document.querySelector("[data-testid=scenery-inspector]") || null;'));
-    const here = await steadyCanvas(session);
+    const here = await viewAtRest(session);
     mkdirSync(SHOTS, { recursive: true });
     writeFileSync(join(SHOTS, 'scenery-points-dark-en.png'), await session.screenshot());
     // The handle is a page element over the view: press it and drag it 80 px up the plan.
     const start = await session.execute('const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };', [end]);
     const target = screenAt(here, { x: 400, y: -250 });
     assert.ok(Math.hypot(start.x - target.x, start.y - target.y) < 4, `the end's handle stands over the end: ${JSON.stringify({ start, target })}`);
-    await session.request('POST', '/actions', {
-      actions: [
-        {
-          type: 'pointer',
-          id: 'mouse',
-          parameters: { pointerType: 'mouse' },
-          actions: [
-            { type: 'pointerMove', origin: 'viewport', x: start.x, y: start.y, duration: 0 },
-            { type: 'pause', duration: 300 },
-            { type: 'pointerDown', button: 0 },
-            ...Array.from({ length: 8 }, (_, i) => ({ type: 'pointerMove', origin: 'viewport', x: start.x, y: start.y - 10 * (i + 1), duration: 30 })),
-            { type: 'pause', duration: 200 },
-            { type: 'pointerUp', button: 0 },
-          ],
-        },
-      ],
-    });
-    await session.request('DELETE', '/actions');
+    await drag(session, start, stepsBetween(start, { x: start.x, y: start.y - 80 }, 8));
     const [road] = await waitFor('the end moved', async () => {
       const [found] = await ofType(session, 'Road');
       return found.kind.points[1].y > 50 ? [found] : null;
@@ -226,7 +169,7 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
     const road = { x: 160, y: -234 };
     const shoot = async (name) => {
       await waitFor('the road in its inspector', () => session.execute('return !!document.querySelector("[data-testid=scenery-inspector]") || null;'));
-      await steadyCanvas(session);
+      await viewAtRest(session);
       writeFileSync(join(SHOTS, `scenery-${name}.png`), await session.screenshot());
     };
     mkdirSync(SHOTS, { recursive: true });
@@ -237,7 +180,7 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
     await waitFor('the page again', () => session.read("return document.documentElement.hasAttribute('data-velmora-ready') || null;"));
     await planOverOrigin(session);
     await waitFor('the French palette', () => session.execute('return document.querySelector("[data-testid=scenery-preset-house_small]")?.textContent.includes("Petite") || null;'));
-    await clickAt(session, await steadyCanvas(session), road);
+    await clickAt(session, await viewAtRest(session), road);
     await shoot('light-fr');
     await click(session, '.header-icon-btn[aria-label="Mode Sombre"]');
     await shoot('dark-fr');
@@ -258,21 +201,19 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
       { x: fence.position.x + fence.kind.points[1].x / 2, y: fence.position.y + fence.kind.points[1].y / 2, z: 0 },
       { x: corners.reduce((a, p) => a + p.x, 0) / 3, y: corners.reduce((a, p) => a + p.y, 0) / 3, z: 0 },
     ];
-    await steadyCanvas(session);
+    await viewAtRest(session);
     const outlines = () => session.read("return window.__velmoraScene?.().filter((n) => n === 'scenery-outline').length ?? 0;");
     for (const [i, target] of targets.entries()) {
       const at = await onScreen(session, target);
-      if (i > 0) await keys(session, [{ type: 'keyDown', value: '\uE008' }]);
-      await clickAfterHover(session, at, { hoverMs: 200, settleMs: 600 });
-      if (i > 0) await keys(session, [{ type: 'keyUp', value: '\uE008' }]);
+      await clickAfterHover(session, at, { shift: i > 0 });
       await waitFor(`${i + 1} objects outlined`, async () => ((await outlines()) >= i + 1 || null));
     }
     mkdirSync(SHOTS, { recursive: true });
-    await steadyCanvas(session);
+    await viewAtRest(session);
     writeFileSync(join(SHOTS, 'scenery-outlines-dark.png'), await session.screenshot());
     await click(session, '.header-icon-btn[aria-label="Mode Clair"]');
     await waitFor('the light theme', () => session.execute('return document.querySelector(\'.header-icon-btn[aria-label="Mode Sombre"]\') ? true : null;'));
-    await steadyCanvas(session);
+    await viewAtRest(session);
     writeFileSync(join(SHOTS, 'scenery-outlines-light.png'), await session.screenshot());
   });
 });
@@ -321,8 +262,7 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
   it('finds a viaduct under a track raised 15 m in its inspector, and builds piers when chosen', async () => {
     const placed = await answer(session, 'get_track', { id: track });
     const piece = await answer(session, 'get_track_definition', { id: placed.definition });
-    const canvas = await canvasRect(session);
-    await clickAt(session, canvas, MIDDLE);
+    await clickAt(session, await viewAtRest(session), MIDDLE);
     await waitFor('the track inspector', () => session.execute('return !!document.querySelector("[data-testid=track-inspector]") || null;'));
     const head = "//section[.//span[@class='vli-section__title' and normalize-space(.)='Height']]/button";
     const expanded = await session.execute(
@@ -340,7 +280,7 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
     assert.deepEqual(bridge.choices, ['Viaduct']);
     await waitFor('the viaduct drawn', () => session.read(`return window.__velmoraScene?.().includes('structure-bridge:${track}') || null;`));
 
-    const view = await steadyCanvas(session);
+    const view = await viewAtRest(session);
     mkdirSync(SHOTS, { recursive: true });
     writeFileSync(join(SHOTS, 'structure-viaduct-dark-en.png'), await session.screenshot());
     // The deck is wider than the track: its edge, between the sleepers' ends and the parapet, takes the click.
@@ -363,7 +303,7 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
     writeFileSync(join(SHOTS, 'structure-piers-dark-en.png'), await session.screenshot());
     await click(session, '.header-icon-btn[aria-label="Light Mode"]');
     await waitFor('the light theme', () => session.execute('return !!document.querySelector(\'.header-icon-btn[aria-label="Dark Mode"]\') || null;'));
-    await steadyCanvas(session);
+    await viewAtRest(session);
     writeFileSync(join(SHOTS, 'structure-piers-light-en.png'), await session.screenshot());
   });
 
@@ -374,10 +314,10 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
     // Nothing built: only the dashed outline stands for the bridge, and it still takes the pointer.
     await clickXPath(session, "//select[@data-testid='structure-choice-bridge']/option[normalize-space(.)='None']");
     await waitFor('nothing built', async () => ((await structures())?.[0]?.choices?.[0] === 'None' ? true : null));
-    await clickAt(session, await steadyCanvas(session), { x: 450, y: -300 });
+    await clickAt(session, await viewAtRest(session), { x: 450, y: -300 });
     await waitFor('the selection cleared', async () => ((await inspector()) ? null : true));
     await waitFor('the dashed outline of the bridge not built', () => scene('structure-outline-unbuilt'));
-    let view = await steadyCanvas(session);
+    let view = await viewAtRest(session);
     const at = screenAt(view, edge);
     const move = (p) => ({ type: 'pointerMove', origin: 'viewport', x: p.x, y: p.y, duration: 0 });
     await pointer(session, [move({ x: at.x - 3, y: at.y }), move(at)]);
@@ -387,7 +327,7 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
     await waitFor('its outline drawn selected', () => scene('structure-outline-selected'));
     mkdirSync(SHOTS, { recursive: true });
     writeFileSync(join(SHOTS, 'structure-outline-selected-light-en.png'), await session.screenshot());
-    view = await steadyCanvas(session);
+    view = await viewAtRest(session);
     await keys(session, [{ type: 'keyDown', value: SHIFT }]);
     await clickAt(session, view, edge);
     await keys(session, [{ type: 'keyUp', value: SHIFT }]);
@@ -398,31 +338,21 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
     const house = { type: 'House', width: 60, depth: 40, floors: 1, floor_height: 30, roof: 'Gable', roof_pitch: 35, wall_color: '#d8c8a8', roof_color: '#8b3a2b' };
     const id = await answer(session, 'create_scenery_object', { kind: house, position: [250, 150], rotation: 0, altitude: 0 });
     await waitFor('the house drawn', () => scene(`scenery-${id}`));
-    await clickAt(session, await steadyCanvas(session), { x: 250, y: 150 });
+    await clickAt(session, await viewAtRest(session), { x: 250, y: 150 });
     const hint = () => session.read('return document.querySelector(\'[data-testid="interaction-hint"]\')?.textContent ?? "";');
     await waitFor('the house selected', async () => (/^1 object selected/.test(await hint()) ? true : null));
-    view = await steadyCanvas(session);
+    view = await viewAtRest(session);
     const from = screenAt(view, { x: -140, y: 70 });
     const to = screenAt(view, { x: 40, y: -70 });
-    const pause = { type: 'pause', duration: 0 };
-    await session.request('POST', '/actions', {
-      actions: [
-        { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: SHIFT }, pause, pause, pause, pause, pause] },
-        {
-          type: 'pointer',
-          id: 'mouse',
-          parameters: { pointerType: 'mouse' },
-          actions: [pause, move(from), { type: 'pointerDown', button: 0 }, move({ x: (from.x + to.x) >> 1, y: (from.y + to.y) >> 1 }), move(to), { type: 'pause', duration: 400 }],
-        },
-      ],
+    await drag(session, from, [{ x: (from.x + to.x) >> 1, y: (from.y + to.y) >> 1 }, to], {
+      stepMs: 0,
+      shift: true,
+      beforeRelease: () =>
+        waitFor('the box counting the bridge', async () => {
+          const text = await session.read('return document.querySelector(\'[data-testid="selection-box-count"]\')?.textContent || null;');
+          return text && /^1 object/.test(text) ? text : null;
+        }),
     });
-    await waitFor('the box counting the bridge', async () => {
-      const text = await session.read('return document.querySelector(\'[data-testid="selection-box-count"]\')?.textContent || null;');
-      return text && /^1 object/.test(text) ? text : null;
-    });
-    await pointer(session, [{ type: 'pointerUp', button: 0 }]);
-    await keys(session, [{ type: 'keyUp', value: SHIFT }]);
-    await session.request('DELETE', '/actions');
     await waitFor('the bridge selected by the box', inspector);
     await waitFor('its outline drawn selected', () => scene('structure-outline-selected'));
   });
@@ -441,10 +371,10 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
     const expanded = await waitFor('the scenery section', () => session.execute('return document.querySelector(arguments[0])?.getAttribute("aria-expanded") ?? null;', [title]));
     if (expanded !== 'true') await click(session, title);
     await choosePreset(session, 'road_asphalt');
-    await steadyCanvas(session);
-    await clickAfterHover(session, await onScreen(session, { x: 150, y: -200 }), { hoverMs: 200, settleMs: 600 });
+    await viewAtRest(session);
+    await clickAfterHover(session, await onScreen(session, { x: 150, y: -200 }));
     const end = await onScreen(session, { x: 450, y: -200 });
-    await pointer(session, [{ type: 'pointerMove', origin: 'viewport', x: end.x - 3, y: end.y, duration: 0 }, { type: 'pause', duration: 200 }, { type: 'pointerMove', origin: 'viewport', x: end.x, y: end.y, duration: 100 }]);
+    await pointer(session, [{ type: 'pointerMove', origin: 'viewport', x: end.x - 3, y: end.y, duration: 0 }, { type: 'pointerMove', origin: 'viewport', x: end.x, y: end.y, duration: 100 }]);
     // The line runs 300 mm along the plan whatever the ground does under it.
     await waitFor('the line to the pointer', () => session.execute('const t = document.querySelector("[data-testid=scenery-draw-length]")?.textContent ?? ""; return /\\b(29[5-9]|30[0-5])\\b/.test(t) || null;'));
     mkdirSync(SHOTS, { recursive: true });

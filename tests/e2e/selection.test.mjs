@@ -3,12 +3,11 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { keys, pointer, press } from './input.mjs';
+import { clickAfterHover, drag, keys, pointer, press, viewAtRest } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 100;
-const SHIFT = '\uE008';
 const CONTROL = '\uE009';
 const DELETE = '\uE017';
 
@@ -51,33 +50,24 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
     await waitFor('four tracks drawn', async () => ((await trackIds(session)).length === 4 ? true : null));
     await waitFor('the tracks in the scene', () => session.read(`return window.__velmoraScene?.().includes('track-${apart}') || null;`));
 
-    const canvas = await waitFor('the view', () =>
-      session.execute(`const c = document.querySelector('[data-testid="track-canvas"] canvas');
-                       if (!c) return null; const r = c.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height };`),
-    );
+    const canvas = await viewAtRest(session);
     const from = screenOf(canvas, { x: -380, y: -120 });
     const to = screenOf(canvas, { x: 380, y: 120 });
-    const move = ({ x, y }) => ({ type: 'pointerMove', origin: 'viewport', x, y, duration: 0 });
-    const pause = (duration) => ({ type: 'pause', duration });
-    await session.request('POST', '/actions', {
-      actions: [
-        { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: SHIFT }, pause(0), pause(0), pause(0), pause(0), pause(0)] },
-        {
-          type: 'pointer',
-          id: 'mouse',
-          parameters: { pointerType: 'mouse' },
-          actions: [pause(0), move(from), { type: 'pointerDown', button: 0 }, move({ x: (from.x + to.x) >> 1, y: (from.y + to.y) >> 1 }), move(to), pause(400)],
-        },
-      ],
+    let counted = null;
+    await drag(session, from, [{ x: (from.x + to.x) >> 1, y: (from.y + to.y) >> 1 }, to], {
+      stepMs: 0,
+      shift: true,
+      beforeRelease: async () => {
+        // The badge follows the box a frame behind the pointer: read until it counts the whole box.
+        counted = await waitFor('the box counting three tracks', () =>
+          session.read(`const badge = document.querySelector('[data-testid="selection-box-count"]');
+                        return document.querySelector('[data-testid="selection-box"]') && /^3 /.test(badge?.textContent ?? '') ? badge.textContent : null;`),
+        ).catch(async (error) => {
+          throw new Error(`${error.message}: ${await session.read('return document.querySelector(\'[data-testid="selection-box-count"]\')?.textContent ?? null;')}`);
+        });
+      },
     });
-    const counted = await waitFor('the box and its count', () =>
-      session.read(`const badge = document.querySelector('[data-testid="selection-box-count"]');
-                    return document.querySelector('[data-testid="selection-box"]') && badge ? badge.textContent : null;`),
-    );
     assert.match(counted, /^3 /);
-    await pointer(session, [{ type: 'pointerUp', button: 0 }]);
-    await keys(session, [{ type: 'keyUp', value: SHIFT }]);
-    await session.request('DELETE', '/actions');
     assert.equal(await session.read('return document.querySelector(\'[data-testid="selection-box"]\');'), null, 'the box is gone on release');
 
     await keys(session, press(DELETE));
@@ -112,8 +102,7 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
       const d = m.definitions[String(m.tracks.entities[arguments[0]].definition)];
       const [a, b] = d.ports.map((p) => m.ports[String(p)].position);
       return { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 };`, [id]);
-    const canvas = await session.execute(`const r = document.querySelector('[data-testid="track-canvas"] canvas').getBoundingClientRect();
-                                          return { x: r.left, y: r.top, width: r.width, height: r.height };`);
+    const canvas = await viewAtRest(session);
     const at = {
       x: Math.round(canvas.x + canvas.width / 2 + middle.x * 0.01 * far),
       y: Math.round(canvas.y + canvas.height / 2 - middle.y * 0.01 * far),
@@ -140,8 +129,6 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
     await waitFor('the track and the houses in the scene', () =>
       session.read(`const names = window.__velmoraScene?.() ?? []; return names.includes('track-${track}') && names.includes('scenery-${houses[1]}') || null;`),
     );
-    const move = ({ x, y }) => ({ type: 'pointerMove', origin: 'viewport', x, y, duration: 0 });
-    const pause = (duration) => ({ type: 'pause', duration });
     const hint = () => session.read('return document.querySelector(\'[data-testid="interaction-hint"]\')?.textContent ?? "";');
     // Through the view's own camera each time: a selection opens the properties panel, which
     // narrows the view and moves its middle.
@@ -159,52 +146,38 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
       );
     /** A Shift-drag from one plan point to another, released once the badge says `expected`. */
     const shiftDrag = async (a, b, expected) => {
+      await viewAtRest(session);
       const from = await screen(a);
       const to = await screen(b);
-      await session.request('POST', '/actions', {
-        actions: [
-          { type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: SHIFT }, pause(0), pause(0), pause(0), pause(0), pause(0)] },
-          {
-            type: 'pointer',
-            id: 'mouse',
-            parameters: { pointerType: 'mouse' },
-            actions: [pause(0), move(from), { type: 'pointerDown', button: 0 }, move({ x: (from.x + to.x) >> 1, y: (from.y + to.y) >> 1 }), move(to), pause(400)],
-          },
-        ],
+      let said = null;
+      await drag(session, from, [{ x: (from.x + to.x) >> 1, y: (from.y + to.y) >> 1 }, to], {
+        stepMs: 0,
+        shift: true,
+        beforeRelease: async () => {
+          said = await waitFor(`the box counting ${expected}`, async () => {
+            const text = await session.read('return document.querySelector(\'[data-testid="selection-box-count"]\')?.textContent || null;');
+            return text && expected.test(text) ? text : null;
+          }).catch(async (error) => {
+            const rect = await session.execute('const r = window.__velmoraView().gl.domElement.getBoundingClientRect(); return [r.left, r.top, r.width, r.height];');
+            throw new Error(`${error.message}: ${await session.read('return document.querySelector(\'[data-testid="selection-box-count"]\')?.textContent;')} ${JSON.stringify([from, to, rect, await screen({ x: 100, y: 150 })])}`);
+          });
+        },
       });
-      const said = await waitFor(`the box counting ${expected}`, async () => {
-        const text = await session.read('return document.querySelector(\'[data-testid="selection-box-count"]\')?.textContent || null;');
-        return text && expected.test(text) ? text : null;
-      }).catch(async (error) => {
-        const rect = await session.execute('const r = window.__velmoraView().gl.domElement.getBoundingClientRect(); return [r.left, r.top, r.width, r.height];');
-        throw new Error(`${error.message}: ${await session.read('return document.querySelector(\'[data-testid="selection-box-count"]\')?.textContent;')} ${JSON.stringify([from, to, rect, await screen({ x: 100, y: 150 })])}`);
-      });
-      await pointer(session, [{ type: 'pointerUp', button: 0 }]);
-      await keys(session, [{ type: 'keyUp', value: SHIFT }]);
-      await session.request('DELETE', '/actions');
       return said;
     };
 
     // Over the track and the houses: the track alone.
     assert.match(await shiftDrag({ x: -380, y: -80 }, { x: 380, y: 230 }, /^1 track/), /^1 track/);
     await waitFor('the track selected', async () => (/^1 track selected/.test(await hint()) ? true : null));
-    // The track's inspector opens beside the view and narrows it: the next box waits for the view
-    // to keep one size over a few reads.
-    let sizes = [];
-    await waitFor('the view narrowed beside the inspector', async () => {
-      const width = await session.execute(
-        'return document.querySelector(\'[data-testid="properties-panel"]\') ? window.__velmoraView().gl.domElement.getBoundingClientRect().width : null;',
-      );
-      sizes = [...sizes, width].slice(-5);
-      return sizes.length === 5 && sizes.every((w) => w !== null && w === sizes[0]) ? true : null;
-    }, { intervalMs: 100 });
+    // The track's inspector opens beside the view and narrows it: the next box waits for the view at rest.
+    await waitFor('the inspector beside the view', () => session.read('return document.querySelector(\'[data-testid="properties-panel"]\') ? true : null;'));
     // Over the houses alone, the track still selected: the houses.
     assert.match(await shiftDrag({ x: 40, y: 90 }, { x: 320, y: 230 }, /^2 objects/), /^2 objects/);
     await waitFor('the two houses selected', async () => (/^2 objects selected/.test(await hint()) ? true : null));
 
     // A click 6 mm (6 px) below the first house, on the bare ground: that house alone.
-    const beside = await screen({ x: 100, y: 124 });
-    await pointer(session, [move({ x: beside.x - 3, y: beside.y }), move(beside), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
+    await viewAtRest(session);
+    await clickAfterHover(session, await screen({ x: 100, y: 124 }));
     await waitFor('the house beside the click selected', async () => (/^1 object selected/.test(await hint()) ? true : null));
   });
 });

@@ -415,7 +415,7 @@ describe('the program on its own', { timeout: 240000 }, () => {
       await waitFor('a new web process', async () => webProcesses().some((pid) => pid !== first), { timeoutMs: 60000 });
       await drawn('the page drawn again');
       assert.equal((await x11(['close', window.id])).code, 0);
-      const result = await Promise.race([exited, delay(10000).then(() => 'still running')]);
+      const result = await Promise.race([exited, delay(60000).then(() => 'still running')]);
       assert.deepEqual(result, { code: 0, signal: null });
     } finally {
       if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
+import { elementAtRest } from './input.mjs';
 import { appForSuite, locomotiveArgs, valueOf } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
@@ -24,6 +25,7 @@ describe('sidebar lists', { timeout: 120000 }, () => {
 
   // The slider's middle (speed 0) and half its travel, in the page's pixels.
   async function sliderOf(id) {
+    await elementAtRest(app.session, `[data-testid="loco-speed-${id}"]`);
     const r = await app.session.execute(
       `const r = document.querySelector('[data-testid="loco-speed-' + arguments[0] + '"]').getBoundingClientRect();
        return { x: r.x, y: r.y, width: r.width, height: r.height };`,
@@ -54,10 +56,7 @@ describe('sidebar lists', { timeout: 120000 }, () => {
   // double click even seconds apart (and a double click stops the train), so a click elsewhere
   // keeps two drags from the slider's middle apart.
   async function clickOn(selector) {
-    const r = await app.session.execute(
-      `const r = document.querySelector(arguments[0]).getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 };`,
-      [selector],
-    );
+    const r = await elementAtRest(app.session, selector);
     await pointer([move(r.x, Math.round(r.y)), press, release]);
   }
 

@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { clickAfterHover, keys, pointer, press } from './input.mjs';
+import { clickAfterHover, keys, pointer, press, viewAtRest } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
@@ -24,13 +24,20 @@ async function element(session, selector) {
   return Object.values(await session.request('POST', '/element', { using: 'css selector', value: selector }))[0];
 }
 
-/** The references offered in the suggestion bar, in order, once it shows some. */
-function offered(session) {
-  return waitFor('the suggestion bar', () =>
-    session.read(`const chips = [...document.querySelectorAll('.track-suggestion-bar .track-suggestion')];
-                  return chips.length ? chips.map((c) => c.dataset.reference) : null;`),
+/**
+ * The references offered in the suggestion bar, in order, once it shows the list of the free end
+ * it continues (with `onTrack`, an end of that track: the piece laid last).
+ */
+function offered(session, { onTrack = null } = {}) {
+  return waitFor(onTrack === null ? 'the suggestion bar' : `the suggestions at the end of track ${onTrack}`, () =>
+    session.read(`const bar = document.querySelector('.track-suggestion-bar[aria-busy="false"]');
+                  if (!bar || (arguments[0] !== null && bar.dataset.anchor?.split(':')[0] !== String(arguments[0]))) return null;
+                  const chips = [...bar.querySelectorAll('.track-suggestion')];
+                  return chips.length ? chips.map((c) => c.dataset.reference) : null;`, [onTrack]),
   );
 }
+
+const newestTrack = async (session) => Math.max(...Object.keys((await mirror(session)).infra.tracks.entities).map(Number));
 
 const chosenTurn = (session) => session.read("return document.querySelector('.track-suggestion.chosen .track-suggestion-turn')?.textContent ?? null;");
 
@@ -45,7 +52,8 @@ const chosenPlacement = (session) =>
  */
 async function layByNumber(session, reference, { turn = null } = {}) {
   const before = await trackCount(session);
-  const list = await offered(session);
+  // The bar continues from the piece laid last, and acts on the list it shows for that end.
+  const list = await offered(session, { onTrack: await newestTrack(session) });
   const at = list.indexOf(reference);
   assert.ok(at >= 0 && at < 4, `${reference} offered among ${JSON.stringify(list)}`);
   await keys(session, [{ type: 'keyDown', value: ALT }, ...press(String(at + 1)), { type: 'keyUp', value: ALT }]);
@@ -79,8 +87,7 @@ async function layFirstFromLibrary(session, piece, { text = piece.label } = {}) 
   await waitFor(`${piece.reference} in the library`, () => session.read('return !!document.querySelector(arguments[0]) || null;', [card]));
   await session.request('POST', `/element/${await element(session, card)}/click`, {});
   await waitFor('the piece under the pointer', () => session.read("return window.__velmoraScene?.().includes('track-ghost') || null;"));
-  const canvas = await session.execute(`const r = document.querySelector('[data-testid="track-canvas"] canvas').getBoundingClientRect();
-                                        return { x: r.left, y: r.top, width: r.width, height: r.height };`);
+  const canvas = await viewAtRest(session);
   const x = Math.round(canvas.x + canvas.width / 2);
   const y = Math.round(canvas.y + canvas.height / 2);
   await clickAfterHover(session, { x, y });
@@ -126,7 +133,7 @@ describe('laying track from the suggestion bar', { timeout: 300000 }, () => {
     // The last straight meets the first curve's free end: offered first, as it closes the loop.
     // Read again until the bar shows the suggestions of the new free end.
     const last = await waitFor('the closing straight offered first', async () => {
-      const list = await offered(session);
+      const list = await offered(session, { onTrack: await newestTrack(session) });
       return list[0] === straight.reference ? list : null;
     }, { timeoutMs: 10000 }).catch(async (error) => {
       const m = await mirror(session);
@@ -324,7 +331,7 @@ describe('laying track from the suggestion bar', { timeout: 300000 }, () => {
     };
     const shoot = async (name) => {
       await waitFor('the bar', () => session.read("return document.querySelector('.track-suggestion-bar .track-suggestion') ? true : null;"));
-      await new Promise((resolve) => setTimeout(resolve, 400));
+      await viewAtRest(session);
       writeFileSync(join(SHOTS, `suggestion-bar-${name}.png`), await session.screenshot());
     };
     const themeButton = async (label) => {

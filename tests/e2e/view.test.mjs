@@ -5,6 +5,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
+import { viewAtRest } from './input.mjs';
 import { startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
@@ -30,6 +31,8 @@ async function lookAt(session, is3d) {
     : { is_3d: false, position: [cx, cy, 20], target: [cx, cy, 0], zoom: 1000 / span };
   await answer(session, 'set_camera_state', { cameraState });
   await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+  const camera = is3d ? 'camera-3d' : 'camera-plan';
+  await waitFor(`the ${camera}`, () => session.read('return window.__velmoraCamera?.().name === arguments[0] || null;', [camera]), { timeoutMs: 60000 });
 }
 
 async function framesPerSecond(session, seconds) {
@@ -85,10 +88,10 @@ describe('layout view', { timeout: 600000 }, () => {
 
     mkdirSync(SHOTS, { recursive: true });
     await lookAt(session, true);
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await viewAtRest(session);
     writeFileSync(join(SHOTS, 'view-3d.png'), await session.screenshot());
     await lookAt(session, false);
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await viewAtRest(session);
     writeFileSync(join(SHOTS, 'view-plan.png'), await session.screenshot());
   });
 
@@ -123,10 +126,10 @@ describe('layout view', { timeout: 600000 }, () => {
     }, { timeoutMs: 240000 });
     bench.place_and_draw_2000_tracks_seconds = (performance.now() - placing) / 1000;
     await lookAt(session, false);
-    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await viewAtRest(session);
     bench.plan_view_2000_tracks_fps = await framesPerSecond(session, 3);
     await lookAt(session, true);
-    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await viewAtRest(session);
     bench.view_3d_2000_tracks_fps = await framesPerSecond(session, 3);
     writeFileSync(join(SHOTS, 'view-2000.png'), await session.screenshot());
     assert.ok(bench.plan_view_2000_tracks_fps > 0 && bench.view_3d_2000_tracks_fps > 0);

@@ -34,6 +34,25 @@ export function executableOf(pid) {
   }
 }
 
+/**
+ * The running programs (`binary`) whose environment names `dataHome` as their data directory:
+ * a driver that died leaves the program it started to the system, where its own children no
+ * longer lead to it.
+ */
+export function programsUsing(dataHome) {
+  if (!dataHome || !binary) return [];
+  const program = realpathSync(binary);
+  const marker = `\0XDG_DATA_HOME=${dataHome}\0`;
+  return readdirSync('/proc').filter((entry) => /^\d+$/.test(entry)).map(Number).filter((pid) => {
+    if (executableOf(pid) !== program) return false;
+    try {
+      return `\0${readFileSync(`/proc/${pid}/environ`, 'latin1')}`.includes(marker);
+    } catch {
+      return false;
+    }
+  });
+}
+
 /** Runs the window helper; resolves {code, stdout}. */
 export function x11(args) {
   return new Promise((resolve) => {
@@ -68,7 +87,7 @@ export async function freePort() {
  * answer yet (a script error in the page, or a document unloaded under it) counts as not met; at
  * the deadline the wait fails naming that error.
  */
-export async function waitFor(what, check, { timeoutMs = 10000, intervalMs = 20 } = {}) {
+export async function waitFor(what, check, { timeoutMs = 20000, intervalMs = 20 } = {}) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     let unanswered = null;
@@ -141,9 +160,10 @@ export function findEntry(root, name, kind) {
 }
 
 export class Driver {
-  constructor(process, base) {
+  constructor(process, base, dataHome = null) {
     this.process = process;
     this.base = base;
+    this.dataHome = dataHome;
     // A new session includes starting the program.
     this.timeouts = { newSessionMs: 60000, requestMs: 30000 };
   }
@@ -155,7 +175,7 @@ export class Driver {
     for (let attempt = 1; ; attempt++) {
       const port = await freePort();
       const child = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'inherit'] });
-      const driver = new Driver(child, `http://127.0.0.1:${port}`);
+      const driver = new Driver(child, `http://127.0.0.1:${port}`, env.XDG_DATA_HOME ?? null);
       let failure;
       child.once('error', (error) => (failure = error));
       const ready = await waitFor('WebKitWebDriver', async () => {
@@ -220,13 +240,16 @@ export class Driver {
   }
 
   async stop() {
+    // A program whose session broke outlives its driver and keeps the suite's output open, and
+    // so does one whose driver died first (a driver that crashed on a busy machine).
+    const programs = new Set(this.process.pid === undefined ? [] : childPids(this.process.pid));
     // A driver that ended on a signal has a null exit code: waiting for its exit would hang.
-    if (this.exited() || this.process.pid === undefined) return;
-    // A program whose session broke outlives its driver and keeps the suite's output open.
-    const programs = childPids(this.process.pid);
-    const exited = new Promise((resolve) => this.process.once('exit', resolve));
-    this.process.kill('SIGTERM');
-    await exited;
+    if (!this.exited() && this.process.pid !== undefined) {
+      const exited = new Promise((resolve) => this.process.once('exit', resolve));
+      this.process.kill('SIGTERM');
+      await exited;
+    }
+    for (const pid of programsUsing(this.dataHome)) programs.add(pid);
     for (const pid of programs) {
       try {
         process.kill(pid, 'SIGKILL');

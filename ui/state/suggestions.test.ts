@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 
 import type { Suggestion } from '../view/suggestions/suggestContinuations';
-import { useSuggestionStore } from './suggestions';
+import { listSettled, useSuggestionStore } from './suggestions';
 
 const INITIAL = useSuggestionStore.getState();
 const store = () => useSuggestionStore.getState();
@@ -38,7 +38,7 @@ const three = [candidate(1, 11), candidate(2, 21), candidate(3, 31)];
 
 describe('suggestion candidates', () => {
   beforeEach(() => {
-    store().setCandidates(three);
+    store().setCandidates(three, store().anchor);
   });
 
   it.each([
@@ -50,7 +50,7 @@ describe('suggestion candidates', () => {
       name: 'new candidates keep the chosen one current',
       act: () => {
         store().select(1);
-        store().setCandidates([candidate(5, 51), candidate(2, 21)]);
+        store().setCandidates([candidate(5, 51), candidate(2, 21)], store().anchor);
       },
       index: 1,
       chosen: { defId: 2, ghostPortId: 21 },
@@ -59,7 +59,7 @@ describe('suggestion candidates', () => {
       name: 'new candidates without the chosen one start over',
       act: () => {
         store().select(1);
-        store().setCandidates([candidate(5, 51)]);
+        store().setCandidates([candidate(5, 51)], store().anchor);
       },
       index: 0,
       chosen: null,
@@ -71,12 +71,29 @@ describe('suggestion candidates', () => {
     expect(store()).toMatchObject({ index, chosen });
   });
 
-  it('a new anchor keeps the candidates, none drops them', () => {
+  it('a new anchor drops the list of the end before, the same anchor keeps it', () => {
     store().select(1);
-    store().setAnchor({ track: 9, port: 1 });
-    expect(store()).toMatchObject({ candidates: three, index: 0, chosen: null });
-    store().setAnchor(null);
-    expect(store().candidates).toEqual([]);
+    store().setAnchor({ track: 1, port: 2 });
+    expect(store()).toMatchObject({ candidates: three, ready: true, index: 0, chosen: null });
+    store().setAnchor({ track: 9, port: 1 }, 2);
+    expect(store()).toMatchObject({ candidates: [], ready: false, index: 0, chosen: null });
+  });
+
+  it('ignores a list worked out for an end the anchor has left', () => {
+    store().setAnchor({ track: 9, port: 1 }, 2);
+    store().setCandidates(three, { track: 1, port: 2 });
+    expect(store()).toMatchObject({ candidates: [], ready: false });
+    store().setCandidates([candidate(5, 51)], { track: 9, port: 1 });
+    expect(store()).toMatchObject({ candidates: [candidate(5, 51)], ready: true });
+  });
+
+  it.each([
+    { name: 'no end to continue', state: { anchor: null, ready: false, placing: 0 }, settled: true },
+    { name: "the end's list is there", state: { anchor: { track: 1, port: 2 }, ready: true, placing: 0 }, settled: true },
+    { name: "the end's list is being worked out", state: { anchor: { track: 1, port: 2 }, ready: false, placing: 0 }, settled: false },
+    { name: 'a piece is being laid', state: { anchor: { track: 1, port: 2 }, ready: true, placing: 1 }, settled: false },
+  ])('the list is settled: $name', ({ state, settled }) => {
+    expect(listSettled(state)).toBe(settled);
   });
 
   it('clear drops the suggestions but keeps the piece laid last and the search', () => {

@@ -21,7 +21,15 @@ export interface ChosenSuggestion {
 export interface SuggestionStore {
   anchor: AnchorPort | null;
   lastDefId: number | null;
+  /** Worked out for `anchor` and for no other end: a list of the end before is never kept. */
   candidates: Suggestion[];
+  /**
+   * The candidates are those of the current anchor. False while the anchor's track is not in the
+   * mirror yet: keys wait for the list then rather than act on one the bar does not show.
+   */
+  ready: boolean;
+  /** Pieces being laid: until the back end answers, the next list is that of the last one's free end. */
+  placing: number;
   index: number;
   chosen: ChosenSuggestion | null;
   /** The placement ghost shows the current suggestion. */
@@ -40,8 +48,13 @@ export interface SuggestionStore {
    * afresh; without it they are kept, the preferred port only for the same anchor.
    */
   setAnchor(anchor: AnchorPort | null, lastDefId?: number | null): void;
-  /** New candidates: the one chosen stays current when it is still offered. */
-  setCandidates(list: Suggestion[]): void;
+  /**
+   * The candidates worked out for `forAnchor`, ignored once the anchor has moved on; the one chosen
+   * stays current when it is still offered.
+   */
+  setCandidates(list: Suggestion[], forAnchor: AnchorPort | null): void;
+  /** One more piece being laid (1), or one answered (-1). */
+  countPlacing(delta: 1 | -1): void;
   setPinned(pinned: boolean): void;
   setQuery(query: string): void;
   /** The piece (and port) the user asked for, ranked first. */
@@ -57,6 +70,9 @@ export interface SuggestionStore {
   clear(): void;
 }
 
+/** The bar's list is that of the end the user sees: keys and clicks act on it. */
+export const listSettled = (s: Pick<SuggestionAnchorState, 'anchor' | 'ready' | 'placing'>) => s.anchor === null || (s.ready && s.placing === 0);
+
 const sameAnchor = (a: AnchorPort | null, b: AnchorPort | null) => a?.track === b?.track && a?.port === b?.port;
 const chosenOf = (s: Suggestion | undefined): ChosenSuggestion | null => (s ? { defId: s.defId, ghostPortId: s.ghostPortId } : null);
 
@@ -64,6 +80,8 @@ export const useSuggestionStore = create<SuggestionStore>()((set, get) => ({
   anchor: null,
   lastDefId: null,
   candidates: [],
+  ready: false,
+  placing: 0,
   index: 0,
   chosen: null,
   pinned: false,
@@ -75,16 +93,19 @@ export const useSuggestionStore = create<SuggestionStore>()((set, get) => ({
   layWhenShaped: null,
   setAnchor: (anchor, lastDefId) =>
     set((s) => {
-      const kept = { candidates: anchor ? s.candidates : [], index: 0, chosen: null };
+      const same = sameAnchor(anchor, s.anchor);
+      const kept = same ? { index: 0, chosen: null } : { candidates: [], ready: false, index: 0, chosen: null };
       return lastDefId === undefined
-        ? { ...kept, anchor, preferredPortId: sameAnchor(anchor, s.anchor) ? s.preferredPortId : null }
+        ? { ...kept, anchor, preferredPortId: same ? s.preferredPortId : null }
         : { ...kept, anchor, lastDefId, query: '', preferredDefId: null, preferredPortId: null };
     }),
-  setCandidates: (candidates) =>
+  setCandidates: (candidates, forAnchor) =>
     set((s) => {
+      if (!sameAnchor(forAnchor, s.anchor)) return {};
       const at = s.chosen ? candidates.findIndex((c) => c.defId === s.chosen?.defId && c.ghostPortId === s.chosen.ghostPortId) : -1;
-      return at >= 0 ? { candidates, index: at } : { candidates, index: 0, chosen: null };
+      return at >= 0 ? { candidates, ready: true, index: at } : { candidates, ready: true, index: 0, chosen: null };
     }),
+  countPlacing: (delta) => set((s) => ({ placing: Math.max(0, s.placing + delta) })),
   setPinned: (pinned) => set({ pinned }),
   setQuery: (query) => set({ query, index: 0, chosen: null, preferredDefId: null, preferredPortId: null }),
   prefer: (defId, portId = null) => set({ preferredDefId: defId, preferredPortId: portId, index: 0, chosen: null }),
@@ -108,6 +129,7 @@ export const useSuggestionStore = create<SuggestionStore>()((set, get) => ({
     set({
       anchor: null,
       candidates: [],
+      ready: false,
       index: 0,
       chosen: null,
       pinned: false,

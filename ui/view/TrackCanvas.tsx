@@ -42,6 +42,7 @@ import { TrackGroup } from './tracks/TrackGroup';
 import { VehicleLayer } from './vehicles/VehicleLayer';
 import { ViewOptionsContext, type ProjectUnits } from './tracks/ViewOptions';
 import { captureSize, registerCapture, sceneNames, threeContext } from './viewContext';
+import { viewAtRest, type ViewRest } from './viewRest';
 
 export interface CameraState {
   is_3d: boolean;
@@ -128,7 +129,7 @@ function Scene({
     () => ({ labels: { ...DEFAULT_LABEL_OPTIONS, ...showLabels }, isLightMode, metadata }),
     [showLabels, isLightMode, metadata],
   );
-  const { gl, scene, camera, size, invalidate } = useThree();
+  const { gl, scene, camera, size, invalidate, get } = useThree();
   const fitGroup = useRef<Group>(null);
   const light = useRef<DirectionalLight>(null);
 
@@ -160,8 +161,10 @@ function Scene({
       __velmoraRedraw?: () => void;
       __velmoraCamera?: () => { name: string; position: number[] };
       __velmoraView?: () => { gl: typeof gl; scene: typeof scene; camera: typeof camera };
+      __velmoraViewAtRest?: () => ViewRest;
     };
     automation.__velmoraScene = names;
+    automation.__velmoraViewAtRest = () => viewAtRest(get());
     automation.__velmoraRedraw = invalidate;
     automation.__velmoraCamera = () => ({ name: camera.name, position: camera.position.toArray() });
     // The renderer, scene and camera, for the window's benchmark (draws and frame times).
@@ -172,8 +175,9 @@ function Scene({
       delete automation.__velmoraRedraw;
       delete automation.__velmoraCamera;
       delete automation.__velmoraView;
+      delete automation.__velmoraViewAtRest;
     };
-  }, [gl, scene, camera, invalidate]);
+  }, [gl, scene, camera, invalidate, get]);
 
   const visibleTracks = useMemo(
     () => (visibleTrackIds ? tracks.filter((t) => visibleTrackIds.has(t.id)) : tracks),

@@ -199,6 +199,16 @@ export function trackDefChange(_s: EditState, def: unknown): EditChange {
   return { askDiscard: chosen, cancelFlex: chosen, next };
 }
 
+/**
+ * The next-rail suggestions changing the piece in hand: only while one is in hand. Judged again
+ * when it is applied, so that a suggestion worked out before the user turned to something else
+ * (a creation tool, another mode) does not take them back to laying track.
+ */
+export function suggestedPieceChange(s: EditState, def: unknown): EditChange {
+  const inHand = s.appMode === 'Edit' && s.selectedTrackDef !== null && s.creationMode === null;
+  return inHand ? trackDefChange(s, def) : { askDiscard: false, cancelFlex: false, next: {} };
+}
+
 function trackSelectionFields(s: EditState, ids: number[]): Partial<EditState> {
   const next: Partial<EditState> = { selectedTrackIds: ids };
   const only = ids.length === 1 ? ids[0] : undefined;

@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { DialogApi } from '../../kit/DialogProvider';
 import { createI18n } from '../../i18n';
 import { initialMirror, type ProjectMirror } from '../mirror';
-import { createEditStore, type EditDeps } from './editStore';
+import { createEditStore, type EditDeps, type EditStoreState } from './editStore';
 import { isLevelPickerShown } from './levelView';
 
 const t = createI18n().t as unknown as EditDeps['t'];
@@ -212,6 +212,32 @@ describe('selection', () => {
       sceneryPreview: { x: 1 },
       hoveredSelection: null,
     });
+  });
+});
+
+describe('the piece a suggestion puts in hand', () => {
+  const curve = { id: 11 };
+  const straight = { id: 12 };
+
+  it.each([
+    { name: 'a piece in hand is swapped', state: { appMode: 'Edit', selectedTrackDef: curve }, piece: straight },
+    { name: 'no piece in hand stays so', state: { appMode: 'Edit', selectedTrackDef: null }, piece: null },
+    { name: 'a creation tool is kept', state: { appMode: 'Edit', selectedTrackDef: null, creationMode: 'block' }, piece: null },
+    { name: 'outside the edit mode nothing is taken', state: { appMode: 'Manual', selectedTrackDef: curve }, piece: curve },
+  ] as { name: string; state: Partial<EditStoreState>; piece: unknown }[])('$name', async ({ state, piece }) => {
+    const { store, actions } = setup();
+    store.setState(state);
+    await actions.setSuggestedTrackDef(straight);
+    expect(store.getState()).toMatchObject({ ...state, selectedTrackDef: piece });
+  });
+
+  it('a suggestion that lands after "+" leaves the block creation on', async () => {
+    const { store, actions } = setup();
+    store.setState({ appMode: 'Edit', selectedTrackDef: curve });
+    const late = actions.setSuggestedTrackDef(straight);
+    await actions.setCreationMode('block');
+    await late;
+    expect(store.getState()).toMatchObject({ creationMode: 'block', selectedTrackDef: null });
   });
 });
 

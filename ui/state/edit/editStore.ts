@@ -21,6 +21,7 @@ import {
   toggleIn,
   toggleStructure,
   toggleTrackChange,
+  suggestedPieceChange,
   trackDefChange,
   trackSelectionChange,
   type AppMode,
@@ -100,6 +101,8 @@ export interface EditOperations extends PlainSetters {
   setSelection(value: Entity | null): Promise<boolean>;
   setCreationMode(tool: string | null): Promise<boolean>;
   setSelectedTrackDef(def: unknown): Promise<boolean>;
+  /** The piece a suggestion puts in hand, while a piece is in hand. */
+  setSuggestedTrackDef(def: unknown): Promise<boolean>;
   toggleTrackSelection(id: number): Promise<boolean>;
   setTrackSelection(ids: number[]): Promise<boolean>;
   setScenerySelection(ids: number[]): Promise<boolean>;
@@ -272,6 +275,7 @@ export function createEditStore(deps: EditDeps): EditStore {
       setSelection: (value) => apply((s) => selectionChange(s, value)),
       setCreationMode: (tool) => apply((s) => creationModeChange(s, tool)),
       setSelectedTrackDef: (def) => apply((s) => trackDefChange(s, def)),
+      setSuggestedTrackDef: (def) => apply((s) => suggestedPieceChange(s, def)),
       async toggleTrackSelection(id) {
         if (state().flexDragInProgressRef.current) return false;
         return apply((s) => toggleTrackChange(s, id));

@@ -1,10 +1,10 @@
 // While a block or a sensor is being placed: a pick strip over the active path of every shown
-// track, which turns clicks into the block's ends or the sensor's stretch, and the preview of
-// what the clicks so far make.
-import type { ThreeEvent } from '@react-three/fiber';
-import { useEffect, useMemo, useRef, useState } from 'react';
+// track, which turns clicks into the block's ends or the sensor's stretch (each click taken where
+// it was pressed), and the preview of what the clicks so far make.
+import { useThree, type ThreeEvent } from '@react-three/fiber';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { MeshStandardMaterial, type BufferGeometry } from 'three';
+import { MeshStandardMaterial, type BufferGeometry, type Group } from 'three';
 
 import { invoke } from '../../state/bridge';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
@@ -15,6 +15,7 @@ import { boxStrip, framePoints, stripBetween } from '../tracks/trackGeometry';
 import { hitPointCount, sensorStripLook } from '../tracks/trackLook';
 import { blockPreviewTracks, firstBlockEnd, newBlockName, secondBlockEnd, type BlockPickContext, type PortReference } from './blockPicking';
 import { activePathId, measuredPathLength, nearestPort, positionAt } from './pickGeometry';
+import { releasedPick, type Press } from './pressedPick';
 
 export interface PickLayerProps {
   tracks: PlacedTrack[];
@@ -38,8 +39,10 @@ interface TargetHandlers {
   onLeave: (track: PlacedTrack) => void;
 }
 
+type StripPress = Press<{ track: PlacedTrack; point: { x: number; y: number } }>;
+
 /** An invisible strip over a track's active path, a little above its rails, that takes the pointer first. */
-function PickTarget({ track, infra, handlers }: { track: PlacedTrack; infra: ViewCatalogue; handlers: TargetHandlers }) {
+function PickTarget({ track, infra, handlers, onPress }: { track: PlacedTrack; infra: ViewCatalogue; handlers: TargetHandlers; onPress: (press: StripPress) => void }) {
   const pathId = activePathId(track, infra);
   const geometry = useMemo(() => {
     const curve = pathId === null ? null : drawnCurve(track, pathId, infra);
@@ -56,10 +59,10 @@ function PickTarget({ track, infra, handlers }: { track: PlacedTrack; infra: Vie
         name={`pick-target-${track.id}`}
         geometry={geometry}
         visible={false}
-        onClick={(event: ThreeEvent<MouseEvent>) => {
-          if (event.nativeEvent.button !== 0) return;
+        onPointerDown={(event: ThreeEvent<PointerEvent>) => {
           event.stopPropagation();
-          handlers.onPick(track, event.point);
+          const { button, clientX, clientY } = event.nativeEvent;
+          onPress({ target: { track, point: event.point.clone() }, button, x: clientX, y: clientY });
         }}
         onPointerMove={(event: ThreeEvent<PointerEvent>) => {
           event.stopPropagation();
@@ -72,10 +75,34 @@ function PickTarget({ track, infra, handlers }: { track: PlacedTrack; infra: Vie
 }
 
 function PickTargets({ tracks, infra, handlers, skip }: PickLayerProps & { handlers: TargetHandlers; skip?: (t: PlacedTrack) => boolean }) {
+  const group = useRef<Group>(null);
+  const invalidate = useThree((s) => s.invalidate);
+  // The view draws on demand and a strip's world matrix is only worked out when a frame is drawn:
+  // until then the strips would all sit at the scene's origin, and a click made as soon as the
+  // guide shows would meet none. Placed now, they take that first click.
+  useLayoutEffect(() => {
+    group.current?.updateWorldMatrix(true, true);
+    invalidate();
+  });
+  const pressed = useRef<StripPress | null>(null);
+  const latestHandlers = useRef(handlers);
+  latestHandlers.current = handlers;
+  useEffect(() => {
+    const onUp = (event: PointerEvent) => {
+      const picked = releasedPick(pressed.current, { button: event.button, x: event.clientX, y: event.clientY });
+      pressed.current = null;
+      if (picked) latestHandlers.current.onPick(picked.track, picked.point);
+    };
+    window.addEventListener('pointerup', onUp);
+    return () => window.removeEventListener('pointerup', onUp);
+  }, []);
+  const onPress = useCallback((press: StripPress) => {
+    pressed.current = press;
+  }, []);
   return (
-    <group name="pick-targets">
+    <group ref={group} name="pick-targets">
       {tracks.filter((t) => !skip?.(t)).map((track) => (
-        <PickTarget key={track.id} track={track} infra={infra} handlers={handlers} />
+        <PickTarget key={track.id} track={track} infra={infra} handlers={handlers} onPress={onPress} />
       ))}
     </group>
   );

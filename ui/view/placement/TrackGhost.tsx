@@ -3,7 +3,7 @@
 // the suggestions continue, it shows the current suggestion instead, and a click lays that.
 import { useFrame, useThree } from '@react-three/fiber';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { Group, MeshBasicMaterial, MeshStandardMaterial, Plane, Vector3, type InstancedMesh } from 'three';
+import { Group, MeshBasicMaterial, MeshStandardMaterial, Plane, Vector2, Vector3, type InstancedMesh } from 'three';
 
 import { invoke } from '../../state/bridge';
 import { useEditState } from '../../state/edit/EditProvider';
@@ -15,7 +15,7 @@ import { drawnCurve, type PlacedTrack, type ViewCatalogue } from '../geometry';
 import { Colors, RailDims, SCENE_PER_MM, trackProfile } from '../scene';
 import { railGeometries, sleeperLayout } from '../tracks/trackGeometry';
 import { altHeld, trackAltKey } from './altKey';
-import { ghostPin, ghostPointer } from './ghostPin';
+import { ghostPin, ghostPointer, pageToNdc } from './ghostPin';
 import { placeTrack, type PlaceableDefinition } from './placeTrack';
 import { freePorts, snapToFreePort, turned, type Connection, type FreePort } from './snapping';
 
@@ -75,7 +75,9 @@ function Ghost({ definition, tracks, infra, visibleTrackIds }: GhostProps & { de
   const plane = useMemo(() => new Plane(new Vector3(0, 0, 1), -workingAltitude * SCENE_PER_MM), [workingAltitude]);
   const activePort = ports[activeIndex % Math.max(1, ports.length)];
 
-  useFrame(() => {
+  // Where the ghost is for a pointer place (device coordinates): the current suggestion while it
+  // keeps to it, else under the pointer, snapped to a free port near it.
+  const follow = (at: { x: number; y: number }) => {
     const g = group.current;
     if (!g || activePort === undefined) return;
     const pin = pinnedSuggestion();
@@ -86,7 +88,7 @@ function Ghost({ definition, tracks, infra, visibleTrackIds }: GhostProps & { de
       g.rotation.set(0, 0, pin.rotation);
       return;
     }
-    raycaster.setFromCamera(pointer, camera);
+    raycaster.setFromCamera(new Vector2(at.x, at.y), camera);
     const hit = raycaster.ray.intersectPlane(plane, new Vector3());
     if (!hit) return;
     const local = infra.ports?.[String(activePort)];
@@ -107,7 +109,10 @@ function Ghost({ definition, tracks, infra, visibleTrackIds }: GhostProps & { de
     ghostPointer.snapped = pose.current.target !== null;
     g.position.copy(pose.current.position);
     g.rotation.set(0, 0, pose.current.rotation);
-  });
+  };
+  const followLatest = useRef(follow);
+  followLatest.current = follow;
+  useFrame(() => follow(pointer));
 
   /** The current suggestion's pose when it is for this piece and the pointer keeps the ghost to it. */
   function pinnedSuggestion(): Pose | null {
@@ -162,6 +167,11 @@ function Ghost({ definition, tracks, infra, visibleTrackIds }: GhostProps & { de
       pressed = null;
       if (!start || event.button !== 0) return;
       if (Math.hypot(event.clientX - start.x, event.clientY - start.y) > CLICK_SLOP_PX) return;
+      // The ghost is put where the click is before it is laid: the frame that would have followed
+      // the pointer there may not be drawn yet on a busy machine.
+      const rect = canvas.getBoundingClientRect();
+      ghostPointer.pointer = { x: event.clientX - rect.left, y: event.clientY - rect.top };
+      followLatest.current(pageToNdc({ x: event.clientX, y: event.clientY }, rect));
       const suggestions = useSuggestionStore.getState();
       if (suggestions.pinned) suggestions.place?.();
       else lay();

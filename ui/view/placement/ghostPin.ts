@@ -40,7 +40,26 @@ export const ghostPointer: { pointer: ScreenPoint | null; remembered: Remembered
   snapped: false,
 };
 
+/**
+ * The pointer rests where it was when a suggestion key was last pressed or the suggestions last
+ * changed: the user has not aimed it since, so the arrows, Enter and Tab are the suggestions' even
+ * when the ghost, following the resting pointer, has snapped to some other free end under it.
+ */
+export function pointerKept({ pointer, remembered }: Pick<PinInput, 'pointer' | 'remembered'>): boolean {
+  if (remembered === null) return false;
+  if (remembered === 'next' || pointer === null) return true;
+  return Math.hypot(pointer.x - remembered.x, pointer.y - remembered.y) <= REMEMBERED_REACH_PX;
+}
+
 /** The pointer's place now is where the ghost keeps to the suggestion. */
 export function rememberPointer() {
   ghostPointer.remembered = ghostPointer.pointer ?? 'next';
+}
+
+/**
+ * The device coordinates (-1 to 1, y up) of a point of the page over a canvas: a click is aimed
+ * by its own place, not by the last pointer position a drawn frame followed.
+ */
+export function pageToNdc(client: ScreenPoint, rect: { left: number; top: number; width: number; height: number }): ScreenPoint {
+  return { x: ((client.x - rect.left) / rect.width) * 2 - 1, y: -((client.y - rect.top) / rect.height) * 2 + 1 };
 }

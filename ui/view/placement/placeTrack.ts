@@ -37,6 +37,8 @@ export async function placeTrack(
   { position, rotation, target = null, movingPort = null, altitudeMm = 0 }: Placement,
 ): Promise<number | null> {
   const links = placementLinks(definition.ports ?? [], catalogue, position, rotation, altitudeMm, free, target, movingPort);
+  // Until the back end answers, the suggestion keys wait for the list of the new piece's end.
+  useSuggestionStore.getState().countPlacing(1);
   try {
     const id = await invoke<number | null>('place_track_instance', {
       vendor: definition.vendor,
@@ -53,5 +55,7 @@ export async function placeTrack(
   } catch (failure) {
     console.error('Failed to place track:', failure);
     return null;
+  } finally {
+    useSuggestionStore.getState().countPlacing(-1);
   }
 }

@@ -94,7 +94,11 @@ export function ViewInteraction({ tracks, infra, visibleTrackIds, isLightMode }:
           event.shiftKey,
           { tracks: s.selectedTrackIds, objects: s.selectedSceneryIds },
           shownItems(),
-          { placing: s.selectedTrackDef !== null, flexEditing: s.pathEditingTrackId !== null },
+          {
+            placing: s.selectedTrackDef !== null,
+            flexEditing: s.pathEditingTrackId !== null,
+            pickingEnds: s.creationMode === 'block' || s.creationMode === 'sensor',
+          },
         );
         if (outcome.kind === 'tracks') void s.actions.setTrackSelection(outcome.ids);
         else if (outcome.kind === 'structure') void (outcome.toggle ? s.actions.toggleStructureSelection(outcome.item) : s.actions.setStructureSelection([outcome.item]));

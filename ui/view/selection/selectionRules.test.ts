@@ -41,7 +41,9 @@ describe('clickOutcome', () => {
     { picked: null, shift: true, selected: [1], flags: free, outcome: { kind: 'none' } },
     { picked: null, shift: false, selected: [1], flags: { placing: true, flexEditing: false }, outcome: { kind: 'none' } },
     { picked: null, shift: false, selected: [1], flags: { placing: false, flexEditing: true }, outcome: { kind: 'none' } },
-  ])('picked $picked, shift $shift, selected $selected', ({ picked, shift, selected, flags, outcome }) => {
+    { picked: null, shift: false, selected: [], flags: { ...free, pickingEnds: true }, outcome: { kind: 'none' } },
+    { picked: 5, shift: false, selected: [], flags: { ...free, pickingEnds: true }, outcome: { kind: 'none' } },
+  ])('picked $picked, shift $shift, selected $selected, $flags', ({ picked, shift, selected, flags, outcome }) => {
     expect(clickOutcome(picked, shift, selected, flags)).toEqual(outcome);
   });
 });

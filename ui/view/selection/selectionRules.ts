@@ -33,16 +33,27 @@ export function unionSelection(selected: readonly number[], boxed: readonly numb
 
 export type ClickOutcome = { kind: 'select'; ids: number[] } | { kind: 'clear' } | { kind: 'none' };
 
+export interface ClickFlags {
+  placing: boolean;
+  flexEditing: boolean;
+  /**
+   * A block's ends or a sensor's stretch are being picked: a click that misses the tracks (or is
+   * pressed just before the view moves under it) leaves the guide up for the next try.
+   */
+  pickingEnds?: boolean;
+}
+
 /**
  * A click on the ground: a picked track is selected (toggled with Shift); nothing picked and no
- * Shift clears the selection unless a piece is being laid or a flexible track edited.
+ * Shift clears the selection unless a piece is being laid, a flexible track edited or ends picked.
  */
 export function clickOutcome(
   picked: number | null,
   shift: boolean,
   selected: readonly number[],
-  { placing, flexEditing }: { placing: boolean; flexEditing: boolean },
+  { placing, flexEditing, pickingEnds = false }: ClickFlags,
 ): ClickOutcome {
+  if (pickingEnds) return { kind: 'none' };
   if (picked !== null) {
     if (!shift) return { kind: 'select', ids: [picked] };
     return { kind: 'select', ids: selected.includes(picked) ? selected.filter((id) => id !== picked) : [...selected, picked] };
@@ -122,7 +133,7 @@ export function groundClick<T>(
   shift: boolean,
   selected: { tracks: readonly number[]; objects: readonly number[] },
   shown: readonly T[],
-  flags: { placing: boolean; flexEditing: boolean },
+  flags: ClickFlags,
 ): GroundClick<T> {
   if (picks.track === null && picks.scenery !== null) {
     const id = picks.scenery;

@@ -6,19 +6,19 @@ import { useShallow } from 'zustand/react/shallow';
 import { invoke } from '../../state/bridge';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { useMirror } from '../../state/mirror';
-import { useSuggestionStore } from '../../state/suggestions';
+import { listSettled, useSuggestionStore, type SuggestionAnchorState } from '../../state/suggestions';
 import type { PlacedTrack, ViewCatalogue } from '../geometry';
 import { placeTrack, type PlaceableDefinition } from '../placement/placeTrack';
 import { freePorts, type Connection, type FreePort } from '../placement/snapping';
 import { SCENE_PER_MM, trackProfile } from '../scene';
 import { sameNodes } from '../flex/flexEnds';
-import { ghostPointer, rememberPointer } from '../placement/ghostPin';
+import { ghostPointer, pointerKept, rememberPointer } from '../placement/ghostPin';
 import type { Baseboard } from '../baseboard/baseboardGeometry';
 import { edgeCheck } from './edgeWarning';
 import { overlapCheck } from './overlap';
 import { placementSignature, suggestContinuations, type SuggestionPiece } from './suggestContinuations';
 import { nextPlacement } from './tabPlacement';
-import { suggestionKeyAction } from './suggestionKeys';
+import { suggestionKeyAction, type SuggestionKeyPress } from './suggestionKeys';
 import { isTextField } from '../textField';
 
 interface Props {
@@ -26,6 +26,9 @@ interface Props {
   infra: ViewCatalogue;
   visibleTrackIds: Set<number> | null;
 }
+
+/** The keys the ghost takes while the pointer aims it at a port. */
+const ghostKeys = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Enter', 'Tab']);
 
 const isAnchor = (f: FreePort, anchor: { track: number; port: number }) => f.pr.track === anchor.track && f.pr.port === anchor.port;
 
@@ -64,17 +67,24 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
 
   useEffect(() => {
     const s = useSuggestionStore.getState();
-    if (!laying || !anchor || !free.some((f) => isAnchor(f, anchor))) {
-      if (s.candidates.length > 0) s.setCandidates([]);
+    if (!laying || !anchor) {
+      if (s.candidates.length > 0) s.setCandidates([], anchor);
+      return;
+    }
+    const anchorTrack = tracks.find((t) => t.id === anchor.track);
+    // The piece just laid is not in the mirror yet: its list comes with it.
+    if (!anchorTrack) return;
+    if (!free.some((f) => isAnchor(f, anchor))) {
+      s.setCandidates([], anchor);
       return;
     }
     const definitions = infra.definitions as Record<string, SuggestionPiece> | undefined;
-    const anchorTrack = tracks.find((t) => t.id === anchor.track);
     const scale = (anchorTrack ? definitions?.[String(anchorTrack.definition)]?.scale : undefined) ?? projectScale;
     const overlaps = overlapCheck(tracks, infra, trackProfile(scale).gauge / SCENE_PER_MM);
     const edge = edgeCheck(baseboard, infra, projectScale);
     s.setCandidates(
       suggestContinuations({ anchor, tracks, catalogue: infra as never, free, lastDefId, query, preferredDefId, preferredPortId, overlaps, edge }),
+      anchor,
     );
   }, [laying, anchor, free, tracks, infra, lastDefId, query, preferredDefId, preferredPortId, baseboard, projectScale]);
 
@@ -108,7 +118,7 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
     if (!current) return;
     const chosen = store.getState().selectedTrackDef as { id?: number } | null;
     const definition = infra.definitions?.[String(current.defId)];
-    if (definition && chosen?.id !== current.defId) void store.getState().actions.setSelectedTrackDef(definition);
+    if (definition && chosen?.id !== current.defId) void store.getState().actions.setSuggestedTrackDef(definition);
   }, [current, infra, store]);
 
   const latest = useRef({ free, infra });
@@ -134,27 +144,27 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
 
   useEffect(() => {
     if (!laying) return undefined;
-    const onKey = (event: KeyboardEvent) => {
+    const held: SuggestionKeyPress[] = [];
+    const take = (press: SuggestionKeyPress, event: KeyboardEvent | null) => {
       const s = useSuggestionStore.getState();
-      const action = suggestionKeyAction(
-        {
-          key: event.key,
-          code: event.code,
-          altKey: event.altKey,
-          ctrlKey: event.ctrlKey,
-          metaKey: event.metaKey,
-          shiftKey: event.shiftKey,
-          inTextField: isTextField(document.activeElement),
-          inRadiusBar: document.activeElement?.closest('[data-flex-radius-bar]') != null,
-        },
-        { hasAnchor: s.anchor !== null, candidates: s.candidates.length, query: s.query, shaping: s.shapingTrackId !== null },
-      );
+      const action = suggestionKeyAction(press, {
+        hasAnchor: s.anchor !== null,
+        candidates: s.candidates.length,
+        query: s.query,
+        shaping: s.shapingTrackId !== null,
+        ready: listSettled(s),
+      });
       if (!action) return;
-      // Aimed by the pointer at a port, the ghost keeps its own arrows, Enter and Tab.
-      const aimed = ghostPointer.snapped && !s.pinned;
-      if (aimed && (action.kind === 'step' || action.kind === 'lay' || action.kind === 'tab')) return;
-      event.preventDefault();
-      event.stopImmediatePropagation();
+      // Aimed by the pointer at a port, the ghost keeps its own arrows, Enter and Tab; a pointer
+      // resting where it was at the last suggestion key aims at nothing, whatever the ghost meets.
+      const aimed = ghostPointer.snapped && !s.pinned && !pointerKept(ghostPointer);
+      if (aimed && (action.kind === 'step' || action.kind === 'lay' || action.kind === 'tab' || (action.kind === 'hold' && ghostKeys.has(press.key)))) return;
+      event?.preventDefault();
+      event?.stopImmediatePropagation();
+      if (action.kind === 'hold') {
+        held.push(press);
+        return;
+      }
       if (action.kind === 'focus-radius') {
         focusRadiusField();
         return;
@@ -169,8 +179,31 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
       else if (action.kind === 'clear') s.clear();
       else if (action.kind === 'tab') turnCurrent(action.delta, latest.current.infra, latest.current.free);
     };
+    const onKey = (event: KeyboardEvent) =>
+      take(
+        {
+          key: event.key,
+          code: event.code,
+          altKey: event.altKey,
+          ctrlKey: event.ctrlKey,
+          metaKey: event.metaKey,
+          shiftKey: event.shiftKey,
+          inTextField: isTextField(document.activeElement),
+          inRadiusBar: document.activeElement?.closest('[data-flex-radius-bar]') != null,
+        },
+        event,
+      );
+    // The held keys, in their order, once the list of the current end is there (or the end gone).
+    const release = (s: SuggestionAnchorState) => {
+      if (held.length === 0 || !listSettled(s)) return;
+      for (const press of held.splice(0)) take(press, null);
+    };
+    const unsubscribe = useSuggestionStore.subscribe(release);
     window.addEventListener('keydown', onKey, { capture: true });
-    return () => window.removeEventListener('keydown', onKey, { capture: true });
+    return () => {
+      unsubscribe();
+      window.removeEventListener('keydown', onKey, { capture: true });
+    };
   }, [laying]);
 
   return null;

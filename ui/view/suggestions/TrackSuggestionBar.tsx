@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { useShallow } from 'zustand/react/shallow';
 
 import { useEditState } from '../../state/edit/EditProvider';
-import { useSuggestionStore } from '../../state/suggestions';
+import { listSettled, useSuggestionStore } from '../../state/suggestions';
 import { FlexRadiusField } from '../flex/FlexRadiusField';
 import type { Suggestion } from './suggestContinuations';
 import './suggestionBar.css';
@@ -24,15 +24,31 @@ function turnSymbol(s: Suggestion): string {
 export function TrackSuggestionBar() {
   const { t } = useTranslation();
   const laying = useEditState((s) => s.appMode === 'Edit' && s.selectedTrackDef !== null);
-  const { anchor, candidates, index, pinned, query, shapingTrackId } = useSuggestionStore(
-    useShallow((s) => ({ anchor: s.anchor, candidates: s.candidates, index: s.index, pinned: s.pinned, query: s.query, shapingTrackId: s.shapingTrackId })),
+  const { anchor, candidates, index, pinned, query, shapingTrackId, settled } = useSuggestionStore(
+    useShallow((s) => ({
+      anchor: s.anchor,
+      candidates: s.candidates,
+      index: s.index,
+      pinned: s.pinned,
+      query: s.query,
+      shapingTrackId: s.shapingTrackId,
+      settled: listSettled(s),
+    })),
   );
   const shaping = shapingTrackId !== null;
-  if (!laying || !anchor || (candidates.length === 0 && query === '')) return null;
+  // While the new end's list is worked out the bar stays, without chips to press.
+  if (!laying || !anchor || (settled && candidates.length === 0 && query === '')) return null;
   const store = useSuggestionStore.getState;
   const faded = !pinned && query === '' && !shaping;
   return (
-    <div className={`track-suggestion-bar${faded ? ' faded' : ''}`} role="toolbar" aria-label={t('track.suggest.title')} data-testid="track-suggestion-bar">
+    <div
+      className={`track-suggestion-bar${faded ? ' faded' : ''}`}
+      role="toolbar"
+      aria-label={t('track.suggest.title')}
+      aria-busy={!settled}
+      data-anchor={`${anchor.track}:${anchor.port}`}
+      data-testid="track-suggestion-bar"
+    >
       {query ? (
         <span className="track-suggestion-query">
           {query}
@@ -51,8 +67,8 @@ export function TrackSuggestionBar() {
           onLayNext={(track, path) => store().setLayWhenShaped({ track, path })}
         />
       ) : null}
-      {candidates.length === 0 ? <span className="track-suggestion-none">{t('track.suggest.no_match')}</span> : null}
-      {candidates.map((c, i) => (
+      {settled && candidates.length === 0 ? <span className="track-suggestion-none">{t('track.suggest.no_match')}</span> : null}
+      {(settled ? candidates : []).map((c, i) => (
         <button
           type="button"
           key={`${c.defId}-${c.ghostPortId}`}

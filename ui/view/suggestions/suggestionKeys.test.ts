@@ -37,6 +37,17 @@ const cases: { press: SuggestionKeyPress; context: SuggestionKeyContext; action:
   { press: { key: 'r', code: 'KeyR', altKey: true, inTextField: true }, context: { ...offered, shaping: true }, action: null },
   { press: { key: 'r', code: 'KeyR', altKey: true, ctrlKey: true }, context: { ...offered, shaping: true }, action: null },
   { press: { key: 'r', code: 'KeyR', altKey: true }, context: offered, action: null },
+  // Between a piece laid and the list of its free end: what would act on a list waits for it.
+  ...[
+    { key: '2', code: 'Digit2', altKey: true },
+    { key: 'Enter', code: 'Enter' },
+    { key: 'Tab', code: 'Tab' },
+    { key: 'ArrowDown', code: 'ArrowDown' },
+    { key: 'c', code: 'KeyC' },
+  ].map((press) => ({ press, context: { ...offered, candidates: 0, ready: false }, action: { kind: 'hold' } })),
+  { press: { key: 'z', code: 'KeyZ', ctrlKey: true }, context: { ...offered, candidates: 0, ready: false }, action: null },
+  { press: { key: 'a', code: 'KeyA', inTextField: true }, context: { ...offered, candidates: 0, ready: false }, action: null },
+  { press: { key: 'Enter', code: 'Enter' }, context: { ...offered, hasAnchor: false, candidates: 0, ready: false }, action: null },
 ];
 
 describe('suggestionKeyAction', () => {

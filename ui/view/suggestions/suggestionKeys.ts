@@ -1,6 +1,9 @@
 // The keys of the next-rail suggestions, taken before the view's own: Alt and a digit picks a
 // suggestion, the arrows step through them, Enter lays the current one, Tab turns it to another
 // end or port, and typed characters search. Pure: the caller carries the action out.
+// Between a piece laid and the list of its free end, the keys that would act on the list are held
+// and taken once the list is there: a quick hand acts on the end it sees coming, never on the
+// list of the end before.
 
 export interface SuggestionKeyPress {
   key: string;
@@ -19,6 +22,8 @@ export interface SuggestionKeyContext {
   candidates: number;
   query: string;
   shaping: boolean;
+  /** The candidates are those of the current anchor (false while its list is being worked out). */
+  ready?: boolean;
 }
 
 export type SuggestionKeyAction =
@@ -28,11 +33,19 @@ export type SuggestionKeyAction =
   | { kind: 'tab'; delta: 1 | -1 }
   | { kind: 'query'; text: string }
   | { kind: 'clear' }
-  | { kind: 'focus-radius' };
+  | { kind: 'focus-radius' }
+  /** Kept until the list of the current end is there, then taken against it. */
+  | { kind: 'hold' };
 
 const STEPS: Record<string, 1 | -1> = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
 
+/** The most chips the bar offers a number for: a held key is judged against a full list. */
+const MOST_OFFERED = 9;
+
 export function suggestionKeyAction(press: SuggestionKeyPress, context: SuggestionKeyContext): SuggestionKeyAction | null {
+  if (context.hasAnchor && context.ready === false) {
+    return suggestionKeyAction(press, { ...context, ready: true, candidates: MOST_OFFERED }) === null ? null : { kind: 'hold' };
+  }
   const mod = Boolean(press.ctrlKey || press.metaKey);
   const plain = !mod && !press.altKey && !press.shiftKey;
   const nothingOffered = context.candidates === 0 && context.query === '';
