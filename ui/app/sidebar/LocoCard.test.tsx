@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createBridge, useBridge } from '../../state/bridge';
 import { renderInEditor } from '../../state/edit/renderInEditor';
 import type { EditStore } from '../../state/edit/editStore';
-import { applyUpdate, resetMirror } from '../../state/mirror';
+import { applyUpdate, resetMirror, useMirror } from '../../state/mirror';
 import { LocoCard, type LocomotiveView } from './LocoCard';
 
 let calls: [string, unknown][] = [];
@@ -127,6 +127,34 @@ describe('locomotive card', () => {
     const { setSpeed } = await mount(loco({ speed: 80, target_speed: 80, status: 'Running' }));
     fireEvent.click(screen.getByTestId('loco-status-button'));
     expect(setSpeed).toHaveBeenCalledWith(4, 0);
+  });
+
+  // The program stops a train on its own (a travel ending, an off-route or emergency stop, the
+  // station's report) and reports it as the locomotive's target speed: the slider follows it,
+  // also when that report is the same zero the card last had from the mirror.
+  it.each([
+    ['the mirror had the dragged speed', 112],
+    ['the mirror never had the dragged speed', 0],
+  ])('brings the slider back to zero at a stop the program makes (%s)', async (_case, reported) => {
+    function MirroredCard() {
+      const view = useMirror((m) => m.locomotives.entities['4']) as unknown as LocomotiveView;
+      return <LocoCard loco={view} setSpeed={() => undefined} setStatus={() => undefined} />;
+    }
+    act(() => applyUpdate('locomotives.entities.4', loco()));
+    edit = await renderInEditor(<MirroredCard />);
+    await act(async () => edit.getState().actions.syncAppModeFromServer('Auto'));
+    const slider = screen.getByTestId('loco-speed-4') as HTMLInputElement;
+    await act(async () => {
+      fireEvent.pointerDown(slider);
+      fireEvent.change(slider, { target: { value: '582' } });
+    });
+    act(() => applyUpdate('locomotives.entities.4', loco({ target_speed: reported, speed: reported })));
+    expect(slider.value).toBe('582');
+    act(() => {
+      window.dispatchEvent(new Event('pointerup'));
+    });
+    act(() => applyUpdate('locomotives.entities.4', loco({ target_speed: 0, speed: 0 })));
+    expect(slider.value).toBe('0');
   });
 
   it('shows a placeholder while the locomotive floats, and the card again once reattached', async () => {

@@ -22,7 +22,7 @@ import { leadLocomotiveId, trainOfLocomotive, trainSummary, type TrainLike } fro
 import { formatLengthWithUnit, lengthUnit, locomotiveDisplaySpeed, roadSpeedLabel, roadSpeedUnit, speedUnitLabel, formatRoadSpeed, type SpeedUnit } from '../../state/units';
 import type { Translate } from '../../state/errors';
 import { classes, useCardSelection } from './cards';
-import { bubbleLeft, pathLabel, shownStatus, sliderScale, sliderToSpeed, speedToSlider, type ShownStatus } from './locoCard';
+import { bubbleLeft, pathLabel, shownStatus, sliderScale, sliderTarget, sliderToSpeed, speedToSlider, type SentSpeed, type ShownStatus } from './locoCard';
 import { SpeedGauge } from './SpeedGauge';
 
 export interface LocoFunction {
@@ -104,12 +104,17 @@ export const LocoCard = memo(function LocoCard({ loco, setSpeed, setStatus, floa
   });
   const hasActiveTravel = useMirror((m) => train !== null && Boolean(m.travels.active.entities?.[String(train.id)]));
   const [expanded, setExpanded] = useState(initiallyExpanded);
-  const [target, setTarget] = useState(loco.target_speed ?? 0);
+  const [sent, setSent] = useState<SentSpeed | null>(null);
+  const [held, setHeld] = useState(false);
   // Where the press that ends in the card's click began: a drag of the slider that is let go
   // over the card must not select it, and the press after it must.
   const pressedOnSlider = useRef(false);
 
-  useEffect(() => setTarget(loco.target_speed ?? 0), [loco.target_speed]);
+  const target = sliderTarget(loco.target_speed, sent, held, loco);
+  const drive = (speed: number) => {
+    setSent({ speed, report: loco });
+    setSpeed(loco.id, speed);
+  };
 
   const unit: SpeedUnit = metadata?.speed_unit ?? 'Percent';
   const shown = useShownSpeeds(loco, target, unit);
@@ -137,7 +142,7 @@ export const LocoCard = memo(function LocoCard({ loco, setSpeed, setStatus, floa
     setExpanded(!expanded);
     onExpandedChange?.(!expanded);
   };
-  const onStatusAction = () => statusAction(status, loco.id, assigning, store, setTarget, setSpeed, setStatus);
+  const onStatusAction = () => statusAction(status, loco.id, assigning, store, drive, setStatus);
   const trainLine = trainLineText(train, loco.id, leadName, t as unknown as Translate, lengthUnit(metadata?.unit), i18n.language);
 
   return (
@@ -207,10 +212,8 @@ export const LocoCard = memo(function LocoCard({ loco, setSpeed, setStatus, floa
         disabled={status.derailed || appMode === 'Edit'}
         compact={!expanded}
         bubbleText={speedLine(shown, unit, target, metadata, t as unknown as Translate)}
-        onChange={(speed) => {
-          setTarget(speed);
-          setSpeed(loco.id, speed);
-        }}
+        onHeldChange={setHeld}
+        onChange={drive}
       />
       {expanded ? <FunctionButtons loco={loco} disabled={appMode === 'Edit'} /> : null}
     </div>
@@ -224,15 +227,13 @@ function statusAction(
   id: number,
   assigning: boolean,
   store: ReturnType<typeof useEditStore>,
-  setTarget: (speed: number) => void,
-  setSpeed: (id: number, speed: number) => void,
+  drive: (speed: number) => void,
   setStatus: (id: number, status: unknown) => void,
 ) {
   if (status.action === 'assign' || status.action === 'cancel') {
     store.getState().actions.setAssigningLocoId(assigning ? null : id);
   } else if (status.action === 'stop') {
-    setTarget(0);
-    setSpeed(id, 0);
+    drive(0);
   } else if (status.action === 'reset') {
     setStatus(id, 'Stopped');
   }
@@ -349,6 +350,7 @@ function SpeedSlider({
   disabled,
   compact,
   bubbleText,
+  onHeldChange,
   onChange,
 }: {
   loco: LocomotiveView;
@@ -356,6 +358,7 @@ function SpeedSlider({
   disabled: boolean;
   compact: boolean;
   bubbleText: string;
+  onHeldChange: (held: boolean) => void;
   onChange: (speed: number) => void;
 }) {
   const scale = sliderScale(loco.max_speed);
@@ -364,7 +367,10 @@ function SpeedSlider({
   const input = useRef<HTMLInputElement>(null);
   useEffect(() => {
     if (!dragging) return undefined;
-    const end = () => setDragging(false);
+    const end = () => {
+      setDragging(false);
+      onHeldChange(false);
+    };
     window.addEventListener('pointerup', end);
     window.addEventListener('pointercancel', end);
     return () => {
@@ -390,7 +396,8 @@ function SpeedSlider({
         disabled={disabled}
         data-testid={`loco-speed-${loco.id}`}
         onPointerDown={(event: ReactPointerEvent) => {
-          if (compact) setDragging(true);
+          setDragging(true);
+          onHeldChange(true);
           event.stopPropagation();
         }}
         onClick={(event) => event.stopPropagation()}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 
 import { createI18n } from '../../i18n';
-import { bubbleLeft, clampFloating, needleAngle, pathLabel, shownStatus, sliderScale, sliderToSpeed, speedToSlider } from './locoCard';
+import { bubbleLeft, clampFloating, needleAngle, pathLabel, shownStatus, sliderScale, sliderTarget, sliderToSpeed, speedToSlider } from './locoCard';
 
 describe('speed slider', () => {
   it.each([
@@ -35,6 +35,20 @@ describe('speed slider', () => {
     [0, 50, 0],
   ])('with max %s, speed %s sits at %s', (max, speed, position) => {
     expect(speedToSlider(speed, sliderScale(max))).toBe(position);
+  });
+
+  const before = { speed: 0 };
+  const after = { speed: 0 };
+  it.each([
+    // what happened, mirror's target, sent, held, report now, shown
+    ['nothing sent', 40, null, false, before, 40],
+    ['held, the mirror reporting meanwhile', 0, { speed: 112, report: before }, true, after, 112],
+    ['let go, not reported since', 0, { speed: 112, report: before }, false, before, 112],
+    ['let go, a stop reported since', 0, { speed: 112, report: before }, false, after, 0],
+    ['let go, the target reported since', 90, { speed: 112, report: before }, false, after, 90],
+    ['no target in the report', undefined, null, false, before, 0],
+  ])('%s: the slider stands at the mirror target %s or the sent speed', (_case, mirror, sent, held, report, shown) => {
+    expect(sliderTarget(mirror, sent, held, report)).toBe(shown);
   });
 
   it('puts the bubble over the thumb', () => {

@@ -27,6 +27,22 @@ export function sliderToSpeed(position: number, { K, D, max }: SliderScale): num
   return r === 0 ? 0 : Math.sign(position) * r;
 }
 
+/** A speed the card sent, with the mirror's report of the locomotive at that moment. */
+export interface SentSpeed {
+  speed: number;
+  report: unknown;
+}
+
+/**
+ * The speed the slider stands at. The mirror's target speed, which follows every stop the program
+ * makes on its own; a speed the card sent stands instead while the slider is held, and until the
+ * mirror reports the locomotive again, so that the thumb does not jump back before it is told.
+ */
+export function sliderTarget(mirrorTarget: number | undefined, sent: SentSpeed | null, held: boolean, report: unknown): number {
+  if (sent !== null && (held || sent.report === report)) return sent.speed;
+  return mirrorTarget ?? 0;
+}
+
 export type StatusAction = 'stop' | 'assign' | 'cancel' | 'reset' | null;
 
 export interface ShownStatus {
