@@ -71,7 +71,7 @@ export interface SuggestionStore {
 }
 
 /** The bar's list is that of the end the user sees: keys and clicks act on it. */
-export const listSettled = (s: Pick<SuggestionAnchorState, 'anchor' | 'ready' | 'placing'>) => s.anchor === null || (s.ready && s.placing === 0);
+export const listSettled = (s: Pick<SuggestionStore, 'anchor' | 'ready' | 'placing'>) => s.anchor === null || (s.ready && s.placing === 0);
 
 const sameAnchor = (a: AnchorPort | null, b: AnchorPort | null) => a?.track === b?.track && a?.port === b?.port;
 const chosenOf = (s: Suggestion | undefined): ChosenSuggestion | null => (s ? { defId: s.defId, ghostPortId: s.ghostPortId } : null);

@@ -6,7 +6,7 @@ import { useShallow } from 'zustand/react/shallow';
 import { invoke } from '../../state/bridge';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { useMirror } from '../../state/mirror';
-import { listSettled, useSuggestionStore, type SuggestionAnchorState } from '../../state/suggestions';
+import { listSettled, useSuggestionStore, type SuggestionStore } from '../../state/suggestions';
 import type { PlacedTrack, ViewCatalogue } from '../geometry';
 import { placeTrack, type PlaceableDefinition } from '../placement/placeTrack';
 import { freePorts, type Connection, type FreePort } from '../placement/snapping';
@@ -194,7 +194,7 @@ export function SuggestionController({ tracks, infra, visibleTrackIds }: Props) 
         event,
       );
     // The held keys, in their order, once the list of the current end is there (or the end gone).
-    const release = (s: SuggestionAnchorState) => {
+    const release = (s: SuggestionStore) => {
       if (held.length === 0 || !listSettled(s)) return;
       for (const press of held.splice(0)) take(press, null);
     };
