@@ -289,7 +289,7 @@ std::string parameter_word(const ParameterSpec& p) {
 
 TEST(CommandContract, EveryCommandOfTheProtocolIsServedWithItsParameters) {
     const auto contract = load_contract();
-    ASSERT_EQ(contract.size(), 162u);
+    ASSERT_EQ(contract.size(), 163u);
     auto table = application_command_table();
     for (const CommandRow* row : table->rows()) {
         auto it = contract.find(row->name);
