@@ -42,6 +42,16 @@ void LayoutOrders::record_turnout(std::uint16_t address, std::uint8_t output, bo
     turnouts_[address] = output;
 }
 
+void LayoutOrders::record_power(bool on) {
+    std::lock_guard lock(mutex_);
+    power_ = on;
+}
+
+std::optional<bool> LayoutOrders::power() const {
+    std::lock_guard lock(mutex_);
+    return power_;
+}
+
 std::vector<RememberedDrive> LayoutOrders::drives() const {
     std::lock_guard lock(mutex_);
     std::vector<RememberedDrive> out;

@@ -63,6 +63,10 @@ public:
     // A toggle of a function whose state is unknown leaves it unknown.
     void record_function(std::uint16_t address, std::uint8_t index, LocoFunctionAction action);
     void record_turnout(std::uint16_t address, std::uint8_t output, bool activate);
+    // The track power last ordered, none before the first order: a layout stopped by the program
+    // (power off or an emergency stop) is stopped again when its station comes back.
+    void record_power(bool on);
+    std::optional<bool> power() const;
 
     std::vector<RememberedDrive> drives() const;
     std::vector<RememberedFunction> functions() const;
@@ -76,6 +80,7 @@ private:
     std::map<std::uint16_t, RememberedDrive> drives_;
     std::map<std::pair<std::uint16_t, std::uint8_t>, bool> functions_;
     std::map<std::uint16_t, std::uint8_t> turnouts_;
+    std::optional<bool> power_;
 };
 
 }  // namespace velmora
