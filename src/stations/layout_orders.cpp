@@ -9,6 +9,12 @@ LocomotiveAddressRange locomotive_address_range(const CommandStationKind& kind) 
     return {min_locomotive_address, max_xpressnet_locomotive_address};
 }
 
+std::uint8_t max_locomotive_function(const CommandStationKind& kind) {
+    if (std::holds_alternative<Z21Endpoint>(kind)) return max_z21_function;
+    if (std::holds_alternative<LenzEndpoint>(kind)) return max_xpressnet_function;
+    return 0xFF;
+}
+
 bool is_stopping_speed(std::uint8_t speed, std::uint16_t speed_steps) {
     if (speed_steps == 14 || speed_steps == 28) return (speed & 0x0F) <= 1;
     return speed <= 1;
