@@ -212,8 +212,9 @@ TEST(TcpTransport, AHostNameThatIsNotAnsweredEndsTheAttemptAtItsLimit) {
     const int accepted = listener.accept();
     EXPECT_GE(accepted, 0);
     if (accepted >= 0) ::close(accepted);
-    EXPECT_EQ(connect("127.0.0.1", listener.port(), timeouts).has_value(), true) << "an address needs no name server";
-    EXPECT_EQ(names.asked().size(), 1u);
+    const std::size_t asked = names.asked().size();
+    EXPECT_EQ(connect("127.0.0.1", listener.port(), timeouts).has_value(), true);
+    EXPECT_EQ(names.asked().size(), asked) << "an address needs no name server";
 }
 
 TEST(EcosOverTcp, AnUnansweredHostNameIsLoggedOnce) {
