@@ -52,7 +52,7 @@ describe('a Lenz station from the page', { timeout: 120000 }, () => {
     assert.equal((await value('get_hardware_config')).command_stations[0].kind, 'Z21');
     const id = await value('create_locomotive', locomotiveArgs({ functions: [{ f_num: 64, label: 'Smoke', func_type: 'Toggle' }] }));
     assert.equal(await value('set_interaction_mode', { mode: 'Manual' }), null);
-    const expand = `[data-testid="loco-card-${id}"] .loco-card__header button[aria-label="Expand"]`;
+    const expand = `[data-testid="loco-card-${id}"] [data-assist="loco-expand"]`;
     await waitFor('the card', () => app.session.execute(`return document.querySelector(arguments[0]) ? true : null;`, [expand]), { timeoutMs: 20000 });
     await click(app.session, expand);
     const key = `[data-testid="loco-function-${id}-64"]`;
@@ -71,6 +71,8 @@ describe('a Lenz station from the page', { timeout: 120000 }, () => {
     const shoot = async (name) => {
       await value('plugin:event|emit', { event: 'project-update', payload: note });
       await waitFor('the note', () => app.session.execute(`return document.querySelector('[data-testid="loco-not-controlled-' + arguments[0] + '"]') ? true : null;`, [id]));
+      // Painted: two frames after the note is in the page.
+      await app.session.execute('return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));');
       writeFileSync(join(SHOTS, `station-card-${name}.png`), await app.session.screenshot());
     };
     await shoot('dark-en');
