@@ -290,6 +290,13 @@ CommandResult set_locomotive_function(const AppHandle& app, SharedProject& share
                                       std::uint8_t index, bool active) {
     std::lock_guard lock(shared.mutex);
     Project& project = shared.project;
+    // Refused before the model changes, so that the card shows what the layout has. Turning
+    // such a function off stays possible.
+    if (active) {
+        if (auto refused = check_locomotive_function(project.hardware, index)) {
+            return std::unexpected(CommandError(std::move(*refused)));
+        }
+    }
     if (auto set = set_locomotive_function_body(project, id, index, active); !set) {
         return std::unexpected(set.error());
     }

@@ -61,6 +61,9 @@ public:
     virtual std::map<std::string, StationDetails> station_details() const = 0;
     virtual std::optional<std::set<std::uint16_t>> known_locomotive_addresses() const = 0;
     virtual std::uint16_t max_accessory_address() const = 0;
+    // The locomotives another throttle has taken from the program, which its orders do not reach
+    // until the program has control again. Only a station that hands out control keeps them.
+    virtual std::set<std::uint16_t> uncontrolled_locomotive_addresses() const { return {}; }
 };
 
 // The station of the Simulation mode: drives nothing, reports nothing.

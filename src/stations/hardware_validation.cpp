@@ -77,6 +77,16 @@ std::optional<I18nMessage> check_locomotive_address(const HardwareConfig& hardwa
     return message;
 }
 
+std::optional<I18nMessage> check_locomotive_function(const HardwareConfig& hardware, std::uint8_t index) {
+    const CommandStationKind kind = driven_kind(hardware.command_stations);
+    const std::uint8_t max = max_locomotive_function(kind);
+    if (index <= max) return std::nullopt;
+    I18nMessage message = refusal("locomotive.error.function_unsupported", "index", decimal_text(index));
+    message.params.emplace("station", std::string(station_kind_name(kind.index())));
+    message.params.emplace("max", decimal_text(max));
+    return message;
+}
+
 std::optional<I18nMessage> check_locomotive_addresses(const std::vector<CommandStationConfig>& stations,
                                                       const std::vector<NamedAddress>& locomotives) {
     const CommandStationKind kind = driven_kind(stations);

@@ -20,6 +20,10 @@ std::optional<I18nMessage> validate_hardware_config(const std::vector<CommandSta
 // obeys it) or beyond its range. The refusal names the address, the station kind and the range.
 std::optional<I18nMessage> check_locomotive_address(const HardwareConfig& hardware, std::uint16_t address);
 
+// A function number the station that the configuration drives cannot switch; the refusal
+// names the function, the station kind and its highest function.
+std::optional<I18nMessage> check_locomotive_function(const HardwareConfig& hardware, std::uint8_t index);
+
 struct NamedAddress {
     std::string name;
     std::uint16_t address = 0;

@@ -9,6 +9,12 @@ LocomotiveAddressRange locomotive_address_range(const CommandStationKind& kind) 
     return {min_locomotive_address, max_xpressnet_locomotive_address};
 }
 
+std::uint8_t max_locomotive_function(const CommandStationKind& kind) {
+    if (std::holds_alternative<Z21Endpoint>(kind)) return max_z21_function;
+    if (std::holds_alternative<LenzEndpoint>(kind)) return max_xpressnet_function;
+    return 0xFF;
+}
+
 bool is_stopping_speed(std::uint8_t speed, std::uint16_t speed_steps) {
     if (speed_steps == 14 || speed_steps == 28) return (speed & 0x0F) <= 1;
     return speed <= 1;
@@ -40,6 +46,16 @@ void LayoutOrders::record_turnout(std::uint16_t address, std::uint8_t output, bo
     if (!activate) return;
     std::lock_guard lock(mutex_);
     turnouts_[address] = output;
+}
+
+void LayoutOrders::record_power(bool on) {
+    std::lock_guard lock(mutex_);
+    power_ = on;
+}
+
+std::optional<bool> LayoutOrders::power() const {
+    std::lock_guard lock(mutex_);
+    return power_;
 }
 
 std::vector<RememberedDrive> LayoutOrders::drives() const {

@@ -15,8 +15,9 @@ namespace velmora {
 // address, which every decoder obeys.
 inline constexpr std::uint16_t min_locomotive_address = 1;
 inline constexpr std::uint16_t max_xpressnet_locomotive_address = 0x3FFF;
-// The Z21 carries the function number in 6 bits.
+// The Z21 carries the function number in 6 bits; the classic XpressNet groups end at F28.
 inline constexpr std::uint8_t max_z21_function = 63;
+inline constexpr std::uint8_t max_xpressnet_function = 28;
 
 struct LocomotiveAddressRange {
     std::uint16_t min = min_locomotive_address;
@@ -28,6 +29,10 @@ struct LocomotiveAddressRange {
 // The addresses a station of the kind can drive: XpressNet's 14 bits for Z21 and Lenz, what the
 // station's own list can hold for ECoS (its locomotives are matched by address in that list).
 LocomotiveAddressRange locomotive_address_range(const CommandStationKind& kind);
+
+// The highest function number a station of the kind can switch: F63 on a Z21, F28 on the
+// XpressNet groups of a Lenz station; an ECoS takes any function number its decoder knows.
+std::uint8_t max_locomotive_function(const CommandStationKind& kind);
 
 // A speed byte that stops the locomotive: step 0 or the emergency stop, in its step mode.
 bool is_stopping_speed(std::uint8_t speed, std::uint16_t speed_steps);
@@ -63,6 +68,10 @@ public:
     // A toggle of a function whose state is unknown leaves it unknown.
     void record_function(std::uint16_t address, std::uint8_t index, LocoFunctionAction action);
     void record_turnout(std::uint16_t address, std::uint8_t output, bool activate);
+    // The track power last ordered, none before the first order: a layout stopped by the program
+    // (power off or an emergency stop) is stopped again when its station comes back.
+    void record_power(bool on);
+    std::optional<bool> power() const;
 
     std::vector<RememberedDrive> drives() const;
     std::vector<RememberedFunction> functions() const;
@@ -76,6 +85,7 @@ private:
     std::map<std::uint16_t, RememberedDrive> drives_;
     std::map<std::pair<std::uint16_t, std::uint8_t>, bool> functions_;
     std::map<std::uint16_t, std::uint8_t> turnouts_;
+    std::optional<bool> power_;
 };
 
 }  // namespace velmora

@@ -67,19 +67,35 @@ bool rebuild_command_station_if_changed(Project& project, const StationInputs& b
     return true;
 }
 
-std::vector<MissingLocomotive> missing_locomotives(const Project& project) {
-    const auto known = project.command_station->known_locomotive_addresses();
-    if (!known) return {};
-    std::vector<MissingLocomotive> missing;
+namespace {
+
+// The project's locomotives whose address the test picks, by address and then by name.
+template <class Picked>
+std::vector<MissingLocomotive> locomotives_where(const Project& project, Picked&& picked) {
+    std::vector<MissingLocomotive> found;
     for (std::uint32_t id : project.locomotives.sorted_ids()) {
         const Locomotive& locomotive = *project.locomotives.find(id);
-        if (!known->contains(locomotive.address)) missing.push_back({locomotive.name, id, locomotive.address});
+        if (picked(locomotive.address)) found.push_back({locomotive.name, id, locomotive.address});
     }
-    std::stable_sort(missing.begin(), missing.end(), [](const MissingLocomotive& a, const MissingLocomotive& b) {
+    std::stable_sort(found.begin(), found.end(), [](const MissingLocomotive& a, const MissingLocomotive& b) {
         if (a.address != b.address) return a.address < b.address;
         return a.name < b.name;
     });
-    return missing;
+    return found;
+}
+
+}  // namespace
+
+std::vector<MissingLocomotive> missing_locomotives(const Project& project) {
+    const auto known = project.command_station->known_locomotive_addresses();
+    if (!known) return {};
+    return locomotives_where(project, [&](std::uint16_t address) { return !known->contains(address); });
+}
+
+std::vector<MissingLocomotive> uncontrolled_locomotives(const Project& project) {
+    const auto taken = project.command_station->uncontrolled_locomotive_addresses();
+    if (taken.empty()) return {};
+    return locomotives_where(project, [&](std::uint16_t address) { return taken.contains(address); });
 }
 
 }  // namespace velmora

@@ -63,4 +63,7 @@ bool rebuild_command_station_if_changed(Project& project, const StationInputs& b
 // by name; empty while the station keeps no list.
 std::vector<MissingLocomotive> missing_locomotives(const Project& project);
 
+// The project's locomotives that another throttle has taken from the program, in the same order.
+std::vector<MissingLocomotive> uncontrolled_locomotives(const Project& project);
+
 }  // namespace velmora

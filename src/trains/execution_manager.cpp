@@ -113,6 +113,8 @@ void ExecutionManager::publish_station_state(Project& project) {
                       station_details_map_value);
     publish_on_change(project, last_missing_locomotives, missing_locomotives(project), "missingLocomotives",
                       missing_locomotives_value);
+    publish_on_change(project, last_uncontrolled_locomotives, uncontrolled_locomotives(project),
+                      "uncontrolledLocomotives", missing_locomotives_value);
 }
 
 void ExecutionManager::publish_auto_speeds(Project& project) {

@@ -40,6 +40,8 @@ struct ExecutionManager {
     std::optional<std::map<TrainID, AutoSpeed>> last_auto_speeds;
     std::vector<ScheduledAction> scheduled_actions;  // in insertion order
     std::optional<std::vector<MissingLocomotive>> last_missing_locomotives;
+    // Published only once a station has reported one: no such locomotive is the usual case.
+    std::optional<std::vector<MissingLocomotive>> last_uncontrolled_locomotives = std::vector<MissingLocomotive>{};
     MonotonicTime next_accessory_slot;
     std::unordered_map<TrainID, Train> published_trains;
     HoldTable hold_until;

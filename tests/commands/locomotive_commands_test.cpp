@@ -385,3 +385,44 @@ TEST(LocomotiveCommands, AddressesTheStationCannotCarryAreRefusedAtCreateAndEdit
 }
 
 }  // namespace velmora
+
+namespace velmora {
+
+// A function the configured station cannot switch is refused before the model changes, so the
+// card's key shows what the layout has; turning it off stays possible.
+TEST(LocomotiveCommands, FunctionsTheStationCannotSwitchAreRefusedBeforeTheModelChanges) {
+    struct Case {
+        CommandStationKind station;
+        std::uint8_t index;
+        bool accepted;
+        json params;  // of the refusal
+    };
+    const auto z21 = Z21Endpoint{"127.0.0.1", 21105};
+    const auto lenz = LenzEndpoint{"/dev/ttyUSB0", std::nullopt};
+    const auto ecos = EcosEndpoint{"127.0.0.1", 15471};
+    const std::vector<Case> cases = {
+        {z21, 63, true, {}},
+        {z21, 64, false, {{"index", "64"}, {"station", "Z21"}, {"max", "63"}}},
+        {lenz, 28, true, {}},
+        {lenz, 29, false, {{"index", "29"}, {"station", "Lenz"}, {"max", "28"}}},
+        {ecos, 200, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << station_kind_name(c.station.index()) << " F" << int(c.index));
+        Layout l;
+        l.h.project().hardware.command_stations = {CommandStationConfig{"s", c.station}};
+        const LocomotiveID id = l.create("L");
+        l.h.project().dirty = false;
+        const auto on = l.h.call("set_locomotive_function", {{"id", id}, {"index", c.index}, {"active", true}});
+        EXPECT_EQ(on.ok, c.accepted) << on.value;
+        const auto& active = l.h.project().locomotives.find(id)->active_functions;
+        EXPECT_EQ(active.contains(c.index), c.accepted);
+        if (c.accepted) continue;
+        EXPECT_EQ(on.value, (json{{"key", "locomotive.error.function_unsupported"}, {"params", c.params}}));
+        EXPECT_TRUE(l.h.project().pending_orders.empty());
+        EXPECT_FALSE(l.h.project().dirty);
+        EXPECT_TRUE(l.h.call("set_locomotive_function", {{"id", id}, {"index", c.index}, {"active", false}}).ok);
+    }
+}
+
+}  // namespace velmora

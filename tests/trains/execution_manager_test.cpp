@@ -42,6 +42,7 @@ public:
     std::map<std::string, TrackPower> powers;
     std::map<std::string, StationDetails> details;
     std::optional<std::set<std::uint16_t>> known;
+    std::set<std::uint16_t> taken;
     std::uint16_t max_address = 2048;
 
     void set_track_power(bool on) override { record(on ? "power on" : "power off"); }
@@ -61,6 +62,7 @@ public:
     std::map<std::string, StationDetails> station_details() const override { return details; }
     std::optional<std::set<std::uint16_t>> known_locomotive_addresses() const override { return known; }
     std::uint16_t max_accessory_address() const override { return max_address; }
+    std::set<std::uint16_t> uncontrolled_locomotive_addresses() const override { return taken; }
 
 private:
     void record(std::string order) {
@@ -173,6 +175,25 @@ TEST(ExecutionTick, AChangedStationValueIsPublishedOnce) {
     rig.listener->values.clear();
     rig.tick_at(100ms);
     EXPECT_TRUE(rig.listener->values.empty());
+}
+
+TEST(ExecutionTick, ALocomotiveAnotherThrottleTookIsPublishedWhileItIsTaken) {
+    Rig rig;
+    const LocomotiveID loco = rig.locomotive(3);
+    rig.locomotive(4);
+    rig.tick();
+    const auto paths = rig.published_paths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "uncontrolledLocomotives"), 0) << "none taken: nothing to say";
+
+    rig.listener->values.clear();
+    rig.station->taken = {3};
+    rig.tick_at(50ms);
+    ASSERT_EQ(rig.listener->values, (std::vector<std::pair<std::string, json>>{
+                                        {"uncontrolledLocomotives", json::array({{{"address", 3}, {"id", loco}, {"name", "L3"}}})}}));
+    rig.listener->values.clear();
+    rig.station->taken = {};
+    rig.tick_at(100ms);
+    EXPECT_EQ(rig.listener->values, (std::vector<std::pair<std::string, json>>{{"uncontrolledLocomotives", json::array()}}));
 }
 
 TEST(ExecutionTick, AutoSpeedsAreKeyedAsTextsAndFeedTheSupervisor) {

@@ -34,7 +34,7 @@ TEST(ExecutionOverZ21, ASpeedCommandInTheNormalModeDrivesTheLocomotive) {
         setup.kind = Z21Endpoint{"127.0.0.1", z21.port()};
         setup.created = std::chrono::steady_clock::now();
         project.command_station = std::make_unique<Z21Station>(
-            setup, Z21Options{{}, [held_by_thread](Severity, std::string, LogParams) {}});
+            setup, Z21Options{{}, [held_by_thread](Severity, std::string, LogParams) {}, {}});
     }
 
     const auto created = h.call("create_locomotive", {{"name", "Ceres"},

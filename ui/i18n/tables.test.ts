@@ -52,8 +52,8 @@ describe('text tables', () => {
   it('hold each group with all its keys, sub-groups included', () => {
     const groups = {
       common: 36, errors: 9, sidebar: 12, project: 45, hardware: 7, unit: 3, speed_unit: 4,
-      locomotive: 120, train: 58, block: 44, sensor: 61, switch: 2, travel: 88, safety: 2,
-      library: 13, track: 103, dialog: 33, overview: 54, log: 101, logs: 15, voice: 43, about: 6,
+      locomotive: 122, train: 58, block: 44, sensor: 61, switch: 2, travel: 88, safety: 2,
+      library: 13, track: 103, dialog: 33, overview: 54, log: 106, logs: 15, voice: 43, about: 6,
       feedback: 31, bom: 52, print: 70, missing_locomotives: 4, speed_limit: 20, levels: 44,
       level: 1, ramp: 3, tracks_selection: 17, baseboard: 45, terrain: 34, structure: 16,
       scenery: 130, assistant: 210, update: 15, chrome: 4, rolling: 45,
@@ -64,7 +64,7 @@ describe('text tables', () => {
       counted[group] = (counted[group] ?? 0) + 1;
     }
     expect(counted).toEqual(groups);
-    expect(english.size).toBe(1600);
+    expect(english.size).toBe(1607);
   });
 
   it('give every key a text in both languages', () => {

@@ -41,6 +41,7 @@ export interface ProjectMirror {
   trackPower?: Table;
   stationDetails?: Table;
   missingLocomotives?: Json[];
+  uncontrolledLocomotives?: Json[];
   autoSpeeds?: Table;
   baseboard?: Json;
   mode?: string;

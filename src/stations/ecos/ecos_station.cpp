@@ -92,6 +92,8 @@ struct EcosShared {
         std::shared_ptr<StreamConnection> writer;
         std::optional<std::map<std::uint16_t, EcosLocomotive>> locomotives;
         std::set<std::uint32_t> controlled;
+        // Locomotives another throttle took from the program, until a control request succeeds.
+        std::set<std::uint32_t> taken;
         std::map<std::uint32_t, bool> directions;
         std::map<std::pair<std::uint32_t, std::uint8_t>, bool> functions;
         std::map<std::uint32_t, std::uint32_t> s88_states;
@@ -110,8 +112,13 @@ struct EcosShared {
 
     std::atomic<bool> stop{false};
     LayoutOrders orders;
+    // What the station's status says of the track power, while connected.
+    mutable std::mutex power_mutex;
+    std::optional<TrackPower> power;
     // Connections made so far: a list on any but the first is that of a reconnection.
     std::size_t connections = 0;  // under the station lock
+    // The last failed attempt's text, logged once until an attempt succeeds (thread only).
+    std::string last_failure;
 
     std::chrono::milliseconds read_timeout() const { return std::min(poll, std::chrono::milliseconds(100)); }
     LogParams host_and_port() const { return log_params_2("host", host, "port", decimal_text(port)); }
@@ -272,17 +279,39 @@ void enqueue(EcosShared& station, const EcosOrder& order) {
 }
 
 // The locomotives, functions and turnouts as the program last ordered them (station lock held,
-// with a list).
-std::size_t resend_layout(EcosShared& station) {
+// with a list), after the power off of a layout the program stopped unless that was sent already.
+std::size_t resend_layout(EcosShared& station, bool power_sent) {
     const auto drives = station.orders.drives();
     const auto functions = station.orders.functions();
     const auto turnouts = station.orders.turnouts();
+    const bool power_off = !power_sent && station.orders.power() == false;
+    if (power_off) execute(station, PowerOrder{false});
     for (const RememberedDrive& d : drives) execute(station, DriveOrder{d.speed, d.forward, d.address, d.speed_steps});
     for (const RememberedFunction& f : functions) {
         execute(station, FunctionOrder{f.index, f.on ? LocoFunctionAction::On : LocoFunctionAction::Off, f.address});
     }
     for (const RememberedTurnout& t : turnouts) execute(station, AccessoryOrder{t.address, t.output});
-    return drives.size() + functions.size() + turnouts.size();
+    return drives.size() + functions.size() + turnouts.size() + (power_off ? 1 : 0);
+}
+
+// Control of a taken locomotive is back: it gets its remembered direction, speed and functions,
+// which the other throttle may have changed (station lock held).
+void resend_locomotive(EcosShared& station, std::uint32_t object_id) {
+    Context& context = station.context;
+    if (!context.locomotives) return;
+    const auto entry = std::find_if(context.locomotives->begin(), context.locomotives->end(),
+                                    [&](const auto& e) { return e.second.object_id == object_id; });
+    if (entry == context.locomotives->end()) return;
+    const std::uint16_t address = entry->first;
+    context.directions.erase(object_id);
+    for (const RememberedDrive& d : station.orders.drives()) {
+        if (d.address == address) execute(station, DriveOrder{d.speed, d.forward, d.address, d.speed_steps});
+    }
+    for (const RememberedFunction& f : station.orders.functions()) {
+        if (f.address != address) continue;
+        execute(station, FunctionOrder{f.index, f.on ? LocoFunctionAction::On : LocoFunctionAction::Off, f.address});
+    }
+    station.log(Severity::Info, "log.ecos.control_regained", log_params_1("address", decimal_text(address)));
 }
 
 // ----- messages (driver thread) ------------------------------------------------------------------
@@ -318,10 +347,13 @@ void read_locomotive_list(EcosShared& station, const EcosMessage& message) {
         return;
     }
     // A reconnection: what waited is part of what the program last ordered, but for the power.
+    bool power_sent = false;
     for (const EcosOrder& order : station.take_waiting()) {
-        if (std::holds_alternative<PowerOrder>(order)) ecos_execute_order(station, order);
+        if (!std::holds_alternative<PowerOrder>(order)) continue;
+        ecos_execute_order(station, order);
+        power_sent = true;
     }
-    if (const std::size_t count = resend_layout(station); count > 0) {
+    if (const std::size_t count = resend_layout(station, power_sent); count > 0) {
         station.log(Severity::Info, "log.ecos.state_resent", log_params_1("count", decimal_text(count)));
     }
 }
@@ -387,6 +419,7 @@ void forget_refused(EcosShared& station, const EcosCommand& refused) {
     std::lock_guard lock(station.station_mutex);
     Context& context = station.context;
     context.controlled.erase(object);
+    context.taken.insert(object);
     if (control || ecos_find_option(refused.options, "dir") != nullptr) context.directions.erase(object);
     if (control) {
         std::erase_if(context.functions, [&](const auto& entry) { return entry.first.first == object; });
@@ -404,6 +437,28 @@ void forget_lost_control(EcosShared& station, const EcosMessage& message) {
         if (msg == nullptr || std::find(msg->args.begin(), msg->args.end(), "LOST_CONTROL") == msg->args.end()) continue;
         std::lock_guard lock(station.station_mutex);
         station.context.controlled.erase(line.object_id);
+        station.context.taken.insert(line.object_id);
+    }
+}
+
+// A granted control request gives back a locomotive another throttle had taken.
+void note_control_granted(EcosShared& station, const EcosCommand& granted) {
+    if (granted.name != "request" || ecos_find_option(granted.options, "control") == nullptr) return;
+    std::lock_guard lock(station.station_mutex);
+    if (station.context.writer && station.context.taken.erase(granted.object_id) > 0) {
+        resend_locomotive(station, granted.object_id);
+    }
+}
+
+// The station's status line of its base object tells the track power: GO runs, anything else
+// (STOP, SHUTDOWN) does not.
+void follow_power(EcosShared& station, const EcosMessage& message) {
+    for (const auto& line : message.lines) {
+        if (line.object_id != base_object) continue;
+        const EcosOption* status = ecos_find_option(line, "status");
+        if (status == nullptr || status->args.empty()) continue;
+        std::lock_guard lock(station.power_mutex);
+        station.power = status->args.front() == "GO" ? TrackPower::On : TrackPower::Off;
     }
 }
 
@@ -420,6 +475,8 @@ void handle_reply(EcosShared& station, const EcosReplyHead& head, const EcosMess
     } else if (parsed && parsed->name == "queryObjects" && parsed->object_id == s88_manager) {
         read_s88_modules(station, message);
     } else {
+        if (parsed) note_control_granted(station, *parsed);
+        follow_power(station, message);
         scan_s88_states(station, message);
     }
 }
@@ -435,6 +492,7 @@ void handle_event(EcosShared& station, const EcosEventHead& head, const EcosMess
         return;
     }
     forget_lost_control(station, message);
+    follow_power(station, message);
     scan_s88_states(station, message);
 }
 
@@ -469,7 +527,17 @@ struct ThreadState {
 std::shared_ptr<StreamConnection> connect_once(EcosShared& station) {
     auto connection =
         station.connect(station.host, station.port, StreamTimeouts{station.timeout, station.read_timeout(), send_timeout});
-    if (!connection) return nullptr;
+    if (!connection) {
+        // Said once: the attempts repeat every 100 ms while the station cannot be reached.
+        if (connection.error() != station.last_failure) {
+            LogParams params = station.host_and_port();
+            log_params_insert(params, "error", connection.error());
+            station.log(Severity::Warning, "log.ecos.connect_failed", std::move(params));
+            station.last_failure = connection.error();
+        }
+        return nullptr;
+    }
+    station.last_failure.clear();
     std::lock_guard lock(station.station_mutex);
     // Dropped while connecting: the drop has already given everything back.
     if (station.stop) {
@@ -525,6 +593,8 @@ void watch(EcosShared& station, ThreadState& thread) {
     if (!thread.reading || !station.context.writer) {
         thread.reading.reset();
         ecos_close_connection(station.context);
+        std::lock_guard power_lock(station.power_mutex);
+        station.power.reset();
     }
 }
 
@@ -635,6 +705,7 @@ EcosStation::~EcosStation() {
 }
 
 void EcosStation::set_track_power(bool on) {
+    shared_->orders.record_power(on);
     if (dropped_while_offline(*shared_)) return;
     shared_->log(Severity::Info, "log.ecos.track_power", log_params_1("state", on ? "GO" : "STOP"));
     enqueue(*shared_, PowerOrder{on});
@@ -669,6 +740,24 @@ void EcosStation::set_turnout(std::uint16_t address, std::uint8_t output, bool a
 
 std::map<std::string, ConnectionState> EcosStation::station_statuses() const {
     return {{shared_->id, shared_->connection_state()}};
+}
+
+std::map<std::string, TrackPower> EcosStation::track_powers() const {
+    if (shared_->connection_state() != ConnectionState::Online) return {};
+    std::lock_guard lock(shared_->power_mutex);
+    if (!shared_->power) return {};
+    return {{shared_->id, *shared_->power}};
+}
+
+std::set<std::uint16_t> EcosStation::uncontrolled_locomotive_addresses() const {
+    std::lock_guard lock(shared_->station_mutex);
+    const auto& context = shared_->context;
+    std::set<std::uint16_t> addresses;
+    if (!context.locomotives) return addresses;
+    for (const auto& [address, loco] : *context.locomotives) {
+        if (context.taken.contains(loco.object_id)) addresses.insert(address);
+    }
+    return addresses;
 }
 
 std::optional<std::set<std::uint16_t>> EcosStation::known_locomotive_addresses() const {

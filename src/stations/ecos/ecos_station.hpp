@@ -38,9 +38,10 @@ public:
     void set_loco_function(std::uint16_t address, std::uint8_t index, LocoFunctionAction action) override;
     void set_turnout(std::uint16_t address, std::uint8_t output, bool activate) override;
     std::map<std::string, ConnectionState> station_statuses() const override;
-    std::map<std::string, TrackPower> track_powers() const override { return {}; }
+    std::map<std::string, TrackPower> track_powers() const override;
     std::map<std::string, StationDetails> station_details() const override { return {}; }
     std::optional<std::set<std::uint16_t>> known_locomotive_addresses() const override;
+    std::set<std::uint16_t> uncontrolled_locomotive_addresses() const override;
     std::uint16_t max_accessory_address() const override { return 2048; }
 
 private:

@@ -1,13 +1,20 @@
 #include "stations/ecos/tcp_transport.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <asio.hpp>
@@ -112,17 +119,77 @@ std::expected<void, std::string> connect_within(asio::ip::tcp::socket& socket, c
     return {};
 }
 
-std::expected<std::shared_ptr<StreamConnection>, std::string> connect_tcp(const std::string& host, std::uint16_t port,
-                                                                          const StreamTimeouts& timeouts) {
+using Resolved = std::expected<std::vector<std::string>, std::string>;
+
+// One resolution running on its own thread; whoever waits for it may give up.
+struct Resolution {
+    std::string host;
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<Resolved> result;
+};
+
+// Resolves in the background so that a name server that never answers holds an attempt only
+// as long as the caller allows. At most one resolution runs per host: a new attempt waits for
+// the one still running instead of starting another thread.
+class BoundedResolver {
+public:
+    explicit BoundedResolver(HostResolver resolve) : resolve_(std::move(resolve)) {}
+
+    Resolved operator()(const std::string& host, std::chrono::milliseconds limit) {
+        asio::error_code numeric;
+        (void)asio::ip::make_address(host, numeric);
+        if (!numeric) return std::vector<std::string>{host};
+        auto resolution = running_for(host);
+        if (!resolution) return std::unexpected(std::string("cannot start resolving ") + host);
+        std::unique_lock lock(resolution->mutex);
+        if (!resolution->done.wait_for(lock, limit, [&] { return resolution->result.has_value(); })) {
+            return std::unexpected("resolving " + host + " took longer than " + decimal_text(limit.count()) + " ms");
+        }
+        return *resolution->result;
+    }
+
+private:
+    std::shared_ptr<Resolution> running_for(const std::string& host) {
+        std::lock_guard lock(mutex_);
+        if (running_ && running_->host == host) {
+            std::lock_guard state(running_->mutex);
+            if (!running_->result) return running_;
+        }
+        auto resolution = std::make_shared<Resolution>();
+        resolution->host = host;
+        try {
+            std::thread([resolution, resolve = resolve_] {
+                Resolved result = resolve(resolution->host);
+                {
+                    std::lock_guard state(resolution->mutex);
+                    resolution->result = std::move(result);
+                }
+                resolution->done.notify_all();
+            }).detach();
+        } catch (const std::system_error&) {
+            return nullptr;
+        }
+        running_ = resolution;
+        return resolution;
+    }
+
+    HostResolver resolve_;
+    std::mutex mutex_;
+    std::shared_ptr<Resolution> running_;
+};
+
+std::expected<std::shared_ptr<StreamConnection>, std::string> connect_tcp(BoundedResolver& resolve, const std::string& host,
+                                                                          std::uint16_t port, const StreamTimeouts& timeouts) {
     auto connection = std::make_shared<TcpConnection>();
+    const Resolved addresses = resolve(host, timeouts.connect);
+    if (!addresses) return std::unexpected(addresses.error());
+    if (addresses->empty()) return std::unexpected(std::string("no address for the host"));
     asio::error_code error;
-    asio::io_context resolving;
-    asio::ip::tcp::resolver resolver(resolving);
-    const auto endpoints = resolver.resolve(host, decimal_text(port), error);
+    const asio::ip::address address = asio::ip::make_address(addresses->front(), error);
     if (error) return std::unexpected(error.message());
-    if (endpoints.empty()) return std::unexpected(std::string("no address for the host"));
     auto& socket = connection->socket();
-    if (auto connected = connect_within(socket, endpoints.begin()->endpoint(), timeouts.connect); !connected) {
+    if (auto connected = connect_within(socket, asio::ip::tcp::endpoint(address, port), timeouts.connect); !connected) {
         return std::unexpected(std::move(connected.error()));
     }
     const int fd = socket.native_handle();
@@ -133,8 +200,35 @@ std::expected<std::shared_ptr<StreamConnection>, std::string> connect_tcp(const 
     return connection;
 }
 
+Resolved resolve_with_system(const std::string& host) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (const int code = ::getaddrinfo(host.c_str(), nullptr, &hints, &found); code != 0) {
+        return std::unexpected(std::string(::gai_strerror(code)));
+    }
+    std::vector<std::string> addresses;
+    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        const void* raw = entry->ai_family == AF_INET6
+                              ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr)
+                              : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr);
+        if (::inet_ntop(entry->ai_family, raw, text, sizeof text) != nullptr) addresses.emplace_back(text);
+    }
+    ::freeaddrinfo(found);
+    return addresses;
+}
+
 }  // namespace
 
-StreamConnector tcp_stream_connector() { return connect_tcp; }
+HostResolver system_host_resolver() { return resolve_with_system; }
+
+StreamConnector tcp_stream_connector(HostResolver resolve) {
+    return [resolver = std::make_shared<BoundedResolver>(std::move(resolve))](
+               const std::string& host, std::uint16_t port, const StreamTimeouts& timeouts) {
+        return connect_tcp(*resolver, host, port, timeouts);
+    };
+}
 
 }  // namespace velmora

@@ -32,6 +32,8 @@ constexpr auto answer_time = 200ms;
 constexpr auto resend_gate = 50ms;
 constexpr auto idle_pause = 10ms;
 constexpr std::uint8_t max_attempts = 3;
+// The interface's answer to a message it does not understand.
+constexpr std::uint8_t unknown_command = 3;
 constexpr std::size_t read_buffer_bytes = 256;
 constexpr std::uint8_t feedback_modules = 128;
 // A pass takes about 10 ms; a write that cannot get out gives up after a second.
@@ -98,6 +100,14 @@ struct LenzLink {
     std::size_t frames_received = 0;
     bool port_opened = false;
     std::string last_open_error;
+    // Orders may have been lost since the station last took one: an order or a status request
+    // went unanswered, or the port closed under a message. The next answer brings the layout
+    // up to date.
+    bool disturbed = false;
+    std::optional<Clock::time_point> last_resend;
+    // The answers since the last good one were all errors: the interface lives, the command
+    // station behind it does not.
+    bool only_errors = false;
     Clock::time_point deadline;
     ConnectionState remembered = ConnectionState::Connecting;
     std::vector<std::uint8_t> read_buffer = std::vector<std::uint8_t>(read_buffer_bytes, 0);
@@ -152,6 +162,13 @@ namespace {
 
 void close_port(LenzLink& link) { link.port.reset(); }
 
+// The port went away under the driver: what it carried or was about to answer may be lost.
+void lose_port(LenzLink& link) {
+    close_port(link);
+    link.pending.reset();
+    link.disturbed = true;
+}
+
 void send_message(LenzShared& shared, const Message& message, Clock::time_point now) {
     LenzLink& link = shared.link;
     ByteString line{lenz_prefix_lead, lenz_answer_prefix};
@@ -159,7 +176,7 @@ void send_message(LenzShared& shared, const Message& message, Clock::time_point 
     if (auto written = link.port->write(line); !written) {
         shared.log(Severity::Error, "log.lenz.send_failed",
                    log_params_2("port", shared.port_name, "error", written.error()));
-        close_port(link);
+        lose_port(link);
         return;
     }
     shared.log(Severity::Debug, "log.lenz.sent", log_params_1("message", packet_text(message.bytes)));
@@ -276,6 +293,12 @@ void answer_pending(LenzShared& shared, const XpressNetMessage& answer, Clock::t
         shared.commands.push_front(std::move(again));
         return;
     }
+    // Refused on the way (the interface could not reach the station, or gave up on it): the order
+    // did not arrive. Only an order the station does not know is refused for good.
+    if (const auto* error = std::get_if<xpressnet::InterfaceError>(&answer);
+        error != nullptr && message.kind == RequestKind::Command && error->code != unknown_command) {
+        link.disturbed = true;
+    }
     if (const auto* error = std::get_if<xpressnet::InterfaceError>(&answer)) {
         shared.log(Severity::Warning, "log.lenz.interface_error",
                    log_params_2("code", decimal_text(error->code), "message", packet_text(message.bytes)));
@@ -287,20 +310,27 @@ void answer_pending(LenzShared& shared, const XpressNetMessage& answer, Clock::t
     handle_reply(shared, message, answer);
 }
 
+void bring_layout_up_to_date(LenzShared& shared, Clock::time_point now, bool resumed);
+
 void handle_frame(LenzShared& shared, const LenzFrame& frame, Clock::time_point now) {
     LenzLink& link = shared.link;
     ++link.frames_received;
-    {
+    const auto decoded = decode_xpressnet_frame(frame.bytes);
+    // An interface that refuses everything has lost its command station: its errors are no sign
+    // of the station's life, so that their going on makes it offline.
+    link.only_errors = decoded && std::holds_alternative<xpressnet::InterfaceError>(*decoded);
+    if (!link.only_errors) {
         std::lock_guard lock(shared.last_mutex);
         shared.last_frame = now;
     }
-    const auto decoded = decode_xpressnet_frame(frame.bytes);
     if (!decoded) return;
+    bool resumed = false;
     std::visit(
         [&](const auto& message) {
             using T = std::decay_t<decltype(message)>;
             if constexpr (std::is_same_v<T, xpressnet::TrackPowerBroadcast>) {
                 set_power(shared, message.power);
+                resumed = frame.broadcast && message.power == TrackPower::On;
             } else if constexpr (std::is_same_v<T, xpressnet::ServiceMode>) {
                 set_power(shared, TrackPower::Off);
             } else if constexpr (std::is_same_v<T, xpressnet::StationStatus>) {
@@ -322,6 +352,7 @@ void handle_frame(LenzShared& shared, const LenzFrame& frame, Clock::time_point 
         },
         *decoded);
     if (!frame.broadcast && link.pending) answer_pending(shared, *decoded, now);
+    if (!link.only_errors) bring_layout_up_to_date(shared, now, resumed);
 }
 
 // The front of the commands, or of the requests when no command waits; false when both are empty.
@@ -407,8 +438,7 @@ bool read_port(LenzShared& shared, Clock::time_point now) {
     auto got = link.port->read(link.read_buffer);
     if (!got) {
         if (got.error().kind == SerialReadFailure::TimedOut) return false;
-        close_port(link);
-        link.pending.reset();
+        lose_port(link);
         return true;
     }
     if (*got == 0) return true;
@@ -420,13 +450,16 @@ bool read_port(LenzShared& shared, Clock::time_point now) {
     return false;
 }
 
-// The layout as the program left it, queued again when the station comes back.
-void queue_layout(LenzShared& shared) {
+// The layout as the program left it, queued again when the station comes back. A layout the
+// program stopped is stopped again first, unless the station itself announced that it runs.
+void queue_layout(LenzShared& shared, bool with_power) {
     const auto drives = shared.orders.drives();
     const auto functions = shared.orders.functions();
     const auto turnouts = shared.orders.turnouts();
+    const bool power_off = with_power && shared.orders.power() == false;
     {
         std::lock_guard lock(shared.queue_mutex);
+        if (power_off) shared.commands.push_back(Message{RequestKind::Command, 0, xpressnet_track_power(false)});
         for (const RememberedDrive& d : drives) {
             shared.commands.push_back(Message{RequestKind::Command, 0,
                                               xpressnet_loco_drive(d.address, d.speed, d.forward, d.speed_steps,
@@ -444,17 +477,34 @@ void queue_layout(LenzShared& shared) {
             }
         }
     }
-    const std::size_t count = drives.size() + functions.size() + turnouts.size();
+    const std::size_t count = drives.size() + functions.size() + turnouts.size() + (power_off ? 1 : 0);
     if (count > 0) {
         shared.log(Severity::Info, "log.lenz.state_resent",
                    log_params_2("port", shared.port_name, "count", decimal_text(count)));
     }
 }
 
+// A station that answers again after orders may have been lost, or that announces it runs again
+// (as one does after a restart), is sent the layout again. At most once per silence limit, so a
+// station that keeps losing what it is sent is not flooded with the whole layout.
+void bring_layout_up_to_date(LenzShared& shared, Clock::time_point now, bool resumed) {
+    LenzLink& link = shared.link;
+    if (link.remembered != ConnectionState::Online || (!link.disturbed && !resumed)) return;
+    if (link.last_resend && now - *link.last_resend < shared.offline_after) return;
+    const bool with_power = link.disturbed;
+    link.disturbed = false;
+    link.last_resend = now;
+    queue_layout(shared, with_power);
+}
+
 void go_online(LenzShared& shared, ConnectionState from) {
     shared.log(Severity::Info, "log.lenz.online", shared.port_param());
     // Back after an outage: what was ordered while it was away was dropped.
-    if (from == ConnectionState::Offline) queue_layout(shared);
+    if (from == ConnectionState::Offline) {
+        shared.link.disturbed = false;
+        shared.link.last_resend = shared.now();
+        queue_layout(shared, true);
+    }
     std::lock_guard lock(shared.queue_mutex);
     shared.requests.push_front(Message{RequestKind::InterfaceAddress, 0,
                                        xpressnet_interface_address(
@@ -473,6 +523,8 @@ void go_offline(LenzShared& shared) {
         key = "log.lenz.no_answer";
     } else if (link.port_opened && link.frames_received == 0) {
         key = "log.lenz.unreadable";
+    } else if (link.port && link.only_errors) {
+        key = "log.lenz.error_answers";
     }
     shared.log(Severity::Warning, key, shared.port_param());
 
@@ -486,6 +538,8 @@ void go_offline(LenzShared& shared) {
     link.bytes_received = 0;
     link.frames_received = 0;
     link.port_opened = false;
+    link.disturbed = false;
+    link.only_errors = false;
 
     std::size_t dropped = 0;
     {
@@ -514,6 +568,27 @@ void check_state(LenzShared& shared) {
     if (state == ConnectionState::Offline) go_offline(shared);
 }
 
+// An interface answers every order and the status request; silence means that the message may
+// not have reached the station. An order is sent again, and after its last attempt reported;
+// either way the station gets the layout again once it answers. Feedback modules and the
+// interface address may go unanswered on a healthy bus.
+void handle_unanswered(LenzShared& shared, Message message) {
+    LenzLink& link = shared.link;
+    if (message.kind == RequestKind::Command && message.attempt < max_attempts) {
+        ++message.attempt;
+        std::lock_guard lock(shared.queue_mutex);
+        shared.commands.push_front(std::move(message));
+        return;
+    }
+    if (message.kind == RequestKind::Command) {
+        shared.log(Severity::Warning, "log.lenz.no_reply",
+                   log_params_3("port", shared.port_name, "message", packet_text(message.bytes), "attempts",
+                                decimal_text(message.attempt)));
+    }
+    if (message.kind == RequestKind::Command || message.kind == RequestKind::Status) link.disturbed = true;
+    handle_reply(shared, message, std::nullopt);
+}
+
 // One pass of the loop: reopen and ask for the status every interval, send at most one
 // message, read, follow the connection state. True when the loop should pause.
 bool lenz_pass(LenzShared& shared) {
@@ -526,9 +601,9 @@ bool lenz_pass(LenzShared& shared) {
     bool pause = true;
     if (link.port) {
         if (link.pending && now - link.pending->sent >= answer_time) {
-            const Message unanswered = std::move(link.pending->message);
+            Message unanswered = std::move(link.pending->message);
             link.pending.reset();
-            handle_reply(shared, unanswered, std::nullopt);
+            handle_unanswered(shared, std::move(unanswered));
         }
         if (!link.pending && (!link.gate || now >= *link.gate)) {
             link.gate.reset();
@@ -644,6 +719,7 @@ bool refused_address(LenzShared& shared, std::uint16_t address) {
 }  // namespace
 
 void LenzStation::set_track_power(bool on) {
+    shared_->orders.record_power(on);
     if (dropped_while_offline(*shared_)) return;
     shared_->log(Severity::Info, "log.lenz.track_power", log_params_1("state", on ? "ON" : "OFF"));
     enqueue(*shared_, Message{RequestKind::Command, 0, xpressnet_track_power(on)});

@@ -47,6 +47,16 @@ ByteString z21_set_broadcast_flags(std::uint32_t flags) {
     return z21_datagram(z21_set_broadcast_flags_id, data);
 }
 
+ByteString z21_get_broadcast_flags() { return z21_datagram(z21_get_broadcast_flags_id, {}); }
+
+ByteString z21_get_loco_info(std::uint16_t address) {
+    std::uint8_t high = static_cast<std::uint8_t>(address >> 8);
+    if (address >= z21_long_address_from) high |= 0xC0;
+    ByteString frame{0xE3, 0xF0, high, static_cast<std::uint8_t>(address & 0xFF)};
+    frame.push_back(xpressnet_check(frame));
+    return lan_x(frame);
+}
+
 ByteString z21_rmbus_getdata(std::uint8_t group) {
     const std::array<std::uint8_t, 1> data{group};
     return z21_datagram(z21_rmbus_getdata_id, data);
@@ -91,6 +101,49 @@ std::optional<RbusGroup> parse_rbus_datachanged(std::span<const std::uint8_t> d)
 std::optional<std::span<const std::uint8_t>> z21_lan_x_payload(std::span<const std::uint8_t> d) {
     if (d.size() < 4 || little_endian_16(d.subspan(2)) != z21_lan_x_id) return std::nullopt;
     return d.subspan(4);
+}
+
+namespace {
+
+std::optional<std::uint32_t> value_32(std::span<const std::uint8_t> d, std::uint16_t id) {
+    if (d.size() != 8 || little_endian_16(d) != 8 || little_endian_16(d.subspan(2)) != id) return std::nullopt;
+    return static_cast<std::uint32_t>(d[4] | (d[5] << 8) | (d[6] << 16)) | (static_cast<std::uint32_t>(d[7]) << 24);
+}
+
+std::uint16_t steps_of_code(std::uint8_t code) {
+    switch (code & 0x07) {
+        case 0: return 14;
+        case 2: return 28;
+        default: return 128;
+    }
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> z21_serial_number(std::span<const std::uint8_t> d) {
+    return value_32(d, z21_get_serial_number_id);
+}
+
+std::optional<std::uint32_t> z21_broadcast_flags(std::span<const std::uint8_t> d) {
+    return value_32(d, z21_get_broadcast_flags_id);
+}
+
+// EF, address high and low, steps, direction and speed, F0-F4, F5-F12, F13-F20 and, from newer
+// firmware on, F21-F28 and more; the check byte last.
+std::optional<Z21LocoInfo> z21_loco_info(std::span<const std::uint8_t> p) {
+    if (p.size() < 9 || p[0] != 0xEF || xpressnet_check(p.first(p.size() - 1)) != p.back()) return std::nullopt;
+    Z21LocoInfo info;
+    info.address = static_cast<std::uint16_t>(((p[1] & 0x3F) << 8) | p[2]);
+    info.speed_steps = steps_of_code(p[3]);
+    info.forward = (p[4] & 0x80) != 0;
+    info.speed = p[4] & 0x7F;
+    info.functions = ((p[5] >> 4) & 1u) | ((p[5] & 0x0Fu) << 1) | (std::uint32_t{p[6]} << 5) | (std::uint32_t{p[7]} << 13);
+    info.known_functions = 21;
+    if (p.size() >= 10) {
+        info.functions |= std::uint32_t{p[8]} << 21;
+        info.known_functions = 29;
+    }
+    return info;
 }
 
 std::optional<TrackPower> z21_power_from_lan_x(std::span<const std::uint8_t> payload) {

@@ -19,6 +19,7 @@ inline constexpr std::uint16_t z21_get_serial_number_id = 0x10;
 inline constexpr std::uint16_t z21_logoff_id = 0x30;
 inline constexpr std::uint16_t z21_lan_x_id = 0x40;
 inline constexpr std::uint16_t z21_set_broadcast_flags_id = 0x50;
+inline constexpr std::uint16_t z21_get_broadcast_flags_id = 0x51;
 inline constexpr std::uint16_t z21_rmbus_datachanged_id = 0x80;
 inline constexpr std::uint16_t z21_rmbus_getdata_id = 0x81;
 
@@ -33,7 +34,9 @@ ByteString z21_datagram(std::uint16_t id, std::span<const std::uint8_t> data);
 ByteString z21_get_serial_number();
 ByteString z21_get_status();
 ByteString z21_set_broadcast_flags(std::uint32_t flags);
+ByteString z21_get_broadcast_flags();
 ByteString z21_rmbus_getdata(std::uint8_t group);
+ByteString z21_get_loco_info(std::uint16_t address);
 ByteString z21_logoff();
 ByteString z21_set_track_power(bool on);
 ByteString z21_set_loco_drive(std::uint16_t address, std::uint8_t speed, bool forward, std::uint16_t speed_steps);
@@ -55,6 +58,23 @@ std::optional<RbusGroup> parse_rbus_datachanged(std::span<const std::uint8_t> da
 
 // The XpressNet frame a LAN_X datagram carries.
 std::optional<std::span<const std::uint8_t>> z21_lan_x_payload(std::span<const std::uint8_t> datagram);
+
+// The 32-bit value of a station's answer to the serial-number or the broadcast-flags question.
+std::optional<std::uint32_t> z21_serial_number(std::span<const std::uint8_t> datagram);
+std::optional<std::uint32_t> z21_broadcast_flags(std::span<const std::uint8_t> datagram);
+
+// What the station says it drives for one locomotive (LAN_X_LOCO_INFO).
+struct Z21LocoInfo {
+    std::uint16_t address = 0;
+    std::uint16_t speed_steps = 128;  // 14, 28 or 128
+    bool forward = true;
+    std::uint8_t speed = 0;  // the speed byte without the direction, in the speed steps' coding
+    // F0 to F28 where the reply carries them, bit n being Fn.
+    std::uint32_t functions = 0;
+    std::uint8_t known_functions = 0;  // how many of F0.. the reply carries
+    bool operator==(const Z21LocoInfo&) const = default;
+};
+std::optional<Z21LocoInfo> z21_loco_info(std::span<const std::uint8_t> payload);
 
 // The power state a LAN_X payload announces, if any: the power broadcasts, the station's status
 // byte and the station's own short-circuit broadcast 61 08.

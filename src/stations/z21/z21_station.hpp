@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@ namespace velmora {
 struct Z21Options {
     DatagramConnector connect;  // UDP when empty
     StationLogSink log;         // the application log, source "Z21", when empty
+    std::function<std::chrono::steady_clock::time_point()> now;  // the monotonic clock when empty
 };
 
 struct Z21Shared;

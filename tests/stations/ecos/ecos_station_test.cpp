@@ -1,6 +1,9 @@
 #include "stations/ecos/ecos_station.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <thread>
@@ -289,13 +292,16 @@ TEST(EcosStation, KeepAliveAndAConnectionWithoutAListIsMadeAgain) {
     EXPECT_TRUE(c->is_shut_down());
 }
 
-TEST(EcosStation, FailedAttemptsAreRepeatedWithoutALog) {
+TEST(EcosStation, FailedAttemptsAreRepeatedAndTheirFailureLoggedOnce) {
     Driver d;
     d.ecos.refuse_connections(true);
     ASSERT_TRUE(eventually([&] { return d.ecos.attempts() >= 3; }));
-    EXPECT_TRUE(d.log.entries().empty());
+    const auto failed = d.log.with_key("log.ecos.connect_failed");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].params, (LogParams{{"host", "192.0.2.1"}, {"port", "15471"}, {"error", "Connection refused"}}));
     d.ecos.refuse_connections(false);
     d.ready();
+    EXPECT_EQ(d.log.count("log.ecos.connect_failed"), 1u);
 }
 
 TEST(EcosStation, S88ModulesAreWatchedAndPortChangesReported) {
@@ -480,6 +486,64 @@ TEST(EcosStation, OrdersWhileOfflineAreDroppedAndTheLayoutSentAgainOnReconnectio
                                         "request(1006, control, force)", "set(1006, dir[0])", "set(1006, speedstep[19])",
                                         "set(1006, func[2, 1])"}));
     EXPECT_EQ(d.log.with_key("log.ecos.state_resent")[0].params, (LogParams{{"count", "3"}}));
+}
+
+// Another throttle took a locomotive: until the program has control again it says so, and the
+// control it gets back at the next order brings the locomotive back to what was ordered.
+TEST(EcosStation, ALocomotiveTakenByAnotherThrottleGetsItsSpeedAndDirectionBackWithControl) {
+    struct Case {
+        const char* name;
+        std::function<void(Driver&, ScriptedEcosConnection&)> take;
+    };
+    const std::vector<Case> cases{
+        {"the station says control is lost",
+         [](Driver&, ScriptedEcosConnection& c) { c.push("<EVENT 1006>\n1006 msg[LOST_CONTROL]\n<END 0 (OK)>\n"); }},
+        {"the next order is refused",
+         [](Driver& d, ScriptedEcosConnection& c) {
+             d.station->set_loco_function(4, 3, LocoFunctionAction::On);
+             c.push("<REPLY set(1006, func[3, 1])>\n<END 15 (no control)>\n");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Driver d;
+        auto connection = d.ready();
+        d.station->set_loco_drive(4, 61, true, 128);
+        d.station->set_loco_function(4, 1, LocoFunctionAction::On);
+        connection->push("<REPLY request(1006, control, force)>\n<END 0 (OK)>\n");
+        EXPECT_TRUE(d.station->uncontrolled_locomotive_addresses().empty());
+
+        c.take(d, *connection);
+        ASSERT_TRUE(eventually([&] { return d.station->uncontrolled_locomotive_addresses() == std::set<std::uint16_t>{4}; }));
+        d.station->set_loco_function(4, 2, LocoFunctionAction::On);
+        ASSERT_TRUE(eventually([&] { return connection->count("request(1006, control, force)") == 2; }));
+        const std::size_t before = connection->lines().size();
+        connection->push("<REPLY request(1006, control, force)>\n<END 0 (OK)>\n");
+        ASSERT_TRUE(eventually([&] { return d.log.count("log.ecos.control_regained") == 1; }));
+        const auto sent = lines_after(*connection, before);
+        EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 3),
+                  (std::vector<std::string>{"set(1006, dir[0])", "set(1006, speedstep[60])", "set(1006, func[1, 1])"}));
+        EXPECT_TRUE(d.station->uncontrolled_locomotive_addresses().empty());
+        EXPECT_EQ(d.log.with_key("log.ecos.control_regained")[0].params, (LogParams{{"address", "4"}}));
+    }
+}
+
+TEST(EcosStation, TrackPowerIsReadFromTheStatusAndAStopHoldsThroughAnOutage) {
+    Driver d;
+    auto c = d.ready();
+    EXPECT_TRUE(d.station->track_powers().empty()) << "not known before the status says";
+    c->push("<REPLY get(1, status)>\n1 status[GO]\n<END 0 (OK)>\n");
+    ASSERT_TRUE(eventually([&] { return d.station->track_powers() == std::map<std::string, TrackPower>{{"ecos", TrackPower::On}}; }));
+    c->push("<REPLY get(1, status)>\n1 status[STOP]\n<END 0 (OK)>\n");
+    ASSERT_TRUE(eventually([&] { return d.station->track_powers() == std::map<std::string, TrackPower>{{"ecos", TrackPower::Off}}; }));
+
+    d.clock.advance(3s);
+    ASSERT_TRUE(eventually([&] { return d.log.count("log.ecos.offline") == 1; }));
+    EXPECT_TRUE(d.station->track_powers().empty()) << "forgotten while away";
+    d.station->set_track_power(false);
+    auto again = d.connection(1);
+    again->push(standard_list);
+    ASSERT_TRUE(eventually([&] { return again->saw("set(1, stop)"); })) << "the stop ordered while away holds";
 }
 
 TEST(EcosStation, LeavingTheLayoutStopsTheMovingLocomotivesBeforeGivingBackControl) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <expected>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -155,6 +157,85 @@ TEST(TcpTransport, AnAttemptToAHostThatNeverAnswersEndsAtItsLimit) {
     ASSERT_TRUE(refusal) << "the backlog never filled";
     EXPECT_EQ(*refusal, "connection timed out");
     EXPECT_LT(took, 2s);
+}
+
+// A name server played by the test: it answers a name only once released, with 127.0.0.1.
+class HeldResolver {
+public:
+    HostResolver resolver() {
+        return [state = state_](const std::string& host) -> std::expected<std::vector<std::string>, std::string> {
+            std::unique_lock lock(state->mutex);
+            state->asked.push_back(host);
+            state->changed.wait(lock, [&] { return state->released; });
+            return std::vector<std::string>{"127.0.0.1"};
+        };
+    }
+    void release() {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->released = true;
+        }
+        state_->changed.notify_all();
+    }
+    std::vector<std::string> asked() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->asked;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        std::vector<std::string> asked;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// A name that the name server does not answer holds an attempt only as long as a connection may
+// take; the attempts that follow wait for the same resolution instead of piling up threads, and
+// connect once it is answered.
+TEST(TcpTransport, AHostNameThatIsNotAnsweredEndsTheAttemptAtItsLimit) {
+    LoopbackListener listener;
+    HeldResolver names;
+    const StreamConnector connect = tcp_stream_connector(names.resolver());
+    const StreamTimeouts timeouts{30ms, 50ms, 100ms};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto refused = connect("ecos.example", listener.port(), timeouts);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error(), "resolving ecos.example took longer than 30 ms");
+    }
+    EXPECT_EQ(names.asked(), (std::vector<std::string>{"ecos.example"}));
+    names.release();
+    auto connected = connect("ecos.example", listener.port(), StreamTimeouts{1000ms, 50ms, 100ms});
+    ASSERT_TRUE(connected) << connected.error();
+    const int accepted = listener.accept();
+    EXPECT_GE(accepted, 0);
+    if (accepted >= 0) ::close(accepted);
+    const std::size_t asked = names.asked().size();
+    EXPECT_EQ(connect("127.0.0.1", listener.port(), timeouts).has_value(), true);
+    EXPECT_EQ(names.asked().size(), asked) << "an address needs no name server";
+}
+
+TEST(EcosOverTcp, AnUnansweredHostNameIsLoggedOnce) {
+    HeldResolver names;
+    fixtures::LogRecorder log;
+    StationSetup setup;
+    setup.id = "named";
+    setup.kind = EcosEndpoint{"ecos.example", 15471};
+    setup.offline_after = 30ms;
+    setup.created = std::chrono::steady_clock::now();
+    auto station = std::make_unique<EcosStation>(setup, EcosOptions{tcp_stream_connector(names.resolver()), log.sink(), {}, {}});
+    ASSERT_TRUE(eventually([&] { return log.count("log.ecos.offline") == 1; }));
+    ASSERT_TRUE(eventually([&] { return log.count("log.ecos.connect_failed") == 1; }));
+    const auto failed = log.with_key("log.ecos.connect_failed");
+    EXPECT_EQ(failed[0].severity, Severity::Warning);
+    EXPECT_EQ(failed[0].params, (LogParams{{"host", "ecos.example"},
+                                           {"port", "15471"},
+                                           {"error", "resolving ecos.example took longer than 30 ms"}}));
+    names.release();
+    station.reset();
+    EXPECT_TRUE(eventually([&] { return log.sinks_released(); })) << "the driver's thread did not end";
 }
 
 // A station on loopback that records the lines it receives and answers the locomotive query.

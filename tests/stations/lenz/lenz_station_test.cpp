@@ -85,6 +85,27 @@ struct Bench {
             }
         }
     }
+    // Runs the loop for `duration` in passes of 10 ms, answering each new frame as `answer` says
+    // (nothing when it gives none).
+    void run(std::chrono::milliseconds duration,
+             const std::function<std::optional<ByteString>(const ByteString&)>& answer) {
+        for (auto t = 0ms; t < duration; t += 10ms) {
+            pass(10ms);
+            const auto all = written();
+            for (; answered < all.size(); ++answered) {
+                if (auto reply = answer(all[answered])) line->put(fixture::lenz_answer_line(*reply));
+            }
+        }
+    }
+    void run_to_status_request(const std::function<std::optional<ByteString>(const ByteString&)>& answer) {
+        for (int step = 0; step < 200; ++step) {
+            const std::size_t seen = written().size();
+            run(10ms, answer);
+            const auto sent = written_since(seen);
+            if (std::find(sent.begin(), sent.end(), xpressnet_status_request()) != sent.end()) return;
+        }
+        ADD_FAILURE() << "no status request";
+    }
     // Opened, answered its first status request, and every start-up request answered.
     void online() {
         settle();
@@ -454,6 +475,98 @@ TEST(LenzStation, OrdersWhileOfflineAreDroppedAndTheLayoutSentAgainOnReturn) {
     const auto resent = bench.log.with_key("log.lenz.state_resent");
     ASSERT_EQ(resent.size(), 1u);
     EXPECT_EQ(resent[0].params, (LogParams{{"port", "/dev/ttyUSB0"}, {"count", "4"}}));
+}
+
+std::optional<ByteString> never_answered(const ByteString&) { return std::nullopt; }
+std::optional<ByteString> as_scripted(const ByteString& frame) { return fixture::scripted_lenz_answer(frame); }
+// A live interface whose command station does not answer it.
+std::optional<ByteString> station_unreachable(const ByteString&) { return with_check({0x01, 0x02}); }
+
+// The layout must end up as last ordered whatever happened to the orders on the way: lost in a
+// silence, forgotten by a station that restarted, cut off with the port, refused by an interface
+// that lost its station. A stop by the program holds, unless the station itself says it runs.
+TEST(LenzStation, OutagesRestartsAndReopenedPortsEndWithTheLayoutAsOrdered) {
+    struct Case {
+        const char* name;
+        std::function<void(Bench&)> disrupt;
+        bool power_off_again;
+        const char* reported;  // a warning that says what happened, or none
+    };
+    const std::vector<Case> cases{
+        {"a silence of 1 s", [](Bench& b) { b.run(1000ms, never_answered); }, true, "log.lenz.no_reply"},
+        {"a restart under 1 s",
+         [](Bench& b) {
+             // Down over the time of a status request, which is all that shows it.
+             b.run_to_status_request(as_scripted);
+             b.run(950ms, as_scripted);
+             b.run(900ms, never_answered);
+         },
+         true, nullptr},
+        {"a restart that says it runs again",
+         [](Bench& b) {
+             b.run(100ms, as_scripted);
+             b.line->put(fixture::lenz_broadcast({0x61, 0x01}));
+         },
+         false, nullptr},
+        {"the port gone for 0.5 s",
+         [](Bench& b) {
+             b.run(100ms, as_scripted);
+             b.line->unplug();
+             b.run(500ms, never_answered);
+             b.line->plug_in();
+         },
+         true, nullptr},
+        {"only error answers for 6 s", [](Bench& b) { b.run(6000ms, station_unreachable); }, true,
+         "log.lenz.error_answers"},
+    };
+    const ByteString drive = xpressnet_loco_drive(3, 40, false, 128, lenz_long_address_from);
+    const ByteString f0_off = xpressnet_function_group(3, 0x20, 0x00, lenz_long_address_from);
+    const ByteString thrown = *xpressnet_accessory(5, 1, true);
+    const ByteString power_off = xpressnet_track_power(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench(std::nullopt, false);
+        bench.online();
+        bench.station->set_loco_drive(3, 60, true, 128);
+        bench.station->set_loco_function(3, 0, LocoFunctionAction::On);
+        bench.settle();
+
+        bench.station->set_loco_drive(3, 40, false, 128);
+        bench.station->set_loco_function(3, 0, LocoFunctionAction::Off);
+        bench.station->set_turnout(5, 1, true);
+        bench.station->set_track_power(false);
+        c.disrupt(bench);
+        const std::size_t after = bench.written().size();
+        bench.run(2000ms, as_scripted);
+
+        const auto sent = bench.written_since(after);
+        const auto carried = [&](const ByteString& frame) { return std::find(sent.begin(), sent.end(), frame) != sent.end(); };
+        EXPECT_TRUE(carried(drive));
+        EXPECT_TRUE(carried(f0_off));
+        EXPECT_TRUE(carried(thrown));
+        EXPECT_EQ(carried(power_off), c.power_off_again);
+        EXPECT_FALSE(bench.log.with_key("log.lenz.state_resent").empty());
+        if (c.reported) {
+            const auto lines = bench.log.with_key(c.reported);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0].severity, Severity::Warning);
+        }
+        EXPECT_EQ(bench.station->station_statuses().at("lenz"), ConnectionState::Online);
+    }
+}
+
+TEST(LenzStation, AnOrderNeverAnsweredIsSentThreeTimesThenReported) {
+    Bench bench(std::nullopt, false);
+    bench.online();
+    const std::size_t before = bench.written().size();
+    bench.station->set_loco_drive(3, 10, true, 28);
+    bench.run(700ms, never_answered);
+    const ByteString drive = xpressnet_loco_drive(3, 10, true, 28, lenz_long_address_from);
+    const auto sent = bench.written_since(before);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), drive), 3);
+    const auto lost = bench.log.with_key("log.lenz.no_reply");
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].params, (LogParams{{"port", "/dev/ttyUSB0"}, {"message", packet_text(drive)}, {"attempts", "3"}}));
 }
 
 }  // namespace

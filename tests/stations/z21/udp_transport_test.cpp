@@ -46,7 +46,7 @@ std::unique_ptr<Z21Station> station_for(const LoopbackZ21& z21, std::shared_ptr<
         if (key == online->key) ++online->count;
         online->changed.notify_all();
     };
-    return std::make_unique<Z21Station>(setup, Z21Options{{}, sink});
+    return std::make_unique<Z21Station>(setup, Z21Options{{}, sink, {}});
 }
 
 // The station's thread is detached and ends on its own once the station is dropped; the sink it

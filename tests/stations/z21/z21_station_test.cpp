@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -31,6 +32,7 @@ using fixture::next_event;
 using fixture::InMemoryZ21;
 
 constexpr auto deadline = 10s;
+using Clock = std::chrono::steady_clock;
 
 HardwareEvent rbus_event(std::uint8_t module, std::uint8_t input, bool active) {
     return {SensorAddress::rbus(module, input), active, EventOrigin::Hardware};
@@ -65,7 +67,7 @@ struct Bench {
         setup.status_period = 30ms;
         setup.offline_after = 300ms;
         setup.created = std::chrono::steady_clock::now();
-        station = std::make_unique<Z21Station>(setup, Z21Options{z21->connector(), log.sink()});
+        station = std::make_unique<Z21Station>(setup, Z21Options{z21->connector(), log.sink(), {}});
     }
     void wait_online() { ASSERT_TRUE(log.wait_for("log.z21.online")); }
 };
@@ -80,9 +82,10 @@ TEST(Z21Station, SubscribesToRbusOnlyWithASender) {
         EXPECT_EQ(bench.z21->sent()[*flags],
                   z21_set_broadcast_flags(with_sender ? z21_flags_with_rbus : z21_flags_basic));
         const auto sent = bench.z21->sent();
-        EXPECT_EQ(std::vector<ByteString>(sent.begin(), sent.begin() + 3),
-                  (std::vector<ByteString>{z21_get_serial_number(), z21_get_status(), sent[*flags]}))
-            << "the keep-alive order";
+        EXPECT_EQ(std::vector<ByteString>(sent.begin(), sent.begin() + 4),
+                  (std::vector<ByteString>{z21_get_serial_number(), z21_get_status(), z21_get_broadcast_flags(),
+                                           sent[*flags]}))
+            << "the keep-alive order: the flags are asked for before they are set again";
 
         bench.wait_online();
         const std::size_t after_online = bench.z21->sent().size();
@@ -338,7 +341,9 @@ TEST(Z21Station, OrdersWhileOfflineAreDroppedAndTheLayoutIsSentAgainOnReturn) {
     ASSERT_TRUE(thrown);
     EXPECT_TRUE(bench.z21->wait_for_sent(z21_set_turnout(7, 1, false), *thrown)) << "released as a pulse";
     EXPECT_EQ(bench.log.with_key("log.z21.state_resent")[0].params,
-              (LogParams{{"host", "127.0.0.1"}, {"port", "21105"}, {"count", "3"}}));
+              (LogParams{{"host", "127.0.0.1"}, {"port", "21105"}, {"count", "4"}}))
+        << "the power off ordered while it was away, then the layout";
+    EXPECT_TRUE(bench.z21->wait_for_sent(z21_set_track_power(false), before));
 }
 
 TEST(Z21Station, LeavingTheLayoutStopsTheMovingLocomotivesThenLogsOff) {
@@ -359,6 +364,124 @@ TEST(Z21Station, LeavingTheLayoutStopsTheMovingLocomotivesThenLogsOff) {
     EXPECT_EQ(orders, expected) << "locomotive 4 stands already";
 }
 
+// A station on the real timings (keep-alive every second, offline after 3 s) and a clock the
+// test moves; each move lets the thread handle everything before the test goes on.
+struct ClockedBench {
+    std::shared_ptr<InMemoryZ21> z21 = std::make_shared<InMemoryZ21>();
+    LogRecorder log;
+    std::atomic<std::int64_t> elapsed_ns{0};
+    Clock::time_point start = Clock::now();
+    std::unique_ptr<Z21Station> station;
+
+    ClockedBench() {
+        StationSetup setup;
+        setup.id = "z21";
+        setup.kind = Z21Endpoint{"127.0.0.1", default_z21_port};
+        setup.created = start;
+        station = std::make_unique<Z21Station>(
+            setup, Z21Options{z21->connector(), log.sink(), [this] { return start + std::chrono::nanoseconds(elapsed_ns.load()); }});
+        advance(0ms);
+    }
+    ~ClockedBench() {
+        station.reset();
+        EXPECT_TRUE(log.wait_until_released()) << "the station's thread did not end";
+    }
+    ClockedBench(const ClockedBench&) = delete;
+    ClockedBench& operator=(const ClockedBench&) = delete;
+
+    void advance(std::chrono::milliseconds by) {
+        elapsed_ns += std::chrono::nanoseconds(by).count();
+        z21->wake_and_wait_idle();
+    }
+    // In steps of 100 ms, as the thread would wake.
+    void run(std::chrono::milliseconds duration) {
+        for (auto t = 0ms; t < duration; t += 100ms) advance(100ms);
+    }
+};
+
+fixture::Z21ScriptedLoco driven(std::uint8_t speed, bool forward, std::uint32_t functions) {
+    return {4, static_cast<std::uint8_t>((forward ? 0x80 : 0x00) | speed), functions};
+}
+
+// Whatever happened to the station or the orders on the way, it ends up driving the layout as
+// last ordered, a stop by the program included.
+TEST(Z21Station, ShortOutagesAndFastRestartsEndWithTheLayoutAsOrdered) {
+    struct Case {
+        const char* name;
+        std::function<void(ClockedBench&)> disrupt;
+    };
+    const std::vector<Case> cases{
+        {"a silence of 1 s, with orders given in it",
+         [](ClockedBench& b) {
+             b.z21->set_answering(false);
+             b.station->set_loco_drive(3, 41, false, 128);
+             b.station->set_loco_function(3, 0, LocoFunctionAction::Off);
+             b.run(1000ms);
+             b.z21->set_answering(true);
+         }},
+        {"a restart in 0.5 s",
+         [](ClockedBench& b) {
+             b.z21->set_answering(false);
+             b.z21->restart();
+             b.run(500ms);
+             b.z21->set_answering(true);
+             b.station->set_loco_drive(3, 41, false, 128);
+             b.station->set_loco_function(3, 0, LocoFunctionAction::Off);
+         }},
+        {"a restart between two keep-alives",
+         [](ClockedBench& b) {
+             b.station->set_loco_drive(3, 41, false, 128);
+             b.station->set_loco_function(3, 0, LocoFunctionAction::Off);
+             b.run(300ms);
+             b.z21->restart();
+         }},
+        {"a station that forgot its locomotives but not its clients",
+         [](ClockedBench& b) {
+             b.station->set_loco_drive(3, 41, false, 128);
+             b.run(300ms);
+             b.z21->forget_locomotives();
+             b.station->set_loco_function(3, 0, LocoFunctionAction::Off);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockedBench bench;
+        bench.station->set_loco_drive(3, 61, true, 128);
+        bench.station->set_loco_function(3, 0, LocoFunctionAction::On);
+        bench.station->set_loco_function(3, 5, LocoFunctionAction::On);
+        bench.station->set_track_power(false);
+        bench.run(2000ms);
+        ASSERT_EQ(bench.z21->loco(3), driven(61, true, 0x21));
+        ASSERT_TRUE(bench.log.with_key("log.z21.state_resent").empty()) << "nothing lost yet";
+
+        c.disrupt(bench);
+        const std::size_t after = bench.z21->sent().size();
+        bench.run(3000ms);
+        EXPECT_EQ(bench.z21->loco(3), driven(41, false, 0x20));
+        EXPECT_FALSE(bench.log.with_key("log.z21.state_resent").empty());
+        const auto sent = bench.z21->sent();
+        EXPECT_NE(std::find(sent.begin() + static_cast<std::ptrdiff_t>(after), sent.end(), z21_set_track_power(false)),
+                  sent.end())
+            << "the program's power off holds";
+        EXPECT_TRUE(bench.log.with_key("log.z21.offline").empty()) << "never long enough to be offline";
+    }
+}
+
+TEST(Z21Station, AnOrderTheStationNeverShowsDoneIsSentThreeTimesThenReported) {
+    ClockedBench bench;
+    bench.run(1000ms);
+    bench.z21->set_answering(false);
+    const std::size_t before = bench.z21->sent().size();
+    bench.station->set_loco_drive(3, 61, true, 128);
+    bench.run(2000ms);
+    const auto sent = bench.z21->sent();
+    EXPECT_EQ(std::count(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end(), z21_set_loco_drive(3, 61, true, 128)), 3);
+    const auto unconfirmed = bench.log.with_key("log.z21.order_unconfirmed");
+    ASSERT_EQ(unconfirmed.size(), 1u);
+    EXPECT_EQ(unconfirmed[0].severity, Severity::Warning);
+    EXPECT_EQ(unconfirmed[0].params.at("packet"), packet_text(z21_set_loco_drive(3, 61, true, 128)));
+}
+
 // The names of this process's threads.
 std::vector<std::string> thread_names() {
     std::vector<std::string> names;
@@ -377,7 +500,7 @@ TEST(Z21Station, TheThreadIsNamedAfterTheStationWithinLinuxLimit) {
     setup.kind = Z21Endpoint{"127.0.0.1", default_z21_port};
     setup.created = std::chrono::steady_clock::now();
     LogRecorder log;
-    auto station = std::make_unique<Z21Station>(setup, Z21Options{z21->connector(), log.sink()});
+    auto station = std::make_unique<Z21Station>(setup, Z21Options{z21->connector(), log.sink(), {}});
     ASSERT_TRUE(z21->wait_for_sent(z21_get_serial_number())) << "the thread runs";
     const auto names = thread_names();
     EXPECT_NE(std::find(names.begin(), names.end(), "z21-a-very-long"), names.end());

@@ -9,17 +9,20 @@ import { applyUpdate, resetMirror, useMirror } from '../../state/mirror';
 import { LocoCard, type LocomotiveView } from './LocoCard';
 
 let calls: [string, unknown][] = [];
+let refusal: unknown = null;  // what the back end answers a function switch with, when it refuses
 let edit: EditStore;
 
 beforeEach(() => {
   localStorage.clear();
   resetMirror();
   calls = [];
+  refusal = null;
   useBridge(
     createBridge({
       async post({ cmd, args }) {
         if (cmd === 'plugin:event|listen') return { ok: true, value: 1 };
         calls.push([cmd, args]);
+        if (cmd === 'set_locomotive_function' && refusal !== null) return { ok: false, error: refusal };
         return { ok: true, value: null };
       },
     }),
@@ -155,6 +158,30 @@ describe('locomotive card', () => {
     });
     act(() => applyUpdate('locomotives.entities.4', loco({ target_speed: 0, speed: 0 })));
     expect(slider.value).toBe('0');
+  });
+
+  it('keeps a refused function key as it was and says why under the keys, until a switch goes through', async () => {
+    await mount(loco({ functions: [{ f_num: 64, label: 'Smoke', func_type: 'Toggle', icon: null }], active_functions: [] }));
+    refusal = { key: 'locomotive.error.function_unsupported', params: { index: '64', station: 'Z21', max: '63' } };
+    await act(async () => fireEvent.click(screen.getByTestId('loco-function-4-64')));
+    expect(screen.getByTestId('loco-function-4-64').classList.contains('active')).toBe(false);
+    expect(screen.getByTestId('loco-function-refusal-4').textContent).toBe(
+      'Function F64 cannot be switched by the Z21 command station: its functions go up to F63.',
+    );
+    refusal = null;
+    await act(async () => fireEvent.click(screen.getByTestId('loco-function-4-64')));
+    expect(screen.queryByTestId('loco-function-refusal-4')).toBeNull();
+  });
+
+  it('says when another throttle holds the locomotive, and no more once the program has it back', async () => {
+    await mount(loco());
+    expect(screen.queryByTestId('loco-not-controlled-4')).toBeNull();
+    act(() => applyUpdate('uncontrolledLocomotives', [{ id: 4, name: 'BR 218', address: 3 }]));
+    expect(screen.getByTestId('loco-not-controlled-4').textContent).toBe(
+      'Driven by another throttle: the program takes control back at its next order.',
+    );
+    act(() => applyUpdate('uncontrolledLocomotives', [{ id: 5, name: 'V 100', address: 5 }]));
+    expect(screen.queryByTestId('loco-not-controlled-4')).toBeNull();
   });
 
   it('shows a placeholder while the locomotive floats, and the card again once reattached', async () => {

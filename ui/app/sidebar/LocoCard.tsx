@@ -20,7 +20,7 @@ import { useEditState, useEditStore } from '../../state/edit/EditProvider';
 import { useMirror } from '../../state/mirror';
 import { leadLocomotiveId, trainOfLocomotive, trainSummary, type TrainLike } from '../../state/trainHelpers';
 import { formatLengthWithUnit, lengthUnit, locomotiveDisplaySpeed, roadSpeedLabel, roadSpeedUnit, speedUnitLabel, formatRoadSpeed, type SpeedUnit } from '../../state/units';
-import type { Translate } from '../../state/errors';
+import { errorText, type Translate } from '../../state/errors';
 import { classes, useCardSelection } from './cards';
 import { bubbleLeft, pathLabel, shownStatus, sliderScale, sliderTarget, sliderToSpeed, speedToSlider, type SentSpeed, type ShownStatus } from './locoCard';
 import { SpeedGauge } from './SpeedGauge';
@@ -103,6 +103,8 @@ export const LocoCard = memo(function LocoCard({ loco, setSpeed, setStatus, floa
     return lead !== null && lead !== loco.id ? (m.locomotives.entities[String(lead)] as { name?: string } | undefined)?.name : undefined;
   });
   const hasActiveTravel = useMirror((m) => train !== null && Boolean(m.travels.active.entities?.[String(train.id)]));
+  // Another throttle holds the locomotive: the card's speed and keys are what the program asked for.
+  const notControlled = useMirror((m) => (m.uncontrolledLocomotives ?? []).some((l) => (l as { id?: number }).id === loco.id));
   const [expanded, setExpanded] = useState(initiallyExpanded);
   const [sent, setSent] = useState<SentSpeed | null>(null);
   const [held, setHeld] = useState(false);
@@ -201,6 +203,11 @@ export const LocoCard = memo(function LocoCard({ loco, setSpeed, setStatus, floa
         ) : null}
       </div>
       {status.derailed ? <div className="loco-card__alert" role="alert">{status.reason ?? t('locomotive.unknown')}</div> : null}
+      {notControlled ? (
+        <div className="loco-card__alert" role="status" data-testid={`loco-not-controlled-${loco.id}`}>
+          {t('locomotive.not_controlled')}
+        </div>
+      ) : null}
       {expanded ? (
         <ExpandedBody loco={loco} status={status} shown={shown} unit={unit} metadata={metadata} />
       ) : (
@@ -411,31 +418,49 @@ function SpeedSlider({
   );
 }
 
+/** A key shows the model's state, so a refused switch leaves it as it was; the refusal is said under the keys. */
 function FunctionButtons({ loco, disabled }: { loco: LocomotiveView; disabled: boolean }) {
   const { t } = useTranslation();
+  const [refusal, setRefusal] = useState<string | null>(null);
   const functions = loco.functions ?? [];
   if (functions.length === 0) return <div className="loco-card__note">{t('locomotive.no_functions')}</div>;
+  const send = (index: number, active: boolean) =>
+    invoke('set_locomotive_function', { id: loco.id, index, active }).then(
+      () => setRefusal(null),
+      (failure: unknown) => setRefusal(errorText(failure as never, t as unknown as Translate)),
+    );
   return (
-    <div className="loco-functions" data-assist="loco-functions" data-assist-id={loco.id}>
-      {functions.map((f) => (
-        <FunctionButton key={f.f_num} locoId={loco.id} fn={f} active={(loco.active_functions ?? []).includes(f.f_num)} disabled={disabled} />
-      ))}
-    </div>
+    <>
+      <div className="loco-functions" data-assist="loco-functions" data-assist-id={loco.id}>
+        {functions.map((f) => (
+          <FunctionButton key={f.f_num} locoId={loco.id} fn={f} active={(loco.active_functions ?? []).includes(f.f_num)} disabled={disabled} send={send} />
+        ))}
+      </div>
+      {refusal !== null ? (
+        <div className="loco-card__alert" role="alert" data-testid={`loco-function-refusal-${loco.id}`}>
+          {refusal}
+        </div>
+      ) : null}
+    </>
   );
 }
 
-function sendFunction(id: number, index: number, active: boolean) {
-  invoke('set_locomotive_function', { id, index, active }).catch((failure: unknown) => console.error('Failed to set locomotive function:', failure));
+interface FunctionButtonProps {
+  locoId: number;
+  fn: LocoFunction;
+  active: boolean;
+  disabled: boolean;
+  send: (index: number, active: boolean) => void;
 }
 
-function FunctionButton({ locoId, fn, active, disabled }: { locoId: number; fn: LocoFunction; active: boolean; disabled: boolean }) {
+function FunctionButton({ locoId, fn, active, disabled, send }: FunctionButtonProps) {
   const Icon = locoFunctionIcon(fn.icon);
   const momentary = fn.func_type === 'Momentary';
   const held = useRef(false);
   const release = () => {
     if (!held.current) return;
     held.current = false;
-    sendFunction(locoId, fn.f_num, false);
+    send(fn.f_num, false);
   };
   return (
     <button
@@ -446,12 +471,12 @@ function FunctionButton({ locoId, fn, active, disabled }: { locoId: number; fn: 
       style={momentary ? { touchAction: 'none' } : undefined}
       onClick={(event) => {
         event.stopPropagation();
-        if (!momentary && !disabled) sendFunction(locoId, fn.f_num, !active);
+        if (!momentary && !disabled) send(fn.f_num, !active);
       }}
       onPointerDown={() => {
         if (!momentary || disabled) return;
         held.current = true;
-        sendFunction(locoId, fn.f_num, true);
+        send(fn.f_num, true);
       }}
       onPointerUp={release}
       onPointerLeave={release}
