@@ -143,7 +143,8 @@ TEST(EcosStation, StartsWithItsQueriesAndDrivesOnceTheListIsKnown) {
     EXPECT_EQ(d.station->station_statuses().at("ecos"), ConnectionState::Online);
     ASSERT_EQ(d.log.count("log.ecos.loco_list"), 1u);
     EXPECT_EQ(d.log.with_key("log.ecos.loco_list")[0].params.at("count"), "3");
-    EXPECT_EQ(d.log.count("log.ecos.online"), 1u);
+    // The driver's thread tells the new state once it sees it, which may come after the orders it sent.
+    EXPECT_TRUE(eventually([&] { return d.log.count("log.ecos.online") == 1u; }));
     const auto drive = d.log.with_key("log.ecos.loco_drive");
     ASSERT_EQ(drive.size(), 1u);
     EXPECT_EQ(drive[0].params, (LogParams{{"address", "3"}, {"speed", "64"}, {"direction", "FWD"}}));
