@@ -78,6 +78,19 @@ describe('DialogProvider', () => {
     await expect(alerted).resolves.toBeUndefined();
   });
 
+  it('lets a question go when the engine closes its dialog without a cancel', async () => {
+    await mount();
+    let asked: Promise<boolean> | undefined;
+    act(() => {
+      asked = api.confirmDelete('Delete the block?');
+    });
+    const shown = screen.getByTestId('dialog') as HTMLDialogElement;
+    shown.removeAttribute('open');
+    await act(async () => fireEvent(shown, new Event('close')));
+    await expect(asked).resolves.toBe(false);
+    expect(dialog()).toBeNull();
+  });
+
   it('closes on the backdrop only when the press started there too', async () => {
     await mount();
     let answer: Promise<boolean> | undefined;

@@ -88,6 +88,13 @@ function OpenModal({
         event.preventDefault();
         close.current();
       }}
+      // The engine may close a dialog on Escape without asking through "cancel" (a second Escape
+      // with no press in between): the dialog is then gone from the screen, so its owner must
+      // let it go too, or the next open would find it still held and show nothing.
+      // (A close of our own, as the dialog goes, comes once it is off the page or opened again.)
+      onClose={(event) => {
+        if (!event.currentTarget.open) close.current();
+      }}
       onKeyDown={(event) => event.stopPropagation()}
       onPointerDown={(event) => {
         pressedOnBackdrop.current = event.target === dialog.current;
