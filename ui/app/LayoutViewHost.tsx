@@ -64,7 +64,12 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
   // the view is fitted once its tracks are in the mirror, or not at all when it has none.
   const [fitPending, setFitPending] = useState(false);
   const [autoFits, setAutoFits] = useState(0);
+  // What the mirror held when the project was loaded: its refetch may land before the camera's
+  // answer, so the wait compares with the mirror of that moment, not of the answer's.
+  const shownMirror = useRef<{ identity: unknown; tracksTable: unknown }>({ identity: null, tracksTable: null });
+  const atLoad = useRef<{ identity: unknown; tracksTable: unknown }>({ identity: null, tracksTable: null });
   const readCamera = useCallback(() => {
+    atLoad.current = shownMirror.current;
     invoke<CameraState | null>('get_camera_state', {}).then(
       (state) => {
         const hasState = Boolean(state && typeof state === 'object');
@@ -92,12 +97,7 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
   // The mirror holds the opened project once it was refetched (a new identity) and its tracks
   // were replaced; until then it may still hold those of the project before.
   const identity = useEditState((s) => s.projectIdentity);
-  const atLoad = useRef({ identity, tracksTable });
-  useEffect(() => {
-    if (fitPending) atLoad.current = { identity, tracksTable };
-    // Only the pending flag starts a wait; the mirror is read at that moment.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [fitPending]);
+  shownMirror.current = { identity, tracksTable };
   useEffect(() => {
     if (!fitPending) return;
     const filled = identity !== atLoad.current.identity && tracksTable !== atLoad.current.tracksTable;
