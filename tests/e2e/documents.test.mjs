@@ -204,7 +204,10 @@ describe('the documents of a layout', { timeout: 240000 }, () => {
         .filter((e) => { const b = e.getBoundingClientRect(); return b.left < column.left - 0.5 || b.right > column.right + 0.5; })
         .map((e) => e.dataset.testid || e.textContent);`);
     assert.deepEqual(outside, []);
-    await click(app.session, '[data-testid="print-dialog"] .vld__header .vli-icon-btn');
+    // The focus falls to the page when the element holding it goes: Escape must still close the
+    // dialog, and not be taken by the view behind it.
+    await app.session.execute(`document.activeElement?.blur?.();`);
+    await keys(app.session, press(ESCAPE));
     await waitFor('the print dialog closed', () => app.session.execute(`return document.querySelector('[data-testid="print-dialog"]') ? null : true;`));
   });
 

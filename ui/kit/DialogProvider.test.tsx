@@ -144,4 +144,29 @@ describe('Modal', () => {
     window.removeEventListener('keydown', onKey);
     opener.remove();
   });
+
+  it('keeps a key from the window behind when the focus has fallen out of the dialog', async () => {
+    const pressed: string[] = [];
+    const onKey = (event: KeyboardEvent) => {
+      pressed.push(event.key);
+      event.preventDefault();
+    };
+    window.addEventListener('keydown', onKey);
+    const { rerender } = await renderWithTexts(
+      <Modal open onClose={() => {}} title="T" size="md">
+        <input data-autofocus />
+      </Modal>,
+    );
+    (document.activeElement as HTMLElement).blur();
+    expect(document.activeElement).toBe(document.body);
+    const escape = new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true });
+    document.body.dispatchEvent(escape);
+    // Left for the engine to close the dialog with.
+    expect(escape.defaultPrevented).toBe(false);
+    expect(pressed).toEqual([]);
+    rerender(<Modal open={false} onClose={() => {}} title="T" />);
+    fireEvent.keyDown(document.body, { key: 'Delete' });
+    expect(pressed).toEqual(['Delete']);
+    window.removeEventListener('keydown', onKey);
+  });
 });

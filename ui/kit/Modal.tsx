@@ -59,6 +59,8 @@ function OpenModal({
   const close = useRef(onClose);
   close.current = onClose;
 
+  useEffect(keepKeysFromTheWindowBehind, []);
+
   useEffect(() => {
     const element = dialog.current;
     if (!element) return undefined;
@@ -126,4 +128,19 @@ function OpenModal({
       </div>
     </dialog>
   );
+}
+
+/**
+ * A key pressed while the focus has fallen out of every open dialog (onto the page's body, when
+ * the element that held it went away) would reach the window's own listeners: the view would
+ * take Escape as its cancel and prevent the engine from closing the dialog, and Delete would
+ * erase the selection behind it. Stopped at the window's capture, before any of them, without
+ * preventing the engine's own handling.
+ */
+function keepKeysFromTheWindowBehind() {
+  const onKey = (event: KeyboardEvent) => {
+    if (!(event.target instanceof Element && event.target.closest('dialog[open]'))) event.stopPropagation();
+  };
+  window.addEventListener('keydown', onKey, true);
+  return () => window.removeEventListener('keydown', onKey, true);
 }
