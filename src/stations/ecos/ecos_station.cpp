@@ -524,7 +524,9 @@ struct ThreadState {
 
 // One attempt: on success the connection is the context's writer and the start-up queries are
 // out; the reading side is returned.
-std::shared_ptr<StreamConnection> connect_once(EcosShared& station) {
+// The connection's time is taken once it is in place and before its first orders go out: a
+// reader who sees those orders sees a time they came after.
+std::shared_ptr<StreamConnection> connect_once(EcosShared& station, Clock::time_point& connected_at) {
     auto connection =
         station.connect(station.host, station.port, StreamTimeouts{station.timeout, station.read_timeout(), send_timeout});
     if (!connection) {
@@ -547,6 +549,7 @@ std::shared_ptr<StreamConnection> connect_once(EcosShared& station) {
     ecos_close_connection(station.context);
     station.context.writer = *connection;
     ++station.connections;
+    connected_at = station.now();
     for (const auto& line : start_up_commands()) ecos_send_command(station, line);
     station.log(Severity::Debug, "log.ecos.connected", station.host_and_port());
     if (!station.context.writer) {
@@ -617,8 +620,8 @@ void ecos_thread_main(const std::shared_ptr<EcosShared>& station) {
     for (;;) {
         if (!thread.reading) {
             thread.reader = EcosMessageReader{};
-            thread.reading = connect_once(*station);
             thread.connected_at = station->now();
+            thread.reading = connect_once(*station, thread.connected_at);
             thread.next_keep_alive = thread.connected_at + station->poll;
             if (!thread.reading && !station->stop) station->pause(station->read_timeout());
         } else if (station->now() >= thread.next_keep_alive) {
