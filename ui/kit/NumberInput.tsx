@@ -1,6 +1,12 @@
-// A number field that keeps what the user types, sends only numbers it accepts, and puts a
-// clean number back when the field is left.
-import { useEffect, useRef, useState, type CSSProperties } from 'react';
+// A number field that keeps what the user types and sends only numbers it accepts. A text it
+// refuses (not a number, or outside the bounds) stays as typed, is reported invalid, and its
+// reason is shown beside the field that holds it; the value is sent once the text is valid.
+import { useContext, useEffect, useId, useRef, useState, type CSSProperties } from 'react';
+import { useTranslation } from 'react-i18next';
+
+import { formatLocale } from '../dialogs/formatLocale';
+import { FieldReasonContext, FieldUnitContext, useRefusalScopeOfInput } from './fieldRefusal';
+import { readNumberText, type NumberRefusal } from './numberRefusal';
 
 export interface NumberInputProps {
   value: number | null | undefined;
@@ -9,7 +15,6 @@ export interface NumberInputProps {
   float?: boolean;
   min?: number;
   max?: number;
-  rejectOutOfRange?: boolean;
   step?: number | string;
   emptyValue?: number | null;
   disabled?: boolean;
@@ -20,21 +25,30 @@ export interface NumberInputProps {
   testId?: string;
 }
 
-const INTEGER = /^[+-]?\d+$/;
-const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
-
-/** The number a text stands for, or null when it is not one (integers only unless `float`). */
-export function parseNumberText(text: string, float: boolean): number | null {
-  const trimmed = text.trim();
-  if (!(float ? DECIMAL : INTEGER).test(trimmed)) return null;
-  const value = Number(trimmed);
-  return Number.isFinite(value) ? value : null;
-}
-
 function shown(value: number | null | undefined, emptyValue: number | null | undefined): string {
   if (value === null || value === undefined || Number.isNaN(value)) return '';
   if (emptyValue !== undefined && value === emptyValue) return '';
   return String(value);
+}
+
+/** The reason of a refusal in the interface's language, its bounds written with the field's unit. */
+function useReasonText(unit: string | null) {
+  const { t, i18n } = useTranslation();
+  const number = new Intl.NumberFormat(formatLocale(i18n.language), { maximumFractionDigits: 4 });
+  const suffix = unit ? `\u00a0${unit}` : '';
+  return (refusal: NumberRefusal): string => {
+    const bound = (n: number) => `${number.format(n)}${suffix}`;
+    switch (refusal.key) {
+      case 'at_least':
+        return t('common.number.at_least', { min: bound(refusal.min) });
+      case 'at_most':
+        return t('common.number.at_most', { max: bound(refusal.max) });
+      case 'between':
+        return t('common.number.between', { min: number.format(refusal.min), max: bound(refusal.max) });
+      default:
+        return t(`common.number.${refusal.key}`);
+    }
+  };
 }
 
 export function NumberInput({
@@ -44,7 +58,6 @@ export function NumberInput({
   float = false,
   min = -Infinity,
   max = Infinity,
-  rejectOutOfRange = false,
   step,
   emptyValue,
   disabled,
@@ -55,35 +68,50 @@ export function NumberInput({
   testId,
 }: NumberInputProps) {
   const [text, setText] = useState(() => shown(value, emptyValue));
+  const [refusal, setRefusal] = useState<NumberRefusal | null>(null);
   const focused = useRef(false);
+  const showReason = useContext(FieldReasonContext);
+  const unit = useContext(FieldUnitContext);
+  const scope = useRefusalScopeOfInput();
+  const ownId = useId();
+  const reasonText = useReasonText(unit);
+  const reason = refusal ? reasonText(refusal) : null;
 
+  // A value that comes from outside while the field is left replaces whatever was typed.
   useEffect(() => {
-    if (!focused.current) setText(shown(value, emptyValue));
+    if (focused.current) return;
+    setText(shown(value, emptyValue));
+    setRefusal(null);
   }, [value, emptyValue]);
 
-  const outOfRange = (n: number) => n < min || n > max;
-  const clamp = (n: number) => Math.min(max, Math.max(min, n));
+  useEffect(() => {
+    showReason?.(reason);
+  }, [showReason, reason]);
+  useEffect(() => () => showReason?.(null), [showReason]);
+
+  useEffect(() => {
+    scope?.mark(ownId, refusal !== null);
+  }, [scope, ownId, refusal]);
+  useEffect(() => () => scope?.mark(ownId, false), [scope, ownId]);
 
   const edit = (next: string) => {
     setText(next);
-    const parsed = parseNumberText(next, float);
-    if (parsed === null || (rejectOutOfRange && outOfRange(parsed))) {
+    const reading = readNumberText(next, { float, min, max, emptyValue });
+    if ('refusal' in reading) {
+      setRefusal(reading.refusal);
       onValidityChange?.(false);
       return;
     }
-    onChange(clamp(parsed));
+    setRefusal(null);
+    onChange(reading.value);
     onValidityChange?.(true);
   };
 
   const leave = () => {
     focused.current = false;
-    const parsed = parseNumberText(text, float);
-    if (parsed === null) {
-      setText(shown(value, emptyValue));
-      onValidityChange?.(true);
-    } else if (!(rejectOutOfRange && outOfRange(parsed))) {
-      setText(String(clamp(parsed)));
-    }
+    const reading = readNumberText(text, { float, min, max, emptyValue });
+    // An accepted text is written as the number it gave ("007" reads "7"); a refused one stays.
+    if ('value' in reading) setText(shown(reading.value, emptyValue));
   };
 
   return (
@@ -98,6 +126,8 @@ export function NumberInput({
       step={step ?? (float ? 'any' : 1)}
       min={Number.isFinite(min) ? min : undefined}
       max={Number.isFinite(max) ? max : undefined}
+      aria-invalid={refusal !== null ? true : undefined}
+      title={reason ?? undefined}
       value={text}
       onFocus={() => {
         focused.current = true;
