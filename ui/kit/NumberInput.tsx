@@ -1,11 +1,9 @@
 // A number field that keeps what the user types and sends only numbers it accepts. A text it
 // refuses (not a number, or outside the bounds) stays as typed, is reported invalid, and its
 // reason is shown beside the field that holds it; the value is sent once the text is valid.
-import { useContext, useEffect, useId, useRef, useState, type CSSProperties } from 'react';
-import { useTranslation } from 'react-i18next';
+import { useEffect, useRef, useState, type CSSProperties } from 'react';
 
-import { formatLocale } from '../dialogs/formatLocale';
-import { FieldReasonContext, FieldUnitContext, useRefusalScopeOfInput } from './fieldRefusal';
+import { useReportedRefusal } from './fieldRefusal';
 import { readNumberText, type NumberRefusal } from './numberRefusal';
 
 export interface NumberInputProps {
@@ -23,32 +21,13 @@ export interface NumberInputProps {
   placeholder?: string;
   id?: string;
   testId?: string;
+  ariaLabel?: string;
 }
 
 function shown(value: number | null | undefined, emptyValue: number | null | undefined): string {
   if (value === null || value === undefined || Number.isNaN(value)) return '';
   if (emptyValue !== undefined && value === emptyValue) return '';
   return String(value);
-}
-
-/** The reason of a refusal in the interface's language, its bounds written with the field's unit. */
-function useReasonText(unit: string | null) {
-  const { t, i18n } = useTranslation();
-  const number = new Intl.NumberFormat(formatLocale(i18n.language), { maximumFractionDigits: 4 });
-  const suffix = unit ? `\u00a0${unit}` : '';
-  return (refusal: NumberRefusal): string => {
-    const bound = (n: number) => `${number.format(n)}${suffix}`;
-    switch (refusal.key) {
-      case 'at_least':
-        return t('common.number.at_least', { min: bound(refusal.min) });
-      case 'at_most':
-        return t('common.number.at_most', { max: bound(refusal.max) });
-      case 'between':
-        return t('common.number.between', { min: number.format(refusal.min), max: bound(refusal.max) });
-      default:
-        return t(`common.number.${refusal.key}`);
-    }
-  };
 }
 
 export function NumberInput({
@@ -66,16 +45,12 @@ export function NumberInput({
   placeholder,
   id,
   testId,
+  ariaLabel,
 }: NumberInputProps) {
   const [text, setText] = useState(() => shown(value, emptyValue));
   const [refusal, setRefusal] = useState<NumberRefusal | null>(null);
   const focused = useRef(false);
-  const showReason = useContext(FieldReasonContext);
-  const unit = useContext(FieldUnitContext);
-  const scope = useRefusalScopeOfInput();
-  const ownId = useId();
-  const reasonText = useReasonText(unit);
-  const reason = refusal ? reasonText(refusal) : null;
+  const reason = useReportedRefusal(refusal);
 
   // A value that comes from outside while the field is left replaces whatever was typed.
   useEffect(() => {
@@ -83,16 +58,6 @@ export function NumberInput({
     setText(shown(value, emptyValue));
     setRefusal(null);
   }, [value, emptyValue]);
-
-  useEffect(() => {
-    showReason?.(reason);
-  }, [showReason, reason]);
-  useEffect(() => () => showReason?.(null), [showReason]);
-
-  useEffect(() => {
-    scope?.mark(ownId, refusal !== null);
-  }, [scope, ownId, refusal]);
-  useEffect(() => () => scope?.mark(ownId, false), [scope, ownId]);
 
   const edit = (next: string) => {
     setText(next);
@@ -119,6 +84,7 @@ export function NumberInput({
       type="number"
       id={id}
       data-testid={testId}
+      aria-label={ariaLabel}
       className={className}
       style={style}
       placeholder={placeholder}
