@@ -22,6 +22,8 @@ export interface NumberInputProps {
   id?: string;
   testId?: string;
   ariaLabel?: string;
+  /** Says why a number beyond the bounds is refused, in place of the bounds themselves. */
+  rangeReason?: string;
 }
 
 function shown(value: number | null | undefined, emptyValue: number | null | undefined): string {
@@ -46,11 +48,12 @@ export function NumberInput({
   id,
   testId,
   ariaLabel,
+  rangeReason,
 }: NumberInputProps) {
   const [text, setText] = useState(() => shown(value, emptyValue));
   const [refusal, setRefusal] = useState<NumberRefusal | null>(null);
   const focused = useRef(false);
-  const reason = useReportedRefusal(refusal);
+  const reason = useReportedRefusal(refusal, rangeReason);
 
   // A value that comes from outside while the field is left replaces whatever was typed.
   useEffect(() => {

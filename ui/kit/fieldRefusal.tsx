@@ -49,12 +49,13 @@ function useReasonText(): (refusal: NumberRefusal) => string {
  * Reports an input's refusal to what surrounds it: its reason beside the field, a mark in the
  * form's count. Answers the reason, for the input's own title.
  */
-export function useReportedRefusal(refusal: NumberRefusal | null): string | null {
+export function useReportedRefusal(refusal: NumberRefusal | null, rangeReason?: string): string | null {
   const showReason = useContext(FieldReasonContext);
   const scope = useContext(RefusalScopeContext);
   const id = useId();
   const reasonText = useReasonText();
-  const reason = refusal ? reasonText(refusal) : null;
+  const outOfRange = refusal !== null && refusal.key !== 'required' && refusal.key !== 'whole';
+  const reason = refusal ? (outOfRange && rangeReason ? rangeReason : reasonText(refusal)) : null;
 
   useEffect(() => {
     showReason?.(reason);

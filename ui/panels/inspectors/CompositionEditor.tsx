@@ -99,6 +99,7 @@ export function CompositionEditor({ composition, onChange, locomotives, scale, d
                           min={unit === 'in' ? 0.04 : 1}
                           step={unit === 'in' ? 0.1 : 1}
                           disabled={disabled}
+                          testId={`composition-wagon-length-${index}`}
                           onChange={(value) => set(index, { ...wagon, length_mm: fromUnit(value, unit) })}
                         />
                       </ControlFrame>

@@ -250,7 +250,25 @@ function VariantToggles({ kind, disabled, onChange }: { kind: Kind<'Forest'>; di
   );
 }
 
-function NumberField({ value, onChange, disabled, testId, min, max, float = true }: { value: number; onChange: (v: number) => void; disabled: boolean; testId?: string; min?: number; max?: number; float?: boolean }) {
+function NumberField({
+  value,
+  onChange,
+  disabled,
+  testId,
+  min,
+  max,
+  rangeReason,
+  float = true,
+}: {
+  value: number;
+  onChange: (v: number) => void;
+  disabled: boolean;
+  testId?: string;
+  min?: number;
+  max?: number;
+  rangeReason?: string | undefined;
+  float?: boolean;
+}) {
   return (
     <NumberInput
       float={float}
@@ -258,6 +276,7 @@ function NumberField({ value, onChange, disabled, testId, min, max, float = true
       disabled={disabled}
       {...(min !== undefined ? { min } : {})}
       {...(max !== undefined ? { max } : {})}
+      {...(rangeReason !== undefined ? { rangeReason } : {})}
       {...(testId ? { testId } : {})}
       onChange={onChange}
     />
@@ -267,7 +286,11 @@ function NumberField({ value, onChange, disabled, testId, min, max, float = true
 function KindInput({ field, value, onChange, disabled }: { field: KindField; value: unknown; onChange: (v: unknown) => void; disabled: boolean }) {
   const { t } = useTranslation();
   const testId = `scenery-field-${field.key}`;
-  const bounds = { ...(field.min !== undefined ? { min: field.min } : {}), ...(field.max !== undefined ? { max: field.max } : {}) };
+  const bounds = {
+    ...(field.min !== undefined ? { min: field.min } : {}),
+    ...(field.max !== undefined ? { max: field.max } : {}),
+    ...(field.rangeReason !== undefined ? { rangeReason: t(field.rangeReason) } : {}),
+  };
   switch (field.type) {
     case 'length':
       return <LengthInput mm={typeof value === 'number' ? value : null} {...(field.min !== undefined ? { min: field.min } : {})} disabled={disabled} testId={testId} onChange={onChange} />;
