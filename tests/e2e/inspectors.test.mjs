@@ -2,20 +2,22 @@
 // clicked in the plan shows its inspector and takes a speed limit; a block is made by picking its
 // two ends in the view, with its sensors; a turnout motor is tested against a Z21 on loopback in
 // the real-layout mode; a turnout without a motor says why its other path is not activated; three
-// tracks are laid on a ramp. The layouts themselves are set up with
+// tracks are laid on a ramp; a locomotive address out of range typed in its inspector is refused
+// beside the field and not saved until it is valid. The layouts themselves are set up with
 // commands; everything the tests are about is done on the page's own elements.
 import assert from 'node:assert/strict';
 import { createSocket } from 'node:dgram';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
-import { clickAfterHover, viewAtRest } from './input.mjs';
-import { appForSuite, valueOf } from './page.mjs';
+import { click as clickAtRest, clickAfterHover, keys, KEY, press as pressKeys, typeInto, viewAtRest } from './input.mjs';
+import { appForSuite, appReady, locomotiveArgs, valueOf } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 150;
+const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
 
 const mirror = (session) => session.execute('return window.__velmoraMirror();');
 
@@ -317,5 +319,58 @@ describe('the properties panel by pointer', { timeout: 300000 }, () => {
       [10, 20],
       [20, 30],
     ]);
+  });
+  it('refuses a locomotive address out of range typed in its inspector, says why beside it and saves it once valid', async () => {
+    const { session } = app;
+    await fresh();
+    const id = await valueOf(session, 'create_locomotive', locomotiveArgs({ name: 'Ceres', address: 3 }));
+    const field = '[data-testid="loco-address"]';
+    const reason = () => session.execute(`return document.querySelector('${field}')?.closest('.vli-field')?.querySelector('.vli-error')?.textContent ?? null;`);
+    const saveEnabled = () => session.execute('return document.querySelector(\'[data-testid="loco-save"]\')?.disabled === false;');
+    const theme = (light) =>
+      waitFor(light ? 'the light theme' : 'the dark theme', async () => ((await session.execute("return document.documentElement.getAttribute('data-theme');")) === (light ? 'light' : null) ? true : null));
+    const shot = async (name) => {
+      mkdirSync(SHOTS, { recursive: true });
+      writeFileSync(join(SHOTS, `inspectors-address-refused-${name}.png`), await session.screenshot());
+    };
+    /** Opens the inspector by the locomotive's card, types the address by keyboard and leaves the field with Tab. */
+    const typeAddress = async (address) => {
+      if (!(await session.execute(`return document.querySelector('${field}') ? true : null;`))) {
+        await clickAtRest(session, `[data-testid="loco-card-${id}"] .loco-card__name`);
+        await waitFor('the address in the inspector', async () => ((await session.execute(`return document.querySelector('${field}')?.value;`)) === '3' ? true : null));
+      }
+      await typeInto(session, field, address);
+      await keys(session, pressKeys(KEY.tab));
+      await session.request('DELETE', '/actions');
+    };
+
+    await typeAddress('20000');
+    assert.equal(await waitFor('the reason beside the address', reason), 'From 1 to 10,239.');
+    assert.equal(await session.execute(`return document.querySelector('${field}').value;`), '20000');
+    assert.equal(await saveEnabled(), false);
+    assert.equal((await mirror(session)).locomotives.entities[id].address, 3);
+    assert.equal((await valueOf(session, 'get_locomotive', { id })).address, 3);
+    await shot('dark-en');
+    await clickAtRest(session, 'button[aria-label="Light Mode"]');
+    await theme(true);
+    await shot('light-en');
+
+    await session.navigate('velmora://localhost/?lng=fr');
+    await appReady(session);
+    await typeAddress('0');
+    // The engine groups thousands with a narrow or a plain no-break space, as its French says.
+    assert.equal((await waitFor('the reason in French', reason)).replace(/[\u00a0\u202f]/g, ' '), 'De 1 à 10 239.');
+    await shot('light-fr');
+    await clickAtRest(session, 'button[aria-label="Mode Sombre"]');
+    await theme(false);
+    await shot('dark-fr');
+    await session.execute("localStorage.removeItem('i18nextLng');");
+    await session.navigate('velmora://localhost/');
+    await appReady(session);
+
+    await typeAddress('42');
+    await waitFor('the reason gone', async () => ((await reason()) === null ? true : null));
+    await press(session, '[data-testid="loco-save"]');
+    await waitFor('the address saved', async () => ((await mirror(session)).locomotives.entities[id]?.address === 42 ? true : null));
   });
 });

@@ -51,7 +51,7 @@ describe('text tables', () => {
 
   it('hold each group with all its keys, sub-groups included', () => {
     const groups = {
-      common: 36, errors: 9, sidebar: 12, project: 45, hardware: 7, unit: 3, speed_unit: 4,
+      common: 41, errors: 9, sidebar: 12, project: 45, hardware: 7, unit: 3, speed_unit: 4,
       locomotive: 122, train: 58, block: 44, sensor: 61, switch: 2, travel: 88, safety: 2,
       library: 13, track: 103, dialog: 33, overview: 54, log: 106, logs: 15, voice: 43, about: 6,
       feedback: 31, bom: 52, print: 70, missing_locomotives: 4, speed_limit: 20, levels: 44,
@@ -64,7 +64,7 @@ describe('text tables', () => {
       counted[group] = (counted[group] ?? 0) + 1;
     }
     expect(counted).toEqual(groups);
-    expect(english.size).toBe(1607);
+    expect(english.size).toBe(1612);
   });
 
   it('give every key a text in both languages', () => {

@@ -1,6 +1,10 @@
-// A number field that keeps what the user types, sends only numbers it accepts, and puts a
-// clean number back when the field is left.
+// A number field that keeps what the user types and sends only numbers it accepts. A text it
+// refuses (not a number, or outside the bounds) stays as typed, is reported invalid, and its
+// reason is shown beside the field that holds it; the value is sent once the text is valid.
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
+
+import { useReportedRefusal } from './fieldRefusal';
+import { readNumberText, type NumberRefusal } from './numberRefusal';
 
 export interface NumberInputProps {
   value: number | null | undefined;
@@ -9,7 +13,6 @@ export interface NumberInputProps {
   float?: boolean;
   min?: number;
   max?: number;
-  rejectOutOfRange?: boolean;
   step?: number | string;
   emptyValue?: number | null;
   disabled?: boolean;
@@ -18,17 +21,9 @@ export interface NumberInputProps {
   placeholder?: string;
   id?: string;
   testId?: string;
-}
-
-const INTEGER = /^[+-]?\d+$/;
-const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
-
-/** The number a text stands for, or null when it is not one (integers only unless `float`). */
-export function parseNumberText(text: string, float: boolean): number | null {
-  const trimmed = text.trim();
-  if (!(float ? DECIMAL : INTEGER).test(trimmed)) return null;
-  const value = Number(trimmed);
-  return Number.isFinite(value) ? value : null;
+  ariaLabel?: string;
+  /** Says why a number beyond the bounds is refused, in place of the bounds themselves. */
+  rangeReason?: string;
 }
 
 function shown(value: number | null | undefined, emptyValue: number | null | undefined): string {
@@ -44,7 +39,6 @@ export function NumberInput({
   float = false,
   min = -Infinity,
   max = Infinity,
-  rejectOutOfRange = false,
   step,
   emptyValue,
   disabled,
@@ -53,37 +47,39 @@ export function NumberInput({
   placeholder,
   id,
   testId,
+  ariaLabel,
+  rangeReason,
 }: NumberInputProps) {
   const [text, setText] = useState(() => shown(value, emptyValue));
+  const [refusal, setRefusal] = useState<NumberRefusal | null>(null);
   const focused = useRef(false);
+  const reason = useReportedRefusal(refusal, rangeReason);
 
+  // A value that comes from outside while the field is left replaces whatever was typed.
   useEffect(() => {
-    if (!focused.current) setText(shown(value, emptyValue));
+    if (focused.current) return;
+    setText(shown(value, emptyValue));
+    setRefusal(null);
   }, [value, emptyValue]);
-
-  const outOfRange = (n: number) => n < min || n > max;
-  const clamp = (n: number) => Math.min(max, Math.max(min, n));
 
   const edit = (next: string) => {
     setText(next);
-    const parsed = parseNumberText(next, float);
-    if (parsed === null || (rejectOutOfRange && outOfRange(parsed))) {
+    const reading = readNumberText(next, { float, min, max, emptyValue });
+    if ('refusal' in reading) {
+      setRefusal(reading.refusal);
       onValidityChange?.(false);
       return;
     }
-    onChange(clamp(parsed));
+    setRefusal(null);
+    onChange(reading.value);
     onValidityChange?.(true);
   };
 
   const leave = () => {
     focused.current = false;
-    const parsed = parseNumberText(text, float);
-    if (parsed === null) {
-      setText(shown(value, emptyValue));
-      onValidityChange?.(true);
-    } else if (!(rejectOutOfRange && outOfRange(parsed))) {
-      setText(String(clamp(parsed)));
-    }
+    const reading = readNumberText(text, { float, min, max, emptyValue });
+    // An accepted text is written as the number it gave ("007" reads "7"); a refused one stays.
+    if ('value' in reading) setText(shown(reading.value, emptyValue));
   };
 
   return (
@@ -91,6 +87,7 @@ export function NumberInput({
       type="number"
       id={id}
       data-testid={testId}
+      aria-label={ariaLabel}
       className={className}
       style={style}
       placeholder={placeholder}
@@ -98,6 +95,8 @@ export function NumberInput({
       step={step ?? (float ? 'any' : 1)}
       min={Number.isFinite(min) ? min : undefined}
       max={Number.isFinite(max) ? max : undefined}
+      aria-invalid={refusal !== null ? true : undefined}
+      title={reason ?? undefined}
       value={text}
       onFocus={() => {
         focused.current = true;

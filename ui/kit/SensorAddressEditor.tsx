@@ -80,7 +80,6 @@ export function SensorAddressEditor({
                 value={typeof address[m.name] === 'number' ? (address[m.name] as number) : null}
                 min={m.min}
                 max={m.max}
-                rejectOutOfRange
                 {...(disabled !== undefined ? { disabled } : {})}
                 testId={`sensor-address-${m.name}`}
                 onValidityChange={(ok) => setInputInvalid((marks) => ({ ...marks, [m.name]: !ok }))}

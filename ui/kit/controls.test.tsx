@@ -4,7 +4,8 @@ import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { placeBubble } from './InfoTip';
-import { Section, Segmented } from './inspector';
+import { useRefusals } from './fieldRefusal';
+import { ControlFrame, Field, InlineRow, Section, Segmented } from './inspector';
 import { NumberInput } from './NumberInput';
 import { Select } from './Select';
 import { renderWithTexts } from './testing';
@@ -13,52 +14,94 @@ beforeEach(() => localStorage.clear());
 afterEach(() => cleanup());
 
 describe('NumberInput', () => {
-  function field(props: Partial<Parameters<typeof NumberInput>[0]> = {}) {
+  function field(props: Partial<Parameters<typeof NumberInput>[0]> = {}, inField = false) {
     const onChange = vi.fn();
     const onValidityChange = vi.fn();
-    const view = renderWithTexts(
-      <NumberInput value={3} onChange={onChange} onValidityChange={onValidityChange} testId="n" {...props} />,
-    );
+    const control = <NumberInput value={3} onChange={onChange} onValidityChange={onValidityChange} testId="n" {...props} />;
+    const view = renderWithTexts(inField ? <Field testId="holder">{control}</Field> : control);
     return { onChange, onValidityChange, view };
   }
   const input = () => screen.getByTestId('n') as HTMLInputElement;
   const type = (text: string) => fireEvent.change(input(), { target: { value: text } });
 
-  it('refuses an out-of-range number when told to, and keeps the text on leaving', async () => {
-    const { onChange, onValidityChange, view } = field({ min: 1, max: 20, rejectOutOfRange: true });
+  it.each([
+    ['above the bounds', { min: 1, max: 20 }, '25', 'From 1 to 20.'],
+    ['above a bound alone', { max: 16 }, '40', 'At most 16.'],
+    ['a decimal in a whole field', {}, '7.5', 'Type a whole number.'],
+    ['an emptied field', {}, '', 'Type a number.'],
+  ])('refuses %s: sends nothing, keeps the text on leaving, says why beside the field', async (_name, bounds, text, reason) => {
+    const { onChange, onValidityChange, view } = field(bounds, true);
     await view;
     fireEvent.focus(input());
-    type('25');
+    type(text);
     expect(onChange).not.toHaveBeenCalled();
     expect(onValidityChange).toHaveBeenLastCalledWith(false);
     fireEvent.blur(input());
-    expect(input().value).toBe('25');
+    expect(input().value).toBe(text);
+    expect(input().getAttribute('aria-invalid')).toBe('true');
+    expect(screen.getByTestId('holder').querySelector('.vli-error')?.textContent).toBe(reason);
+    expect(screen.getByTestId('holder').classList.contains('is-invalid')).toBe(true);
     fireEvent.focus(input());
     type('7');
     expect(onChange).toHaveBeenLastCalledWith(7);
     expect(onValidityChange).toHaveBeenLastCalledWith(true);
+    expect(screen.getByTestId('holder').querySelector('.vli-error')).toBeNull();
   });
 
-  it('clamps without the refusal, and shows the clamped number on leaving', async () => {
-    const { onChange, view } = field({ max: 16 });
-    await view;
+  it('writes a bound with the unit of its frame, in the language of the interface', async () => {
+    await renderWithTexts(
+      <Field testId="holder">
+        <ControlFrame unit="mm" numeric>
+          <NumberInput value={3} float min={1.5} onChange={() => {}} testId="n" />
+        </ControlFrame>
+      </Field>,
+      'fr',
+    );
     fireEvent.focus(input());
-    type('40');
-    expect(onChange).toHaveBeenLastCalledWith(16);
-    fireEvent.blur(input());
-    expect(input().value).toBe('16');
+    type('0');
+    expect(screen.getByTestId('holder').querySelector('.vli-error')?.textContent).toBe('Au moins 1,5\u00a0mm.');
   });
 
-  it.each(['', '7.5', 'abc'])('puts the value back after %j in an integer field', async (text) => {
-    const { onChange, onValidityChange, view } = field();
-    await view;
+  it('holds a form back while one of its inputs refuses its text', async () => {
+    function Form() {
+      const { refused, Scope } = useRefusals();
+      return (
+        <Scope>
+          <InlineRow label="Value">
+            <NumberInput value={3} min={0} onChange={() => {}} testId="n" />
+          </InlineRow>
+          <button type="button" disabled={refused}>
+            Save
+          </button>
+        </Scope>
+      );
+    }
+    await renderWithTexts(<Form />);
+    const save = screen.getByRole('button', { name: 'Save' }) as HTMLButtonElement;
     fireEvent.focus(input());
-    type(text);
-    expect(onValidityChange).toHaveBeenLastCalledWith(false);
+    type('-2');
+    expect(save.disabled).toBe(true);
+    expect(document.querySelector('.vli-inline__error')?.textContent).toBe('At least 0.');
+    type('2');
+    expect(save.disabled).toBe(false);
+  });
+
+  it('forgets a refused text when a new value comes while the field is left', async () => {
+    const { rerender } = await renderWithTexts(
+      <Field testId="holder">
+        <NumberInput value={3} min={1} max={9} onChange={() => {}} testId="n" />
+      </Field>,
+    );
+    fireEvent.focus(input());
+    type('12');
     fireEvent.blur(input());
-    expect(input().value).toBe('3');
-    expect(onValidityChange).toHaveBeenLastCalledWith(true);
-    expect(onChange).not.toHaveBeenCalled();
+    rerender(
+      <Field testId="holder">
+        <NumberInput value={4} min={1} max={9} onChange={() => {}} testId="n" />
+      </Field>,
+    );
+    expect(input().value).toBe('4');
+    expect(screen.getByTestId('holder').querySelector('.vli-error')).toBeNull();
   });
 
   it('takes decimals when float, and keeps its text while focused', async () => {

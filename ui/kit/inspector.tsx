@@ -5,6 +5,7 @@ import { useId, useRef, useState, type KeyboardEvent, type ReactNode, type Selec
 import { CheckIcon, ChevronDownIcon, ChevronRightIcon, CloseIcon, TrashIcon } from './icons';
 import { InfoTip } from './InfoTip';
 import { readBool, writeBool } from '../state/storage';
+import { FieldReasonContext, FieldUnitContext, useFieldReason } from './fieldRefusal';
 
 export interface InfoSpec {
   label: string;
@@ -106,7 +107,10 @@ export function Field({
   testId?: string;
   children?: ReactNode;
 }) {
-  const bad = Boolean(error) || invalid === true;
+  // The reason an input inside refuses its text, unless the form gives its own error.
+  const [reason, setReason] = useFieldReason();
+  const shownError = error || reason;
+  const bad = Boolean(shownError) || invalid === true;
   return (
     <div className={bad ? 'vli-field is-invalid' : 'vli-field'} data-testid={testId}>
       {label !== undefined ? (
@@ -117,8 +121,8 @@ export function Field({
           <Info info={info} />
         </div>
       ) : null}
-      {children}
-      {error ? <div className="vli-error">{error}</div> : hint ? <div className="vli-hint">{hint}</div> : null}
+      <FieldReasonContext.Provider value={setReason}>{children}</FieldReasonContext.Provider>
+      {shownError ? <div className="vli-error">{shownError}</div> : hint ? <div className="vli-hint">{hint}</div> : null}
     </div>
   );
 }
@@ -142,14 +146,20 @@ export function InlineRow({
   testId?: string;
   children?: ReactNode;
 }) {
+  const [reason, setReason] = useFieldReason();
   return (
-    <div className={invalid ? 'vli-inline is-invalid' : 'vli-inline'} data-testid={testId}>
-      <label className="vli-label" htmlFor={htmlFor}>
-        {label}
-      </label>
-      <Info info={info} />
-      <div className="vli-inline__control">{children}</div>
-    </div>
+    <>
+      <div className={invalid || reason ? 'vli-inline is-invalid' : 'vli-inline'} data-testid={testId}>
+        <label className="vli-label" htmlFor={htmlFor}>
+          {label}
+        </label>
+        <Info info={info} />
+        <div className="vli-inline__control">
+          <FieldReasonContext.Provider value={setReason}>{children}</FieldReasonContext.Provider>
+        </div>
+      </div>
+      {reason ? <div className="vli-error vli-inline__error">{reason}</div> : null}
+    </>
   );
 }
 
@@ -174,7 +184,7 @@ export function ControlFrame({
   return (
     <div className={classes}>
       {leading ? <span className="vli-control__lead">{leading}</span> : null}
-      {children}
+      <FieldUnitContext.Provider value={typeof unit === 'string' && unit !== '' ? unit : null}>{children}</FieldUnitContext.Provider>
       {unit ? <span className="vli-control__unit">{unit}</span> : null}
     </div>
   );

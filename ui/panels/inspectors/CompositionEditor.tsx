@@ -99,7 +99,8 @@ export function CompositionEditor({ composition, onChange, locomotives, scale, d
                           min={unit === 'in' ? 0.04 : 1}
                           step={unit === 'in' ? 0.1 : 1}
                           disabled={disabled}
-                          onChange={(value) => set(index, { ...wagon, length_mm: Math.max(1, fromUnit(value, unit)) })}
+                          testId={`composition-wagon-length-${index}`}
+                          onChange={(value) => set(index, { ...wagon, length_mm: fromUnit(value, unit) })}
                         />
                       </ControlFrame>
                     </Field>

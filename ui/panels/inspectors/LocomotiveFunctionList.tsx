@@ -6,6 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { ControlFrame, Field, Segmented, SelectFrame, Toggle } from '../../kit/inspector';
 import './inspectors.css';
 import { NumberInput } from '../../kit/NumberInput';
+import { useRefusals } from '../../kit/fieldRefusal';
 import { LocoFunctionIconMap, locoFunctionIcon, PencilIcon, PlusIcon, TrashIcon } from '../../kit/icons';
 import { invoke } from '../../state/bridge';
 import { SortableList } from '../../kit/SortableList';
@@ -28,6 +29,7 @@ export function LocomotiveFunctionList({ functions, setFunctions, isEditMode, lo
   const [editing, setEditing] = useState<number | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [on, setOn] = useState<Set<number>>(new Set());
+  const draftRefusals = useRefusals();
   useEffect(() => setOn(new Set()), [locomotiveId]);
 
   const switchTo = (num: number, active: boolean) => {
@@ -139,48 +141,50 @@ export function LocomotiveFunctionList({ functions, setFunctions, isEditMode, lo
         </div>
       )}
       {isEditMode && draft ? (
-        <div className="vli-subform" data-testid="dcc-function-form">
-          <Field label={t('locomotive.func_number')} error={error}>
-            <ControlFrame numeric>
-              {/* Unbounded on purpose: a number out of range reaches the save, which says why it is refused. */}
-              <NumberInput value={draft.f_num} onChange={(f_num) => setDraft({ ...draft, f_num })} testId="dcc-function-number" />
-            </ControlFrame>
-          </Field>
-          <Field label={t('locomotive.func_label')}>
-            <ControlFrame>
-              <input value={draft.label} placeholder={t('locomotive.func_label_placeholder')} onChange={(e) => setDraft({ ...draft, label: e.target.value })} />
-            </ControlFrame>
-          </Field>
-          <Field label={t('locomotive.func_type')}>
-            <Segmented
-              fit
-              options={[
-                { value: 'Toggle' as const, label: t('locomotive.func_type_toggle') },
-                { value: 'Momentary' as const, label: t('locomotive.func_type_momentary') },
-              ]}
-              value={draft.func_type}
-              onChange={(func_type) => setDraft({ ...draft, func_type })}
-            />
-          </Field>
-          <Field label={t('locomotive.icon')}>
-            <SelectFrame value={ICON_NAMES.includes(draft.icon) ? draft.icon : 'Lightbulb'} onChange={(e) => setDraft({ ...draft, icon: e.target.value })}>
-              {ICON_NAMES.map((name) => (
-                <option key={name} value={name}>
-                  {t(`locomotive.icon_${name.toLowerCase()}`)}
-                </option>
-              ))}
-            </SelectFrame>
-          </Field>
-          <Toggle label={t('locomotive.show_number_short')} checked={draft.show_number} onChange={(show_number) => setDraft({ ...draft, show_number })} />
-          <div className="vli-subform__actions">
-            <button type="button" className="vli-btn" onClick={closeForm}>
-              {t('locomotive.cancel_edit')}
-            </button>
-            <button type="button" className="vli-btn vli-btn--primary" onClick={save}>
-              {editing === null ? t('common.add') : t('locomotive.update_function')}
-            </button>
+        <draftRefusals.Scope>
+          <div className="vli-subform" data-testid="dcc-function-form">
+            <Field label={t('locomotive.func_number')} error={error}>
+              <ControlFrame numeric>
+                {/* Unbounded on purpose: a number out of range reaches the save, which says why it is refused. */}
+                <NumberInput value={draft.f_num} onChange={(f_num) => setDraft({ ...draft, f_num })} testId="dcc-function-number" />
+              </ControlFrame>
+            </Field>
+            <Field label={t('locomotive.func_label')}>
+              <ControlFrame>
+                <input value={draft.label} placeholder={t('locomotive.func_label_placeholder')} onChange={(e) => setDraft({ ...draft, label: e.target.value })} />
+              </ControlFrame>
+            </Field>
+            <Field label={t('locomotive.func_type')}>
+              <Segmented
+                fit
+                options={[
+                  { value: 'Toggle' as const, label: t('locomotive.func_type_toggle') },
+                  { value: 'Momentary' as const, label: t('locomotive.func_type_momentary') },
+                ]}
+                value={draft.func_type}
+                onChange={(func_type) => setDraft({ ...draft, func_type })}
+              />
+            </Field>
+            <Field label={t('locomotive.icon')}>
+              <SelectFrame value={ICON_NAMES.includes(draft.icon) ? draft.icon : 'Lightbulb'} onChange={(e) => setDraft({ ...draft, icon: e.target.value })}>
+                {ICON_NAMES.map((name) => (
+                  <option key={name} value={name}>
+                    {t(`locomotive.icon_${name.toLowerCase()}`)}
+                  </option>
+                ))}
+              </SelectFrame>
+            </Field>
+            <Toggle label={t('locomotive.show_number_short')} checked={draft.show_number} onChange={(show_number) => setDraft({ ...draft, show_number })} />
+            <div className="vli-subform__actions">
+              <button type="button" className="vli-btn" onClick={closeForm}>
+                {t('locomotive.cancel_edit')}
+              </button>
+              <button type="button" className="vli-btn vli-btn--primary" disabled={draftRefusals.refused} onClick={save}>
+                {editing === null ? t('common.add') : t('locomotive.update_function')}
+              </button>
+            </div>
           </div>
-        </div>
+        </draftRefusals.Scope>
       ) : isEditMode && functions.length > 0 ? (
         addButton
       ) : null}

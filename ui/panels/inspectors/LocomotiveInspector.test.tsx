@@ -140,6 +140,38 @@ describe('numbers out of range in the function and calibration forms', () => {
   });
 });
 
+describe('numbers out of range in the locomotive form', () => {
+  const number = (testId: string) => screen.getByTestId(testId) as HTMLInputElement;
+  const save = () => screen.getByTestId('loco-save') as HTMLButtonElement;
+  const reason = (testId: string) => number(testId).closest('.vli-field')?.querySelector('.vli-error')?.textContent;
+  function type(testId: string, text: string) {
+    fireEvent.focus(number(testId));
+    fireEvent.change(number(testId), { target: { value: text } });
+  }
+
+  it.each([
+    ['an address above the highest', 'loco-address', '20000', 'From 1 to 10,239.', '42', { address: 42 }],
+    ['an address of 0', 'loco-address', '0', 'From 1 to 10,239.', '3', { address: 3 }],
+    ['an emptied address', 'loco-address', '', 'Type a number.', '6', { address: 6 }],
+    ['a length below a millimetre', 'loco-length', '0.5', 'At least 1.', '120', { lengthMm: 120 }],
+    ['a grade sensitivity above 30 %', 'loco-grade-sensitivity', '45', 'From 0 to 30\u00a0%.', '12.5', { gradeSensitivity: 12.5 }],
+  ])('%s stays as typed, says why beside its field and is not saved until it is valid', async (_name, testId, typed, why, valid, saved) => {
+    await showNew(3);
+    for (const head of document.querySelectorAll('.vli-section__head[aria-expanded="false"]')) fireEvent.click(head);
+    type(testId, typed);
+    fireEvent.blur(number(testId));
+    expect(number(testId).value).toBe(typed);
+    expect(reason(testId)).toBe(why);
+    expect(save().disabled).toBe(true);
+
+    type(testId, valid);
+    fireEvent.blur(number(testId));
+    expect(reason(testId)).toBeUndefined();
+    await act(async () => fireEvent.click(save()));
+    expect(calls.find(([cmd]) => cmd === 'update_locomotive')?.[1]).toMatchObject({ id: 3, ...saved });
+  });
+});
+
 describe('the texts of a new locomotive', () => {
   it('labels F0 "Headlights", names its colour "Primary color" and offers the icons by what they do', async () => {
     await showNew();

@@ -7,6 +7,7 @@ import { useTranslation } from 'react-i18next';
 import { useDialog } from '../../kit/DialogProvider';
 import { ActionFooter, Chip, ControlFrame, Field, InspectorHeader, ReadOnlyValue, Section, Segmented, SelectFrame, Toggle } from '../../kit/inspector';
 import { NumberInput } from '../../kit/NumberInput';
+import { useRefusals } from '../../kit/fieldRefusal';
 import { LocomotiveIcon, PlusIcon, TargetIcon, TrashIcon } from '../../kit/icons';
 import { invoke } from '../../state/bridge';
 import { useEditState, useEditStore } from '../../state/edit/EditProvider';
@@ -93,6 +94,9 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
   const [block, setBlock] = useState<{ name?: string } | null>(null);
   const [calibrationDraft, setCalibrationDraft] = useState({ step: 0, speed: 0 });
   const [calibrationError, setCalibrationError] = useState<string | null>(null);
+  // A field that refuses its text holds the save back; the new calibration point holds only its adding.
+  const formRefusals = useRefusals();
+  const calibrationRefusals = useRefusals();
 
   const projectScale = metadata?.scale;
   useEffect(() => {
@@ -261,7 +265,7 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
   const train = id !== undefined ? trainOfLocomotive(trains, id) : null;
   const gradeFactor = live?.grade_factor ?? 1;
   const invalid = !(form.address >= 1 && form.address <= 10239) || !(form.maxSpeed > 0) || !(form.lengthMm >= 1);
-  const canSave = !busy && (isNew || dirty) && form.name.trim() !== '' && !invalid && !stepsInvalid;
+  const canSave = !busy && (isNew || dirty) && form.name.trim() !== '' && !invalid && !stepsInvalid && !formRefusals.refused;
 
   const save = async () => {
     if (form.name.trim() === '') {
@@ -322,264 +326,268 @@ export function LocomotiveInspector({ id: givenId, isNew, onClose }: LocomotiveI
   const title = isNew && id === undefined ? t('locomotive.new_title') : form.name || t('locomotive.label');
 
   return (
-    <Shell title={title} subtitle={t('locomotive.subtitle', { address: form.address })} onClose={onClose}>
-      <Section title={t('locomotive.section_identity')} storageKey="velmora-loco-section-identity" assist="loco-identity">
-        <Field label={t('locomotive.name')}>
-          <ControlFrame disabled={!isEdit}>
-            <input data-testid="loco-name" value={form.name} placeholder={t('rolling.name_placeholder')} disabled={!isEdit} onChange={(e) => update({ name: e.target.value })} />
-          </ControlFrame>
-        </Field>
-        <div className="vli-row">
-          <Field label={t('locomotive.dcc_address')} invalid={!(form.address >= 1 && form.address <= 10239)}>
-            <ControlFrame numeric disabled={!isEdit}>
-              <NumberInput value={form.address} min={1} max={10239} disabled={!isEdit} onChange={(address) => update({ address })} testId="loco-address" />
+    <formRefusals.Scope>
+      <Shell title={title} subtitle={t('locomotive.subtitle', { address: form.address })} onClose={onClose}>
+        <Section title={t('locomotive.section_identity')} storageKey="velmora-loco-section-identity" assist="loco-identity">
+          <Field label={t('locomotive.name')}>
+            <ControlFrame disabled={!isEdit}>
+              <input data-testid="loco-name" value={form.name} placeholder={t('rolling.name_placeholder')} disabled={!isEdit} onChange={(e) => update({ name: e.target.value })} />
             </ControlFrame>
           </Field>
-          <Field label={t('locomotive.scale')}>
-            <SelectFrame value={form.scale} disabled={!isEdit} onChange={(e) => update({ scale: e.target.value as ScaleName, lengthMm: lengthForScale(form.lengthMm, form.scale, e.target.value) })}>
-              {SCALES.map((s) => (
-                <option key={s.value} value={s.value}>
-                  {s.label}
-                </option>
-              ))}
-            </SelectFrame>
-          </Field>
-        </div>
-        {isNew && id === undefined ? <div className="vehicle-note">{t('rolling.train_created_hint')}</div> : null}
-      </Section>
-
-      <Section title={t('locomotive.section_appearance')} storageKey="velmora-loco-section-appearance">
-        <Field label={t('rolling.representation')}>
-          <Segmented
-            fit
-            disabled={!isEdit}
-            options={[
-              { value: 'Default' as const, label: t('rolling.representation_default') },
-              { value: 'Glb' as const, label: t('rolling.representation_model'), testId: 'loco-representation-model' },
-            ]}
-            value={form.representation}
-            onChange={(representation) => update({ representation })}
-          />
-        </Field>
-        {form.representation === 'Default' ? (
           <div className="vli-row">
-            <Field label={t('locomotive.primary_color')}>
-              <ControlFrame disabled={!isEdit}>
-                <input type="color" value={form.color} disabled={!isEdit} onChange={(e) => update({ color: e.target.value })} />
-                <input value={form.color} disabled={!isEdit} onChange={(e) => update({ color: e.target.value })} />
-              </ControlFrame>
-            </Field>
-            <Field label={t('locomotive.length')} invalid={!(form.lengthMm >= 1)}>
+            <Field label={t('locomotive.dcc_address')} invalid={!(form.address >= 1 && form.address <= 10239)}>
               <ControlFrame numeric disabled={!isEdit}>
-                {/* A length carried over from another scale has many decimals: a tenth of a millimetre is shown. */}
-                <NumberInput value={Math.round(form.lengthMm * 10) / 10} float min={1} disabled={!isEdit} onChange={(lengthMm) => update({ lengthMm })} testId="loco-length" />
+                <NumberInput value={form.address} min={1} max={10239} disabled={!isEdit} onChange={(address) => update({ address })} testId="loco-address" />
               </ControlFrame>
             </Field>
-          </div>
-        ) : (
-          <div className="vli-row">
-            <Field label={t('rolling.model')}>
-              <SelectFrame value={form.model} disabled={!isEdit} onChange={(e) => update({ model: e.target.value })} data-testid="loco-model">
-                {BUILTIN_MODELS.map((m) => (
-                  <option key={m.id} value={m.id}>
-                    {m.id}
+            <Field label={t('locomotive.scale')}>
+              <SelectFrame value={form.scale} disabled={!isEdit} onChange={(e) => update({ scale: e.target.value as ScaleName, lengthMm: lengthForScale(form.lengthMm, form.scale, e.target.value) })}>
+                {SCALES.map((s) => (
+                  <option key={s.value} value={s.value}>
+                    {s.label}
                   </option>
                 ))}
               </SelectFrame>
             </Field>
-            <Field label={t('locomotive.length')}>
-              <ReadOnlyValue>{modelLength(form.model, form.scale)} mm</ReadOnlyValue>
-            </Field>
           </div>
-        )}
-      </Section>
+          {isNew && id === undefined ? <div className="vehicle-note">{t('rolling.train_created_hint')}</div> : null}
+        </Section>
 
-      <Section
-        title={t('rolling.location')}
-        meta={<Chip tone={placed ? 'accent' : 'neutral'} title={t('rolling.block_chip', { value: chip })}>{chip}</Chip>}
-        storageKey="velmora-loco-section-position"
-        assist="loco-position"
-        testId="loco-section-position"
-      >
-        {train && overhangWarning(train) ? <div className="vehicle-note vehicle-note--warning">{t('rolling.overhang')}</div> : null}
-        <button
-          type="button"
-          className={picking ? 'vli-btn vli-btn--block is-active' : 'vli-btn vli-btn--block'}
-          data-assist="loco-place"
-          data-testid="loco-place"
-          disabled={placeDisabled}
-          onClick={togglePicking}
-        >
-          <TargetIcon />
-          {placeLabel}
-        </button>
-        {picking ? (
-          <div className="vehicle-note">
-            {auto ? t('rolling.assign_hint') : t('locomotive.place_locomotive_hint')} {t('rolling.flip_hint')}
-          </div>
-        ) : null}
-        {hasTravel ? <div className="vehicle-note vehicle-note--warning">{t('rolling.travel_active')}</div> : null}
-        <div className="vli-row">
-          <Field label={t('locomotive.track')}>
-            <ControlFrame numeric disabled={!isEdit}>
-              <NumberInput value={form.trackId} min={0} disabled={!isEdit} onChange={(trackId) => { update({ trackId }); setPlaceChanged(true); }} testId="loco-track" />
-            </ControlFrame>
+        <Section title={t('locomotive.section_appearance')} storageKey="velmora-loco-section-appearance">
+          <Field label={t('rolling.representation')}>
+            <Segmented
+              fit
+              disabled={!isEdit}
+              options={[
+                { value: 'Default' as const, label: t('rolling.representation_default') },
+                { value: 'Glb' as const, label: t('rolling.representation_model'), testId: 'loco-representation-model' },
+              ]}
+              value={form.representation}
+              onChange={(representation) => update({ representation })}
+            />
           </Field>
-          <Field label={t('locomotive.position')}>
-            <ControlFrame unit="mm" numeric disabled={!isEdit}>
-              <NumberInput value={Math.round(form.abscissa)} min={0} disabled={!isEdit} onChange={(abscissa) => { update({ abscissa }); setPlaceChanged(true); }} testId="loco-abscissa" />
-            </ControlFrame>
-          </Field>
-        </div>
-        {pathOptions === null ? (
-          <Field label={t('locomotive.path')}>
-            <ControlFrame numeric disabled={!isEdit}>
-              <NumberInput value={form.pathId} min={0} disabled={!isEdit} onChange={(pathId) => update({ pathId })} />
-            </ControlFrame>
-          </Field>
-        ) : pathOptions.length > 1 ? (
-          <Field label={t('locomotive.path')}>
-            <SelectFrame value={pathOptions.some((p) => p.id === form.pathId) ? form.pathId : pathOptions[0]?.id} disabled={!isEdit} onChange={(e) => update({ pathId: Number(e.target.value) })}>
-              {pathOptions.map((p) => (
-                <option key={p.id} value={p.id}>
-                  {p.label}
-                </option>
-              ))}
-            </SelectFrame>
-          </Field>
-        ) : null}
-        <Field label={t('locomotive.orientation')}>
-          <Segmented
-            fit
-            disabled={!isEdit}
-            options={[
-              { value: true, label: t('locomotive.forward') },
-              { value: false, label: t('locomotive.backward') },
-            ]}
-            value={form.forward}
-            onChange={(forward) => update({ forward })}
-          />
-        </Field>
-        {id !== undefined && statusName(status) !== 'OffNetwork' ? (
-          <button type="button" className="vli-btn vli-btn--block" title={t('rolling.remove_help')} onClick={() => void takeOff()}>
-            {t('locomotive.remove_from_network')}
-          </button>
-        ) : null}
-      </Section>
-
-      <Section
-        title={t('locomotive.dcc_functions')}
-        meta={form.functions.length > 0 ? String(form.functions.length) : undefined}
-        storageKey="velmora-loco-properties-dcc-functions-expanded"
-        assist="loco-functions-section"
-      >
-        <LocomotiveFunctionList functions={form.functions} setFunctions={(functions) => update({ functions })} isEditMode={isEdit} locomotiveId={id} />
-      </Section>
-
-      <Section
-        title={t('locomotive.driving')}
-        meta={t('rolling.driving_summary', { steps: form.speedSteps, speed: maxShown, unit: roadSpeedLabel(road) })}
-        storageKey="velmora-loco-properties-advanced-expanded"
-        defaultOpen={false}
-      >
-        <div className="vli-row">
-          <Field label={t('locomotive.speed_steps')}>
-            <SelectFrame value={form.speedSteps} disabled={!isEdit} onChange={(e) => { update({ speedSteps: Number(e.target.value) }); setCalibrationError(null); }}>
-              {SPEED_STEP_CHOICES.map((n) => (
-                <option key={n} value={n}>
-                  {n}
-                </option>
-              ))}
-            </SelectFrame>
-          </Field>
-          <Field label={t('rolling.max_speed')}>
-            <ControlFrame unit={roadSpeedLabel(road)} numeric disabled={!isEdit}>
-              <NumberInput value={maxShown} min={1} disabled={!isEdit} onChange={(shown) => update({ maxSpeed: fromDisplaySpeed(shown, road, form.scale, 1) })} />
-            </ControlFrame>
-          </Field>
-        </div>
-        <Toggle label={t('rolling.decoder_direction')} hint={t('rolling.decoder_direction_help')} checked={form.decoderReversed} disabled={!isEdit} onChange={(decoderReversed) => update({ decoderReversed })} />
-        <Field label={t('locomotive.grade_sensitivity')} hint={t('locomotive.grade_sensitivity_help')}>
-          <ControlFrame unit="%" numeric disabled={!isEdit}>
-            <NumberInput value={form.gradeSensitivity} float min={0} max={30} step={0.5} disabled={!isEdit} onChange={(gradeSensitivity) => update({ gradeSensitivity })} />
-          </ControlFrame>
-        </Field>
-        {Math.abs(gradeFactor - 1) > 0.005 ? (
-          <div className="vehicle-note">{t(gradeFactor < 1 ? 'rolling.on_grade_slower' : 'rolling.on_grade_faster', { percent: Math.round(Math.abs(gradeFactor - 1) * 100) })}</div>
-        ) : null}
-      </Section>
-
-      <Section title={t('rolling.calibration')} meta={t('rolling.calibration_points', { count: form.calibration.length })} storageKey="velmora-loco-section-calibration" defaultOpen={false}>
-        {form.calibration.length === 0 ? <div className="vli-empty">{t('rolling.no_calibration')}</div> : null}
-        {!isEdit && form.calibration.length > 0 ? (
-          <div className="calibration-row calibration-row--head">
-            <span>{t('locomotive.dcc_step')}</span>
-            <span>{t('rolling.speed')} ({UNIT_LABELS[calUnit]})</span>
-            <span />
-          </div>
-        ) : null}
-        {form.calibration.map((point) => (
-          <div key={point.dcc_step} className={point.dcc_step > maxStep ? 'calibration-row is-invalid' : 'calibration-row'}>
-            <span>{point.dcc_step}</span>
-            <span>
-              {toCal(point.mm_s).toFixed(1)} {UNIT_LABELS[calUnit]}
-            </span>
-            {isEdit ? (
-              <button
-                type="button"
-                className="vli-icon-btn vli-icon-btn--danger"
-                aria-label={t('rolling.delete_step', { step: point.dcc_step })}
-                title={t('rolling.delete_step', { step: point.dcc_step })}
-                onClick={() => update({ calibration: form.calibration.filter((p) => p.dcc_step !== point.dcc_step) })}
-              >
-                <TrashIcon />
-              </button>
-            ) : (
-              <span />
-            )}
-          </div>
-        ))}
-        {isEdit ? (
-          <div className="vli-row">
-            <Field label={t('locomotive.dcc_step')}>
-              <ControlFrame numeric>
-                {/* Unbounded on purpose: a step out of range reaches the adding, which says why it is refused. */}
-                <NumberInput value={calibrationDraft.step} onChange={(step) => { setCalibrationDraft({ ...calibrationDraft, step }); setCalibrationError(null); }} testId="loco-calibration-step" />
-              </ControlFrame>
-            </Field>
-            <Field label={t('rolling.speed')}>
-              <ControlFrame unit={UNIT_LABELS[calUnit]} numeric>
-                <NumberInput value={calibrationDraft.speed} float min={0} step={0.1} placeholder="0" onChange={(speed) => setCalibrationDraft({ ...calibrationDraft, speed })} />
-              </ControlFrame>
-            </Field>
-            <button type="button" className="vli-icon-btn" aria-label={t('locomotive.add_calibration')} title={t('locomotive.add_calibration')} onClick={addPoint} data-testid="loco-calibration-add">
-              <PlusIcon />
-            </button>
-          </div>
-        ) : null}
-        {calibrationError || stepsInvalid ? <div className="vli-error">{calibrationError ?? t('rolling.step_exceeds', { max: maxStep })}</div> : null}
-      </Section>
-
-      {isEdit ? (
-        <div className="vehicle-form__footer">
-          {error ? <div className="vli-error" data-testid="loco-error">{error}</div> : null}
-          <ActionFooter
-            {...(id !== undefined ? { onDelete: () => void remove(), deleteLabel: t('rolling.delete_locomotive') } : {})}
-            dirty={dirty}
-            dirtyLabel={t('common.unsaved_short')}
-          >
-            <div className="vehicle-form__buttons">
-              <button type="button" className="vli-btn" disabled={!isNew && !dirty} onClick={onClose}>
-                {t('common.cancel')}
-              </button>
-              <button type="button" className="vli-btn vli-btn--primary" data-assist="loco-save" data-testid="loco-save" disabled={!canSave} onClick={() => void save()}>
-                {isNew && givenId === undefined ? t('rolling.create') : t('common.validate')}
-              </button>
+          {form.representation === 'Default' ? (
+            <div className="vli-row">
+              <Field label={t('locomotive.primary_color')}>
+                <ControlFrame disabled={!isEdit}>
+                  <input type="color" value={form.color} disabled={!isEdit} onChange={(e) => update({ color: e.target.value })} />
+                  <input value={form.color} disabled={!isEdit} onChange={(e) => update({ color: e.target.value })} />
+                </ControlFrame>
+              </Field>
+              <Field label={t('locomotive.length')} invalid={!(form.lengthMm >= 1)}>
+                <ControlFrame numeric disabled={!isEdit}>
+                  {/* A length carried over from another scale has many decimals: a tenth of a millimetre is shown. */}
+                  <NumberInput value={Math.round(form.lengthMm * 10) / 10} float min={1} disabled={!isEdit} onChange={(lengthMm) => update({ lengthMm })} testId="loco-length" />
+                </ControlFrame>
+              </Field>
             </div>
-          </ActionFooter>
-        </div>
-      ) : null}
-    </Shell>
+          ) : (
+            <div className="vli-row">
+              <Field label={t('rolling.model')}>
+                <SelectFrame value={form.model} disabled={!isEdit} onChange={(e) => update({ model: e.target.value })} data-testid="loco-model">
+                  {BUILTIN_MODELS.map((m) => (
+                    <option key={m.id} value={m.id}>
+                      {m.id}
+                    </option>
+                  ))}
+                </SelectFrame>
+              </Field>
+              <Field label={t('locomotive.length')}>
+                <ReadOnlyValue>{modelLength(form.model, form.scale)} mm</ReadOnlyValue>
+              </Field>
+            </div>
+          )}
+        </Section>
+
+        <Section
+          title={t('rolling.location')}
+          meta={<Chip tone={placed ? 'accent' : 'neutral'} title={t('rolling.block_chip', { value: chip })}>{chip}</Chip>}
+          storageKey="velmora-loco-section-position"
+          assist="loco-position"
+          testId="loco-section-position"
+        >
+          {train && overhangWarning(train) ? <div className="vehicle-note vehicle-note--warning">{t('rolling.overhang')}</div> : null}
+          <button
+            type="button"
+            className={picking ? 'vli-btn vli-btn--block is-active' : 'vli-btn vli-btn--block'}
+            data-assist="loco-place"
+            data-testid="loco-place"
+            disabled={placeDisabled}
+            onClick={togglePicking}
+          >
+            <TargetIcon />
+            {placeLabel}
+          </button>
+          {picking ? (
+            <div className="vehicle-note">
+              {auto ? t('rolling.assign_hint') : t('locomotive.place_locomotive_hint')} {t('rolling.flip_hint')}
+            </div>
+          ) : null}
+          {hasTravel ? <div className="vehicle-note vehicle-note--warning">{t('rolling.travel_active')}</div> : null}
+          <div className="vli-row">
+            <Field label={t('locomotive.track')}>
+              <ControlFrame numeric disabled={!isEdit}>
+                <NumberInput value={form.trackId} min={0} disabled={!isEdit} onChange={(trackId) => { update({ trackId }); setPlaceChanged(true); }} testId="loco-track" />
+              </ControlFrame>
+            </Field>
+            <Field label={t('locomotive.position')}>
+              <ControlFrame unit="mm" numeric disabled={!isEdit}>
+                <NumberInput value={Math.round(form.abscissa)} min={0} disabled={!isEdit} onChange={(abscissa) => { update({ abscissa }); setPlaceChanged(true); }} testId="loco-abscissa" />
+              </ControlFrame>
+            </Field>
+          </div>
+          {pathOptions === null ? (
+            <Field label={t('locomotive.path')}>
+              <ControlFrame numeric disabled={!isEdit}>
+                <NumberInput value={form.pathId} min={0} disabled={!isEdit} onChange={(pathId) => update({ pathId })} />
+              </ControlFrame>
+            </Field>
+          ) : pathOptions.length > 1 ? (
+            <Field label={t('locomotive.path')}>
+              <SelectFrame value={pathOptions.some((p) => p.id === form.pathId) ? form.pathId : pathOptions[0]?.id} disabled={!isEdit} onChange={(e) => update({ pathId: Number(e.target.value) })}>
+                {pathOptions.map((p) => (
+                  <option key={p.id} value={p.id}>
+                    {p.label}
+                  </option>
+                ))}
+              </SelectFrame>
+            </Field>
+          ) : null}
+          <Field label={t('locomotive.orientation')}>
+            <Segmented
+              fit
+              disabled={!isEdit}
+              options={[
+                { value: true, label: t('locomotive.forward') },
+                { value: false, label: t('locomotive.backward') },
+              ]}
+              value={form.forward}
+              onChange={(forward) => update({ forward })}
+            />
+          </Field>
+          {id !== undefined && statusName(status) !== 'OffNetwork' ? (
+            <button type="button" className="vli-btn vli-btn--block" title={t('rolling.remove_help')} onClick={() => void takeOff()}>
+              {t('locomotive.remove_from_network')}
+            </button>
+          ) : null}
+        </Section>
+
+        <Section
+          title={t('locomotive.dcc_functions')}
+          meta={form.functions.length > 0 ? String(form.functions.length) : undefined}
+          storageKey="velmora-loco-properties-dcc-functions-expanded"
+          assist="loco-functions-section"
+        >
+          <LocomotiveFunctionList functions={form.functions} setFunctions={(functions) => update({ functions })} isEditMode={isEdit} locomotiveId={id} />
+        </Section>
+
+        <Section
+          title={t('locomotive.driving')}
+          meta={t('rolling.driving_summary', { steps: form.speedSteps, speed: maxShown, unit: roadSpeedLabel(road) })}
+          storageKey="velmora-loco-properties-advanced-expanded"
+          defaultOpen={false}
+        >
+          <div className="vli-row">
+            <Field label={t('locomotive.speed_steps')}>
+              <SelectFrame value={form.speedSteps} disabled={!isEdit} onChange={(e) => { update({ speedSteps: Number(e.target.value) }); setCalibrationError(null); }}>
+                {SPEED_STEP_CHOICES.map((n) => (
+                  <option key={n} value={n}>
+                    {n}
+                  </option>
+                ))}
+              </SelectFrame>
+            </Field>
+            <Field label={t('rolling.max_speed')}>
+              <ControlFrame unit={roadSpeedLabel(road)} numeric disabled={!isEdit}>
+                <NumberInput value={maxShown} min={1} disabled={!isEdit} onChange={(shown) => update({ maxSpeed: fromDisplaySpeed(shown, road, form.scale, 1) })} testId="loco-max-speed" />
+              </ControlFrame>
+            </Field>
+          </div>
+          <Toggle label={t('rolling.decoder_direction')} hint={t('rolling.decoder_direction_help')} checked={form.decoderReversed} disabled={!isEdit} onChange={(decoderReversed) => update({ decoderReversed })} />
+          <Field label={t('locomotive.grade_sensitivity')} hint={t('locomotive.grade_sensitivity_help')}>
+            <ControlFrame unit="%" numeric disabled={!isEdit}>
+              <NumberInput value={form.gradeSensitivity} float min={0} max={30} step={0.5} disabled={!isEdit} onChange={(gradeSensitivity) => update({ gradeSensitivity })} testId="loco-grade-sensitivity" />
+            </ControlFrame>
+          </Field>
+          {Math.abs(gradeFactor - 1) > 0.005 ? (
+            <div className="vehicle-note">{t(gradeFactor < 1 ? 'rolling.on_grade_slower' : 'rolling.on_grade_faster', { percent: Math.round(Math.abs(gradeFactor - 1) * 100) })}</div>
+          ) : null}
+        </Section>
+
+        <Section title={t('rolling.calibration')} meta={t('rolling.calibration_points', { count: form.calibration.length })} storageKey="velmora-loco-section-calibration" defaultOpen={false}>
+          {form.calibration.length === 0 ? <div className="vli-empty">{t('rolling.no_calibration')}</div> : null}
+          {!isEdit && form.calibration.length > 0 ? (
+            <div className="calibration-row calibration-row--head">
+              <span>{t('locomotive.dcc_step')}</span>
+              <span>{t('rolling.speed')} ({UNIT_LABELS[calUnit]})</span>
+              <span />
+            </div>
+          ) : null}
+          {form.calibration.map((point) => (
+            <div key={point.dcc_step} className={point.dcc_step > maxStep ? 'calibration-row is-invalid' : 'calibration-row'}>
+              <span>{point.dcc_step}</span>
+              <span>
+                {toCal(point.mm_s).toFixed(1)} {UNIT_LABELS[calUnit]}
+              </span>
+              {isEdit ? (
+                <button
+                  type="button"
+                  className="vli-icon-btn vli-icon-btn--danger"
+                  aria-label={t('rolling.delete_step', { step: point.dcc_step })}
+                  title={t('rolling.delete_step', { step: point.dcc_step })}
+                  onClick={() => update({ calibration: form.calibration.filter((p) => p.dcc_step !== point.dcc_step) })}
+                >
+                  <TrashIcon />
+                </button>
+              ) : (
+                <span />
+              )}
+            </div>
+          ))}
+          {isEdit ? (
+            <calibrationRefusals.Scope>
+              <div className="vli-row">
+                <Field label={t('locomotive.dcc_step')}>
+                  <ControlFrame numeric>
+                    {/* Unbounded on purpose: a step out of range reaches the adding, which says why it is refused. */}
+                    <NumberInput value={calibrationDraft.step} onChange={(step) => { setCalibrationDraft({ ...calibrationDraft, step }); setCalibrationError(null); }} testId="loco-calibration-step" />
+                  </ControlFrame>
+                </Field>
+                <Field label={t('rolling.speed')}>
+                  <ControlFrame unit={UNIT_LABELS[calUnit]} numeric>
+                    <NumberInput value={calibrationDraft.speed} float min={0} step={0.1} placeholder="0" onChange={(speed) => setCalibrationDraft({ ...calibrationDraft, speed })} />
+                  </ControlFrame>
+                </Field>
+                <button type="button" className="vli-icon-btn" aria-label={t('locomotive.add_calibration')} title={t('locomotive.add_calibration')} disabled={calibrationRefusals.refused} onClick={addPoint} data-testid="loco-calibration-add">
+                  <PlusIcon />
+                </button>
+              </div>
+            </calibrationRefusals.Scope>
+          ) : null}
+          {calibrationError || stepsInvalid ? <div className="vli-error">{calibrationError ?? t('rolling.step_exceeds', { max: maxStep })}</div> : null}
+        </Section>
+
+        {isEdit ? (
+          <div className="vehicle-form__footer">
+            {error ? <div className="vli-error" data-testid="loco-error">{error}</div> : null}
+            <ActionFooter
+              {...(id !== undefined ? { onDelete: () => void remove(), deleteLabel: t('rolling.delete_locomotive') } : {})}
+              dirty={dirty}
+              dirtyLabel={t('common.unsaved_short')}
+            >
+              <div className="vehicle-form__buttons">
+                <button type="button" className="vli-btn" disabled={!isNew && !dirty} onClick={onClose}>
+                  {t('common.cancel')}
+                </button>
+                <button type="button" className="vli-btn vli-btn--primary" data-assist="loco-save" data-testid="loco-save" disabled={!canSave} onClick={() => void save()}>
+                  {isNew && givenId === undefined ? t('rolling.create') : t('common.validate')}
+                </button>
+              </div>
+            </ActionFooter>
+          </div>
+        ) : null}
+      </Shell>
+    </formRefusals.Scope>
   );
 }
 

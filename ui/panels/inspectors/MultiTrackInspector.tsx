@@ -213,7 +213,7 @@ function LengthSection({ ids, lengths, onFailure }: { ids: number[]; lengths: No
         </InlineRow>
       ) : null}
       <Field label={t('tracks_selection.real_length_total')} info={{ label: t('tracks_selection.real_length_total'), text: t('tracks_selection.real_length_hint') }}>
-        <NumberInput float min={1} rejectOutOfRange step={1} value={total} onValidityChange={setValid} onChange={setTotal} testId="tracks-real-length" />
+        <NumberInput float min={1} step={1} value={total} onValidityChange={setValid} onChange={setTotal} testId="tracks-real-length" />
       </Field>
       <button type="button" className="vli-btn" disabled={!valid} onClick={() => void send(total)}>
         {t('tracks_selection.real_length_apply')}

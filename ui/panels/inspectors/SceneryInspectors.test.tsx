@@ -47,6 +47,24 @@ async function show(element: React.ReactNode) {
 }
 
 describe('the scenery object inspector', () => {
+  it.each([
+    ['floors above sixty', 'scenery-field-floors', '70', 'A building has from 1 to 60 floors.'],
+    ['a roof pitch above 75°', 'scenery-field-roof_pitch', '80', 'The roof pitch must be between 0° and 75°.'],
+    ['a width below a millimetre', 'scenery-field-width', '0.5', 'At least 1\u00a0mm.'],
+  ])('refuses %s beside the field with its reason and holds Validate back', async (_name, testId, typed, reason) => {
+    await show(<SceneryObjectInspector id={3} onClose={() => undefined} />);
+    // Another change first, so that only the refused field holds Validate back.
+    fireEvent.change(screen.getByTestId('scenery-rotation'), { target: { value: '45' } });
+    expect((screen.getByTestId('scenery-validate') as HTMLButtonElement).disabled).toBe(false);
+    const field = screen.getByTestId(testId) as HTMLInputElement;
+    fireEvent.focus(field);
+    fireEvent.change(field, { target: { value: typed } });
+    fireEvent.blur(field);
+    expect(field.value).toBe(typed);
+    expect(field.closest('.vli-field')?.querySelector('.vli-error')?.textContent).toBe(reason);
+    expect((screen.getByTestId('scenery-validate') as HTMLButtonElement).disabled).toBe(true);
+  });
+
   it('duplicates the object at {20, -20}, selects the copy and leaves the first unchanged', async () => {
     await show(<SceneryObjectInspector id={3} onClose={() => undefined} />);
     await act(async () => fireEvent.click(screen.getByTestId('scenery-duplicate')));

@@ -4,6 +4,7 @@
 import { Fragment, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
+import { useRefusals } from '../../kit/fieldRefusal';
 import { useDialog } from '../../kit/DialogProvider';
 import { ActionFooter, ControlFrame, EmptyNote, Field, ReadOnlyValue, SelectFrame, Section, Toggle } from '../../kit/inspector';
 import { NumberInput } from '../../kit/NumberInput';
@@ -46,6 +47,7 @@ export function SceneryObjectInspector({ id, onClose }: { id: number; onClose: (
   const hasRelief = useMirror((m) => Boolean(m.scenery.terrain));
   const [draft, setDraft] = useState<SceneryObject | undefined>(stored);
   const [failure, setFailure] = useState<string | null>(null);
+  const refusals = useRefusals();
   useEffect(() => setDraft(stored), [stored]);
   const dirty = Boolean(stored && draft && JSON.stringify(stored) !== JSON.stringify(draft));
   useEffect(() => {
@@ -91,110 +93,112 @@ export function SceneryObjectInspector({ id, onClose }: { id: number; onClose: (
   const fields = KIND_FIELDS[kind.type].filter((f) => !(kind.type === 'House' && kind.roof === 'Flat' && f.key === 'roof_pitch'));
 
   return (
-    <div className="vli-form properties-form" data-testid="scenery-inspector">
-      <Section title={t('scenery.section.placement')} storageKey="velmora-scenery-section-placement">
-        <Field label={t('scenery.field.name')}>
-          <input
-            type="text"
-            value={draft.name ?? ''}
-            placeholder={t(`scenery.kind.${kind.type}`)}
-            disabled={!editing}
-            data-testid="scenery-name"
-            onChange={(e) => setDraft({ ...draft, name: e.target.value })}
-          />
-        </Field>
-        <Field label="X">
-          <LengthInput mm={draft.position.x} disabled={!editing} testId="scenery-x" onChange={(mm) => setDraft({ ...draft, position: { ...draft.position, x: tenth(mm) } })} />
-        </Field>
-        <Field label="Y">
-          <LengthInput mm={draft.position.y} disabled={!editing} testId="scenery-y" onChange={(mm) => setDraft({ ...draft, position: { ...draft.position, y: tenth(mm) } })} />
-        </Field>
-        <Field label={t('scenery.field.rotation')}>
-          <NumberField value={draft.rotation} disabled={!editing} testId="scenery-rotation" onChange={(v) => setDraft({ ...draft, rotation: ((v % 360) + 360) % 360 })} />
-        </Field>
-      </Section>
-      <Section title={t('scenery.section.height')} storageKey="velmora-scenery-section-height">
-        {hasPointHeights(kind) ? (
-          <PointsHeightField
-            label={t(kind.type === 'River' ? 'scenery.field.water_height' : 'scenery.field.points_height')}
-            levels={levels}
-            relief={hasRelief}
-            onTerrain={draft.on_terrain === true}
-            points={points}
-            disabled={!editing}
-            testId="scenery-height"
-            onChange={(onTerrain, heights) => setDraft({ ...draft, on_terrain: onTerrain, kind: withPointHeights(kind, heights) })}
-          />
-        ) : (
-          <HeightChoiceField
-            label={t(kind.type === 'Lake' ? 'scenery.field.water_height' : 'scenery.field.level')}
-            levels={levels}
-            relief={hasRelief}
-            onTerrain={draft.on_terrain === true}
-            height={draft.altitude ?? 0}
-            disabled={!editing}
-            testId="scenery-height"
-            onChange={(onTerrain, height) => setDraft({ ...draft, on_terrain: onTerrain, altitude: tenth(height) })}
-          />
-        )}
-      </Section>
-      <Section title={t(`scenery.kind.${kind.type}`)} storageKey={`velmora-scenery-section-${kind.type.toLowerCase()}`}>
-        {kind.type === 'Forest' ? <VariantToggles kind={kind} disabled={!editing} onChange={setKind} /> : null}
-        {fields.map((field) => {
-          const value = (kind as unknown as Record<string, unknown>)[field.key];
-          const change = (v: unknown) => setKind(withField(kind, field, v));
-          if (field.type === 'toggle') {
-            return <Toggle key={field.key} label={t(field.label)} checked={value === true} disabled={!editing} testId={`scenery-field-${field.key}`} onChange={change} />;
-          }
-          return (
-            <Fragment key={field.key}>
-              {kind.type === 'Road' && field.key === 'color' ? <SurfaceField kind={kind} disabled={!editing} onChange={setKind} /> : null}
-              <Field label={t(field.label)}>
-                <KindInput field={field} value={value} disabled={!editing} onChange={change} />
-              </Field>
-            </Fragment>
-          );
-        })}
-        {kind.type === 'Forest' ? (
-          <button type="button" className="vli-btn" disabled={!editing} data-testid="scenery-regenerate" onClick={() => setKind({ ...kind, seed: regeneratedSeed() })}>
-            {t('scenery.regenerate')}
-          </button>
-        ) : null}
-        {length !== null ? (
-          <Field label={t('scenery.field.length')}>
-            <ReadOnlyValue>
-              <span data-testid="scenery-length">{`${format(Math.round(length), 0)} ${unit}`}</span>
-            </ReadOnlyValue>
+    <refusals.Scope>
+      <div className="vli-form properties-form" data-testid="scenery-inspector">
+        <Section title={t('scenery.section.placement')} storageKey="velmora-scenery-section-placement">
+          <Field label={t('scenery.field.name')}>
+            <input
+              type="text"
+              value={draft.name ?? ''}
+              placeholder={t(`scenery.kind.${kind.type}`)}
+              disabled={!editing}
+              data-testid="scenery-name"
+              onChange={(e) => setDraft({ ...draft, name: e.target.value })}
+            />
           </Field>
+          <Field label="X">
+            <LengthInput mm={draft.position.x} disabled={!editing} testId="scenery-x" onChange={(mm) => setDraft({ ...draft, position: { ...draft.position, x: tenth(mm) } })} />
+          </Field>
+          <Field label="Y">
+            <LengthInput mm={draft.position.y} disabled={!editing} testId="scenery-y" onChange={(mm) => setDraft({ ...draft, position: { ...draft.position, y: tenth(mm) } })} />
+          </Field>
+          <Field label={t('scenery.field.rotation')}>
+            <NumberField value={draft.rotation} disabled={!editing} testId="scenery-rotation" onChange={(v) => setDraft({ ...draft, rotation: ((v % 360) + 360) % 360 })} />
+          </Field>
+        </Section>
+        <Section title={t('scenery.section.height')} storageKey="velmora-scenery-section-height">
+          {hasPointHeights(kind) ? (
+            <PointsHeightField
+              label={t(kind.type === 'River' ? 'scenery.field.water_height' : 'scenery.field.points_height')}
+              levels={levels}
+              relief={hasRelief}
+              onTerrain={draft.on_terrain === true}
+              points={points}
+              disabled={!editing}
+              testId="scenery-height"
+              onChange={(onTerrain, heights) => setDraft({ ...draft, on_terrain: onTerrain, kind: withPointHeights(kind, heights) })}
+            />
+          ) : (
+            <HeightChoiceField
+              label={t(kind.type === 'Lake' ? 'scenery.field.water_height' : 'scenery.field.level')}
+              levels={levels}
+              relief={hasRelief}
+              onTerrain={draft.on_terrain === true}
+              height={draft.altitude ?? 0}
+              disabled={!editing}
+              testId="scenery-height"
+              onChange={(onTerrain, height) => setDraft({ ...draft, on_terrain: onTerrain, altitude: tenth(height) })}
+            />
+          )}
+        </Section>
+        <Section title={t(`scenery.kind.${kind.type}`)} storageKey={`velmora-scenery-section-${kind.type.toLowerCase()}`}>
+          {kind.type === 'Forest' ? <VariantToggles kind={kind} disabled={!editing} onChange={setKind} /> : null}
+          {fields.map((field) => {
+            const value = (kind as unknown as Record<string, unknown>)[field.key];
+            const change = (v: unknown) => setKind(withField(kind, field, v));
+            if (field.type === 'toggle') {
+              return <Toggle key={field.key} label={t(field.label)} checked={value === true} disabled={!editing} testId={`scenery-field-${field.key}`} onChange={change} />;
+            }
+            return (
+              <Fragment key={field.key}>
+                {kind.type === 'Road' && field.key === 'color' ? <SurfaceField kind={kind} disabled={!editing} onChange={setKind} /> : null}
+                <Field label={t(field.label)}>
+                  <KindInput field={field} value={value} disabled={!editing} onChange={change} />
+                </Field>
+              </Fragment>
+            );
+          })}
+          {kind.type === 'Forest' ? (
+            <button type="button" className="vli-btn" disabled={!editing} data-testid="scenery-regenerate" onClick={() => setKind({ ...kind, seed: regeneratedSeed() })}>
+              {t('scenery.regenerate')}
+            </button>
+          ) : null}
+          {length !== null ? (
+            <Field label={t('scenery.field.length')}>
+              <ReadOnlyValue>
+                <span data-testid="scenery-length">{`${format(Math.round(length), 0)} ${unit}`}</span>
+              </ReadOnlyValue>
+            </Field>
+          ) : null}
+          {drawn && editing ? (
+            <button
+              type="button"
+              className="vli-btn"
+              disabled={dirty}
+              data-testid="scenery-edit-points"
+              aria-pressed={pointsEdited}
+              onClick={() => store.getState().actions.setEditingSceneryPointsId(pointsEdited ? null : id)}
+            >
+              {t(pointsEdited ? 'scenery.points_done' : 'scenery.edit_points')}
+            </button>
+          ) : null}
+        </Section>
+        {failure ? <div className="vli-error properties-failure" role="alert">{failure}</div> : null}
+        {editing ? (
+          <ActionFooter dirty={dirty} dirtyLabel={t('common.unsaved_short')} onDelete={() => void remove()} deleteLabel={t('scenery.delete')} deleteTestId="scenery-delete">
+            <button type="button" className="vli-btn" data-testid="scenery-duplicate" onClick={() => void duplicate()}>
+              {t('scenery.duplicate')}
+            </button>
+            <button type="button" className="vli-btn" disabled={!dirty} data-testid="scenery-cancel" onClick={() => setDraft(stored)}>
+              {t('common.cancel')}
+            </button>
+            <button type="button" className="vli-btn vli-btn--primary" disabled={!dirty || refusals.refused} data-testid="scenery-validate" onClick={() => void save()}>
+              {t('common.validate')}
+            </button>
+          </ActionFooter>
         ) : null}
-        {drawn && editing ? (
-          <button
-            type="button"
-            className="vli-btn"
-            disabled={dirty}
-            data-testid="scenery-edit-points"
-            aria-pressed={pointsEdited}
-            onClick={() => store.getState().actions.setEditingSceneryPointsId(pointsEdited ? null : id)}
-          >
-            {t(pointsEdited ? 'scenery.points_done' : 'scenery.edit_points')}
-          </button>
-        ) : null}
-      </Section>
-      {failure ? <div className="vli-error properties-failure" role="alert">{failure}</div> : null}
-      {editing ? (
-        <ActionFooter dirty={dirty} dirtyLabel={t('common.unsaved_short')} onDelete={() => void remove()} deleteLabel={t('scenery.delete')} deleteTestId="scenery-delete">
-          <button type="button" className="vli-btn" data-testid="scenery-duplicate" onClick={() => void duplicate()}>
-            {t('scenery.duplicate')}
-          </button>
-          <button type="button" className="vli-btn" disabled={!dirty} data-testid="scenery-cancel" onClick={() => setDraft(stored)}>
-            {t('common.cancel')}
-          </button>
-          <button type="button" className="vli-btn vli-btn--primary" disabled={!dirty} data-testid="scenery-validate" onClick={() => void save()}>
-            {t('common.validate')}
-          </button>
-        </ActionFooter>
-      ) : null}
-    </div>
+      </div>
+    </refusals.Scope>
   );
 }
 
@@ -246,7 +250,25 @@ function VariantToggles({ kind, disabled, onChange }: { kind: Kind<'Forest'>; di
   );
 }
 
-function NumberField({ value, onChange, disabled, testId, min, max, float = true }: { value: number; onChange: (v: number) => void; disabled: boolean; testId?: string; min?: number; max?: number; float?: boolean }) {
+function NumberField({
+  value,
+  onChange,
+  disabled,
+  testId,
+  min,
+  max,
+  rangeReason,
+  float = true,
+}: {
+  value: number;
+  onChange: (v: number) => void;
+  disabled: boolean;
+  testId?: string;
+  min?: number;
+  max?: number;
+  rangeReason?: string | undefined;
+  float?: boolean;
+}) {
   return (
     <NumberInput
       float={float}
@@ -254,7 +276,7 @@ function NumberField({ value, onChange, disabled, testId, min, max, float = true
       disabled={disabled}
       {...(min !== undefined ? { min } : {})}
       {...(max !== undefined ? { max } : {})}
-      rejectOutOfRange={min !== undefined || max !== undefined}
+      {...(rangeReason !== undefined ? { rangeReason } : {})}
       {...(testId ? { testId } : {})}
       onChange={onChange}
     />
@@ -264,7 +286,11 @@ function NumberField({ value, onChange, disabled, testId, min, max, float = true
 function KindInput({ field, value, onChange, disabled }: { field: KindField; value: unknown; onChange: (v: unknown) => void; disabled: boolean }) {
   const { t } = useTranslation();
   const testId = `scenery-field-${field.key}`;
-  const bounds = { ...(field.min !== undefined ? { min: field.min } : {}), ...(field.max !== undefined ? { max: field.max } : {}) };
+  const bounds = {
+    ...(field.min !== undefined ? { min: field.min } : {}),
+    ...(field.max !== undefined ? { max: field.max } : {}),
+    ...(field.rangeReason !== undefined ? { rangeReason: t(field.rangeReason) } : {}),
+  };
   switch (field.type) {
     case 'length':
       return <LengthInput mm={typeof value === 'number' ? value : null} {...(field.min !== undefined ? { min: field.min } : {})} disabled={disabled} testId={testId} onChange={onChange} />;

@@ -394,6 +394,7 @@ export function TrackInspector({ id, onClose }: InspectorProps) {
                       value={Number(actuator.state) || 0}
                       min={0}
                       disabled={!editing}
+                      onValidityChange={markInvalid(`value-${actuator.id}`)}
                       onChange={(value) => setActuator(actuator.id, { state: String(value) })}
                     />
                   </InlineRow>
@@ -457,7 +458,6 @@ export function TrackInspector({ id, onClose }: InspectorProps) {
                   <NumberInput
                     float
                     min={0}
-                    rejectOutOfRange
                     step={0.1}
                     placeholder="0.0"
                     value={offsets[String(port)] || null}

@@ -71,7 +71,6 @@ export function LengthSection({
           <NumberInput
             float
             min={1}
-            rejectOutOfRange
             step={1}
             value={realLength}
             disabled={disabled}

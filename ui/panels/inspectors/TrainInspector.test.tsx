@@ -68,4 +68,23 @@ describe('the train inspector', () => {
     await act(async () => fireEvent.click(screen.getByTestId('train-save')));
     expect(calls.find(([cmd]) => cmd === 'set_train_cruise_speed')?.[1]).toEqual({ trainId: 10, speed: null });
   });
+
+  it('refuses a wagon shorter than a millimetre beside its length and saves the composition once the length is valid', async () => {
+    await show('Edit');
+    fireEvent.click(screen.getByTestId('composition-add-wagon'));
+    const length = screen.getByTestId('composition-wagon-length-1') as HTMLInputElement;
+    const save = screen.getByTestId('train-save') as HTMLButtonElement;
+    fireEvent.focus(length);
+    fireEvent.change(length, { target: { value: '0.5' } });
+    fireEvent.blur(length);
+    expect(length.value).toBe('0.5');
+    expect(length.closest('.vli-field')?.querySelector('.vli-error')?.textContent).toBe('At least 1\u00a0mm.');
+    expect(save.disabled).toBe(true);
+    fireEvent.focus(length);
+    fireEvent.change(length, { target: { value: '150' } });
+    expect(save.disabled).toBe(false);
+    await act(async () => fireEvent.click(save));
+    const composition = calls.find(([cmd]) => cmd === 'set_train_composition')?.[1].composition as { type: string; length_mm?: number }[];
+    expect(composition.map((v) => v.length_mm ?? null)).toEqual([null, 150]);
+  });
 });

@@ -4,6 +4,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Trans, useTranslation } from 'react-i18next';
 
+import { useRefusals } from '../../kit/fieldRefusal';
 import { ActionFooter, ControlFrame, Field, InspectorHeader, Section } from '../../kit/inspector';
 import { TrainIcon } from '../../kit/icons';
 import { LimitText, type AutoSpeed, type LimitCause } from '../../app/sidebar/lists';
@@ -49,6 +50,7 @@ export function TrainInspector({ id, onClose }: { id: number; onClose: () => voi
   const [cruise, setCruise] = useState(shownCruise);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const refusals = useRefusals();
   const trainComposition = JSON.stringify(train?.composition ?? []);
   useEffect(() => {
     setName(train?.name ?? '');
@@ -90,7 +92,7 @@ export function TrainInspector({ id, onClose }: { id: number; onClose: () => voi
   const lead = leadLocomotiveId({ id, composition: composition as Vehicle[] });
   const leadScale = lead !== null ? locomotives[String(lead)]?.scale : undefined;
   const wagons = composition.filter((v) => v.type === 'Wagon').length;
-  const canSave = !busy && dirty && name.trim() !== '' && cruiseValue.valid;
+  const canSave = !busy && dirty && name.trim() !== '' && cruiseValue.valid && !refusals.refused;
 
   const save = async () => {
     setBusy(true);
@@ -125,7 +127,9 @@ export function TrainInspector({ id, onClose }: { id: number; onClose: () => voi
           storageKey="velmora-train-section-composition"
         >
           <div className="vehicle-note">{isEdit ? t('rolling.composition_hint_edit') : t('rolling.composition_hint_view')}</div>
-          <CompositionEditor composition={composition} onChange={setComposition} locomotives={locomotives} scale={leadScale ?? scale ?? 'HO'} disabled={!isEdit} />
+          <refusals.Scope>
+            <CompositionEditor composition={composition} onChange={setComposition} locomotives={locomotives} scale={leadScale ?? scale ?? 'HO'} disabled={!isEdit} />
+          </refusals.Scope>
         </Section>
         <Section title={t('train.section_driving')} storageKey="velmora-train-section-driving">
           <Field

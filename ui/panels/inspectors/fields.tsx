@@ -90,7 +90,7 @@ export function LengthInput({ mm, onChange, onValidity, min, step, placeholder, 
       <NumberInput
         float
         value={mm === null ? null : toUnit(mm, unit, decimals)}
-        {...(min !== undefined ? { min: toUnit(min, unit, 4), rejectOutOfRange: true } : {})}
+        {...(min !== undefined ? { min: toUnit(min, unit, 4) } : {})}
         {...(step !== undefined ? { step } : {})}
         {...(placeholder !== undefined ? { placeholder } : {})}
         {...(disabled !== undefined ? { disabled } : {})}

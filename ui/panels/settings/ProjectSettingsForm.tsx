@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 
 import { ControlFrame, Field, InspectorHeader, Section, SelectFrame } from '../../kit/inspector';
 import { NumberInput } from '../../kit/NumberInput';
+import { useRefusals } from '../../kit/fieldRefusal';
 import { RefreshIcon, SettingsIcon } from '../../kit/icons';
 import { useDialog } from '../../kit/DialogProvider';
 import { formatLocale } from '../../dialogs/formatLocale';
@@ -82,6 +83,7 @@ export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
   const definitions = useMirror((m) => m.infra.definitions ?? EMPTY) as Record<string, { scale?: unknown }>;
 
   const [form, setForm] = useState<SettingsForm>(() => formOf(metadata, hardware, defaultHost));
+  const inputRefusals = useRefusals();
   const [saving, setSaving] = useState(false);
   // While "Validate" runs, the parts already applied come back from the mirror: the form keeps
   // what the user typed, so that a refusal further on loses nothing.
@@ -143,180 +145,182 @@ export function ProjectSettingsForm({ onClose }: { onClose: () => void }) {
     refusal ? t(`project.${refusal.key}`, { min: number.format(refusal.min ?? 0), max: number.format(refusal.max ?? 0) }) : undefined;
 
   return (
-    <div className="project-settings" data-testid="project-settings">
-      <InspectorHeader icon={<SettingsIcon size={16} />} title={name} subtitle={t('project.subtitle')} onClose={close} closeLabel={t('common.close')} />
-      <div className="project-settings__body">
-        <Section title={t('project.section_project')} storageKey="velmora-project-section-project">
-          <Field label={t('project.name')} htmlFor="project-name" error={why(refusals.name)}>
-            <ControlFrame>
-              <input id="project-name" data-testid="project-name" value={form.name} placeholder={t('project.name_placeholder')} onChange={(e) => setForm({ ...form, name: e.target.value })} />
-            </ControlFrame>
-          </Field>
-          <Field label={t('project.scale')} htmlFor="project-scale">
-            <SelectFrame id="project-scale" data-testid="project-scale" value={form.scale} onChange={(e) => setForm({ ...form, scale: e.target.value })}>
-              {SCALES.map((s) => (
-                <option key={s.value} value={s.value}>
-                  {s.label}
-                </option>
-              ))}
-            </SelectFrame>
-          </Field>
-          <Field label={t('project.length_unit')} htmlFor="project-unit">
-            <SelectFrame id="project-unit" data-testid="project-unit" value={form.unit} onChange={(e) => setForm(withUnits(form, { unit: e.target.value }))}>
-              <option value="Mm">{t('unit.mm')}</option>
-              <option value="Inch">{t('unit.inch')}</option>
-              <option value="M">{t('unit.m')}</option>
-            </SelectFrame>
-          </Field>
-          <Field label={t('project.speed_unit')} htmlFor="project-speed-unit">
-            <SelectFrame id="project-speed-unit" data-testid="project-speed-unit" value={form.speedUnit} onChange={(e) => setForm(withUnits(form, { speedUnit: e.target.value }))}>
-              <option value="Percent">{t('speed_unit.percent')}</option>
-              <option value="KmH">{t('speed_unit.kmh')}</option>
-              <option value="MpH">{t('speed_unit.mph')}</option>
-              <option value="SpeedSteps">{t('speed_unit.steps')}</option>
-            </SelectFrame>
-          </Field>
-        </Section>
-
-        <Section title={t('project.section_auto')} storageKey="velmora-project-section-auto">
-          <Field
-            label={t('project.auto_speed')}
-            htmlFor="project-auto-speed"
-            info={{ label: t('project.auto_speed'), text: t('project.auto_speed_help') }}
-            error={autoSpeedValid(form) ? undefined : t('common.positive_speed')}
-          >
-            <ControlFrame unit={speedLabel} numeric>
-              <input id="project-auto-speed" inputMode="decimal" value={autoSpeedShown(form, metadata)} onChange={(e) => setForm({ ...form, autoSpeedText: e.target.value })} />
-            </ControlFrame>
-          </Field>
-          <Field
-            label={t('project.diverging_speed')}
-            htmlFor="project-diverging-speed"
-            info={{ label: t('project.diverging_speed'), text: t('project.diverging_speed_help') }}
-            error={divergingValid(form) ? undefined : t('common.positive_speed')}
-          >
-            <ControlFrame unit={speedLabel} numeric>
-              <input id="project-diverging-speed" inputMode="decimal" value={form.divergingText} placeholder={t('speed_limit.none')} onChange={(e) => setForm({ ...form, divergingText: e.target.value })} />
-            </ControlFrame>
-          </Field>
-        </Section>
-
-        <Section title={t('levels.grade_limits')} storageKey="velmora-project-section-grades">
-          <Field label={t('levels.max_grade')} info={{ label: t('levels.max_grade'), text: t('levels.max_grade_help') }} error={why(refusals.maxGrade)}>
-            <ControlFrame unit="%" numeric>
-              <NumberInput float step={0.1} value={form.maxGrade} onChange={(v) => setForm({ ...form, maxGrade: v })} testId="project-max-grade" />
-            </ControlFrame>
-          </Field>
-          <Field label={t('levels.max_grade_change')} info={{ label: t('levels.max_grade_change'), text: t('levels.max_grade_change_help') }} error={why(refusals.maxGradeChange)}>
-            <ControlFrame unit="%" numeric>
-              <NumberInput float step={0.1} value={form.maxGradeChange} onChange={(v) => setForm({ ...form, maxGradeChange: v })} testId="project-max-grade-change" />
-            </ControlFrame>
-          </Field>
-        </Section>
-
-        <Section title={t('project.flex_radius_section')} storageKey="velmora-project-section-flex-radius">
-          <Field label={t('project.min_flex_radius')} info={{ label: t('project.min_flex_radius'), text: t('project.min_flex_radius_help') }} error={why(refusals.minFlexRadius)}>
-            <ControlFrame unit="m" numeric>
-              <NumberInput float step={0.5} testId="project-min-radius" value={Math.round(form.minFlexRadius * 10) / 10} onChange={(v) => setForm({ ...form, minFlexRadius: v })} />
-            </ControlFrame>
-          </Field>
-          {scales.map((scale) => (
-            <Field key={scale} label={t('project.min_flex_radius_at_scale', { scale: SCALES.find((s) => s.value === scale)?.label ?? scale })}>
-              <ControlFrame unit={lengthUnit} numeric>
-                <NumberInput
-                  float={lengthUnit === 'in'}
-                  step={lengthUnit === 'in' ? 0.1 : 1}
-                  testId={`project-radius-${scale}`}
-                  value={radiusAtScale(form.minFlexRadius, scale, form.unit)}
-                  onChange={(v) => setForm({ ...form, minFlexRadius: realRadius(v, scale, form.unit) })}
-                />
+    <inputRefusals.Scope>
+      <div className="project-settings" data-testid="project-settings">
+        <InspectorHeader icon={<SettingsIcon size={16} />} title={name} subtitle={t('project.subtitle')} onClose={close} closeLabel={t('common.close')} />
+        <div className="project-settings__body">
+          <Section title={t('project.section_project')} storageKey="velmora-project-section-project">
+            <Field label={t('project.name')} htmlFor="project-name" error={why(refusals.name)}>
+              <ControlFrame>
+                <input id="project-name" data-testid="project-name" value={form.name} placeholder={t('project.name_placeholder')} onChange={(e) => setForm({ ...form, name: e.target.value })} />
               </ControlFrame>
             </Field>
-          ))}
-        </Section>
-
-        {station ? (
-          <Section title={t('project.command_station')} storageKey="velmora-project-section-station" testId="project-station">
-            <Field label={t('project.command_station_kind')} htmlFor="project-station-kind">
-              <SelectFrame id="project-station-kind" data-testid="project-station-kind" value={station.model} onChange={(e) => setForm({ ...form, station: withModel(station, e.target.value as StationModel) })}>
-                {STATION_MODELS.map((m) => (
-                  <option key={m.model} value={m.model}>
-                    {m.label}
+            <Field label={t('project.scale')} htmlFor="project-scale">
+              <SelectFrame id="project-scale" data-testid="project-scale" value={form.scale} onChange={(e) => setForm({ ...form, scale: e.target.value })}>
+                {SCALES.map((s) => (
+                  <option key={s.value} value={s.value}>
+                    {s.label}
                   </option>
                 ))}
               </SelectFrame>
             </Field>
-            {station.model === 'Lenz' ? (
-              <>
-                <Field label={t('project.command_station_serial_port')} info={{ label: t('project.command_station_serial_port'), text: t('project.serial_port_hint') }} error={why(refusals.serialPort)}>
-                  <div className="project-serial-row">
-                    <SelectFrame
-                      value=""
-                      disabled={!ports || ports.length === 0}
-                      aria-label={t('project.command_station_serial_port')}
-                      onChange={(e) => e.target.value && setStation({ serialPort: e.target.value })}
-                    >
-                      <option value="">
-                        {ports === null ? t('project.serial_port_listing') : ports.length > 0 ? t('project.serial_port_choose') : t('project.serial_port_none')}
-                      </option>
-                      {(ports ?? []).map((p) => (
-                        <option key={p.path} value={p.path}>
-                          {serialPortLabel(p)}
-                        </option>
-                      ))}
-                    </SelectFrame>
-                    <button type="button" className="vli-icon-btn" title={t('project.serial_port_refresh')} aria-label={t('project.serial_port_refresh')} onClick={refresh}>
-                      <RefreshIcon size={14} />
-                    </button>
-                  </div>
-                  <ControlFrame>
-                    <input value={station.serialPort} placeholder={t('project.serial_port_placeholder')} aria-label={t('project.serial_port_placeholder')} onChange={(e) => setStation({ serialPort: e.target.value })} />
-                  </ControlFrame>
-                </Field>
-                <Field
-                  label={t('project.command_station_xpressnet_address')}
-                  htmlFor="project-xpressnet"
-                  info={{ label: t('project.command_station_xpressnet_address'), text: t('project.xpressnet_address_hint') }}
-                  {...(hint?.key === 'range' || hint?.key === 'kept' ? { error: hintText } : { hint: hintText })}
-                >
-                  <ControlFrame numeric>
-                    <input id="project-xpressnet" inputMode="numeric" value={station.xpressnetText} placeholder={t('project.xpressnet_address_placeholder')} onChange={(e) => setStation({ xpressnetText: e.target.value })} />
-                  </ControlFrame>
-                </Field>
-              </>
-            ) : (
-              <>
-                <Field label={t('project.command_station_host')} htmlFor="project-station-host" error={why(refusals.host)}>
-                  <ControlFrame>
-                    <input id="project-station-host" data-testid="project-station-host" value={station.host} placeholder={defaultHost} onChange={(e) => setStation({ host: e.target.value })} />
-                  </ControlFrame>
-                </Field>
-                <Field label={t('project.command_station_port', { transport: info.transport })} htmlFor="project-station-port" error={why(refusals.port)}>
-                  <ControlFrame numeric>
-                    <input id="project-station-port" data-testid="project-station-port" inputMode="numeric" value={station.portText} placeholder={String(info.defaultPort ?? '')} onChange={(e) => setStation({ portText: e.target.value })} />
-                  </ControlFrame>
-                </Field>
-              </>
-            )}
+            <Field label={t('project.length_unit')} htmlFor="project-unit">
+              <SelectFrame id="project-unit" data-testid="project-unit" value={form.unit} onChange={(e) => setForm(withUnits(form, { unit: e.target.value }))}>
+                <option value="Mm">{t('unit.mm')}</option>
+                <option value="Inch">{t('unit.inch')}</option>
+                <option value="M">{t('unit.m')}</option>
+              </SelectFrame>
+            </Field>
+            <Field label={t('project.speed_unit')} htmlFor="project-speed-unit">
+              <SelectFrame id="project-speed-unit" data-testid="project-speed-unit" value={form.speedUnit} onChange={(e) => setForm(withUnits(form, { speedUnit: e.target.value }))}>
+                <option value="Percent">{t('speed_unit.percent')}</option>
+                <option value="KmH">{t('speed_unit.kmh')}</option>
+                <option value="MpH">{t('speed_unit.mph')}</option>
+                <option value="SpeedSteps">{t('speed_unit.steps')}</option>
+              </SelectFrame>
+            </Field>
           </Section>
-        ) : null}
-      </div>
-      <div className="vli-actions project-settings__actions">
-        <span className="vli-actions__status">
-          {dirty ? (
-            <>
-              <span className="vli-dirty-dot" />
-              {t('common.unsaved_short')}
-            </>
+
+          <Section title={t('project.section_auto')} storageKey="velmora-project-section-auto">
+            <Field
+              label={t('project.auto_speed')}
+              htmlFor="project-auto-speed"
+              info={{ label: t('project.auto_speed'), text: t('project.auto_speed_help') }}
+              error={autoSpeedValid(form) ? undefined : t('common.positive_speed')}
+            >
+              <ControlFrame unit={speedLabel} numeric>
+                <input id="project-auto-speed" inputMode="decimal" value={autoSpeedShown(form, metadata)} onChange={(e) => setForm({ ...form, autoSpeedText: e.target.value })} />
+              </ControlFrame>
+            </Field>
+            <Field
+              label={t('project.diverging_speed')}
+              htmlFor="project-diverging-speed"
+              info={{ label: t('project.diverging_speed'), text: t('project.diverging_speed_help') }}
+              error={divergingValid(form) ? undefined : t('common.positive_speed')}
+            >
+              <ControlFrame unit={speedLabel} numeric>
+                <input id="project-diverging-speed" inputMode="decimal" value={form.divergingText} placeholder={t('speed_limit.none')} onChange={(e) => setForm({ ...form, divergingText: e.target.value })} />
+              </ControlFrame>
+            </Field>
+          </Section>
+
+          <Section title={t('levels.grade_limits')} storageKey="velmora-project-section-grades">
+            <Field label={t('levels.max_grade')} info={{ label: t('levels.max_grade'), text: t('levels.max_grade_help') }} error={why(refusals.maxGrade)}>
+              <ControlFrame unit="%" numeric>
+                <NumberInput float step={0.1} value={form.maxGrade} onChange={(v) => setForm({ ...form, maxGrade: v })} testId="project-max-grade" />
+              </ControlFrame>
+            </Field>
+            <Field label={t('levels.max_grade_change')} info={{ label: t('levels.max_grade_change'), text: t('levels.max_grade_change_help') }} error={why(refusals.maxGradeChange)}>
+              <ControlFrame unit="%" numeric>
+                <NumberInput float step={0.1} value={form.maxGradeChange} onChange={(v) => setForm({ ...form, maxGradeChange: v })} testId="project-max-grade-change" />
+              </ControlFrame>
+            </Field>
+          </Section>
+
+          <Section title={t('project.flex_radius_section')} storageKey="velmora-project-section-flex-radius">
+            <Field label={t('project.min_flex_radius')} info={{ label: t('project.min_flex_radius'), text: t('project.min_flex_radius_help') }} error={why(refusals.minFlexRadius)}>
+              <ControlFrame unit="m" numeric>
+                <NumberInput float step={0.5} testId="project-min-radius" value={Math.round(form.minFlexRadius * 10) / 10} onChange={(v) => setForm({ ...form, minFlexRadius: v })} />
+              </ControlFrame>
+            </Field>
+            {scales.map((scale) => (
+              <Field key={scale} label={t('project.min_flex_radius_at_scale', { scale: SCALES.find((s) => s.value === scale)?.label ?? scale })}>
+                <ControlFrame unit={lengthUnit} numeric>
+                  <NumberInput
+                    float={lengthUnit === 'in'}
+                    step={lengthUnit === 'in' ? 0.1 : 1}
+                    testId={`project-radius-${scale}`}
+                    value={radiusAtScale(form.minFlexRadius, scale, form.unit)}
+                    onChange={(v) => setForm({ ...form, minFlexRadius: realRadius(v, scale, form.unit) })}
+                  />
+                </ControlFrame>
+              </Field>
+            ))}
+          </Section>
+
+          {station ? (
+            <Section title={t('project.command_station')} storageKey="velmora-project-section-station" testId="project-station">
+              <Field label={t('project.command_station_kind')} htmlFor="project-station-kind">
+                <SelectFrame id="project-station-kind" data-testid="project-station-kind" value={station.model} onChange={(e) => setForm({ ...form, station: withModel(station, e.target.value as StationModel) })}>
+                  {STATION_MODELS.map((m) => (
+                    <option key={m.model} value={m.model}>
+                      {m.label}
+                    </option>
+                  ))}
+                </SelectFrame>
+              </Field>
+              {station.model === 'Lenz' ? (
+                <>
+                  <Field label={t('project.command_station_serial_port')} info={{ label: t('project.command_station_serial_port'), text: t('project.serial_port_hint') }} error={why(refusals.serialPort)}>
+                    <div className="project-serial-row">
+                      <SelectFrame
+                        value=""
+                        disabled={!ports || ports.length === 0}
+                        aria-label={t('project.command_station_serial_port')}
+                        onChange={(e) => e.target.value && setStation({ serialPort: e.target.value })}
+                      >
+                        <option value="">
+                          {ports === null ? t('project.serial_port_listing') : ports.length > 0 ? t('project.serial_port_choose') : t('project.serial_port_none')}
+                        </option>
+                        {(ports ?? []).map((p) => (
+                          <option key={p.path} value={p.path}>
+                            {serialPortLabel(p)}
+                          </option>
+                        ))}
+                      </SelectFrame>
+                      <button type="button" className="vli-icon-btn" title={t('project.serial_port_refresh')} aria-label={t('project.serial_port_refresh')} onClick={refresh}>
+                        <RefreshIcon size={14} />
+                      </button>
+                    </div>
+                    <ControlFrame>
+                      <input value={station.serialPort} placeholder={t('project.serial_port_placeholder')} aria-label={t('project.serial_port_placeholder')} onChange={(e) => setStation({ serialPort: e.target.value })} />
+                    </ControlFrame>
+                  </Field>
+                  <Field
+                    label={t('project.command_station_xpressnet_address')}
+                    htmlFor="project-xpressnet"
+                    info={{ label: t('project.command_station_xpressnet_address'), text: t('project.xpressnet_address_hint') }}
+                    {...(hint?.key === 'range' || hint?.key === 'kept' ? { error: hintText } : { hint: hintText })}
+                  >
+                    <ControlFrame numeric>
+                      <input id="project-xpressnet" inputMode="numeric" value={station.xpressnetText} placeholder={t('project.xpressnet_address_placeholder')} onChange={(e) => setStation({ xpressnetText: e.target.value })} />
+                    </ControlFrame>
+                  </Field>
+                </>
+              ) : (
+                <>
+                  <Field label={t('project.command_station_host')} htmlFor="project-station-host" error={why(refusals.host)}>
+                    <ControlFrame>
+                      <input id="project-station-host" data-testid="project-station-host" value={station.host} placeholder={defaultHost} onChange={(e) => setStation({ host: e.target.value })} />
+                    </ControlFrame>
+                  </Field>
+                  <Field label={t('project.command_station_port', { transport: info.transport })} htmlFor="project-station-port" error={why(refusals.port)}>
+                    <ControlFrame numeric>
+                      <input id="project-station-port" data-testid="project-station-port" inputMode="numeric" value={station.portText} placeholder={String(info.defaultPort ?? '')} onChange={(e) => setStation({ portText: e.target.value })} />
+                    </ControlFrame>
+                  </Field>
+                </>
+              )}
+            </Section>
           ) : null}
-        </span>
-        <button type="button" className="vli-btn" data-testid="project-settings-cancel" disabled={!dirty || saving} onClick={close}>
-          {t('common.cancel')}
-        </button>
-        <button type="button" className="vli-btn vli-btn--primary" data-testid="project-settings-validate" disabled={!canValidate(form, changes) || saving} onClick={() => void validate()}>
-          {t('common.validate')}
-        </button>
+        </div>
+        <div className="vli-actions project-settings__actions">
+          <span className="vli-actions__status">
+            {dirty ? (
+              <>
+                <span className="vli-dirty-dot" />
+                {t('common.unsaved_short')}
+              </>
+            ) : null}
+          </span>
+          <button type="button" className="vli-btn" data-testid="project-settings-cancel" disabled={!dirty || saving} onClick={close}>
+            {t('common.cancel')}
+          </button>
+          <button type="button" className="vli-btn vli-btn--primary" data-testid="project-settings-validate" disabled={!canValidate(form, changes) || inputRefusals.refused || saving} onClick={() => void validate()}>
+            {t('common.validate')}
+          </button>
+        </div>
       </div>
-    </div>
+    </inputRefusals.Scope>
   );
 }

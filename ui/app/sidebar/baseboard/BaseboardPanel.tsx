@@ -226,7 +226,8 @@ function BaseboardEditor({ saved, unit }: { saved: Baseboard | null; unit: Lengt
               label={t('baseboard.margin')}
               value={working.margin ?? DEFAULT_MARGIN_MM}
               unit={unit}
-              onInput={(mm) => mm !== null && mm >= 0 && change({ ...working, margin: mm })}
+              min={0}
+              onInput={(mm) => mm !== null && change({ ...working, margin: mm })}
               onLeave={() => void leave()}
               testId="baseboard-margin"
             />
@@ -246,7 +247,8 @@ function BaseboardEditor({ saved, unit }: { saved: Baseboard | null; unit: Lengt
                       unit={unit}
                       optional
                       placeholder={String(working.margin ?? DEFAULT_MARGIN_MM)}
-                      onInput={(mm) => (mm === null || mm >= 0) && change(setEdgeMargin(working, i, mm))}
+                      min={0}
+                      onInput={(mm) => change(setEdgeMargin(working, i, mm))}
                       onLeave={() => void leave()}
                       testId={`baseboard-edge-margin-${i}`}
                     />

@@ -4,7 +4,8 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 
 import { useDialog } from '../../../kit/DialogProvider';
-import { Field, SelectFrame } from '../../../kit/inspector';
+import { ControlFrame, Field, SelectFrame } from '../../../kit/inspector';
+import { NumberInput } from '../../../kit/NumberInput';
 import { invoke } from '../../../state/bridge';
 import { useEditState, useEditStore } from '../../../state/edit/EditProvider';
 import { errorText, type Translate } from '../../../state/errors';
@@ -134,12 +135,14 @@ export function ReliefPanel() {
                 <option value="custom">{t('terrain.flatten_custom')}</option>
               </SelectFrame>
               {targetChoice === 'custom' ? (
-                <input
-                  type="number"
-                  aria-label={t('terrain.flatten_altitude')}
-                  value={typeof target === 'number' ? target : 0}
-                  onChange={(event) => brush.setFlattenTarget(Number(event.target.value))}
-                />
+                <ControlFrame unit="mm" numeric>
+                  <NumberInput
+                    float
+                    ariaLabel={t('terrain.flatten_altitude')}
+                    value={typeof target === 'number' ? target : 0}
+                    onChange={(altitude) => brush.setFlattenTarget(altitude)}
+                  />
+                </ControlFrame>
               ) : null}
             </Field>
           ) : null}
