@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { click, clickAfterHover, drag, elementAtRest, keys, stepsBetween, viewAtRest } from './input.mjs';
-import { eventsOf, listenInPage, startApp, stopApp, valueOf as answer } from './page.mjs';
+import { eventsOf, listenInPage, newProject, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 100;
@@ -95,7 +95,7 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
   }
 
   it('counts a track laid off the board in the status bar and lists it', async () => {
-    await answer(session, 'new_project');
+    await newProject(session);
     await answer(session, 'set_baseboard', {
       baseboard: { outline: [{ x: -300, y: -200 }, { x: 300, y: -200 }, { x: 300, y: 200 }, { x: -300, y: 200 }], template: null, margin: 50, edge_margins: [null, null, null, null] },
     });
@@ -113,7 +113,7 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
   });
 
   it('adds a level from the picker and lays the next track on it', async () => {
-    await answer(session, 'new_project');
+    await newProject(session);
     await planOverOrigin(session);
     // View › Level Picker, as the menu sends it.
     await answer(session, 'plugin:event|emit', { event: 'toggle-level-picker', payload: true });
@@ -134,7 +134,7 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
   });
 
   it('labels two tracks laid joined with the real length given them, and selects both from the label', async () => {
-    await answer(session, 'new_project');
+    await newProject(session);
     await planOverOrigin(session);
     const piece = await straightPiece(session);
     const { infra } = await mirror(session);
@@ -208,7 +208,7 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     await waitFor('the inspector closed', () => session.read('return document.querySelector(\'[data-testid="tracks-real-length"]\') ? null : true;'));
   });
   it('draws a rectangle from the sidebar and drags its corner in the view', async () => {
-    await answer(session, 'new_project');
+    await newProject(session);
     await planOverOrigin(session);
     await click(session, '[data-testid="baseboard-shape-Rectangle"]');
     const board = await waitFor('the rectangle saved', async () => (await mirror(session)).baseboard ?? null);
@@ -229,7 +229,7 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
   });
 
   it('creates a relief from the sidebar and raises it with the brush, one patch per stroke', async () => {
-    await answer(session, 'new_project');
+    await newProject(session);
     await planOverOrigin(session);
     await click(session, '[data-testid="baseboard-shape-Rectangle"]');
     await waitFor('the rectangle saved', async () => (await mirror(session)).baseboard ?? null);

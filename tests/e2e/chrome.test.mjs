@@ -9,7 +9,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { startFakeZ21 } from './fake_z21.mjs';
 import { click, keys, KEY, press, typeInto } from './input.mjs';
-import { appForSuite, locomotiveArgs, valueOf } from './page.mjs';
+import { appForSuite, locomotiveArgs, newProject, valueOf } from './page.mjs';
 import { waitFor, windowsOf, x11 } from './webdriver.mjs';
 
 const attribute = (session, selector, name) =>
@@ -20,7 +20,7 @@ describe('the toolbar, the settings and the log panel', { timeout: 180000 }, () 
   const value = (cmd, args) => valueOf(app.session, cmd, args);
 
   it('switches Edit, Manual, Auto and back from the toolbar, and the status bar follows', async () => {
-    await value('new_project');
+    await newProject(app.session);
     await waitFor('the toolbar', () => attribute(app.session, '[data-testid="edit-mode-button"]', 'aria-pressed'));
     for (const [button, mode] of [
       ['manual-mode-button', 'Manual'],
@@ -71,7 +71,7 @@ describe('the toolbar, the settings and the log panel', { timeout: 180000 }, () 
   });
 
   it('edits the name, the scale and the station from the settings button, and Validate saves them', async () => {
-    await value('new_project');
+    await newProject(app.session);
     const header = () => app.session.execute(`const b = document.querySelector('.main-header').getBoundingClientRect(); return [b.top, b.height];`);
     const before = await header();
     await click(app.session, '[data-assist="project-settings"]');
@@ -143,7 +143,7 @@ describe('a power cut reported by the command station', { timeout: 120000 }, () 
 
   it('shows the alert, and its button restores the power', async () => {
     const file = join(app.dir, 'z21.vlm');
-    await value('new_project');
+    await newProject(app.session);
     await value('save_project', { path: file });
     const document = JSON.parse(readFileSync(file, 'utf8'));
     document.mode = 'Normal';

@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
-import { appForSuite, refusalOf, valueOf } from './page.mjs';
+import { appForSuite, newProject, refusalOf, valueOf } from './page.mjs';
 
 describe('design and voice commands from the page', { timeout: 120000 }, () => {
   const app = appForSuite({ scratch: true });
@@ -28,7 +28,7 @@ describe('design and voice commands from the page', { timeout: 120000 }, () => {
   }
 
   it('creates a level, lists it, and reads the bill of materials and the voice status', async () => {
-    await value('new_project');
+    await newProject(app.session);
     const before = await value('get_levels');
     await value('create_level', { name: 'Upper', altitude: 120 });
     const levels = await value('get_levels');
@@ -39,7 +39,7 @@ describe('design and voice commands from the page', { timeout: 120000 }, () => {
   });
 
   it('lays a ramp between two levels, moves tracks between levels and keeps the grade limits', async () => {
-    await value('new_project');
+    await newProject(app.session);
     const { ids, piece } = await threeStraights();
     const low = await value('create_level', { name: 'Low', altitude: 0 });
     const high = await value('create_level', { name: 'High', altitude: 60 });
@@ -74,7 +74,7 @@ describe('design and voice commands from the page', { timeout: 120000 }, () => {
   });
 
   it('sets and clears speed limits on a track, a block and a turnout', async () => {
-    await value('new_project');
+    await newProject(app.session);
     const { ids, piece } = await threeStraights();
     const block = await value('create_block', { name: 'Yard', from: [ids[0], piece.ports[0]], to: [ids[1], piece.ports[1]] });
     const turnout = await value('add_track_instance', { vendor: 'Generic', reference: '020', position: [0, 300], rotation: 0 });
@@ -94,7 +94,7 @@ describe('design and voice commands from the page', { timeout: 120000 }, () => {
   });
 
   it('lays a baseboard and a terrain on it, shapes and removes the terrain', async () => {
-    await value('new_project');
+    await newProject(app.session);
     const outline = [[0, 0], [1000, 0], [1000, 1000], [0, 1000]];
     assert.equal(await refusal('create_terrain', { origin: { x: 0, y: 0 }, cellSize: 100, cols: 11, rows: 11 }), 'terrain.error.no_baseboard');
     await value('set_baseboard', { baseboard: { outline } });
@@ -116,7 +116,7 @@ describe('design and voice commands from the page', { timeout: 120000 }, () => {
   });
 
   it('places, moves, copies, lifts and deletes scenery, and puts a track in a tunnel', async () => {
-    await value('new_project');
+    await newProject(app.session);
     const { ids } = await threeStraights();
     const tree = { type: 'Tree', variant: 'Poplar', height: 30, color: '#00ff00' };
     const first = await value('create_scenery_object', { kind: tree, position: [10, 20], rotation: 0, altitude: 0 });
@@ -144,7 +144,7 @@ describe('design and voice commands from the page', { timeout: 120000 }, () => {
   });
 
   it('lists the pieces to buy and saves the list to a file', async () => {
-    await value('new_project');
+    await newProject(app.session);
     await threeStraights();
     const bill = await value('get_bill_of_materials');
     const straights = bill.tracks.find((row) => row.reference === '002');

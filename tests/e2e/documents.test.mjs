@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { click, keys, press, typeInto } from './input.mjs';
-import { startApp, stopApp, valueOf } from './page.mjs';
+import { newProject, startApp, stopApp, valueOf } from './page.mjs';
 import { waitFor, windowsOf, x11 } from './webdriver.mjs';
 
 const ESCAPE = '\uE00C';
@@ -85,7 +85,7 @@ describe('the documents of a layout', { timeout: 240000 }, () => {
     app = await startApp({ env: { VELMORA_AUTOMATION_SAVE_DIR: dir, VELMORA_AUTOMATION_PRINT_PDF: join(dir, 'plan.pdf') } });
     const pid = await waitFor('the program started by the driver', () => app.driver.programPid());
     window = await waitFor('its window', async () => (await windowsOf(pid))[0]?.id, { timeoutMs: 60000 });
-    await valueOf(app.session, 'new_project');
+    await newProject(app.session);
     await valueOf(app.session, 'update_project_metadata', { name: 'Harbour', scale: 'HO', unit: 'Mm', speedUnit: 'KmH' });
     // Four straight pieces in a row, about 400 mm: two A4 sheets across at actual size.
     for (let i = 0; i < 4; i++) {

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
 import { click, clickAfterHover, drag as dragAlong, keys, press, stepsBetween, viewAtRest } from './input.mjs';
-import { appForSuite, valueOf } from './page.mjs';
+import { appForSuite, newProject, valueOf } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
@@ -66,7 +66,7 @@ describe('editing a flexible track in the view', { timeout: 300000 }, () => {
 
   it('bends it by a handle, drops its end on a free port, and undoes one drag at a time', async () => {
     const { session } = app;
-    await valueOf(session, 'new_project');
+    await newProject(session);
     await waitFor('the catalogue', async () => ((await mirror(session)).infra.definitions ? true : null), { timeoutMs: 60000 });
     await planOverOrigin(session);
     assert.equal((await x11(['park'])).code, 0);

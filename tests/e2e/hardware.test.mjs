@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { isDeepStrictEqual } from 'node:util';
 
-import { appForSuite, valueOf } from './page.mjs';
+import { appForSuite, newProject, valueOf } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 describe('hardware commands from the page', { timeout: 120000 }, () => {
@@ -15,7 +15,7 @@ describe('hardware commands from the page', { timeout: 120000 }, () => {
   const loopbackEcos = { command_stations: [{ id: 'ecos', kind: 'ECoS', host: '127.0.0.1', port: 15471 }] };
 
   it('keeps an identical configuration without an undo step and takes a new one as one', async () => {
-    await value('new_project');
+    await newProject(app.session);
     assert.equal(await value('get_execution_mode'), 'Simulation');
     const current = await value('get_hardware_config');
     assert.equal(await value('update_hardware_config', { config: current }), null);

@@ -5,7 +5,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
-import { appForSuite, refusalOf, valueOf } from './page.mjs';
+import { appForSuite, newProject, refusalOf, valueOf } from './page.mjs';
 import { binary, waitFor } from './webdriver.mjs';
 
 describe('turnouts, sensors, blocks and the audit from the page', { timeout: 120000 }, () => {
@@ -32,7 +32,7 @@ describe('turnouts, sensors, blocks and the audit from the page', { timeout: 120
   }
 
   it('switches a turnout by its motor and by path, and configures the motor as one undo step', async () => {
-    await value('new_project');
+    await newProject(app.session);
     assert.equal(await value('get_execution_mode'), 'Simulation');
     const { turnout, first, points } = await layTurnoutAndTwoStraights();
     const [motor] = await value('get_actuators');
@@ -67,7 +67,7 @@ describe('turnouts, sensors, blocks and the audit from the page', { timeout: 120
   });
 
   it('creates a sensor in a block, toggles it in simulation, and frees the block by force', async () => {
-    await value('new_project');
+    await newProject(app.session);
     const { first, second, straight } = await layTurnoutAndTwoStraights();
     const block = await value('create_block', {
       name: 'Platform',
@@ -134,7 +134,7 @@ describe('turnouts, sensors, blocks and the audit from the page', { timeout: 120
   });
 
   it('audits a project whose connection names a port its piece lacks, and repairs it', async () => {
-    await value('new_project');
+    await newProject(app.session);
     const { second, straight } = await layTurnoutAndTwoStraights();
     assert.deepEqual(await value('audit_infrastructure'), []);
     assert.equal(await value('apply_infrastructure_fix'), 0);

@@ -13,7 +13,7 @@ import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
 import { click as clickAtRest, clickAfterHover, keys, KEY, press as pressKeys, typeInto, viewAtRest } from './input.mjs';
-import { appForSuite, appReady, locomotiveArgs, valueOf } from './page.mjs';
+import { appForSuite, appReady, locomotiveArgs, newProject, valueOf } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 150;
@@ -110,7 +110,7 @@ describe('the properties panel by pointer', { timeout: 300000 }, () => {
 
   const fresh = async () => {
     const { session } = app;
-    await valueOf(session, 'new_project');
+    await newProject(session);
     await waitFor('the catalogue', async () => ((await mirror(session)).infra.definitions ? true : null), { timeoutMs: 60000 });
     await planOverOrigin(session);
     // Off the windows, the display's own pointer cannot move over the view while others' windows come and go.

@@ -83,6 +83,18 @@ export async function valueOf(session, cmd, args = {}) {
   return reply.value;
 }
 
+// A new project, once the page has read it whole: until then the page still shows the previous
+// project, and what a test does there may be undone when the new one lands.
+export async function newProject(session) {
+  const shown = `return document.documentElement.getAttribute('data-velmora-project');`;
+  const before = await session.execute(shown);
+  await valueOf(session, 'new_project');
+  await waitFor('the new project shown', async () => {
+    const now = await session.execute(shown);
+    return now !== null && now !== before ? true : null;
+  });
+}
+
 // A command's error, which must be a refusal.
 export async function refusalOf(session, cmd, args = {}) {
   const reply = await session.invoke(cmd, args);

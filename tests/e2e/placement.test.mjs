@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { clickAfterHover, viewAtRest } from './input.mjs';
-import { startApp, stopApp, valueOf as answer } from './page.mjs';
+import { newProject, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 100;
@@ -70,7 +70,7 @@ describe('laying track by pointer', { timeout: 300000 }, () => {
   });
 
   it('lays three pieces from the library, each joined to the one before', async () => {
-    await answer(session, 'new_project');
+    await newProject(session);
     await planOverOrigin(session);
     await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
     const { infra } = await mirror(session);

@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
 import { click, clickAfterHover, elementAtRest, keys, press as keyPress, typeInto, viewAtRest } from './input.mjs';
-import { appForSuite, appReady, valueOf } from './page.mjs';
+import { appForSuite, appReady, newProject, valueOf } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
@@ -107,7 +107,7 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
   let ceres;
 
   it('creates a locomotive in its inspector and places it by a click on the track', async () => {
-    await value('new_project');
+    await newProject(app.session);
     assert.equal((await x11(['park'])).code, 0);
     layout = await line();
     await value('set_camera_state', { cameraState: { is_3d: false, position: [CENTRE_MM / 100, 0, 20], target: [CENTRE_MM / 100, 0, 0], zoom: ZOOM } });

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { click, clickAfterHover, drag, elementAtRest, keys, pointer, press, stepsBetween, typeInto, viewAtRest } from './input.mjs';
-import { startApp, stopApp, valueOf as answer } from './page.mjs';
+import { newProject, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 100;
@@ -72,7 +72,7 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
     ({ own, driver, session } = await startApp());
     // Off the windows, the display's own pointer cannot send the view moves of its own.
     assert.equal((await x11(['park'])).code, 0);
-    await answer(session, 'new_project');
+    await newProject(session);
     await planOverOrigin(session);
     await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
     await click(session, '[data-testid="edit-mode-button"]');
@@ -241,7 +241,7 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
   before(async () => {
     ({ own, driver, session } = await startApp());
     assert.equal((await x11(['park'])).code, 0);
-    await answer(session, 'new_project');
+    await newProject(session);
     await answer(session, 'set_baseboard', { baseboard: { outline: [[-600, -400], [600, -400], [600, 400], [-600, 400]] } });
     await answer(session, 'create_terrain', { origin: { x: -600, y: -400 }, cellSize: 10, cols: 121, rows: 81 });
     track = await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [-100, 0], rotation: 0 });

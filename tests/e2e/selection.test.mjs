@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { clickAfterHover, drag, keys, pointer, press, viewAtRest } from './input.mjs';
-import { startApp, stopApp, valueOf as answer } from './page.mjs';
+import { newProject, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 100;
@@ -35,7 +35,7 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
 
   it('box-selects three tracks, deletes them with one key and brings all three back with one undo', async () => {
     const { session } = app;
-    await answer(session, 'new_project');
+    await newProject(session);
     await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
     await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
     await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
@@ -91,7 +91,7 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
   it('hovers a rail the pointer passes beside, within 10 pixels, in a plan too far out to touch it', async () => {
     const { session } = app;
     const far = 20;
-    await answer(session, 'new_project');
+    await newProject(session);
     await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: far } });
     await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
     await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
@@ -118,7 +118,7 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
   });
   it('boxes the tracks it encloses over scenery, else the enclosed objects', async () => {
     const { session } = app;
-    await answer(session, 'new_project');
+    await newProject(session);
     await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
     await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
     await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));

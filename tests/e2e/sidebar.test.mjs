@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
 import { elementAtRest } from './input.mjs';
-import { appForSuite, locomotiveArgs, valueOf } from './page.mjs';
+import { appForSuite, locomotiveArgs, newProject, valueOf } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 describe('sidebar lists', { timeout: 120000 }, () => {
@@ -76,7 +76,7 @@ describe('sidebar lists', { timeout: 120000 }, () => {
     app.session.read(`const l = window.__velmoraMirror().locomotives.entities[String(arguments[0])]; return l ? { target: l.target_speed, speed: l.speed } : null;`, [id]);
 
   it('shows a new locomotive as a card, locked for driving while the layout is edited, and selects it', async () => {
-    await value('new_project');
+    await newProject(app.session);
     assert.equal(await value('get_execution_mode'), 'Simulation');
     const id = await value('create_locomotive', locomotiveArgs({ functions: [{ f_num: 0, label: 'Lights', func_type: 'Toggle' }] }));
     const shown = await waitFor('the card', () => card(id), { timeoutMs: 20000 });
@@ -143,7 +143,7 @@ describe('sidebar lists', { timeout: 120000 }, () => {
   });
 
   it('draws the cards of a long list in sight, and the last one once the wheel has scrolled the sidebar down to it', async () => {
-    await value('new_project');
+    await newProject(app.session);
     const ids = [];
     for (let i = 0; i < 60; i += 1) ids.push(await value('create_locomotive', locomotiveArgs({ name: `Loco ${i + 1}`, address: 10 + i })));
     const last = Math.max(...ids);

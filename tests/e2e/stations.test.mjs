@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
 import { click } from './input.mjs';
-import { appForSuite, locomotiveArgs, valueOf } from './page.mjs';
+import { appForSuite, locomotiveArgs, newProject, valueOf } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
@@ -21,7 +21,7 @@ describe('a Lenz station from the page', { timeout: 120000 }, () => {
   it('loads a project in Normal mode with a Lenz entry and shows it going offline on a missing port', async () => {
     const file = join(app.dir, 'lenz.json');
     const serialPort = join(app.dir, 'no-such-tty');
-    await value('new_project');
+    await newProject(app.session);
     await value('save_project', { path: file });
     const document = JSON.parse(readFileSync(file, 'utf8'));
     document.mode = 'Normal';
@@ -42,13 +42,13 @@ describe('a Lenz station from the page', { timeout: 120000 }, () => {
     assert.deepEqual(await value('get_missing_locomotives'), []);
 
     // A new project runs in Simulation: the Lenz station is dropped.
-    await value('new_project');
+    await newProject(app.session);
     assert.equal(await value('get_execution_mode'), 'Simulation');
     assert.equal((await value('get_station_statuses')).bench, undefined);
   });
 
   it('leaves the key of a function the Z21 cannot switch off and says why on the card', async () => {
-    await value('new_project');
+    await newProject(app.session);
     assert.equal((await value('get_hardware_config')).command_stations[0].kind, 'Z21');
     const id = await value('create_locomotive', locomotiveArgs({ functions: [{ f_num: 64, label: 'Smoke', func_type: 'Toggle' }] }));
     assert.equal(await value('set_interaction_mode', { mode: 'Manual' }), null);

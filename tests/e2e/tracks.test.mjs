@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { appForSuite, refusalOf, valueOf } from './page.mjs';
+import { appForSuite, newProject, refusalOf, valueOf } from './page.mjs';
 
 describe('track laying from the page', { timeout: 120000 }, () => {
   const app = appForSuite();
@@ -55,7 +55,7 @@ describe('track laying from the page', { timeout: 120000 }, () => {
   const refusal = (cmd, args) => refusalOf(app.session, cmd, args);
 
   it('finds paths over joined straights, then unjoins and trims them', async () => {
-    await value('new_project');
+    await newProject(app.session);
     const ids = [];
     for (let i = 0; i < 3; i += 1) {
       ids.push(await value('add_track_instance', { vendor: 'Generic', reference: '002', position: [i * 100, 0], rotation: 0 }));
@@ -97,7 +97,7 @@ describe('track laying from the page', { timeout: 120000 }, () => {
   });
 
   it('reshapes a flexible track and shares a measured length over it', async () => {
-    await value('new_project');
+    await newProject(app.session);
     const flexible = { vendor: 'Peco', reference: 'SL-303' };
     const id = await value('add_track_instance', { vendor: flexible.vendor, reference: flexible.reference, position: [0, 0], rotation: 0 });
     assert.equal((await value('get_track_definition', { id: (await value('get_track', { id })).definition })).track_type, 'Flexible');

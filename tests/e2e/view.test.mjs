@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { viewAtRest } from './input.mjs';
-import { startApp, stopApp, valueOf as answer } from './page.mjs';
+import { newProject, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
@@ -96,7 +96,7 @@ describe('layout view', { timeout: 600000 }, () => {
   });
 
   it('draws 2,000 placed tracks (benchmark: frames per second in the plan and 3D views)', async () => {
-    await answer(session, 'new_project');
+    await newProject(session);
     await waitFor('an empty layout', async () =>
       session.read('return Object.keys(window.__velmoraMirror().infra.tracks.entities).length === 0;'));
     // Sent in batches without waiting for each answer: the answers come back between frames, and

@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { describe, it } from 'node:test';
 import { isDeepStrictEqual } from 'node:util';
 
-import { appForSuite, refusalOf, startApp, stopApp, valueOf } from './page.mjs';
+import { appForSuite, newProject, refusalOf, startApp, stopApp, valueOf } from './page.mjs';
 import { waitFor, windowsOf } from './webdriver.mjs';
 
 describe('view and window commands from the page', { timeout: 120000 }, () => {
@@ -14,7 +14,7 @@ describe('view and window commands from the page', { timeout: 120000 }, () => {
   const value = (cmd, args) => valueOf(app.session, cmd, args);
 
   it('stores the camera and marks the project changed without an undo step', async () => {
-    await value('new_project');
+    await newProject(app.session);
     assert.equal(await value('get_camera_state'), null);
     const camera = { is_3d: true, position: [1.5, 2, -3], target: [0, 0, 0], zoom: 30 };
     assert.equal(await value('set_camera_state', { cameraState: camera }), null);
@@ -42,7 +42,7 @@ describe('view and window commands from the page', { timeout: 120000 }, () => {
   });
 
   it('titles the window in the page language, takes the panel flags, and refuses an incomplete page setup before printing', async () => {
-    await value('new_project');
+    await newProject(app.session);
     const pid = await waitFor('the program started by the driver', () => app.driver.programPid());
     const titled = (end) => waitFor(`a title ending in ${end}`, async () => (await windowsOf(pid))[0]?.title.endsWith(end) || null);
     assert.equal(await value('set_locale', { lang: 'fr-FR' }), null);
@@ -67,7 +67,7 @@ describe('the project reopened at start-up', { timeout: 180000 }, () => {
     const camera = { is_3d: true, position: [3.25, -7.5, 4], target: [0.5, 0.25, 0], zoom: 30 };
     const first = await startApp();
     try {
-      await valueOf(first.session, 'new_project');
+      await newProject(first.session);
       await valueOf(first.session, 'set_camera_state', { cameraState: camera });
       await valueOf(first.session, 'save_project', { path: join(first.own.home, 'camera.vlm') });
     } catch (error) {

@@ -11,7 +11,7 @@ import { resetLanguageSync } from '../i18n/languageSync';
 import { createBridge, useBridge, type Bridge, type ReplyEnvelope } from '../state/bridge';
 import { forgetCatalogue } from '../state/catalogue';
 import { resetMirror, useMirror } from '../state/mirror';
-import { pageIsReady, resetPageReady } from '../state/pageReady';
+import { PROJECT_SHOWN_ATTRIBUTE, pageIsReady, resetPageReady } from '../state/pageReady';
 import { GETTERS } from '../state/refetch';
 import { App } from './App';
 
@@ -126,6 +126,23 @@ describe('App', () => {
     await act(async () => answerLevels({ entities: {}, next_id: 1 }));
     expect(pageIsReady()).toBe(true);
     expect(Object.keys(useMirror.getState().infra.tracks.entities)).toEqual(['1']);
+  });
+
+  it('numbers each project it has read whole, once its refetch has filled the mirror', async () => {
+    let answerLevels: ((levels: unknown) => void) | null = null;
+    const backEnd = fakeBackEnd({
+      ...defaultProject(),
+      get_levels: () => (answerLevels ? new Promise((resolve) => (answerLevels = resolve)) : { entities: {}, next_id: 1 }),
+    });
+    await mount();
+    const shown = () => document.documentElement.getAttribute(PROJECT_SHOWN_ATTRIBUTE);
+    expect(shown()).toBe('1');
+    answerLevels = () => {};
+    await act(async () => backEnd.send('project-loaded'));
+    // The new project's getters have not all answered: the page still shows the first.
+    expect(shown()).toBe('1');
+    await act(async () => answerLevels?.({ entities: {}, next_id: 1 }));
+    expect(shown()).toBe('2');
   });
 
   it('sends its language once and follows the back end', async () => {

@@ -10,7 +10,7 @@ import { invoke } from '../state/bridge';
 import { useFlexShapeStore } from '../state/flexShape';
 import { createHistoryStepper } from '../state/history';
 import { applyUpdate, useMirror } from '../state/mirror';
-import { markPageReady } from '../state/pageReady';
+import { markPageReady, markProjectShown } from '../state/pageReady';
 import { fetchState } from '../state/refetch';
 import { shareStructure } from '../state/sharing';
 import { errorText, type Translate } from '../state/errors';
@@ -89,6 +89,7 @@ export function App() {
       lifecycle.firstRefetchDone();
       // main.tsx connected the bridge and exposed the mirror before the first render.
       markPageReady();
+      markProjectShown(1);
     }
   }, [store, lifecycle, setRefetchError, refreshIdentity]);
   // A step undone or redone drops the radius being typed: the shape it was for is gone.
@@ -135,8 +136,9 @@ export function App() {
   });
   useBackendEvent('project-loaded', () => {
     projectSession.current += 1;
+    const session = projectSession.current;
     lifecycle.projectLoaded();
-    void refetch();
+    void refetch().then(() => markProjectShown(session));
   });
   useBackendEvent<Record<string, unknown>>('project-metadata-updated', (metadata) => {
     store.getState().actions.setProjectMetadata(metadata);
