@@ -20,6 +20,7 @@ import { AppServicesContext, type AppServices, type CatalogueCache } from './App
 import { ErrorToast } from './ErrorToast';
 import { installInputModality } from './inputModality';
 import { MainView } from './MainView';
+import { releaseProjectCaches } from '../view/projectCaches';
 import { TravelsPanel } from '../panels/travels/TravelsPanel';
 import { TrackLibrary } from './library/TrackLibrary';
 import { BaseboardPanel } from './sidebar/baseboard/BaseboardPanel';
@@ -135,6 +136,7 @@ export function App() {
   });
   useBackendEvent('project-loaded', () => {
     projectSession.current += 1;
+    releaseProjectCaches();
     lifecycle.projectLoaded();
     void refetch();
   });

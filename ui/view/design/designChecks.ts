@@ -22,6 +22,7 @@ import {
   type Point2,
 } from '../baseboard/baseboardGeometry';
 import { pathGrade, type PiecePath } from '../../state/levelHelpers';
+import { releasedWithProject } from '../projectCaches';
 
 export interface PortReference {
   track: number;
@@ -81,7 +82,7 @@ export function issueKey(issue: DesignIssue): string {
 const altitudeAt = (track: PlacedTrack, port: number) => track.port_altitudes?.[port] ?? 0;
 
 // A piece's paths, looked up once per piece of a catalogue.
-const piecePaths = new WeakMap<ViewCatalogue, Map<number, PiecePath[]>>();
+let piecePaths = new WeakMap<ViewCatalogue, Map<number, PiecePath[]>>();
 
 function trackPaths(track: PlacedTrack, catalogue: ViewCatalogue): PiecePath[] {
   let known = piecePaths.get(catalogue);
@@ -165,6 +166,14 @@ interface PairClearance {
 // so that nothing of a closed project stays behind.
 let lastDrawings = new Map<number, TrackDrawing>();
 
+// Another project keeps the catalogue object when its tables are equal: what was kept for the
+// closed one goes with it all the same.
+releasedWithProject(() => {
+  lastDrawings = new Map();
+  pieceSamples = new WeakMap();
+  piecePaths = new WeakMap();
+});
+
 /** A curve's points in the track's own frame (scene units), as x, y, z triples, and their box. */
 interface LocalPoints {
   xyz: Float64Array;
@@ -208,7 +217,7 @@ function sampleCurve(track: PlacedTrack, pathId: number, catalogue: ViewCatalogu
 // Pieces from the catalogue share their curve in their own frame whenever they share their trims
 // and heights, as most of a layout's pieces do: sampled once, then only moved into place.
 const PIECE_SAMPLES_KEPT = 4096;
-const pieceSamples = new WeakMap<ViewCatalogue, Map<string, LocalSamples | null>>();
+let pieceSamples = new WeakMap<ViewCatalogue, Map<string, LocalSamples | null>>();
 
 /** What a piece's curve in its own frame depends on besides the catalogue: its trims and heights. */
 function pieceKey(track: PlacedTrack, pathId: number): string {
