@@ -143,8 +143,14 @@ interface TrackDrawing extends Box {
   edges: EdgeFinding | null;
   /** The largest |grade| of its paths. */
   steepest: number;
-  /** Port and grade after each other, made on first need: a track has only a few ports. */
-  portGrades: (number | null)[] | null;
+  /**
+   * The grades at the first two ports asked (NaN before: most tracks have two), each worked out
+   * on first need; a third port's is worked out on each.
+   */
+  gradePortA: number;
+  gradeA: number | null;
+  gradePortB: number;
+  gradeB: number | null;
   /** The clearance found against each drawing of a track of higher id; made on first need. */
   pairs: WeakMap<TrackDrawing, { size: number; required: number; found: PairClearance | null }> | null;
 }
@@ -321,7 +327,10 @@ function drawingOf(track: PlacedTrack, catalogue: ViewCatalogue): TrackDrawing {
     edgesOf: null,
     edges: null,
     steepest: 0,
-    portGrades: null,
+    gradePortA: NaN,
+    gradeA: null,
+    gradePortB: NaN,
+    gradeB: null,
     pairs: null,
   };
   const r = track.rotation * DEG;
@@ -380,10 +389,16 @@ function* pointsOf(plan: PlanSamples): Generator<PlanPoint3> {
 }
 
 function portGradeOf(drawing: TrackDrawing, port: number): number | null {
-  const known = (drawing.portGrades ??= []);
-  for (let i = 0; i < known.length; i += 2) if (known[i] === port) return known[i + 1] as number | null;
+  if (drawing.gradePortA === port) return drawing.gradeA;
+  if (drawing.gradePortB === port) return drawing.gradeB;
   const grade = gradeAtPort(drawing.track, port, drawing.catalogue);
-  known.push(port, grade);
+  if (Number.isNaN(drawing.gradePortA)) {
+    drawing.gradePortA = port;
+    drawing.gradeA = grade;
+  } else if (Number.isNaN(drawing.gradePortB)) {
+    drawing.gradePortB = port;
+    drawing.gradeB = grade;
+  }
   return grade;
 }
 
@@ -409,10 +424,22 @@ function hasHeights(tracks: PlacedTrack[]): boolean {
 
 /** The joints seen, by their first end's track: a track has only a few. */
 class JointSet {
+  /** Where each track's first joint is in `firsts`: its port, the other track and port. */
+  private readonly firstAt = new Map<number, number>();
+  private readonly firsts: number[] = [];
+  /** The track's other joints, made only for a track with more than one. */
   private readonly byTrack = new Map<number, number[]>();
 
   /** Adds the joint from `low` to `high`; false when it was there already. */
   add(low: PortReference, high: PortReference): boolean {
+    const at = this.firstAt.get(low.track);
+    if (at === undefined) {
+      this.firstAt.set(low.track, this.firsts.length);
+      this.firsts.push(low.port, high.track, high.port);
+      return true;
+    }
+    const f = this.firsts;
+    if (f[at] === low.port && f[at + 1] === high.track && f[at + 2] === high.port) return false;
     let list = this.byTrack.get(low.track);
     if (!list) {
       list = [];
