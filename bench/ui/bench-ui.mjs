@@ -12,9 +12,9 @@ import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
 import { drawsByLayer, layerList } from '../../tests/e2e/draws.mjs';
-import { startApp, stopApp } from '../../tests/e2e/page.mjs';
+import { stopApp } from '../../tests/e2e/page.mjs';
 import { waitFor, windowsOf, x11 } from '../../tests/e2e/webdriver.mjs';
-import { LONG, REQUEST_MS, generatedLayouts, openLayout, serveBench, settledPss, withPlainPage } from './benchWindow.mjs';
+import { LONG, generatedLayouts, openLayout, serveBench, settledPss, startedProgram, withPlainPage } from './benchWindow.mjs';
 
 const SIZES = (process.env.BENCH_UI_TRACKS ?? '100,1000,5000').split(',').map(Number);
 const GOAL_CALLS = 200;
@@ -176,15 +176,9 @@ async function refetches(session, count) {
 }
 
 async function measureProgram(tracks, file) {
-  const app = await startApp();
+  const { app, session, pid, size } = await startedProgram();
   try {
-    const { session, driver } = app;
-    driver.timeouts.requestMs = REQUEST_MS;
-    await session.request('POST', '/timeouts', { script: REQUEST_MS });
-    const pid = await waitFor('the program', () => driver.programPid());
     const window = await waitFor('its window', async () => (await windowsOf(pid))[0]?.id);
-    await waitFor('the view', () => session.execute('return window.__velmoraView ? true : null;'), LONG);
-    const size = await session.execute(`const c = window.__velmoraView().gl.domElement; return { width: c.clientWidth, height: c.clientHeight };`);
     const pose = poseFor(tracks);
     const empty = await orbit(session, pose, 20);
     const opened = await openLayout(session, file.path, tracks);

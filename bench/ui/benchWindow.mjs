@@ -6,6 +6,7 @@ import { createServer } from 'node:http';
 import { basename, extname, join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
+import { startApp, stopApp } from '../../tests/e2e/page.mjs';
 import { Driver, Session, childPids, executableOf, ownDataDirectories, waitFor } from '../../tests/e2e/webdriver.mjs';
 
 const ROOT = new URL('../..', import.meta.url).pathname;
@@ -47,6 +48,23 @@ export async function settledPss(pid) {
 }
 
 // ---- the program ---------------------------------------------------------------------------
+
+/** The program started, its requests let run long, once its view shows: with its process and the view's size. */
+export async function startedProgram() {
+  const app = await startApp();
+  try {
+    const { session, driver } = app;
+    driver.timeouts.requestMs = REQUEST_MS;
+    await session.request('POST', '/timeouts', { script: REQUEST_MS });
+    const pid = await waitFor('the program', () => driver.programPid());
+    await waitFor('the view', () => session.execute('return window.__velmoraView ? true : null;'), LONG);
+    const size = await session.execute(`const c = window.__velmoraView().gl.domElement; return { width: c.clientWidth, height: c.clientHeight };`);
+    return { app, session, driver, pid, size };
+  } catch (error) {
+    await stopApp(app);
+    throw error;
+  }
+}
 
 /**
  * Opens the file as the menu's recent entry does, and times it until the view has drawn it: at

@@ -8,9 +8,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
-import { startApp, stopApp } from '../../tests/e2e/page.mjs';
-import { waitFor } from '../../tests/e2e/webdriver.mjs';
-import { LONG, REQUEST_MS, generatedLayouts, openLayout, serveBench, settledPss, webProcessPss, withPlainPage } from './benchWindow.mjs';
+import { stopApp } from '../../tests/e2e/page.mjs';
+import { generatedLayouts, openLayout, serveBench, settledPss, startedProgram, webProcessPss, withPlainPage } from './benchWindow.mjs';
 
 const LARGE = Number(process.env.BENCH_UI_SWITCH_TRACKS ?? 5000);
 const SMALL = 18;
@@ -22,23 +21,27 @@ async function settled(pid) {
   return settledPss(pid);
 }
 
+// What the renderer holds (geometries and textures it uploaded) and the objects in the scene: what
+// a closed project left behind shows there first.
+const heldInPage = (session) =>
+  session.execute(`
+    const { gl, scene } = window.__velmoraView();
+    let objects = 0;
+    scene.traverse(() => { objects += 1; });
+    return { geometries: gl.info.memory.geometries, textures: gl.info.memory.textures, programs: gl.info.programs?.length ?? 0, objects };`);
+
 /** Starts the program, opens each layout in turn, and reads the memory once each is drawn. */
 async function inProgram(layouts) {
-  const app = await startApp();
+  const { app, session, pid, size } = await startedProgram();
   try {
-    const { session, driver } = app;
-    driver.timeouts.requestMs = REQUEST_MS;
-    await session.request('POST', '/timeouts', { script: REQUEST_MS });
-    const pid = await waitFor('the program', () => driver.programPid());
-    await waitFor('the view', () => session.execute('return window.__velmoraView ? true : null;'), LONG);
-    const size = await session.execute(`const c = window.__velmoraView().gl.domElement; return { width: c.clientWidth, height: c.clientHeight };`);
     const figures = [{ tracks: 0, memory: await settled(pid) }];
     let largest = 0;
     for (const layout of layouts) {
       const opened = await openLayout(session, layout.path, layout.tracks, { exact: layout.tracks < largest });
       largest = Math.max(largest, layout.tracks);
       const drawn = webProcessPss(pid);
-      figures.push({ tracks: layout.tracks, openMs: opened.ms, drawn, memory: await settled(pid) });
+      const memory = await settled(pid);
+      figures.push({ tracks: layout.tracks, openMs: opened.ms, drawn, memory, held: await heldInPage(session) });
     }
     return { size, figures };
   } finally {
@@ -67,6 +70,8 @@ try {
   console.log(`${large.tracks} tracks opened (${(afterLarge.openMs / 1000).toFixed(1)} s): ${mb(afterLarge.memory)} / ${mb(plainLarge)} -> ${x(afterLarge.memory, plainLarge)}`);
   console.log(`then ${small.tracks} tracks opened: ${mb(afterSmall.memory)} / ${mb(plainSmall)} -> ${x(afterSmall.memory, plainSmall)}`);
   console.log(`${small.tracks} tracks opened in a program of its own: ${mb(smallAlone.memory)} / ${mb(plainSmall)} -> ${x(smallAlone.memory, plainSmall)}`);
+  const held = (f) => `${f.held.geometries} geometries, ${f.held.textures} textures, ${f.held.objects} objects in the scene`;
+  console.log(`the renderer holds: ${large.tracks} tracks: ${held(afterLarge)}; then ${small.tracks}: ${held(afterSmall)}; ${small.tracks} alone: ${held(smallAlone)}`);
   console.log(`left of the large project: ${mb(afterSmall.memory - smallAlone.memory)} MB, ${(((afterSmall.memory - smallAlone.memory) / (afterLarge.memory - smallAlone.memory)) * 100).toFixed(0)} % of what it added`);
 } finally {
   server.close();
