@@ -70,8 +70,9 @@ bench-ui: app
 	rc=$$?; rm -rf "$$tmp"; exit $$rc
 
 # A large generated layout, then an 18-track one, in the window under Xvfb: the web process's
-# memory after each (BENCH_UI_SWITCH_TRACKS for the large one's size).
-BENCH_UI_SWITCH_TRACKS ?= 5000
+# memory after each (BENCH_UI_SWITCH_TRACKS for the large one's size; 5,000 tracks do not open within
+# its ten minutes on a shared machine today).
+BENCH_UI_SWITCH_TRACKS ?= 2000
 bench-ui-switch: app
 	cmake --build --preset release -j $(JOBS) --target velmora_x11_window velmora_bench_layouts
 	$(OWN_RUN_DIRS) && $(LOOPBACK_PROGRAM) BENCH_UI_SWITCH_TRACKS="$(BENCH_UI_SWITCH_TRACKS)" \

@@ -1,7 +1,7 @@
 // Memory released between projects: the real program under Xvfb opens a large generated layout,
 // then a small one (18 tracks), and prints the web process's memory after each against the plain
 // three.js page of the same scene, and against the small layout opened in a program of its own.
-// Run by `make bench-ui-switch` (BENCH_UI_SWITCH_TRACKS, 5,000 tracks unless given); a benchmark,
+// Run by `make bench-ui-switch` (BENCH_UI_SWITCH_TRACKS, 2,000 tracks unless given); a benchmark,
 // not a test: nothing fails on a figure.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -11,7 +11,7 @@ import { setTimeout as delay } from 'node:timers/promises';
 import { stopApp } from '../../tests/e2e/page.mjs';
 import { generatedLayouts, openLayout, serveBench, settledPss, startedProgram, webProcessPss, withPlainPage } from './benchWindow.mjs';
 
-const LARGE = Number(process.env.BENCH_UI_SWITCH_TRACKS ?? 5000);
+const LARGE = Number(process.env.BENCH_UI_SWITCH_TRACKS ?? 2000);
 const SMALL = 18;
 // The page's collector runs on its own time: the memory is read once it has had a while.
 const SETTLE_MS = 15000;
