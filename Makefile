@@ -1,7 +1,7 @@
 JOBS ?= $(shell nproc)
 E2E_SCREEN := -screen 0 1920x1080x24 -noreset
 
-.PHONY: deps native-deps test e2e bench bench-ui bench-trees release app run fuzz fuzz-build clean
+.PHONY: deps native-deps test e2e bench bench-ui bench-ui-switch bench-trees release app run fuzz fuzz-build clean
 
 deps:
 	./scripts/install-deps
@@ -67,6 +67,17 @@ bench-ui: app
 	$(OWN_RUN_DIRS) && $(LOOPBACK_PROGRAM) BENCH_UI_TRACKS="$(BENCH_UI_TRACKS)" \
 	VELMORA_BENCH_LAYOUTS="$(CURDIR)/build/release/velmora_bench_layouts" \
 	xvfb-run -a -s "$(E2E_SCREEN)" node bench/ui/bench-ui.mjs; \
+	rc=$$?; rm -rf "$$tmp"; exit $$rc
+
+# A large generated layout, then an 18-track one, in the window under Xvfb: the web process's
+# memory after each (BENCH_UI_SWITCH_TRACKS for the large one's size; 5,000 tracks do not open within
+# its ten minutes on a shared machine today).
+BENCH_UI_SWITCH_TRACKS ?= 2000
+bench-ui-switch: app
+	cmake --build --preset release -j $(JOBS) --target velmora_x11_window velmora_bench_layouts
+	$(OWN_RUN_DIRS) && $(LOOPBACK_PROGRAM) BENCH_UI_SWITCH_TRACKS="$(BENCH_UI_SWITCH_TRACKS)" \
+	VELMORA_BENCH_LAYOUTS="$(CURDIR)/build/release/velmora_bench_layouts" \
+	xvfb-run -a -s "$(E2E_SCREEN)" node bench/ui/project-switch.mjs; \
 	rc=$$?; rm -rf "$$tmp"; exit $$rc
 
 # A forest of 20,000 trees drawn in the window under Xvfb: the frame time against 33 ms.

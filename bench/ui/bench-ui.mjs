@@ -6,52 +6,19 @@
 // (against the bare command), and the web process's memory (against the plain page) with its
 // growth over 10 refetches. Run by `make bench-ui`; a benchmark, not a test: nothing fails on a
 // figure.
-import { execFileSync } from 'node:child_process';
-import { createReadStream, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { basename, extname, join } from 'node:path';
+import { join } from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 
 import { drawsByLayer, layerList } from '../../tests/e2e/draws.mjs';
-import { startApp, stopApp } from '../../tests/e2e/page.mjs';
-import { Driver, Session, childPids, executableOf, ownDataDirectories, waitFor, windowsOf, x11 } from '../../tests/e2e/webdriver.mjs';
+import { stopApp } from '../../tests/e2e/page.mjs';
+import { waitFor, windowsOf, x11 } from '../../tests/e2e/webdriver.mjs';
+import { LONG, generatedLayouts, openLayout, serveBench, settledPss, startedProgram, withPlainPage } from './benchWindow.mjs';
 
-const ROOT = new URL('../..', import.meta.url).pathname;
 const SIZES = (process.env.BENCH_UI_TRACKS ?? '100,1000,5000').split(',').map(Number);
-const MINIBROWSER = process.env.VELMORA_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-const LAYOUTS = process.env.VELMORA_BENCH_LAYOUTS ?? join(ROOT, 'build/release/velmora_bench_layouts');
-const LONG = { timeoutMs: 600000, intervalMs: 200 };
 const GOAL_CALLS = 200;
 const GOAL_FRAME_RATIO = 1.5;
-// One orbit or one open is a single request that may run for minutes on a busy machine.
-const REQUEST_MS = 600000;
-
-// ---- the processes -------------------------------------------------------------------------
-
-function descendants(pid) {
-  const all = [];
-  for (const child of childPids(pid)) all.push(child, ...descendants(child));
-  return all;
-}
-
-function pssKilobytes(pid) {
-  const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-  return Number(/^Pss:\s+(\d+) kB/m.exec(text)?.[1] ?? NaN);
-}
-
-/** The PSS of the web process that holds the page: the largest one below `pid`. */
-function webProcessPss(pid) {
-  const web = descendants(pid).filter((p) => basename(executableOf(p) ?? '') === 'WebKitWebProcess');
-  const sizes = web.map((p) => {
-    try {
-      return pssKilobytes(p);
-    } catch {
-      return 0;
-    }
-  });
-  return Math.max(0, ...sizes) * 1024;
-}
 
 // ---- in the page ---------------------------------------------------------------------------
 
@@ -152,35 +119,6 @@ async function drawnTracks(session) {
     return count;`);
 }
 
-/** Opens the file as the menu's recent entry does, and times it until the view has drawn it. */
-async function openLayout(session, path, tracks) {
-  await session.execute(
-    `const [path, tracks] = arguments;
-     window.__bench = { start: performance.now(), drawnAt: null, progressSeen: false };
-     window.webkit.messageHandlers.velmora.postMessage({ cmd: 'plugin:event|emit', args: { event: 'menu-open-path', payload: path } });
-     const count = () => {
-       const names = window.__velmoraScene ? window.__velmoraScene() : [];
-       let n = 0;
-       for (const name of names) if (/^track-\\d+$/.test(name)) n += 1;
-       return n;
-     };
-     const check = () => {
-       const progress = document.querySelector('.view-load-progress');
-       if (progress) window.__bench.progressSeen = true;
-       if (!progress && count() >= tracks) requestAnimationFrame(() => { window.__bench.drawnAt = performance.now(); });
-       else setTimeout(() => requestAnimationFrame(check), 20);
-     };
-     requestAnimationFrame(check);
-     return true;`,
-    [path, tracks],
-  );
-  const bench = await waitFor('the layout drawn', async () => {
-    const state = await session.execute('return window.__bench;').catch(() => null);
-    return state?.drawnAt ? state : null;
-  }, LONG);
-  return { ms: bench.drawnAt - bench.start, progressSeen: bench.progressSeen };
-}
-
 const snapshotVersion = (session) => session.execute('return window.__velmoraMirror().snapshotVersion ?? 0;');
 
 async function moveFirstTrack(session, step) {
@@ -237,21 +175,10 @@ async function refetches(session, count) {
   }
 }
 
-async function settledPss(pid) {
-  await delay(3000);
-  return webProcessPss(pid);
-}
-
 async function measureProgram(tracks, file) {
-  const app = await startApp();
+  const { app, session, pid, size } = await startedProgram();
   try {
-    const { session, driver } = app;
-    driver.timeouts.requestMs = REQUEST_MS;
-    await session.request('POST', '/timeouts', { script: REQUEST_MS });
-    const pid = await waitFor('the program', () => driver.programPid());
     const window = await waitFor('its window', async () => (await windowsOf(pid))[0]?.id);
-    await waitFor('the view', () => session.execute('return window.__velmoraView ? true : null;'), LONG);
-    const size = await session.execute(`const c = window.__velmoraView().gl.domElement; return { width: c.clientWidth, height: c.clientHeight };`);
     const pose = poseFor(tracks);
     const empty = await orbit(session, pose, 20);
     const opened = await openLayout(session, file.path, tracks);
@@ -302,46 +229,13 @@ async function measureProgram(tracks, file) {
 
 // ---- the plain page ------------------------------------------------------------------------
 
-function serveBench() {
-  const types = { '.html': 'text/html', '.js': 'text/javascript' };
-  const server = createServer((req, res) => {
-    const url = new URL(req.url, 'http://127.0.0.1');
-    const file = url.pathname.startsWith('/three/')
-      ? join(ROOT, 'ui/node_modules/three/build', basename(url.pathname))
-      : join(ROOT, 'bench/ui', basename(url.pathname));
-    if (!existsSync(file)) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
-    createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 async function measurePlain(server, tracks, size) {
-  const own = ownDataDirectories();
-  const driver = await Driver.start(own.env);
-  driver.timeouts.requestMs = REQUEST_MS;
-  let session;
-  try {
-    const value = await driver.request('POST', '/session', {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] } } },
-    });
-    session = new Session(driver, value.sessionId);
-    await session.request('POST', '/timeouts', { script: REQUEST_MS });
-    const { port } = server.address();
-    await session.navigate(`http://127.0.0.1:${port}/plain.html?tracks=${tracks}&width=${size.width}&height=${size.height}`);
-    await waitFor('the plain page', async () => (await session.execute('return document.title;')) === 'ready', LONG);
+  return withPlainPage(server, tracks, size, async (session, pid) => {
     const frames = tracks >= 5000 ? 5 : 20;
     const drawn = await orbit(session, poseFor(tracks), frames);
-    const memory = await settledPss(driver.process.pid);
+    const memory = await settledPss(pid);
     return { frameMs: drawn.ms, calls: drawn.calls, memory };
-  } finally {
-    if (session) await session.close().catch(() => {});
-    await driver.stop();
-    own.remove();
-  }
+  });
 }
 
 // ---- the run -------------------------------------------------------------------------------
@@ -350,13 +244,7 @@ const dir = mkdtempSync(join(tmpdir(), 'velmora-bench-ui-'));
 const server = await serveBench();
 const rows = [];
 try {
-  const files = execFileSync(LAYOUTS, [dir, ...SIZES.map(String)], { encoding: 'utf8' })
-    .trim()
-    .split('\n')
-    .map((line) => {
-      const [tracks, path, loadMs] = line.split(' ');
-      return { tracks: Number(tracks), path, loadMs: Number(loadMs) };
-    });
+  const files = generatedLayouts(dir, SIZES);
   for (const file of files) {
     // A size the window cannot show within the limits is reported as such; the others still run.
     try {

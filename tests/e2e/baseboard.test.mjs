@@ -150,6 +150,7 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     await waitFor('piece 2 laid', async () => ((await trackIds()).length === 2 ? true : null));
     const ids = (await trackIds()).sort((a, b) => a - b);
     const joined = (await mirror(session)).infra.connections.some(([a, b]) => ids.includes(a.track) && ids.includes(b.track));
+    mkdirSync(SHOTS, { recursive: true });
     writeFileSync(join(SHOTS, 'real-length-laid.png'), await session.screenshot());
     assert.ok(joined, `the two pieces joined: ${JSON.stringify((await mirror(session)).infra.connections)} ${JSON.stringify(Object.values((await mirror(session)).infra.tracks.entities).map((t) => [t.position, t.rotation, t.port_altitudes]))}`);
     // Escape drops the suggestions offered at the free end, then the piece in hand.

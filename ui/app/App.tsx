@@ -20,6 +20,7 @@ import { AppServicesContext, type AppServices, type CatalogueCache } from './App
 import { ErrorToast } from './ErrorToast';
 import { installInputModality } from './inputModality';
 import { MainView } from './MainView';
+import { releaseProjectCaches } from '../view/projectCaches';
 import { TravelsPanel } from '../panels/travels/TravelsPanel';
 import { TrackLibrary } from './library/TrackLibrary';
 import { BaseboardPanel } from './sidebar/baseboard/BaseboardPanel';
@@ -137,6 +138,7 @@ export function App() {
   useBackendEvent('project-loaded', () => {
     projectSession.current += 1;
     const session = projectSession.current;
+    releaseProjectCaches();
     lifecycle.projectLoaded();
     void refetch().then(() => markProjectShown(session));
   });

@@ -178,3 +178,102 @@ describe('the distance between a box and a segment', () => {
     expect(boxSegmentDistance(box, a, b)).toBeCloseTo(distance, 9);
   });
 });
+
+describe('the checks on generated layouts agree with a plain test of every pair', () => {
+  // A small seeded generator, so that a failing layout comes back the same.
+  function random(seed: number): () => number {
+    let state = seed;
+    return () => {
+      state = (state * 1103515245 + 12345) % 2147483648;
+      return state / 2147483648;
+    };
+  }
+
+  function layout(seed: number, count: number): PlacedTrack[] {
+    const next = random(seed);
+    const heights = [0, 0, 1.5, 40, 60, 70, 100];
+    return Array.from({ length: count }, (_, i) => {
+      const z = heights[Math.floor(next() * heights.length)] as number;
+      const climb = next() < 0.3 ? 4 + next() * 6 : 0;
+      return straight(i + 1, next() * 1800 - 300, next() * 1200 - 300, Math.floor(next() * 360), [z, z + climb]);
+    });
+  }
+
+  // The smallest height less than the required clearance between samples of two tracks closer
+  // than a sleeper's length, every pair against every pair, as a plain loop.
+  function plainClearances(tracks: PlacedTrack[], joints: DesignInput['connections']): string[] {
+    const joined = new Set(joints.map(([a, b]) => `${Math.min(a.track, b.track)},${Math.max(a.track, b.track)}`));
+    const samples = tracks.map((track) => {
+      const curve = drawnCurve(track, 1, catalogue);
+      if (!curve) return [];
+      const count = Math.max(2, Math.ceil(curve.lengthMm() / 10) + 1);
+      return Array.from({ length: count }, (_, i) => toPlan(track, curve.getPoint(i / (count - 1))));
+    });
+    const found: string[] = [];
+    const sorted = tracks.map((t, i) => [t, i] as const).sort((p, q) => p[0].id - q[0].id);
+    for (let m = 0; m < sorted.length; m += 1) {
+      for (let k = m + 1; k < sorted.length; k += 1) {
+        const [a, ia] = sorted[m] as readonly [PlacedTrack, number];
+        const [b, ib] = sorted[k] as readonly [PlacedTrack, number];
+        if (joined.has(`${a.id},${b.id}`)) continue;
+        let best = Infinity;
+        let bestApart = Infinity;
+        let at: { x: number; y: number; z: number } | null = null;
+        for (const p of samples[ia] ?? []) {
+          for (const q of samples[ib] ?? []) {
+            const d = Math.abs(p.z - q.z);
+            if (!(d > 2 && d < 80) || d > best) continue;
+            const apart = Math.hypot(p.x - q.x, p.y - q.y);
+            if (apart >= 27.5 || (d === best && apart >= bestApart)) continue;
+            best = d;
+            bestApart = apart;
+            at = p.z >= q.z ? p : q;
+          }
+        }
+        if (at) found.push(`clearance:${a.id},${b.id} ${best.toFixed(9)} at ${at.x.toFixed(6)},${at.y.toFixed(6)},${at.z.toFixed(6)}`);
+      }
+    }
+    return found;
+  }
+
+  const clearances = (list: DesignIssue[]) =>
+    list.flatMap((i) => (i.kind === 'clearance' ? [`clearance:${i.tracks.join(',')} ${i.clearance.toFixed(9)} at ${i.at.x.toFixed(6)},${i.at.y.toFixed(6)},${i.at.z.toFixed(6)}`] : []));
+
+  // The last one has a track far off, which spreads the grid the tracks are sorted on.
+  it.each([
+    [1, 60, false],
+    [2, 120, false],
+    [3, 250, false],
+    [4, 400, false],
+    [5, 200, true],
+  ])('layout %i of %i tracks (one far off: %s)', (seed, count, far) => {
+    const tracks = layout(seed, count);
+    if (far) tracks.push(straight(count + 1, 4_000_000, -2_500_000, 30, [60, 60]));
+    const joints: DesignInput['connections'] = tracks.slice(1, 20).map((t) => [{ track: t.id - 1, port: 12 }, { track: t.id, port: 11 }] as const);
+    const board = { outline: templateOutline({ type: 'Rectangle', origin: { x: 0, y: 0 }, width: 1200, depth: 700 }), margin: 50 };
+    // A catalogue of its own for each run: nothing kept from an earlier one.
+    const fresh = (list: PlacedTrack[]) => designIssues({ tracks: list, catalogue: { ...catalogue }, connections: joints, baseboard: board, metadata: { scale: 'HO' } });
+    const opened = fresh(tracks);
+    expect(clearances(opened)).toEqual(plainClearances(tracks, joints));
+    expect(kinds(opened).filter((k) => /^(off_baseboard|edge_margin)/.test(k))).toEqual(tracks.flatMap(everyPoint).sort());
+
+    // One track moved, then the same with nothing kept: the kept drawings and pairs give the same issues.
+    const again = designIssues({ tracks, catalogue, connections: joints, baseboard: board, metadata: { scale: 'HO' } });
+    const moved = tracks.map((t, i) => (i === 7 ? { ...t, position: { x: t.position.x + 35, y: t.position.y - 20 } } : t));
+    designIssues({ tracks, catalogue, connections: joints, baseboard: board, metadata: { scale: 'HO' } });
+    const changed = designIssues({ tracks: moved, catalogue, connections: joints, baseboard: board, metadata: { scale: 'HO' } });
+    expect(again).toEqual(opened);
+    expect(changed).toEqual(fresh(moved));
+  });
+
+  function everyPoint(track: PlacedTrack): string[] {
+    const board = { outline: templateOutline({ type: 'Rectangle', origin: { x: 0, y: 0 }, width: 1200, depth: 700 }), margin: 50 };
+    const curve = drawnCurve(track, 1, catalogue);
+    if (!curve) return [];
+    const segments = Math.max(2, Math.ceil(curve.lengthMm() / 5));
+    const points = Array.from({ length: segments + 1 }, (_, i) => toPlan(track, curve.getPoint(i / segments)));
+    const found = edgeFinding(points, 27.5 / 2, board);
+    if (found.off) return [`off_baseboard:${track.id}`];
+    return found.margin ? [`edge_margin:${track.id}`] : [];
+  }
+});
