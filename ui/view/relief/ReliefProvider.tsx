@@ -7,19 +7,20 @@ import type { CellRect } from '../terrain/brush';
 
 import { useEditState } from '../../state/edit/EditProvider';
 import { useMirror } from '../../state/mirror';
+import { shareStructure } from '../../state/sharing';
 import { scaleFactor } from '../../state/units';
 import { sleeperLengthMm } from '../design/designChecks';
-import { trackPolylines, type PlacedTrack, type ViewCatalogue } from '../geometry';
-import { sceneryObjects } from '../scenery/sceneryTypes';
+import type { PlacedTrack, ViewCatalogue } from '../geometry';
+import { sceneryObjects, type SceneryObject } from '../scenery/sceneryTypes';
 import type { TerrainGrid } from '../terrain/terrainGrid';
 import type { TrackLine } from './corridor';
 import { ReliefModel } from './reliefModel';
 import { reliefOptions, structureSizes, type StructureSizes } from './reliefOptions';
-import { trackLines } from './trackLines';
+import { linesOfTracks, sameLinesKept } from './trackLines';
 
 export interface ReliefState {
   model: ReliefModel | null;
-  lines: TrackLine[];
+  lines: readonly TrackLine[];
   sizes: StructureSizes;
   choices: Readonly<Record<string, unknown>> | null;
   ratio: number;
@@ -46,12 +47,22 @@ export function ReliefProvider({ grid, tracks, infra, children }: Props) {
   const scale = useEditState((s) => (s.projectMetadata as { scale?: unknown } | null)?.scale);
   const stored = useMirror((m) => m.scenery.structures ?? null) as Record<string, unknown> | null;
   const entities = useMirror((m) => m.scenery.objects.entities);
-  const water = useMemo(() => sceneryObjects(entities).filter((o) => o.kind.type === 'River' || o.kind.type === 'Lake'), [entities]);
+  // The same water while no river or lake changed: an edit of a house keeps the model.
+  const lastWater = useRef<SceneryObject[]>([]);
+  const water = useMemo(() => {
+    lastWater.current = shareStructure(lastWater.current, sceneryObjects(entities).filter((o) => o.kind.type === 'River' || o.kind.type === 'Lake'));
+    return lastWater.current;
+  }, [entities]);
   const ratio = scaleFactor(scale);
   const sleeper = sleeperLengthMm(scale);
   const cell = grid?.cell ?? NO_TERRAIN_CELL;
   const choices = stored && typeof stored === 'object' ? stored : null;
-  const lines = useMemo(() => trackLines(trackPolylines(tracks, infra), cell, choices), [tracks, infra, cell, choices]);
+  // The same lines when an edit of the tracks moved none of them: the relief is not computed again.
+  const lastLines = useRef<readonly TrackLine[]>([]);
+  const lines = useMemo(() => {
+    lastLines.current = sameLinesKept(lastLines.current, linesOfTracks(tracks, infra, cell, choices));
+    return lastLines.current;
+  }, [tracks, infra, cell, choices]);
   const options = useMemo(() => reliefOptions(ratio, sleeper, cell), [ratio, sleeper, cell]);
   // The model is built with the lines of its first render and takes the later ones below.
   const latestLines = useRef(lines);
