@@ -79,9 +79,11 @@ export function ReliefProvider({ grid, tracks, infra, children }: Props) {
   const [, setMoves] = useState(0);
   useEffect(() => (model ? model.onVersion(() => setMoves((n) => n + 1)) : undefined), [model]);
   const version = model?.version ?? 0;
+  // Kept while the scale and the cell stay: the structures found and built from them keep theirs.
+  const sizes = useMemo(() => structureSizes(ratio, sleeper, cell), [ratio, sleeper, cell]);
   const value = useMemo<ReliefState>(
-    () => ({ model, lines, sizes: structureSizes(ratio, sleeper, cell), choices, ratio, version, shape }),
-    [model, lines, ratio, sleeper, cell, choices, version, shape],
+    () => ({ model, lines, sizes, choices, ratio, version, shape }),
+    [model, lines, sizes, choices, ratio, version, shape],
   );
   return <ReliefContext.Provider value={value}>{children}</ReliefContext.Provider>;
 }
