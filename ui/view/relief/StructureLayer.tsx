@@ -3,14 +3,16 @@
 // one mesh per material. The view's pointer picks them by the outlines published here, built or
 // not, as it picks scenery objects.
 import { Line } from '@react-three/drei';
-import { useContext, useEffect, useMemo } from 'react';
+import { useContext, useEffect, useMemo, useRef } from 'react';
 import { BufferAttribute, BufferGeometry, DoubleSide, FrontSide } from 'three';
 
 import { useEditState } from '../../state/edit/EditProvider';
+import { shareStructure } from '../../state/sharing';
 import { SCENE_PER_MM } from '../scene';
 import { outlineStyle } from '../scenery/outlines';
 import { mergePieces, type PlacedPiece } from '../scenery/sceneryPieces';
 import { ViewOptionsContext } from '../tracks/ViewOptions';
+import type { Mouth } from './corridor';
 import { useRelief, type ReliefState } from './ReliefProvider';
 import type { StructureSizes } from './reliefOptions';
 import { useShownStructures } from './shownStructures';
@@ -70,13 +72,21 @@ interface GroupPlan {
 export function StructureLayer() {
   const relief = useRelief();
   const shown = useEditState((s) => s.isSceneryShown);
+  // Found again after every edit of the tracks, but kept as the same objects while equal: the
+  // structures' geometry is built again only when one of them changed.
+  const lastGroups = useRef<StructureGroup[]>([]);
   const groups = useMemo(
-    () => (relief && shown ? structureGroups(relief.lines, probeOf(relief), relief.sizes) : []),
+    () => {
+      lastGroups.current = shareStructure(lastGroups.current, relief && shown ? structureGroups(relief.lines, probeOf(relief), relief.sizes) : []);
+      return lastGroups.current;
+    },
     // The version tells when the statuses or the mouths moved.
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [relief?.model, relief?.lines, relief?.sizes, relief?.version, shown],
   );
-  const mouths = relief?.model?.corridor.mouths;
+  const lastMouths = useRef<readonly Mouth[] | undefined>(undefined);
+  lastMouths.current = shareStructure(lastMouths.current, relief?.model?.corridor.mouths);
+  const mouths = lastMouths.current;
   const stored = relief?.choices ?? null;
   const sizes = relief?.sizes;
   const plans = useMemo(

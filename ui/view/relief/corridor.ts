@@ -405,39 +405,64 @@ const pointAway = (at: Vec3, from: Vec3): Vec3 => ({ x: 2 * at.x - from.x, y: 2 
 
 const angleBetween = (a: number, b: number) => Math.abs(Math.atan2(Math.sin(a - b), Math.cos(a - b)));
 
-/** Portals close enough side by side become one with all their openings. */
-export function mergeMouths(mouths: Mouth[], o: ReliefOptions): Mouth[] {
-  const list = mouths.map((m) => ({ ...m, openings: [...m.openings] }));
+/** The portal both become when `b` lies close enough beside `a`, else null. */
+function joinedPair(a: Mouth, b: Mouth, o: ReliefOptions): Mouth | null {
   const { recess, frame } = o.mouth;
   const sideways = 2 * frame + 2 * o.cell * Math.SQRT2;
-  for (let merged = true; merged; ) {
-    merged = false;
-    for (let i = 0; i < list.length && !merged; i += 1) {
-      for (let j = i + 1; j < list.length && !merged; j += 1) {
-        const a = list[i] as Mouth;
-        const b = list[j] as Mouth;
-        if (angleBetween(a.angle, b.angle) > Math.PI / 6) continue;
-        const mean = Math.atan2(Math.sin(a.angle) + Math.sin(b.angle), Math.cos(a.angle) + Math.cos(b.angle));
-        const dx = b.x - a.x;
-        const dy = b.y - a.y;
-        const along = dx * Math.cos(mean) + dy * Math.sin(mean);
-        const side = -dx * Math.sin(mean) + dy * Math.cos(mean);
-        if (Math.abs(along) > recess + 2 * frame) continue;
-        const spans = (m: Mouth, shift: number) => m.openings.map((op) => [shift + op.offset - op.halfOpening, shift + op.offset + op.halfOpening] as const);
-        const sa = spans(a, 0);
-        const sb = spans(b, side);
-        const gap = Math.min(...sa.flatMap(([a0, a1]) => sb.map(([b0, b1]) => Math.max(0, b0 - a1, a0 - b1))));
-        if (gap >= sideways) continue;
-        list.splice(j, 1);
-        list[i] = joinMouths(a, b, mean, side, [...sa, ...sb], frame);
-        merged = true;
-      }
+  const reachAlong = recess + 2 * frame;
+  const dx = b.x - a.x;
+  const dy = b.y - a.y;
+  // Every opening lies within its portal's half opening, so the gap is at least the sideways
+  // distance less both halves: portals farther apart than this (and a millimetre for the
+  // rounding) cannot join, whatever their angle.
+  const reachSide = sideways + a.halfOpening + b.halfOpening + 1;
+  if (dx * dx + dy * dy >= reachAlong * reachAlong + reachSide * reachSide) return null;
+  if (angleBetween(a.angle, b.angle) > Math.PI / 6) return null;
+  const mean = Math.atan2(Math.sin(a.angle) + Math.sin(b.angle), Math.cos(a.angle) + Math.cos(b.angle));
+  const along = dx * Math.cos(mean) + dy * Math.sin(mean);
+  const side = -dx * Math.sin(mean) + dy * Math.cos(mean);
+  if (Math.abs(along) > reachAlong) return null;
+  const spans = (m: Mouth, shift: number) => m.openings.map((op) => [shift + op.offset - op.halfOpening, shift + op.offset + op.halfOpening] as const);
+  const sa = spans(a, 0);
+  const sb = spans(b, side);
+  const gap = Math.min(...sa.flatMap(([a0, a1]) => sb.map(([b0, b1]) => Math.max(0, b0 - a1, a0 - b1))));
+  if (gap >= sideways) return null;
+  return joinMouths(a, b, mean, side, [...sa, ...sb], frame);
+}
+
+/**
+ * Portals close enough side by side become one with all their openings: the first pair in list
+ * order joins, then the search goes on as from the start. Only pairs with the new portal can join
+ * before it (the others were found apart already), so the search resumes there instead of at the
+ * first pair, and a layout's hundreds of portals merge in about the square of their number.
+ */
+export function mergeMouths(mouths: Mouth[], o: ReliefOptions): Mouth[] {
+  const list = mouths.map((m) => ({ ...m, openings: [...m.openings] }));
+  let i = 0;
+  while (i < list.length) {
+    let j = i + 1;
+    let joined: Mouth | null = null;
+    for (; j < list.length && !joined; j += 1) joined = joinedPair(list[i] as Mouth, list[j] as Mouth, o);
+    if (!joined) {
+      i += 1;
+      continue;
+    }
+    list.splice(j - 1, 1);
+    list[i] = joined;
+    // The new portal at i: an earlier one may join it now, which makes that one the new portal.
+    for (let k = 0; k < i; k += 1) {
+      const earlier = joinedPair(list[k] as Mouth, list[i] as Mouth, o);
+      if (!earlier) continue;
+      list.splice(i, 1);
+      list[k] = earlier;
+      i = k;
+      k = -1;
     }
   }
   return list;
 }
 
-function joinMouths(a: Mouth, b: Mouth, angle: number, side: number, spans: (readonly [number, number])[], frame: number): Mouth {
+export function joinMouths(a: Mouth, b: Mouth, angle: number, side: number, spans: (readonly [number, number])[], frame: number): Mouth {
   const centre = side / 2;
   spans.sort((p, q) => p[0] - q[0]);
   const joined: [number, number][] = [];

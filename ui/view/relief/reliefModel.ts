@@ -76,7 +76,7 @@ export class ReliefModel {
 
   constructor(
     working: TerrainGrid,
-    readonly lines: readonly TrackLine[],
+    private trackLines: readonly TrackLine[],
     readonly options: ReliefOptions,
     readonly objects: readonly SceneryObject[] = [],
   ) {
@@ -84,6 +84,10 @@ export class ReliefModel {
     this.effective = { ...working, heights: new Float32Array(working.heights.length).fill(Number.NaN) };
     this.dry = { ...working, heights: new Float32Array(working.heights.length).fill(Number.NaN) };
     this.compute();
+  }
+
+  get lines(): readonly TrackLine[] {
+    return this.trackLines;
   }
 
   /** Recomputes the corridors from the working heights; returns the rectangle that changed. */
@@ -119,14 +123,30 @@ export class ReliefModel {
 
   /** The corridor again from the working heights; announces what changed. */
   refresh(): CellRect | null {
+    const { changed, moved } = this.recompute();
+    if (moved) this.versionListeners.forEach((f) => f(this.version));
+    return changed;
+  }
+
+  /**
+   * The relief under other track lines, on the same ground: the model stays, so that what is
+   * drawn from it keeps its geometry and redraws only the rectangle returned. The version moves
+   * as in a refresh, but its listeners are not called: the caller, which renders from the model,
+   * reads it.
+   */
+  setLines(lines: readonly TrackLine[]): CellRect | null {
+    if (lines === this.trackLines) return null;
+    this.trackLines = lines;
+    return this.recompute().changed;
+  }
+
+  private recompute(): { changed: CellRect | null; moved: boolean } {
     const before = { leftOut: this.corridor.leftOut, mouths: this.corridor.mouths };
     const changed = this.compute();
     if (changed) this.changeListeners.forEach((f) => f(changed));
-    if (!sameStatuses(before.leftOut, this.corridor.leftOut) || !sameMouths(before.mouths, this.corridor.mouths)) {
-      this.version += 1;
-      this.versionListeners.forEach((f) => f(this.version));
-    }
-    return changed;
+    const moved = !sameStatuses(before.leftOut, this.corridor.leftOut) || !sameMouths(before.mouths, this.corridor.mouths);
+    if (moved) this.version += 1;
+    return { changed, moved };
   }
 
   onChange(listener: (rect: CellRect) => void): () => void {

@@ -2,7 +2,7 @@
 // button is held and sends one patch when it is released.
 import { Line } from '@react-three/drei';
 import { useFrame, useThree } from '@react-three/fiber';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Raycaster, Vector2, type BufferGeometry } from 'three';
 
 import { invoke } from '../../state/bridge';
@@ -37,13 +37,21 @@ export function TerrainLayer({ grid }: { grid: TerrainGrid | null }) {
 
 function TerrainSurface({ grid }: { grid: TerrainGrid }) {
   const { invalidate } = useThree();
-  const model = modelOf(useRelief()?.model, grid);
+  const relief = useRelief();
+  const model = modelOf(relief?.model, grid);
   const geometry = useMemo(() => {
     const surface = surfaceGeometry(model ? model.effective : grid);
     redrawSurface(surface, grid, model);
     return surface;
   }, [grid, model]);
   useEffect(() => () => geometry.dispose(), [geometry]);
+  // The tracks set on the same model reshaped only these cells: the surface keeps the rest.
+  const shape = relief?.shape;
+  useLayoutEffect(() => {
+    if (!model || !shape?.rect) return;
+    redrawSurface(geometry, grid, model, shape.rect);
+    invalidate();
+  }, [shape]); // eslint-disable-line react-hooks/exhaustive-deps
   const tool = useEditState((s) => (s.appMode === 'Edit' && isReliefTool(s.sceneryTool) ? s.sceneryTool : null));
   const outline = useReliefOutline();
   const material = useTerrainMaterial(outline);
