@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { click, clickAfterHover, drag, elementAtRest, keys, stepsBetween, viewAtRest } from './input.mjs';
-import { eventsOf, listenInPage, newProject, startApp, stopApp, valueOf as answer } from './page.mjs';
+import { eventsOf, listenInPage, newProject, readProjectAgain, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 100;
@@ -20,7 +20,7 @@ const mirror = (session) => session.read('return window.__velmoraMirror();');
 /** The plan camera over the origin: one scene unit (100 mm) is ZOOM pixels. */
 async function planOverOrigin(session) {
   await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
-  await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+  await readProjectAgain(session);
   await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
 }
 
@@ -288,7 +288,7 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
     const shoot = async (name) => {
       // The whole board and the track beside it in the plan, the baseboard panel in the sidebar.
       await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [6, 5, 20], target: [6, 5, 0], zoom: 45 } });
-      await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+      await readProjectAgain(session);
       await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
       await waitFor('the real-length label', () => session.read('return document.querySelector(arguments[0]) ? true : null;', [label]));
       // Drawn in the view's first render after a reload too.
@@ -301,7 +301,7 @@ describe('baseboard, relief, levels and design checks by pointer', { timeout: 30
       await click(session, '[data-testid="elevation-status-button"]');
       // The relief's skirt and grid lines seen from above its corner, the relief panel beside it.
       await answer(session, 'set_camera_state', { cameraState: { is_3d: true, position: [-14, -22, 16], target: [5, 5, 0], zoom: 30 } });
-      await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+      await readProjectAgain(session);
       await waitFor('the 3D view', () => session.read("return window.__velmoraScene?.().includes('camera-3d') || null;"));
       await waitFor('the warning sign in 3D', sign);
       await reveal('[data-testid="terrain-tool-terrain_raise"]');

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
 import { click, clickAfterHover, drag as dragAlong, keys, press, stepsBetween, viewAtRest } from './input.mjs';
-import { appForSuite, newProject, valueOf } from './page.mjs';
+import { appForSuite, newProject, readProjectAgain, valueOf } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
@@ -21,7 +21,7 @@ const mirror = (session) => session.execute('return window.__velmoraMirror();');
 
 async function planOverOrigin(session) {
   await valueOf(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
-  await valueOf(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+  await readProjectAgain(session);
   await waitFor('the plan view', () => session.execute("return window.__velmoraScene?.().includes('camera-plan') || null;"));
 }
 

@@ -13,7 +13,7 @@ import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
 import { click as clickAtRest, clickAfterHover, keys, KEY, press as pressKeys, typeInto, viewAtRest } from './input.mjs';
-import { appForSuite, appReady, locomotiveArgs, newProject, valueOf } from './page.mjs';
+import { appForSuite, appReady, locomotiveArgs, newProject, readProjectAgain, valueOf } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 150;
@@ -24,7 +24,7 @@ const mirror = (session) => session.execute('return window.__velmoraMirror();');
 /** The plan camera over the origin: one scene unit (100 mm) is ZOOM pixels. */
 async function planOverOrigin(session) {
   await valueOf(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
-  await valueOf(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+  await readProjectAgain(session);
   await waitFor('the plan view', () => session.execute("return window.__velmoraScene?.().includes('camera-plan') || null;"));
 }
 

@@ -83,16 +83,31 @@ export async function valueOf(session, cmd, args = {}) {
   return reply.value;
 }
 
-// A new project, once the page has read it whole: until then the page still shows the previous
-// project, and what a test does there may be undone when the new one lands.
-export async function newProject(session) {
-  const shown = `return document.documentElement.getAttribute('data-velmora-project');`;
-  const before = await session.execute(shown);
-  await valueOf(session, 'new_project');
-  await waitFor('the new project shown', async () => {
-    const now = await session.execute(shown);
+// What the page shows of a project is read whole only once its refetch has filled the mirror:
+// until then it still shows the previous one, and what a test does there may be undone when the
+// new one lands. Both helpers below wait for the page's count of projects read to move on.
+const PROJECT_SHOWN = `return document.documentElement.getAttribute('data-velmora-project');`;
+
+async function untilProjectShown(session, before) {
+  await waitFor('the project shown', async () => {
+    const now = await session.execute(PROJECT_SHOWN);
     return now !== null && now !== before ? true : null;
   });
+}
+
+// A new project, once the page shows it.
+export async function newProject(session) {
+  const before = await session.execute(PROJECT_SHOWN);
+  await valueOf(session, 'new_project');
+  await untilProjectShown(session, before);
+}
+
+// The open project read again by the page as if it had just been opened (with the camera saved
+// in it), once the page shows it.
+export async function readProjectAgain(session) {
+  const before = await session.execute(PROJECT_SHOWN);
+  await valueOf(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+  await untilProjectShown(session, before);
 }
 
 // A command's error, which must be a refusal.

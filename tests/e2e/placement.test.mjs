@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { clickAfterHover, viewAtRest } from './input.mjs';
-import { newProject, startApp, stopApp, valueOf as answer } from './page.mjs';
+import { newProject, readProjectAgain, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 100;
@@ -15,7 +15,7 @@ const mirror = (session) => session.read('return window.__velmoraMirror();');
 /** The plan camera over the origin: one scene unit (100 mm) is ZOOM pixels. */
 async function planOverOrigin(session) {
   await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
-  await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+  await readProjectAgain(session);
 }
 
 /** Moves the pointer to a plan point (mm), lets the view follow it, and clicks without moving. */

@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
 import { click, clickAfterHover, elementAtRest, keys, press as keyPress, typeInto, viewAtRest } from './input.mjs';
-import { appForSuite, appReady, newProject, valueOf } from './page.mjs';
+import { appForSuite, appReady, newProject, readProjectAgain, valueOf } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
@@ -111,7 +111,7 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     assert.equal((await x11(['park'])).code, 0);
     layout = await line();
     await value('set_camera_state', { cameraState: { is_3d: false, position: [CENTRE_MM / 100, 0, 20], target: [CENTRE_MM / 100, 0, 0], zoom: ZOOM } });
-    await value('plugin:event|emit', { event: 'project-loaded', payload: null });
+    await readProjectAgain(app.session);
     await waitFor('the tracks in the view', async () => (await sceneNames()).includes(`track-${layout.tracks[15]}`) || null, { timeoutMs: 30000 });
 
     await click(app.session, 'button[aria-label="Add LOCOMOTIVES"]');
@@ -367,7 +367,7 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     await waitFor('the Edit mode', async () => (await value('get_interaction_mode')) === 'Edit');
     // Over the train in block B, from the side and above.
     await value('set_camera_state', { cameraState: { is_3d: true, position: [11, -14, 9], target: [11, 0, 0], zoom: 1 } });
-    await value('plugin:event|emit', { event: 'project-loaded', payload: null });
+    await readProjectAgain(app.session);
     await waitFor('the tracks in the view', async () => (await sceneNames()).includes(`track-${layout.tracks[15]}`) || null, { timeoutMs: 30000 });
 
     const vesta = await locoNamed('Vesta');
@@ -394,7 +394,7 @@ describe('locomotives, trains and travels from the window', { timeout: 300000 },
     const seen = async (is3d, model) => {
       const pose = is3d ? { is_3d: true, position: [11, -14, 9], target: [11, 0, 0], zoom: 1 } : { is_3d: false, position: [11, 0, 20], target: [11, 0, 0], zoom: 160 };
       await value('set_camera_state', { cameraState: pose });
-      await value('plugin:event|emit', { event: 'project-loaded', payload: null });
+      await readProjectAgain(app.session);
       await camera(is3d ? 'camera-3d' : 'camera-plan');
       await waitFor(`the ${model} drawn again`, async () => (await sceneNames()).includes(`model-${model}`) || null, { timeoutMs: 30000 });
     };

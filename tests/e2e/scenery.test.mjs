@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { click, clickAfterHover, drag, elementAtRest, keys, pointer, press, stepsBetween, typeInto, viewAtRest } from './input.mjs';
-import { newProject, startApp, stopApp, valueOf as answer } from './page.mjs';
+import { newProject, readProjectAgain, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 100;
@@ -24,7 +24,7 @@ const ofType = async (session, type) => (await objects(session)).filter((o) => o
 /** The plan camera over the origin: one scene unit (100 mm) is ZOOM pixels. */
 async function planOverOrigin(session) {
   await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
-  await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+  await readProjectAgain(session);
 }
 
 const screenAt = (canvas, point) => ({
@@ -189,7 +189,7 @@ describe('dressing the layout with scenery by pointer', { timeout: 300000 }, () 
 
   it('outlines a selected house at its eaves, a forest over its trees and a fence along its top in 3D', async () => {
     await answer(session, 'set_camera_state', { cameraState: { is_3d: true, position: [5, -9, 7], target: [-2, 0, 0], zoom: 30 } });
-    await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+    await readProjectAgain(session);
     await waitFor('the 3D camera', () => session.read("return window.__velmoraCamera?.().name === 'camera-3d' || null;"));
     const [house] = await ofType(session, 'House');
     const [fence] = await ofType(session, 'Fence');
@@ -365,7 +365,7 @@ describe('bridges over the relief by pointer', { timeout: 300000 }, () => {
     for (let r = 0; r < rows; r += 1) for (let c = 0; c < cols; c += 1) hill.writeInt16LE(Math.round(600 * Math.sin((Math.PI * c) / (cols - 1)) * Math.sin((Math.PI * r) / (rows - 1))), 2 * (r * cols + c));
     await answer(session, 'apply_terrain_patch', { col: 80, row: 5, cols, rows, heights: hill.toString('base64'), free: Buffer.alloc(cols * rows).toString('base64') });
     await answer(session, 'set_camera_state', { cameraState: { is_3d: true, position: [3, -12, 6], target: [3, -2, 0], zoom: 30 } });
-    await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+    await readProjectAgain(session);
     await waitFor('the 3D camera', () => session.read("return window.__velmoraCamera?.().name === 'camera-3d' || null;"));
     const title = '.sidebar-section__header[data-category="scenery"] .sidebar-section__title';
     const expanded = await waitFor('the scenery section', () => session.execute('return document.querySelector(arguments[0])?.getAttribute("aria-expanded") ?? null;', [title]));

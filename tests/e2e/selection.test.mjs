@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { clickAfterHover, drag, keys, pointer, press, viewAtRest } from './input.mjs';
-import { newProject, startApp, stopApp, valueOf as answer } from './page.mjs';
+import { newProject, readProjectAgain, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const ZOOM = 100;
@@ -37,7 +37,7 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
     const { session } = app;
     await newProject(session);
     await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
-    await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+    await readProjectAgain(session);
     await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
 
     // Three straights in a row and a fourth well above them that the box leaves out.
@@ -93,7 +93,7 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
     const far = 20;
     await newProject(session);
     await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: far } });
-    await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+    await readProjectAgain(session);
     await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
     const id = await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [0, 0], rotation: 0 });
     await waitFor('the track in the scene', () => session.read(`return window.__velmoraScene?.().includes('track-${id}') || null;`));
@@ -120,7 +120,7 @@ describe('selecting tracks in the view', { timeout: 300000 }, () => {
     const { session } = app;
     await newProject(session);
     await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
-    await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+    await readProjectAgain(session);
     await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
     const track = await answer(session, 'add_track_instance', { vendor: 'Generic', reference: '002', position: [-300, 0], rotation: 0 });
     const house = { type: 'House', width: 60, depth: 40, floors: 1, floor_height: 30, roof: 'Gable', roof_pitch: 35, wall_color: '#d8c8a8', roof_color: '#8b3a2b' };

@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { clickAfterHover, keys, pointer, press, viewAtRest } from './input.mjs';
-import { newProject, startApp, stopApp, valueOf as answer } from './page.mjs';
+import { newProject, readProjectAgain, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor, x11 } from './webdriver.mjs';
 
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
@@ -98,7 +98,7 @@ async function layFirstFromLibrary(session, piece, { text = piece.label } = {}) 
 async function freshPlan(session) {
   await newProject(session);
   await answer(session, 'set_camera_state', { cameraState: { is_3d: false, position: [0, 0, 20], target: [0, 0, 0], zoom: ZOOM } });
-  await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+  await readProjectAgain(session);
   await waitFor('the plan view', () => session.read("return window.__velmoraScene?.().includes('camera-plan') || null;"));
 }
 

@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { viewAtRest } from './input.mjs';
-import { newProject, startApp, stopApp, valueOf as answer } from './page.mjs';
+import { newProject, readProjectAgain, startApp, stopApp, valueOf as answer } from './page.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const SHOTS = process.env.VELMORA_E2E_SHOTS ?? join(process.cwd(), 'build', 'e2e-screenshots');
@@ -30,7 +30,7 @@ async function lookAt(session, is3d) {
     ? { is_3d: true, position: [cx, cy - span * 3, span * 2.5], target: [cx, cy, 0], zoom: 1 }
     : { is_3d: false, position: [cx, cy, 20], target: [cx, cy, 0], zoom: 1000 / span };
   await answer(session, 'set_camera_state', { cameraState });
-  await answer(session, 'plugin:event|emit', { event: 'project-loaded', payload: null });
+  await readProjectAgain(session);
   const camera = is3d ? 'camera-3d' : 'camera-plan';
   await waitFor(`the ${camera}`, () => session.read('return window.__velmoraCamera?.().name === arguments[0] || null;', [camera]), { timeoutMs: 60000 });
 }
