@@ -43,7 +43,18 @@ export async function clickAfterHover(session, { x, y }, { double = false, shift
 
 // A click on the middle of the element once it is shown and stands still.
 export async function click(session, selector, { shift = false } = {}) {
-  const { x, y } = await elementAtRest(session, selector);
+  // At rest and, at that point, what the page would hit: a list beside it may still be laying
+  // itself out after a scroll and move it away between two equal reads on a busy machine.
+  const { x, y } = await waitFor(`${selector} under the pointer`, async () => {
+    const at = await elementAtRest(session, selector);
+    const hit = await session.execute(
+      `const e = document.querySelector(arguments[0]);
+       const h = document.elementFromPoint(arguments[1], arguments[2]);
+       return Boolean(e && h && e.contains(h));`,
+      [selector, at.x, at.y],
+    );
+    return hit ? at : null;
+  }, { timeoutMs: 30000 });
   if (shift) await keys(session, [{ type: 'keyDown', value: '\uE008' }]);
   await pointer(session, [move(x, y), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
   if (shift) await keys(session, [{ type: 'keyUp', value: '\uE008' }]);
@@ -93,12 +104,18 @@ export async function viewAtRest(session, { whileMoving = false } = {}) {
   }, { timeoutMs: 30000 });
 }
 
+// Held still this long: a list laying itself out again after a scroll renders a frame or more
+// later, which on a busy machine can come after two quick reads that agree.
+const REST_MS = 150;
+
 /**
  * The middle of the element once it stands still on the page (a list scrolling an opened section
- * into sight, a card sliding in): the same in two reads in a row, with the page at rest.
+ * into sight, a card sliding in): the same in every read for REST_MS, with the page at rest.
  */
+
 export async function elementAtRest(session, selector) {
   let last = null;
+  let since = 0;
   return waitFor(`${selector} at rest`, async () => {
     const now = await session.execute(
       `const e = document.querySelector(arguments[0]);
@@ -109,8 +126,9 @@ export async function elementAtRest(session, selector) {
       [selector],
     );
     const same = now !== null && last !== null && now.x === last.x && now.y === last.y;
+    if (!same) since = Date.now();
     last = now;
-    return same ? now : null;
+    return same && Date.now() - since >= REST_MS ? now : null;
   }, { timeoutMs: 30000 });
 }
 

@@ -141,7 +141,8 @@ describe('the properties panel by pointer', { timeout: 300000 }, () => {
     if (!(await session.execute('return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue !== null;', [addBlock]))) {
       await click(session, "//button[normalize-space(.)='Show all']", 'xpath');
     }
-    await click(session, addBlock, 'xpath');
+    // "Show all" lays the sidebar out again: the button is clicked where it comes to rest.
+    await clickAtRest(session, '[data-assist="add-blocks"]');
     await waitFor('the block guide', async () => ((await text(session, '.properties-panel .vli-guide__title')) === 'Create a block' ? true : null));
 
     // The start near the west end of the first track; the end on the middle of the last one.
@@ -189,7 +190,8 @@ describe('the properties panel by pointer', { timeout: 300000 }, () => {
     if (!(await session.execute('return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue !== null;', [addSensor]))) {
       await click(session, "//button[normalize-space(.)='Show all']", 'xpath');
     }
-    await click(session, addSensor, 'xpath');
+    // "Show all" lays the sidebar out again: the button is clicked where it comes to rest.
+    await clickAtRest(session, '[data-assist="add-sensors"]');
     await waitFor('the sensor guide', async () => ((await text(session, '.properties-panel .vli-guide__title')) === 'Create a sensor' ? true : null));
 
     await clickAt(session, { x: -120, y: 0 });

@@ -391,7 +391,10 @@ describe('desktop shell', { timeout: 120000 }, () => {
 // With no driver there is no ready signal to read: the window's pixels are, and a machine busy with
 // other suites can take most of a minute to draw them.
 describe('the program on its own', { timeout: 240000 }, () => {
-  it('starts, shows the page, loads it again after a web process crash and exits with 0 when its window is closed', async () => {
+  it('starts, shows the page, loads it again after a web process crash and exits with 0 when its window is closed', async (t) => {
+    // How long each step took, for a run that comes near the waits' limits on a busy machine.
+    const start = performance.now();
+    const step = (what) => t.diagnostic(`${what} after ${Math.round(performance.now() - start)} ms`);
     const env = { ...process.env };
     delete env.VELMORA_AUTOMATION;
     const child = spawn(binary, [], { env, stdio: ['ignore', 'ignore', 'inherit'] });
@@ -401,19 +404,23 @@ describe('the program on its own', { timeout: 240000 }, () => {
         const found = await windowsOf(child.pid);
         return found.length ? found : null;
       }, { timeoutMs: 60000 });
+      step('its window');
       assert.equal(window.title, 'Velmora - Untitled');
       const drawn = (what) => waitFor(what, async () => {
         const { code, stdout } = await x11(['colours', window.id]);
         return code === 0 && Number(stdout) > 1; // an empty view is one colour; the page's text makes more
       }, { timeoutMs: 60000, intervalMs: 100 });
       await drawn('the page drawn in the window');
+      step('the page drawn');
 
       // A web process that dies is replaced by loading the page again, which starts a new one.
       const webProcesses = () => childPids(child.pid).filter((pid) => executableOf(pid)?.endsWith('/WebKitWebProcess'));
       const [first] = await waitFor('the web process', async () => (webProcesses().length ? webProcesses() : null));
       process.kill(first, 'SIGKILL');
       await waitFor('a new web process', async () => webProcesses().some((pid) => pid !== first), { timeoutMs: 60000 });
+      step('a new web process');
       await drawn('the page drawn again');
+      step('the page drawn again');
       assert.equal((await x11(['close', window.id])).code, 0);
       const result = await Promise.race([exited, delay(60000).then(() => 'still running')]);
       assert.deepEqual(result, { code: 0, signal: null });

@@ -268,7 +268,7 @@ TEST(EcosStation, GoingOfflineDropsTheWaitingOrdersAndCountsThem) {
     ASSERT_TRUE(has_line(again, "set(11, switch[DCC7g])"));
     EXPECT_EQ(lines_after(*again, 4), (std::vector<std::string>{"request(1005, control, force)", "set(1005, dir[0])",
                                                                 "set(1005, speedstep[2])", "set(11, switch[DCC7g])"}));
-    EXPECT_EQ(d.log.count("log.ecos.online"), 1u);
+    EXPECT_TRUE(eventually([&] { return d.log.count("log.ecos.online") == 1u; }));
 
     Driver quiet;
     quiet.connection();
