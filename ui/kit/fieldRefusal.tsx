@@ -28,7 +28,8 @@ export function useFieldReason(): [string | null, (reason: string | null) => voi
 function useReasonText(): (refusal: NumberRefusal) => string {
   const { t, i18n } = useTranslation();
   const unit = useContext(FieldUnitContext);
-  const number = new Intl.NumberFormat(formatLocale(i18n.language), { maximumFractionDigits: 4 });
+  // Built once per language, not on every render of every number field.
+  const number = useMemo(() => new Intl.NumberFormat(formatLocale(i18n.language), { maximumFractionDigits: 4 }), [i18n.language]);
   const suffix = unit ? `\u00a0${unit}` : '';
   return (refusal) => {
     const bound = (n: number) => `${number.format(n)}${suffix}`;
