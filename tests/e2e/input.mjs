@@ -104,15 +104,16 @@ export async function viewAtRest(session, { whileMoving = false } = {}) {
   }, { timeoutMs: 30000 });
 }
 
-// Held still this long: a list laying itself out again after a scroll renders a frame or more
-// later, which on a busy machine can come after two quick reads that agree.
+// Held still this long, over reads that each follow drawn frames.
 const REST_MS = 150;
 
 /**
  * The middle of the element once it stands still on the page (a list scrolling an opened section
- * into sight, a card sliding in): the same in every read for REST_MS, with the page at rest.
+ * into sight, a card sliding in): the same in every read for REST_MS, with the page at rest. Each
+ * read comes two drawn frames after the element was brought into sight: the scroll's event, and a
+ * long list drawing and measuring the rows it brought into sight (which moves what lies below),
+ * only come with the next frame, which on a busy machine can be later than two quick reads.
  */
-
 export async function elementAtRest(session, selector) {
   let last = null;
   let since = 0;
@@ -121,8 +122,14 @@ export async function elementAtRest(session, selector) {
       `const e = document.querySelector(arguments[0]);
        if (!e || window.__velmoraViewAtRest?.().laidOut === false) return null;
        e.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-       const r = e.getBoundingClientRect();
-       return r.width > 0 && r.height > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;`,
+       return new Promise((resolve) => {
+         const late = setTimeout(() => resolve(null), 5000);
+         requestAnimationFrame(() => requestAnimationFrame(() => {
+           clearTimeout(late);
+           const r = e.isConnected ? e.getBoundingClientRect() : null;
+           resolve(r && r.width > 0 && r.height > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null);
+         }));
+       });`,
       [selector],
     );
     const same = now !== null && last !== null && now.x === last.x && now.y === last.y;

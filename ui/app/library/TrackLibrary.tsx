@@ -96,7 +96,9 @@ export function TrackLibrary({ infra, followsAnchor = false }: TrackLibraryProps
       />
       {compatibility ? <CompatibilityNotice compatibility={compatibility} /> : null}
       <div className="library-count">{t('library.tracks_count', { count: listed.length })}</div>
-      <VirtualList className="library-list" data-assist="library" data-count={listed.length} items={listed} itemKey={pieceId} estimate={52} renderItem={renderCard} />
+      {/* A card as drawn is 45 px high: an estimate off by more moves the sections below the list
+          under the pointer once the rows scrolled into sight are measured. */}
+      <VirtualList className="library-list" data-assist="library" data-count={listed.length} items={listed} itemKey={pieceId} estimate={45} renderItem={renderCard} />
     </div>
   );
 }
