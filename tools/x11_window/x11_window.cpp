@@ -102,6 +102,11 @@ int close_window(Display* display, Window window) {
 int count_colours(Display* display, Window window) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+    // The display's contents are read where the window is: with the windows of programs started
+    // after it on top, that would be theirs. Raised, it is drawn again on its own and the next
+    // read shows it.
+    XRaiseWindow(display, window);
+    XSync(display, False);
     // The window's lower half, full width: the menu bar at the top is drawn before the page and
     // must not count as it, and a page's content need not reach its middle (a sidebar beside an
     // empty view).
