@@ -47,7 +47,9 @@ struct Driver {
     std::optional<HardwareEventReceiver> events;
     std::unique_ptr<EcosStation> station;
 
-    explicit Driver(bool with_events = true) {
+    // `refusing`: the station refuses connections from the driver's first attempt on.
+    explicit Driver(bool with_events = true, bool refusing = false) {
+        ecos.refuse_connections(refusing);
         StationSetup setup;
         setup.id = "ecos";
         setup.kind = EcosEndpoint{"192.0.2.1", 15471};  // never reached: the connector is scripted
@@ -294,8 +296,7 @@ TEST(EcosStation, KeepAliveAndAConnectionWithoutAListIsMadeAgain) {
 }
 
 TEST(EcosStation, FailedAttemptsAreRepeatedAndTheirFailureLoggedOnce) {
-    Driver d;
-    d.ecos.refuse_connections(true);
+    Driver d(true, true);
     ASSERT_TRUE(eventually([&] { return d.ecos.attempts() >= 3; }));
     const auto failed = d.log.with_key("log.ecos.connect_failed");
     ASSERT_EQ(failed.size(), 1u);

@@ -45,6 +45,7 @@ struct Bench {
     LogRecorder log;
     std::optional<HardwareEventReceiver> rx;
     std::unique_ptr<Z21Station> station;
+    std::chrono::milliseconds offline_after = 300ms;
 
     explicit Bench(bool with_sender = true, bool start = true) {
         if (start) this->start(with_sender);
@@ -65,7 +66,7 @@ struct Bench {
             rx.emplace(std::move(receiver));
         }
         setup.status_period = 30ms;
-        setup.offline_after = 300ms;
+        setup.offline_after = offline_after;
         setup.created = std::chrono::steady_clock::now();
         station = std::make_unique<Z21Station>(setup, Z21Options{z21->connector(), log.sink(), {}});
     }
@@ -156,8 +157,13 @@ TEST(Z21Station, OnePacketOfTwoDatagramsIsHandledInOrder) {
 }
 
 TEST(Z21Station, APowerStateIsLoggedWhenItChanges) {
-    Bench bench;
+    // Silent at first, so that the station cannot have answered before the test looks.
+    Bench bench(true, false);
+    bench.z21->set_answering(false);
+    bench.start(true);
+    ASSERT_TRUE(bench.z21->wait_for_sent(z21_get_status()));
     EXPECT_TRUE(bench.station->track_powers().empty()) << "nothing known while connecting";
+    bench.z21->set_answering(true);
     bench.wait_online();
     ASSERT_TRUE(bench.log.wait_for("log.z21.power_on"));
     EXPECT_EQ(bench.station->track_powers(), (std::map<std::string, TrackPower>{{"z21", TrackPower::On}}));
@@ -241,6 +247,8 @@ TEST(Z21Station, SilenceMakesItOfflineAndAnAnswerOnlineWithAReread) {
 TEST(Z21Station, NeverHearingFromTheStationIsOffline) {
     Bench bench(true, false);
     bench.z21->set_answering(false);
+    // Long enough for the test to look before the silence counts on a busy machine.
+    bench.offline_after = 2s;
     bench.start(true);
     EXPECT_EQ(bench.station->station_statuses().at("z21"), ConnectionState::Connecting);
     ASSERT_TRUE(bench.log.wait_for("log.z21.offline"));
