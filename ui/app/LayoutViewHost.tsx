@@ -50,6 +50,8 @@ export interface LayoutViewHostProps {
   children?: ReactNode;
 }
 
+const heldWeakly = (value: unknown) => (value !== null && typeof value === 'object' ? new WeakRef(value) : null);
+
 export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, onToggleTurnout, issues = [], children }: LayoutViewHostProps) {
   const [ready, setReady] = useState(false);
   const saved = useRef(onSavedIs3D);
@@ -65,11 +67,14 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
   const [fitPending, setFitPending] = useState(false);
   const [autoFits, setAutoFits] = useState(0);
   // What the mirror held when the project was loaded: its refetch may land before the camera's
-  // answer, so the wait compares with the mirror of that moment, not of the answer's.
+  // answer, so the wait compares with the mirror of that moment, not of the answer's. Its tracks
+  // are only compared with, so they are held weakly: kept, they would keep the closed project's
+  // whole table alive for as long as the next one is open.
   const shownMirror = useRef<{ identity: unknown; tracksTable: unknown }>({ identity: null, tracksTable: null });
-  const atLoad = useRef<{ identity: unknown; tracksTable: unknown }>({ identity: null, tracksTable: null });
+  const atLoad = useRef<{ identity: unknown; tracksTable: WeakRef<object> | null }>({ identity: null, tracksTable: null });
   const readCamera = useCallback(() => {
-    atLoad.current = shownMirror.current;
+    const { identity, tracksTable } = shownMirror.current;
+    atLoad.current = { identity, tracksTable: heldWeakly(tracksTable) };
     invoke<CameraState | null>('get_camera_state', {}).then(
       (state) => {
         const hasState = Boolean(state && typeof state === 'object');
@@ -100,7 +105,7 @@ export function LayoutViewHost({ is3D, onSavedIs3D, light, labels, fitVersion, o
   shownMirror.current = { identity, tracksTable };
   useEffect(() => {
     if (!fitPending) return;
-    const filled = identity !== atLoad.current.identity && tracksTable !== atLoad.current.tracksTable;
+    const filled = identity !== atLoad.current.identity && tracksTable !== atLoad.current.tracksTable?.deref();
     const next = autoFitStep(tracks.length, filled);
     if (next === 'wait') return;
     setFitPending(false);
