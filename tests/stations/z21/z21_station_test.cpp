@@ -530,14 +530,19 @@ TEST(Z21Station, TheBuiltInDriversMakeAZ21ForAZ21Entry) {
     EXPECT_NE(dynamic_cast<LenzStation*>(lenz.get()), nullptr) << "on a serial port that does not open";
 
     // Their threads must be gone before the process ends and takes the libraries' state with it.
+    // Both are seen running first: a thread not started yet would pass for one that has ended.
+    const auto seen = [](const char* name) {
+        const auto names = thread_names();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    const auto both = [&] { return seen("z21-z21") && seen("lenz-z21"); };
+    const auto started_until = std::chrono::steady_clock::now() + deadline;
+    while (!both() && std::chrono::steady_clock::now() < started_until) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(both());
     station.reset();
     lenz.reset();
     const auto until = std::chrono::steady_clock::now() + deadline;
-    const auto running = [] {
-        const auto names = thread_names();
-        return std::find(names.begin(), names.end(), "z21-z21") != names.end() ||
-               std::find(names.begin(), names.end(), "lenz-z21") != names.end();
-    };
+    const auto running = [&] { return seen("z21-z21") || seen("lenz-z21"); };
     while (running() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
     EXPECT_FALSE(running());
 }
