@@ -41,20 +41,10 @@ export async function clickAfterHover(session, { x, y }, { double = false, shift
   });
 }
 
-// A click on the middle of the element once it is shown and stands still.
+// A click on the middle of the element once it is shown, stands still and is what the page would
+// hit there.
 export async function click(session, selector, { shift = false } = {}) {
-  // At rest and, at that point, what the page would hit: a list beside it may still be laying
-  // itself out after a scroll and move it away between two equal reads on a busy machine.
-  const { x, y } = await waitFor(`${selector} under the pointer`, async () => {
-    const at = await elementAtRest(session, selector);
-    const hit = await session.execute(
-      `const e = document.querySelector(arguments[0]);
-       const h = document.elementFromPoint(arguments[1], arguments[2]);
-       return Boolean(e && h && e.contains(h));`,
-      [selector, at.x, at.y],
-    );
-    return hit ? at : null;
-  }, { timeoutMs: 30000 });
+  const { x, y } = await elementAtRest(session, selector, { hit: true });
   if (shift) await keys(session, [{ type: 'keyDown', value: '\uE008' }]);
   await pointer(session, [move(x, y), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
   if (shift) await keys(session, [{ type: 'keyUp', value: '\uE008' }]);
@@ -114,12 +104,13 @@ const REST_MS = 150;
  * long list drawing and measuring the rows it brought into sight (which moves what lies below),
  * only come with the next frame, which on a busy machine can be later than two quick reads.
  */
-export async function elementAtRest(session, selector) {
+export async function elementAtRest(session, selector, { hit = false } = {}) {
   let last = null;
   let since = 0;
   return waitFor(`${selector} at rest`, async () => {
     const now = await session.execute(
-      `const e = document.querySelector(arguments[0]);
+      `const [selector, hit] = arguments;
+       const e = document.querySelector(selector);
        if (!e || window.__velmoraViewAtRest?.().laidOut === false) return null;
        e.scrollIntoView({ block: 'nearest', inline: 'nearest' });
        return new Promise((resolve) => {
@@ -127,10 +118,14 @@ export async function elementAtRest(session, selector) {
          requestAnimationFrame(() => requestAnimationFrame(() => {
            clearTimeout(late);
            const r = e.isConnected ? e.getBoundingClientRect() : null;
-           resolve(r && r.width > 0 && r.height > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null);
+           if (!r || !(r.width > 0 && r.height > 0)) return resolve(null);
+           const at = { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+           // With \`hit\`, only where the page would hit the element (not a neighbour moved over it).
+           const under = hit ? document.elementFromPoint(at.x, at.y) : e;
+           resolve(under && e.contains(under) ? at : null);
          }));
        });`,
-      [selector],
+      [selector, hit],
     );
     const same = now !== null && last !== null && now.x === last.x && now.y === last.y;
     if (!same) since = Date.now();
